@@ -324,6 +324,25 @@ constexpr char AILocalProviderSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg"
 <path d="M16 7 C16.6 10.2 17.8 11.4 21 12 C17.8 12.6 16.6 13.8 16 17 C15.4 13.8 14.2 12.6 11 12 C14.2 11.4 15.4 10.2 16 7 Z" fill="{accent}"/>
 </svg>)";
 
+// The cloud manager's on-prem server page: a server of the user's own under a cloud, sharing with
+// a laptop and a phone.
+constexpr char PrivateCloudWelcomeSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 160 160">
+<path d="M52 58 C38 58 34 48 34 43 C34 35 41 29 49 30 C52 18 62 12 72 12 C85 12 94 21 95 32 C104 32 110 39 110 46 C110 53 104 58 96 58 Z" fill="{body}" stroke="{line}" stroke-width="3" stroke-linejoin="round"/>
+<line x1="72" y1="58" x2="72" y2="72" stroke="{line}" stroke-width="3" stroke-dasharray="4 3"/>
+<rect x="50" y="72" width="44" height="22" rx="3" fill="{body}" stroke="{line}" stroke-width="3"/>
+<rect x="50" y="98" width="44" height="22" rx="3" fill="{body}" stroke="{line}" stroke-width="3"/>
+<circle cx="60" cy="83" r="3" fill="{accent}"/>
+<circle cx="60" cy="109" r="3" fill="{accent}"/>
+<line x1="70" y1="83" x2="86" y2="83" stroke="{line}" stroke-width="3" stroke-linecap="round"/>
+<line x1="70" y1="109" x2="86" y2="109" stroke="{line}" stroke-width="3" stroke-linecap="round"/>
+<path d="M94 88 H118 V112" fill="none" stroke="{accent}" stroke-width="3" stroke-linejoin="round"/>
+<path d="M50 110 H30 V126" fill="none" stroke="{accent}" stroke-width="3" stroke-linejoin="round"/>
+<rect x="104" y="112" width="32" height="22" rx="2" fill="{body}" stroke="{line}" stroke-width="3"/>
+<path d="M98 140 H142 L138 134 H102 Z" fill="{line}"/>
+<rect x="20" y="126" width="20" height="30" rx="3" fill="{body}" stroke="{line}" stroke-width="3"/>
+<line x1="27" y1="150" x2="33" y2="150" stroke="{accent}" stroke-width="3" stroke-linecap="round"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -407,6 +426,8 @@ const char* SvgOf(std::string_view key)
     return AILocalProviderSvg;
   if (key.starts_with("AI_PROFILE_"))
     return AIHostedProviderSvg;
+  if (key == "PRIVATE_CLOUD_WELCOME")
+    return PrivateCloudWelcomeSvg;
   return ChartTypeSvg(key);
 }
 

@@ -4,15 +4,20 @@
 #include "cloud/CloudPanel.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/PrivateCloudDialog.h"
+#include "forms/URIDialog.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
+#include "core/KestrUtils.h"
+#include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
+#include "icons/ImageControl.h"
 #include "model/CMContext.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
@@ -20,16 +25,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +50,8 @@ DEVERIR_NOTIFICATION_TABLE(TCloudManagerForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSigningIn),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInEnded),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInStateChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSessionStateChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSessionStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsCloudInstanceInfoChanged))
 
 namespace {
 
@@ -74,6 +87,59 @@ public:
       QRect(option.rect.right() - dot - ScaleValue(option.widget, 8), option.rect.center().y() - dot / 2, dot, dot));
     painter->restore();
   }
+};
+
+// The "Learn More" button of the on-prem server page: a coloured frame holding its caption, darker
+// while the mouse holds it down, that acts on a click, Space or Enter.
+class TLearnMoreButton : public QFrame {
+public:
+  TLearnMoreButton(QWidget* parent, std::function<void()> onClick) : QFrame(parent), FOnClick(std::move(onClick))
+  {
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeQColor(FPressed ? TThemeColor::CloudLearnMorePressed : TThemeColor::CloudLearnMoreButton));
+    if (hasFocus()) {
+      painter.setPen(QPen(ThemeQColor(TThemeColor::CloudLearnMoreText), 1, Qt::DotLine));
+      painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+  }
+  void mousePressEvent(QMouseEvent* event) override
+  {
+    if (event->button() != Qt::LeftButton)
+      return;
+    SetPressed(true);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    if (event->button() != Qt::LeftButton || !FPressed)
+      return;
+    SetPressed(false);
+    if (rect().contains(event->position().toPoint()))
+      FOnClick();
+  }
+  void keyPressEvent(QKeyEvent* event) override
+  {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+      FOnClick();
+    else
+      QFrame::keyPressEvent(event);
+  }
+
+private:
+  void SetPressed(bool pressed)
+  {
+    FPressed = pressed;
+    update();
+  }
+
+  std::function<void()> FOnClick;
+  bool FPressed = false;
 };
 
 TCMCloud* CloudOf(const QListWidgetItem* item)
@@ -115,16 +181,36 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   plRight->setObjectName(u"plRight"_s);
   plPrivateCloudAd = NewNamedPanel(plRight, u"plPrivateCloudAd"_s);
   auto* ad = new QVBoxLayout(plPrivateCloudAd);
+  imgPrivateCloudAd = new TImage(plPrivateCloudAd);
+  imgPrivateCloudAd->setObjectName(u"imgPrivateCloudAd"_s);
+  imgPrivateCloudAd->setFixedSize(ScaleValue(this, 160), ScaleValue(this, 160));
   laPrivateCloudAdMessage = new QLabel(plPrivateCloudAd);
+  laPrivateCloudAdMessage->setObjectName(u"laPrivateCloudAdMessage"_s);
   laPrivateCloudAdMessage->setWordWrap(true);
   laPrivateCloudAdMessage->setAlignment(Qt::AlignCenter);
   laPrivateCloudAdMessage->setFixedWidth(ScaleValue(this, 400));
+  plPrivateCloudAdLearnMoreContainer = new TLearnMoreButton(
+    plPrivateCloudAd, [] { ShellOpen(LearnMoreAddress, QString(), QCoreApplication::applicationDirPath()); });
+  plPrivateCloudAdLearnMoreContainer->setObjectName(u"plPrivateCloudAdLearnMoreContainer"_s);
+  plPrivateCloudAdLearnMoreContainer->setFixedSize(ScaleValue(this, 100), ScaleValue(this, 25));
+  auto* learnMore = new QVBoxLayout(plPrivateCloudAdLearnMoreContainer);
+  learnMore->setContentsMargins(0, 0, 0, 0);
+  laPrivateCloudAdLearnMore = new QLabel(plPrivateCloudAdLearnMoreContainer);
+  laPrivateCloudAdLearnMore->setObjectName(u"laPrivateCloudAdLearnMore"_s);
+  laPrivateCloudAdLearnMore->setAlignment(Qt::AlignCenter);
+  laPrivateCloudAdLearnMore->setAttribute(Qt::WA_TransparentForMouseEvents);
+  BindThemeColor(laPrivateCloudAdLearnMore, QPalette::WindowText, TThemeColor::CloudLearnMoreText);
+  learnMore->addWidget(laPrivateCloudAdLearnMore);
   laPrivateCloudAdNewOnPremServer = NewLink(plPrivateCloudAd, u"laPrivateCloudAdNewOnPremServer"_s, [this] {
     PreparePopup(true)->popup(
       laPrivateCloudAdNewOnPremServer->mapToGlobal(laPrivateCloudAdNewOnPremServer->rect().bottomLeft()));
   });
   ad->addStretch(1);
+  ad->addWidget(imgPrivateCloudAd, 0, Qt::AlignHCenter);
+  ad->addSpacing(ScaleValue(this, 16));
   ad->addWidget(laPrivateCloudAdMessage, 0, Qt::AlignHCenter);
+  ad->addSpacing(ScaleValue(this, 16));
+  ad->addWidget(plPrivateCloudAdLearnMoreContainer, 0, Qt::AlignHCenter);
   ad->addSpacing(ScaleValue(this, 16));
   ad->addWidget(laPrivateCloudAdNewOnPremServer, 0, Qt::AlignHCenter);
   ad->addStretch(1);
@@ -174,7 +260,8 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
                                                            {"QwsSignOutCancelled", "OnQwsSignInStateChanged"},
                                                            {"QwsSignInExpired", "OnQwsSessionStateChanged"},
                                                            {"QwsMaintenance", "OnQwsSessionStateChanged"},
-                                                           {"QwsMaintenanceEnded", "OnQwsSessionStateChanged"}};
+                                                           {"QwsMaintenanceEnded", "OnQwsSessionStateChanged"},
+                                                           {"QwsCloudInstanceInfoChanged", "OnQwsCloudInstanceInfoChanged"}};
     for (const auto& [notice, handler] : notices)
       CONotificationCenter->addObserver(this, this, QLatin1String(handler), QLatin1String(notice), 0, nullptr);
   }
@@ -194,6 +281,7 @@ void TCloudManagerForm::SetLocalization()
   beTextFilter->setPlaceholderText(Translate(u"Search"_s));
   laNewOnPremServer->setText(u"+ "_s + Translate(u"New On-Prem Server"_s));
   laPrivateCloudAdNewOnPremServer->setText(u"+ "_s + Translate(u"New On-Prem Server"_s));
+  laPrivateCloudAdLearnMore->setText(Translate(u"Learn More"_s));
   laPrivateCloudAdMessage->setText(
     Translate(u"Deverir On-Prem Server delivers sync and share solutions that are flexible and secure."_s) + u' ' +
     Translate(u"You can access your connection settings, queries and models easily with multiple devices and share "
@@ -208,8 +296,25 @@ void TCloudManagerForm::SetLocalization()
   acEnablePushSync->setText(Translate(u"Enable Push Synchronization"_s));
 }
 
+const QString TCloudManagerForm::LearnMoreAddress = u"https://www.example.com/on-prem-server/"_s;
+
+// The on-prem server page's picture in the colours of the running theme, fitted to its place and
+// loaded again on a screen of another density.
+void TCloudManagerForm::LayoutPrivateCloudAd()
+{
+  LoadImageFromResourceName(this, imgPrivateCloudAd, DarkResourceName(u"PRIVATE_CLOUD_WELCOME"_s, IsDarkTheme()), true,
+                            true);
+}
+
+void TCloudManagerForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  LayoutPrivateCloudAd();
+}
+
 void TCloudManagerForm::PrepareShow()
 {
+  LayoutPrivateCloudAd();
   RefreshCloudList();
   QListWidgetItem* first = FCMCloudHandleDefault ? FindRowByCloudHandle(FCMCloudHandleDefault) : nullptr;
   if (!first && FCMContext)
@@ -343,6 +448,9 @@ void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
   if (!item)
     return;
   TCMCloud* cloud = CloudOf(item);
+  // Leaving an account for another one is when the user has seen its usage-exceeded history.
+  if (TCMCloud* shown = ShownCloud(); cloud && shown && shown != cloud && !shown->FUsageExceedHistoryRead_Cache)
+    SetUsageExceedHistoryAsRead(shown);
   if (!cloud) {
     plRight->setCurrentWidget(plPrivateCloudAd);
     return;
@@ -362,6 +470,41 @@ void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
     FCMCloudHandleToBeSelected = 0;
   if (QWidget* control = panel->ObtainDefaultActiveControl())
     control->setFocus();
+  // What the server says of itself may have changed since the page was made: its name,
+  // addresses and maintenance come back as notifications.
+  if (dynamic_cast<TCMPrivateCloud*>(cloud))
+    CCDeverir->qwsFetchCloudInstanceInfoAsync(cloud->FCloudInstanceUUID_Cache);
+}
+
+TCMCloud* TCloudManagerForm::ShownCloud() const
+{
+  for (auto it = FCloudPanelDictionary.cbegin(); it != FCloudPanelDictionary.cend(); ++it)
+    if (plRight->currentWidget() == it.value())
+      return it.key();
+  return nullptr;
+}
+
+void TCloudManagerForm::SetUsageExceedHistoryAsRead(TCMCloud* cloud)
+{
+  const TDeverirHandle handle = cloud->CCHandle();
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, cloud, handle, formID] {
+    if (CCDeverir->deverirSyncSetUsageExceedHistoryAsRead(handle, nullptr))
+      RefetchCloud(cloud);
+    else
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->QueueForForm(formID, [this, handle] { RefreshCloudNode(FindRowByCloudHandle(handle)); });
+  });
+}
+
+void TCloudManagerForm::MoveSelection(int step)
+{
+  for (int row = vtCloud->currentRow() + step; row >= 0 && row < vtCloud->count(); row += step)
+    if (!vtCloud->item(row)->isHidden()) {
+      vtCloud->setCurrentRow(row);
+      vtCloud->scrollToItem(vtCloud->item(row));
+      return;
+    }
 }
 
 QMenu* TCloudManagerForm::PreparePopup(bool links)
@@ -414,9 +557,24 @@ void TCloudManagerForm::NewOrEditPrivateCloud(TCMCloud* cloud)
   SelectCloudByHandle(FCMCloudHandleToBeSelected);
 }
 
+// A closing window stops the sign-in requests its panels run; their answers reach no one. The
+// account shown has been seen: its usage-exceeded history is read.
+void TCloudManagerForm::done(int result)
+{
+  if (TCMCloud* shown = ShownCloud(); shown && !shown->FUsageExceedHistoryRead_Cache)
+    SetUsageExceedHistoryAsRead(shown);
+  for (TCloudPanel* panel : std::as_const(FCloudPanelDictionary))
+    panel->LoginFrame()->CancelRunningRequest();
+  TBaseForm::done(result);
+}
+
+// The core library makes the cloud from the URI; its row comes with the next list refresh.
 void TCloudManagerForm::NewCloudWithURI()
 {
-  WShowMessage(Translate(u"Opening an on-prem server from a URI is not available in this version."_s), 32516);
+  QWidget* focused = focusWidget();
+  ShowURIDialog(this, Translate(u"New On-Prem Server with URI"_s), QString(), {ufNewPrivateCloud}, QString());
+  if (focused)
+    focused->setFocus();
 }
 
 void TCloudManagerForm::RemoveSelectedCloud()
@@ -558,6 +716,12 @@ void TCloudManagerForm::keyPressEvent(QKeyEvent* event)
     RemoveSelectedCloud();
     return;
   }
+  // The list moves its own selection while it has the focus; from anywhere else the arrows move it.
+  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && focusWidget() != vtCloud &&
+      vtCloud->currentItem()) {
+    MoveSelection(event->key() == Qt::Key_Up ? -1 : 1);
+    return;
+  }
   TBaseForm::keyPressEvent(event);
 }
 
@@ -624,5 +788,18 @@ void TCloudManagerForm::OnQwsSessionStateChanged(void*, const QString& name, TDe
     }
     if (item)
       RefreshCloudNode(item);
+  });
+}
+
+// Only the row still selected follows the answer: one that came after the user moved on waits
+// for that row's next selection.
+void TCloudManagerForm::OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QString uuid = QString::fromUtf8(static_cast<const char*>(ccUserInfo));
+  QueueStep([this, uuid] {
+    if (TCMCloud* cloud = SelectedCloud(); cloud && cloud->FCloudInstanceUUID_Cache == uuid)
+      RefreshCloudNode(vtCloud->currentItem());
   });
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +28,7 @@ class QMenu;
 class QStackedWidget;
 class TCMContext;
 class TCloudPanel;
+class TImage;
 
 class TCloudManagerForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
@@ -59,13 +61,20 @@ public:
   void OnQwsSignInEnded(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnQwsSignInStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnQwsSessionStateChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+  // Where "Learn More" on the on-prem server page leads.
+  static const QString LearnMoreAddress;
 
   QLineEdit* beTextFilter;
   QListWidget* vtCloud;
   QLabel* laNewOnPremServer;
   QStackedWidget* plRight;
   QWidget* plPrivateCloudAd;
+  TImage* imgPrivateCloudAd;
   QLabel* laPrivateCloudAdMessage;
+  QFrame* plPrivateCloudAdLearnMoreContainer;
+  QLabel* laPrivateCloudAdLearnMore;
   QLabel* laPrivateCloudAdNewOnPremServer;
   QMenu* PopupMenuCloud;
   QAction* acNewCloud;
@@ -83,10 +92,13 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
   void showEvent(QShowEvent* event) override;
+  void ApplyTheme() override;
 
 private:
   void SetLocalization();
+  void LayoutPrivateCloudAd();
   void RefreshCloudList();
   void ShowCloudPanel(QListWidgetItem* item);
   void SortRows();
@@ -97,11 +109,17 @@ private:
   void SetAnimated(TDeverirHandle cloud, bool animated);
   void AnimationStep();
   TCMCloud* SelectedCloud() const;
+  // The cloud whose panel the right side shows; nil for the promotion page or none.
+  TCMCloud* ShownCloud() const;
+  // Marks the cloud's usage-exceeded history as read on a worker, then repaints its row.
+  void SetUsageExceedHistoryAsRead(TCMCloud* cloud);
+  // Selects the next (1) or previous (-1) row shown, when there is one.
+  void MoveSelection(int step);
   TCMCloud* SelectedPrivateCloud() const;
   bool RefuseWhileSignedIn(TCMCloud* cloud, const QString& message) const;
   void FilterRows(const QString& text);
   void QueueStep(std::function<void()> step);
-  void RefetchCloud(TCMCloud* cloud);
+  static void RefetchCloud(TCMCloud* cloud);
 
   void NewOrEditPrivateCloud(TCMCloud* cloud);
   void NewCloudWithURI();

@@ -479,8 +479,19 @@ void TDeverirSyncManageProjectMembersForm::reject()
   // Escape works the close button, which leaves edit and add mode first.
   if (btClose->isEnabled())
     btCloseClick();
-  else if (!FProcessingTimer.isActive())
+  else
     TBaseForm::reject();
+}
+
+// Closing while the members load or a change is sent stops that request.
+void TDeverirSyncManageProjectMembersForm::done(int result)
+{
+  // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
+  if (FLoadingTimer.isActive() || FProcessingTimer.isActive()) {
+    CCDeverir->deverirSyncCancelSignIn(FCMCloud);
+    RenewFormID();
+  }
+  TBaseForm::done(result);
 }
 
 bool TDeverirSyncManageProjectMembersForm::eventFilter(QObject* watched, QEvent* event)

@@ -52,6 +52,7 @@ public:
 
   // Escape works the close button, which leaves edit and add mode before it closes.
   void reject() override;
+  void done(int result) override;
 
   // Avatars of members that arrived: the rows show them. Any thread.
   void OnQwsUserAvatarsFetched(void* observer, const QString& notificationName, TDeverirHandle subject,

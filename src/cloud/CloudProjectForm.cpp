@@ -105,6 +105,16 @@ void TDeverirSyncManageProjectForm::btOKClick()
   });
 }
 
+void TDeverirSyncManageProjectForm::done(int result)
+{
+  // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
+  if (FProgressTimer.isActive()) {
+    CCDeverir->deverirSyncCancelSignIn(FCMCloud);
+    RenewFormID();
+  }
+  TBaseForm::done(result);
+}
+
 void TDeverirSyncManageProjectForm::StartProgress()
 {
   FQuotaNotice.Begin();

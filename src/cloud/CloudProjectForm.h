@@ -36,6 +36,10 @@ public:
   void OnDeverirCloudSaveProjectQuotaExceeded(void* observer, const QString& notificationName, TDeverirHandle subject,
                                               void* ccUserInfo, void* uiUserInfo);
 
+protected:
+  // Closing while the project is being added stops the request, whose answer is then dropped.
+  void done(int result) override;
+
 private:
   void btOKClick();
   void StartProgress();

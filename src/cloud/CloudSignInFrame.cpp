@@ -632,6 +632,12 @@ void TCloudLoginFrame::SignOut()
   DeverirThreadCenter->StartThread([cloud] { CCDeverir->deverirSyncSignOut(cloud, reinterpret_cast<void*>(cloud)); });
 }
 
+void TCloudLoginFrame::CancelRunningRequest()
+{
+  if (FAuthActionInProgress)
+    CCDeverir->deverirSyncCancelSignIn(CloudHandle());
+}
+
 void TCloudLoginFrame::AbortSignIn()
 {
   FSignInInfo = nullptr;

@@ -36,6 +36,9 @@ public:
   TCMCloud* CMCloud() const { return FCMCloud; }
   void SetCMCloud(TCMCloud* cloud) { FCMCloud = cloud; }
   bool AuthActionInProgress() const { return FAuthActionInProgress; }
+  // Stops a running sign-in, sign-out or code request of the cloud: the window that shows the frame
+  // is closing.
+  void CancelRunningRequest();
   // Called with the account's core-library handle when the user abandons a sign-in.
   std::function<void(TDeverirHandle)> OnSignInCancel;
 

@@ -100,6 +100,7 @@ void TPrivateCloudDesignForm::TestConnection()
   const int32_t port = PortValue();
   const bool verify = ckVerifyServerCert->isChecked();
   SetBusy(Translate(u"Testing"_s));
+  FTesting = true;
   const uint32_t formID = FormID();
   DeverirThreadCenter->StartThread([this, host, port, verify, formID] {
     const bool connected = CCDeverir->deverirSyncTestPrivateCloudConnection(host, port, verify);
@@ -108,12 +109,23 @@ void TPrivateCloudDesignForm::TestConnection()
     DeverirThreadCenter->Queue([this, connected, message, formID] {
       if (!IsFormIDAlive(formID))
         return;
+      FTesting = false;
       SetIdle();
       laMessage->setText(message);
       if (connected)
         WShowMessage(Translate(u"Connection Successful"_s), 32516);
     });
   });
+}
+
+void TPrivateCloudDesignForm::done(int result)
+{
+  // A new form id drops the cancelled test's answer: the closed dialog is told nothing.
+  if (FTesting) {
+    CCDeverir->deverirSyncCancelPrivateCloudConnectionTest();
+    RenewFormID();
+  }
+  TBaseForm::done(result);
 }
 
 void TPrivateCloudDesignForm::Save()

@@ -33,6 +33,10 @@ public:
   QPushButton* btCancel;
   QLabel* laMessage;
 
+protected:
+  // Closing while the connection is tested stops the test.
+  void done(int result) override;
+
 private:
   void TestConnection();
   void Save();
@@ -43,4 +47,5 @@ private:
   TCMCloud* FCloud;
   TDeverirHandle FSaved = 0;
   QString FTitle;
+  bool FTesting = false;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/LibCC.h"
 
+#include "core/DeverirThreadCenter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,6 +155,21 @@ bool TCCDeverirCloudFamily::qwsFetchCloudInstanceInfo(const QString& cloudInstan
   return true;
 }
 
+void TCCDeverirCloudFamily::qwsFetchCloudInstanceInfoAsync(const QString& cloudInstanceUUID)
+{
+  if (!DeverirThreadCenter)
+    return;
+  DeverirThreadCenter->StartThread([handle = FCCHandle, cloudInstanceUUID] {
+    if (!LibCC::qwsRefreshCloudInstanceInfo(handle, TCCTextArg(cloudInstanceUUID)))
+      LibCC::qwsDiscardErrorMessage(handle, LibCC::deverirSyncObtainLastErrorTicket(handle));
+  });
+}
+
+bool TCCDeverirCloudFamily::deverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle hCloud, void* clientContext)
+{
+  return LibCC::deverirSyncSetUsageExceedHistoryAsRead(FCCHandle, hCloud, clientContext) != 0;
+}
+
 TDeverirHandle TCCDeverirCloudFamily::deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host,
                                                                   int32_t port, bool verifyServerCertificate,
                                                                   bool enablePushSync)
@@ -226,6 +243,11 @@ void TCCDeverirCloudFamily::deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t 
 void TCCDeverirCloudFamily::deverirSyncSignOut(TDeverirHandle hCloud, void* clientContext)
 {
   LibCC::deverirSyncSignOut(FCCHandle, hCloud, clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncCancelPrivateCloudConnectionTest()
+{
+  LibCC::deverirSyncCancelPrivateCloudConnectionTest(FCCHandle);
 }
 
 void TCCDeverirCloudFamily::deverirSyncCancelSignIn(TDeverirHandle hCloud)

@@ -165,6 +165,10 @@ public:
   bool deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser);
   // The instance's name, company and web addresses as its service answers them (a request).
   bool qwsFetchCloudInstanceInfo(const QString& cloudInstanceUUID, QJsonObject& outInfo);
+  // Starts that request on a worker and returns at once; its answer comes as notifications:
+  // "QwsCloudInstanceInfoChanged" (the instance UUID, UTF-8, as user information) and, when the
+  // service's maintenance began or ended, "QwsMaintenance" or "QwsMaintenanceEnded".
+  void qwsFetchCloudInstanceInfoAsync(const QString& cloudInstanceUUID);
   // The private clouds the user keeps; refusals answer nil or false and leave their reason as
   // the last error ticket. A change of the list posts "ContextObjectListFetched".
   TDeverirHandle deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host, int32_t port,
@@ -177,6 +181,11 @@ public:
   bool deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud);
   // Asks the service at that address for its instance information (a request).
   bool deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port, bool verifyServerCertificate);
+  // Stops a running connection test; it fails as cancelled.
+  void deverirSyncCancelPrivateCloudConnectionTest();
+  // Tells the service that the user saw the account's usage-exceeded history (a request); the
+  // cloud object then says it is read and "DeverirCloudUsageExceedHistoryChanged" is posted.
+  bool deverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle hCloud, void* clientContext);
 
   void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
                          void* clientContext);

@@ -278,6 +278,9 @@ enum class TThemeColor {
   CloudUsageFullBar,        // the used part once the limit is reached
   CloudErrorText,           // a failure's message in a cloud form's error place
   CloudSecondaryText,       // the user ID under the name and the units under a usage entry
+  CloudLearnMoreButton,     // the cloud manager's "Learn More" button on the on-prem server page
+  CloudLearnMorePressed,    // the same while the mouse holds it down
+  CloudLearnMoreText,       // its caption
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -23,7 +23,7 @@
 #include "shell/OptionForm.h"
 #include "shell/ProgramManageConnectionsHost.h"
 #include "shell/StartupScreenFrame.h"
-#include "shell/URIDialog.h"
+#include "forms/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"

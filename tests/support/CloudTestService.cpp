@@ -230,9 +230,14 @@ TAnswer Error(int status, const QString& code, const QString& message)
 
 QJsonObject UserJson(const TCloudTestAccount& account)
 {
-  return {{QStringLiteral("userUuid"), account.UserUuid},     {QStringLiteral("userId"), account.UserId},
-          {QStringLiteral("firstName"), account.FirstName},   {QStringLiteral("lastName"), account.LastName},
-          {QStringLiteral("email"), account.UserId},          {QStringLiteral("avatarRevision"), account.AvatarRevision}};
+  QJsonObject user{{QStringLiteral("userUuid"), account.UserUuid},     {QStringLiteral("userId"), account.UserId},
+                   {QStringLiteral("firstName"), account.FirstName},   {QStringLiteral("lastName"), account.LastName},
+                   {QStringLiteral("email"), account.UserId},          {QStringLiteral("avatarRevision"), account.AvatarRevision}};
+  if (account.UsageExceedStatus > 0)
+    user.insert(QStringLiteral("usageExceedHistory"), QJsonObject{{QStringLiteral("status"), account.UsageExceedStatus},
+                                                                  {QStringLiteral("time"), account.UsageExceedTime},
+                                                                  {QStringLiteral("read"), account.UsageExceedRead}});
+  return user;
 }
 
 QJsonObject ObjectJson(const TCloudTestObject& object)
@@ -383,6 +388,10 @@ private:
                    {QStringLiteral("projectsQuota"), S.ProjectQuota},
                    {QStringLiteral("membersPerProjectQuota"), S.MembersPerProjectQuota},
                    {QStringLiteral("usage"), S.Usage}});
+    }
+    if (what == u"usage-exceed-history" && Path.value(2) == u"read" && Method == u"POST") {
+      User->UsageExceedRead = true;
+      return Json({});
     }
     if (what == u"personal-profile-settings" && Method == u"POST") {
       User->ProfileSync = Body;
@@ -1221,6 +1230,20 @@ int TCloudTestService::HeldRequests() const
 {
   QMutexLocker lock(&FState->Lock);
   return int(FState->Held.size());
+}
+
+int TCloudTestService::OpenHeldRequests() const
+{
+  int open = 0;
+  QMetaObject::invokeMethod(
+    FServer,
+    [this, &open] {
+      QMutexLocker lock(&FState->Lock);
+      for (const TState::THeld& request : std::as_const(FState->Held))
+        open += request.Socket && request.Socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    },
+    Qt::BlockingQueuedConnection);
+  return open;
 }
 
 void TCloudTestService::ReleaseHeld()

@@ -37,6 +37,11 @@ struct TCloudTestAccount {
   QString TwoFactorCode = QStringLiteral("246810");
   bool AgreementPending = false;
   bool Expired = false;
+  // The last time the account went past its plan's units: the usage's status then (2 the limit
+  // reached, 1 almost full; 0 never), when (unix seconds), and whether the user has seen it.
+  int UsageExceedStatus = 0;
+  qint64 UsageExceedTime = 0;
+  bool UsageExceedRead = true;
   // Filled by the service.
   QString UserUuid;
   QByteArray AvatarPng;
@@ -174,6 +179,8 @@ public:
   // which answers them as the service stands then (a slow answer that meets a later change).
   void HoldCall(const QString& method, const QString& path, int count = 1);
   int HeldRequests() const;
+  // How many held requests still have their connection open: a client that gave up closed its own.
+  int OpenHeldRequests() const;
   // The terms document GET /terms answers (RTF); empty, the default, answers not_found.
   void SetTermsDocument(const QByteArray& rtf);
   void ReleaseHeld();

@@ -65,6 +65,7 @@ struct TAccount {
   // What the instance offers, as its last instance information listed it.
   QStringList Features;
   std::optional<TCloudUser> User;
+  TCloudUsageExceedHistory UsageExceed;
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
   TCloudSignInStep TwoFactor;
@@ -176,6 +177,7 @@ void EndSession(TAccount& account, uint64_t session, bool expired)
     account.Session = 0;
     account.Challenge.clear();
     account.User.reset();
+    account.UsageExceed = {};
     account.ExpiredSession = expired ? session : 0;
     uuid = account.Instance.Uuid;
   }
@@ -297,6 +299,16 @@ TCloudUser UserFrom(const QJsonObject& json)
           json.value(u"avatarRevision").toInt()};
 }
 
+// The "usageExceedHistory" of a <user>; absent or of no status: none.
+TCloudUsageExceedHistory UsageExceedFrom(const QJsonObject& user)
+{
+  const QJsonObject json = user.value(u"usageExceedHistory").toObject();
+  const int32_t status = json.value(u"status").toInt(-1);
+  if (status <= 0)
+    return {};
+  return {status, json.value(u"time").toInteger(), json.value(u"read").toBool(true)};
+}
+
 QJsonObject UserJson(const TCloudUser& user)
 {
   return {{u"userUuid"_s, user.UserUuid}, {u"userId"_s, user.UserId},       {u"firstName"_s, user.FirstName},
@@ -379,6 +391,7 @@ TCloudSignInStep StepOf(TAccount& account, uint64_t conversation, const TCloudAn
       account.Challenge.clear();
       account.ExpiredSession = 0;
       account.User = user;
+      account.UsageExceed = UsageExceedFrom(json.value(u"user").toObject());
       uuid = account.Instance.Uuid;
     }
     StoreToken(uuid, token);
@@ -875,9 +888,37 @@ std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid)
   {
     const std::lock_guard lock(account->Lock);
     account->User = user;
+    account->UsageExceed = UsageExceedFrom(answer.Json);
   }
   WriteCacheFile(cloudInstanceUuid, u"user.json"_s, QJsonDocument(UserJson(user)).toJson());
   return user;
+}
+
+TCloudUsageExceedHistory CloudUsageExceedHistory(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return {};
+  const std::lock_guard lock(account->Lock);
+  return account->Token.isEmpty() ? TCloudUsageExceedHistory{} : account->UsageExceed;
+}
+
+bool MarkCloudUsageExceedHistoryRead(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  uint64_t session = 0;
+  {
+    const std::lock_guard lock(account->Lock);
+    session = account->Session;
+  }
+  if (!Call(*account, Post(u"/user/usage-exceed-history/read"_s)).Ok)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  if (account->Session == session)
+    account->UsageExceed.Read = true;
+  return true;
 }
 
 std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid)

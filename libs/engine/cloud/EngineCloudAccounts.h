@@ -37,6 +37,17 @@ struct TCloudUser {
   int32_t AvatarRevision = 0;
 };
 
+// The last time the account went past its plan's units, as the service tells it with the user.
+struct TCloudUsageExceedHistory {
+  // As the usage's status: 2 the limit reached, 1 almost full; -1 when the account never did.
+  int32_t Status = -1;
+  // Unix seconds; 0 for none.
+  int64_t Time = 0;
+  // Whether the user has seen it; a history that is not there counts as seen.
+  bool Read = true;
+  bool operator==(const TCloudUsageExceedHistory&) const = default;
+};
+
 struct TCloudQuota {
   QString Plan;
   int64_t StorageUsedBytes = 0;
@@ -197,6 +208,11 @@ std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference)
 void CancelCloudRequests(const QString& cloudInstanceUuid);
 
 std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid);
+// The signed-in account's usage-exceeded history as the sign-in or the last user fetch brought
+// it; none (read) while signed out.
+TCloudUsageExceedHistory CloudUsageExceedHistory(const QString& cloudInstanceUuid);
+// Tells the service that the user saw the history (a request); kept as read on success.
+bool MarkCloudUsageExceedHistoryRead(const QString& cloudInstanceUuid);
 std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid);
 // The picture file (BMP, GIF, JPEG or PNG, told by its bytes, at most 32 MB) is cropped to its
 // middle square, scaled down to at most 960 pixels and sent as PNG.

@@ -46,7 +46,12 @@ TCloudAnswer TransportFailure(const TCloudInstance& instance, const TCloudHttpRe
   case CC_CLOUD_HTTP_STALLED:
     return Failure(u"stalled"_s, u"The cloud service at %1 stopped answering: nothing arrived for %2 seconds."_s.arg(host)
                                    .arg(CloudStallSeconds()));
+  // With the check off, a secure connection that still could not be opened is no certificate's
+  // fault: most often the port serves no HTTPS.
   case CC_CLOUD_HTTP_CERTIFICATE:
+    if (!instance.VerifyCertificate)
+      return Failure(u"certificate"_s, u"No secure connection to the cloud service at %1 could be opened (%2). Check that "
+                                       u"it serves HTTPS at that port."_s.arg(host, reply.Message));
     return Failure(u"certificate"_s,
                    u"The cloud service at %1 could not be verified (%2). Check its certificate, or turn off Verify "
                    u"Server Certificate for this private cloud."_s.arg(host, reply.Message));

@@ -192,6 +192,10 @@ int32_t Refuse(const QString& message)
   return ticket;
 }
 
+// The instance a connection test speaks through: one of its own, so that a test never touches a
+// saved cloud's session.
+const QString ConnectionTestInstance = u"connection-test"_s;
+
 // The reason the settings cannot make a private cloud; empty when they can.
 QString SettingsRefusal(const TPrivateCloudSettings& settings)
 {
@@ -350,6 +354,40 @@ QString PrivateCloudUri(TDeverirHandle hCloud)
   return uri.toString(QUrl::FullyEncoded);
 }
 
+bool IsPrivateCloudUri(const QString& uri)
+{
+  const QUrl url(uri.trimmed());
+  return url.scheme().compare(u"deverir"_s, Qt::CaseInsensitive) == 0 &&
+         url.host().compare(u"onpremserver"_s, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<TPrivateCloudSettings> PrivateCloudSettingsOfUri(const QString& uri, QString& error)
+{
+  const QUrl url(uri.trimmed(), QUrl::StrictMode);
+  const QUrlQuery query(url);
+  const auto item = [&query](const QString& key) { return query.queryItemValue(key, QUrl::FullyDecoded).trimmed(); };
+  if (!url.isValid() || !IsPrivateCloudUri(uri) || !query.hasQueryItem(u"host"_s) || !query.hasQueryItem(u"port"_s)) {
+    error = u"The Deverir URI does not name an on-prem server: it needs its host and port."_s;
+    return std::nullopt;
+  }
+  TPrivateCloudSettings settings;
+  settings.Host = item(u"host"_s);
+  bool isNumber = false;
+  settings.Port = item(u"port"_s).toUInt(&isNumber);
+  if (!isNumber)
+    settings.Port = 0;
+  const QString verify = item(u"verify"_s);
+  if (!verify.isEmpty() && verify != u"0"_s && verify != u"1"_s) {
+    error = u"The Deverir URI's certificate check must be 0 or 1, not \"%1\"."_s.arg(verify);
+    return std::nullopt;
+  }
+  settings.VerifyCertificate = verify != u"0"_s;
+  error = SettingsRefusal(settings);
+  if (!error.isEmpty())
+    return std::nullopt;
+  return settings;
+}
+
 bool PushPersonalProfileSettings(TDeverirHandle hCloud)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -374,10 +412,27 @@ bool TestPrivateCloudConnection(const TPrivateCloudSettings& settings)
     Refuse(refusal);
     return false;
   }
-  // An instance of its own, so that a test never touches a saved cloud's session.
-  const QString uuid = u"connection-test"_s;
-  DefineCloudInstance({uuid, AddressOf(settings), settings.VerifyCertificate, QString()});
-  return FetchCloudInstanceInfo(uuid).has_value();
+  DefineCloudInstance({ConnectionTestInstance, AddressOf(settings), settings.VerifyCertificate, QString()});
+  return FetchCloudInstanceInfo(ConnectionTestInstance).has_value();
+}
+
+void CancelPrivateCloudConnectionTests() { CancelCloudRequests(ConnectionTestInstance); }
+
+bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud)
+{
+  if (!IsCloudObject(hCloud))
+    return false;
+  const TCloudUsageExceedHistory history = CloudUsageExceedHistory(CloudInstanceUuidOf(hCloud));
+  const TCloudUsageExceedHistory written{ReadPlain<int32_t>(hCloud, CloudProp::UsageExceedStatus).value_or(-1),
+                                         ReadPlain<int64_t>(hCloud, CloudProp::UsageExceedTime).value_or(0),
+                                         ReadPlain<bool>(hCloud, CloudProp::UsageExceedRead).value_or(true)};
+  if (history == written)
+    return false;
+  TObjectWriter writer(hCloud);
+  writer.Set(CloudProp::UsageExceedStatus, history.Status);
+  writer.Set(CloudProp::UsageExceedTime, history.Time);
+  writer.Set(CloudProp::UsageExceedRead, history.Read);
+  return true;
 }
 
 } // namespace Engine

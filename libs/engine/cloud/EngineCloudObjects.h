@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -59,11 +60,21 @@ bool RenamePrivateCloud(TDeverirHandle hCloud, const QString& name);
 bool SetCloudPushSync(TDeverirHandle hCloud, bool enable);
 // "deverir://onpremserver?host=…&port=…&verify=…" for a private cloud; empty for another handle.
 QString PrivateCloudUri(TDeverirHandle hCloud);
+// Whether the text is a URI of this program that names an on-prem server (its scheme and host).
+bool IsPrivateCloudUri(const QString& uri);
+// The settings such a URI carries, checked as a new private cloud's are; nothing, and the reason,
+// when a part is missing or cannot be taken.
+std::optional<TPrivateCloudSettings> PrivateCloudSettingsOfUri(const QString& uri, QString& error);
 // Sends the cloud's personal-profile sync settings to its service; false with the reason as the
 // thread's last cloud error.
 bool PushPersonalProfileSettings(TDeverirHandle hCloud);
 // Asks the service at the settings' address for its instance information, as a sign-in would
 // reach it; false with the reason as the thread's last cloud error.
 bool TestPrivateCloudConnection(const TPrivateCloudSettings& settings);
+// Stops the connection tests now running; each fails as cancelled.
+void CancelPrivateCloudConnectionTests();
+// Writes the account's usage-exceeded history (CloudUsageExceedHistory) into the cloud object's
+// properties; whether they changed.
+bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud);
 
 } // namespace Engine

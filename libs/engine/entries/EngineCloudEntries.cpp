@@ -11,6 +11,7 @@
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
 #include "model/EngineWorkspaceGroups.h"
+#include "sql/EngineConnectionUris.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
 #include "store/EngineContext.h"
@@ -42,12 +43,21 @@ void HandOut(const QString& text, char** out)
 
 void* TicketInfo(int32_t ticket) { return reinterpret_cast<void*>(static_cast<intptr_t>(ticket)); }
 
+// Brings the cloud object's usage-exceeded history in line with the account's, telling the
+// context when it changed.
+void WriteUsageExceedHistory(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  if (WriteCloudUsageExceedHistory(hCloud))
+    NotificationPostToContext(context, "DeverirCloudUsageExceedHistoryChanged", hCloud, nullptr);
+}
+
 // Tells the context where the sign-in of the cloud object stands after a step.
 void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString& uuid, const TCloudSignInStep& step)
 {
   void* session = CloudSignInSession(uuid);
   switch (step.Result) {
   case TCloudSignInResult::SignedIn:
+    WriteUsageExceedHistory(context, hCloud);
     NotificationPostToContext(context, "QwsSignedIn", hCloud, session);
     break;
   case TCloudSignInResult::TwoFactorRequired:
@@ -101,8 +111,10 @@ public:
   }
   ~TExpiryWatch()
   {
-    if (DidCloudSessionExpire(FUuid, FSession))
-      NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+    if (!DidCloudSessionExpire(FUuid, FSession))
+      return;
+    WriteUsageExceedHistory(FContext, CloudObjectOf(FUuid));
+    NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
   }
   TExpiryWatch(const TExpiryWatch&) = delete;
   TExpiryWatch& operator=(const TExpiryWatch&) = delete;
@@ -211,6 +223,8 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   const QString uuid = TextOf(cloudInstanceUUID);
   const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudUser> user = FetchCloudUser(uuid);
+  if (user)
+    WriteUsageExceedHistory(context, CloudObjectOf(uuid));
   const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
   if (!quota)
     return 0;
@@ -671,6 +685,7 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
   }
   if (!uuid.isEmpty() && CloudSignOut(uuid)) {
     DropCloudProjects(context, hCloud);
+    WriteUsageExceedHistory(context, hCloud);
     NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
   } else
     NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
@@ -723,6 +738,22 @@ uint8_t QwsFetchCloudInstanceInfo(TDeverirHandle, const char* cloudInstanceUUID,
   return 1;
 }
 
+uint8_t QwsRefreshCloudInstanceInfo(TDeverirHandle context, const char* cloudInstanceUUID)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const bool wasUnderMaintenance = IsCloudUnderMaintenance(uuid);
+  const bool answered = FetchCloudInstanceInfo(uuid).has_value();
+  const TDeverirHandle hCloud = CloudObjectOf(uuid);
+  if (const bool underMaintenance = IsCloudUnderMaintenance(uuid); hCloud && underMaintenance != wasUnderMaintenance)
+    NotificationPostToContext(context, underMaintenance ? "QwsMaintenance" : "QwsMaintenanceEnded", hCloud,
+                              CloudSignInSession(uuid));
+  if (answered) {
+    const QByteArray text = uuid.toUtf8();
+    NotificationPostToContext(context, "QwsCloudInstanceInfoChanged", hCloud, const_cast<char*>(text.constData()));
+  }
+  return answered ? 1 : 0;
+}
+
 TDeverirHandle DeverirSyncSavePrivateCloud(TDeverirHandle context, TDeverirHandle hCloud, const char* host, int32_t port,
                                            uint8_t verifyServerCertificate, uint8_t enablePushSync)
 {
@@ -754,6 +785,39 @@ uint8_t DeverirSyncSetEnablePushSync(TDeverirHandle, TDeverirHandle hCloud, uint
   return SetCloudPushSync(hCloud, enable != 0) ? 1 : 0;
 }
 
+namespace {
+
+bool HasFeature(TDeverirHandle features, const char* name)
+{
+  for (int64_t i = 0; features && i < StrVectorCount(features); ++i)
+    if (qstrcmp(StrVectorItem(features, i), name) == 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// A URI asked for under the on-prem server feature that names such a server adds it as a new
+// private cloud, which the cloud list then shows; any other text is a connection URI's case.
+uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
+{
+  const QString text = TextOf(uri).trimmed();
+  if (ContextObject(context) == 0 || !HasFeature(features, "onpremserver") || !IsPrivateCloudUri(text))
+    return HandleConnectionURIForFeatures(context, uri, features, userInfo);
+  QString error;
+  const std::optional<TPrivateCloudSettings> settings = PrivateCloudSettingsOfUri(text, error);
+  if (!settings) {
+    ShowUriError(error);
+    return 0;
+  }
+  if (!SavePrivateCloud(0, *settings)) {
+    ShowUriError(RetrieveCloudError(LastCloudErrorTicket()));
+    return 0;
+  }
+  ListChangedClouds(context);
+  return 1;
+}
+
 void DeverirSyncGeneratePrivateCloudURI(TDeverirHandle, TDeverirHandle hCloud, char** uri)
 {
   HandOut(PrivateCloudUri(hCloud), uri);
@@ -764,6 +828,20 @@ uint8_t DeverirSyncTestPrivateCloudConnection(TDeverirHandle, const char* host, 
 {
   return TestPrivateCloudConnection({TextOf(host), uint32_t(std::max(port, 0)), verifyServerCertificate != 0, false}) ? 1
                                                                                                                    : 0;
+}
+
+void DeverirSyncCancelPrivateCloudConnectionTest(TDeverirHandle) { CancelPrivateCloudConnectionTests(); }
+
+uint8_t DeverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle context, TDeverirHandle hCloud, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (uuid.isEmpty())
+    return 0;
+  const TExpiryWatch watch(context, uuid);
+  if (!MarkCloudUsageExceedHistoryRead(uuid))
+    return 0;
+  WriteUsageExceedHistory(context, hCloud);
+  return 1;
 }
 
 uint8_t DeverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle context, TDeverirHandle hCloud)

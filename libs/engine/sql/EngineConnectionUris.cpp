@@ -205,16 +205,16 @@ TDeverirHandle AddConnectionFromUri(TDeverirHandle context, const TConnectionUri
   return server;
 }
 
-namespace {
-
-const char* const NotOwnUriError = "The text is not a Deverir URI that Deverir Dravent can open.";
-const char* const FeatureUriError = "The Deverir URI cannot be used for this feature.";
-
 void ShowUriError(const QString& message)
 {
   if (const auto popError = Callbacks().PopError)
     popError(nullptr, 0, LocaliseText(message).toUtf8().constData());
 }
+
+namespace {
+
+const char* const NotOwnUriError = "The text is not a Deverir URI that Deverir Dravent can open.";
+const char* const FeatureUriError = "The Deverir URI cannot be used for this feature.";
 
 uint8_t OpenOwnUri(TDeverirHandle context, const QString& uri)
 {
@@ -297,9 +297,8 @@ void GenerateURI(TDeverirHandle context, TDeverirHandle hCMBase, const char* /*f
 
 // A URI of this program that names a connection adds it to the saved connections, or, asked for by
 // a window (the user information's "subject"), opens that window's connection dialog on it; any
-// other text is refused with an error that says why, as is every URI asked for under a feature
-// (the engine serves no on-premises cloud server).
-uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
+// other text is refused with an error that says why, as is every URI asked for under a feature.
+uint8_t HandleConnectionURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
 {
   if (ContextObject(context) == 0 || !uri)
     return 0;
@@ -328,7 +327,7 @@ uint8_t HandleURI(TDeverirHandle context, const char* uri, void* /*filterFunc*/,
                                    : u"%1 (%2)"_s.arg(message, code));
     return 0;
   }
-  return HandleURIForFeatures(context, uri, 0, userInfo);
+  return HandleConnectionURIForFeatures(context, uri, 0, userInfo);
 }
 
 void ObtainURIServerDisplayProperties(TDeverirHandle context, TDeverirHandle selectedServerRef,

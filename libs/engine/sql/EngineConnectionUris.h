@@ -36,5 +36,11 @@ std::optional<TConnectionUri> ParseConnectionUri(const QString& uri, QString& er
 // Adds the connection to the context's saved connections under its name, made unique among
 // them; its handle, or nil with the reason.
 TDeverirHandle AddConnectionFromUri(TDeverirHandle context, const TConnectionUri& connection, QString& error);
+// Shows the reason a URI was refused through the program's error callback.
+void ShowUriError(const QString& message);
+// Takes a URI of this program that names a connection; refuses any other text, and any URI asked
+// for under a feature (features: a string vector of feature names, nil for none), with the reason.
+uint8_t HandleConnectionURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features,
+                                       void* userInfo);
 
 } // namespace Engine

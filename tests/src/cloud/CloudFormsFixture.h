@@ -86,6 +86,14 @@ protected:
     }
     // What the accounts uploaded (their last results) would be the next case's.
     ForgetCloudSyncStates(accounts);
+    // The engine keeps the public cloud's last known maintenance and an expired session for the
+    // process: a case that ended so would open the next one on the maintenance or expired page.
+    FService.SetMaintenance(false);
+    Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
+    if (Engine::IsCloudSessionExpired(QStringLiteral("public")) &&
+        Engine::CloudSignIn(QStringLiteral("public"), CloudUserId, CloudPassword).Result ==
+          Engine::TCloudSignInResult::SignedIn)
+      Engine::CloudSignOut(QStringLiteral("public"));
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
     FMainForm.reset();

@@ -1,20 +1,31 @@
 // The cloud manager as the user works in it: the list's order with the promotion row while no
-// private cloud exists, the red dot of an account that needs attention, the context menu's entries
-// per row, the refusals while an account is signed in, Copy URI, and the private cloud dialog's
-// Test Connection against the service (with and without the certificate check) and a closed port.
+// private cloud exists, the red dot of an account that needs attention (an unread usage-exceeded
+// history, maintenance) and how it goes, the arrow keys, the promotion page, the context menu's
+// entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in, Copy URI and a new server from a copied
+// URI, and the private cloud dialog's Test Connection against the service (with and without the
+// certificate check) and a closed port, and closing a window while its request runs.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/PrivateCloudDialog.h"
+#include "forms/URIDialog.h"
+#include "icons/ImageControl.h"
 #include "forms/WDialogForm.h"
+#include "theme/TextHintMemo.h"
 #include "workspace/WhatsNew.h"
+
+#include "support/OpenedUrls.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStackedWidget>
 #include <QUrlQuery>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +73,203 @@ protected:
     const QList<QListWidgetItem*> found = FManager->vtCloud->findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? -1 : FManager->vtCloud->row(found.first());
   }
+  bool Badged(int row) const { return FManager->vtCloud->item(row)->data(TCloudManagerForm::BadgeRole).toBool(); }
+  TCMCloud* CloudAt(int row) const
+  {
+    return static_cast<TCMCloud*>(FManager->vtCloud->item(row)->data(TCloudManagerForm::CloudRole).value<void*>());
+  }
+  int InstanceRequests(const TCloudTestService& service) const
+  {
+    int count = 0;
+    for (const TCloudTestRequest& request : service.Requests())
+      count += request.Method == u"GET"_s && request.Path == u"/instance"_s;
+    return count;
+  }
 };
+
+// An account whose plan was exceeded since the user last looked carries the red dot. Leaving its
+// page for another account, or closing the window, is when the user has seen it: the service is
+// told and the dot goes, in this window and the next. Choosing the on-prem server promotion is no
+// such leaving.
+TEST_F(CloudManager, AnExceededUsageBadgesItsAccountUntilTheUserLeavesItsPageOrClosesTheWindow)
+{
+  TCloudTestAccount exceeded{u"exceeded@example.com"_s, CloudPassword};
+  exceeded.UsageExceedStatus = 2;
+  exceeded.UsageExceedTime = 1767225600;
+  enum class TLeave { PromotionRow, OtherCloud, Close };
+  const struct {
+    const char* Label;
+    TLeave Leave;
+    bool Read;
+  } cases[] = {{"the promotion row is chosen", TLeave::PromotionRow, false},
+               {"another account is chosen", TLeave::OtherCloud, true},
+               {"the window closes", TLeave::Close, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    exceeded.UsageExceedRead = false;
+    exceeded.UserId = u"exceeded-%1@example.com"_s.arg(int(c.Leave));
+    FService.AddAccount(exceeded);
+    const TDeverirHandle server =
+      c.Leave == TLeave::OtherCloud ? CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, FService.Port(), false, false)
+                                    : 0;
+    delete FManager.data();
+    OpenManager();
+    const QString other = server ? u"127.0.0.1"_s : u"Deverir On-Prem Server"_s;
+    QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, other}));
+    FManager->vtCloud->setCurrentRow(0);
+    EXPECT_FALSE(Badged(0));
+    SignInAs(exceeded.UserId, CloudPassword);
+    QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    QTRY_VERIFY(Badged(0));
+    const TDeverirHandle publicCloud = CloudAt(0)->CCHandle();
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    EXPECT_FALSE(FService.Account(exceeded.UserId).UsageExceedRead);
+
+    if (c.Leave == TLeave::Close)
+      FManager->close();
+    else
+      FManager->vtCloud->setCurrentRow(RowOf(other));
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    EXPECT_EQ(FService.Account(exceeded.UserId).UsageExceedRead, c.Read);
+    if (c.Leave != TLeave::Close)
+      QTRY_COMPARE(Badged(0), !c.Read);
+    delete FManager.data();
+    OpenManager();
+    EXPECT_EQ(Badged(0), !c.Read);
+
+    CCDeverir->deverirSyncSignOut(publicCloud, nullptr);
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    QTRY_VERIFY(!Badged(0));
+    if (server)
+      CCDeverir->deverirSyncRemovePrivateCloud(server);
+  }
+}
+
+// A service under maintenance badges its account; the dot goes with the next sign-in once the
+// maintenance is over.
+TEST_F(CloudManager, MaintenanceBadgesTheAccountUntilTheNextSignIn)
+{
+  OpenManager();
+  FService.SetMaintenance(true);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
+  QTRY_VERIFY(Badged(0));
+  EXPECT_FALSE(Badged(1));
+
+  FService.SetMaintenance(false);
+  ClickMiddle(Login()->btMaintenanceRefresh);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(SignedIn());
+  QTRY_VERIFY(!Badged(0));
+}
+
+// Choosing an on-prem server asks it again what it is: a maintenance begun since shows as the red
+// dot, and its end takes the dot away even when the answer comes after the user moved on, which
+// then keeps the page the user chose.
+TEST_F(CloudManager, ChoosingAnOnPremServerAsksItAgainAndAnAnswerAfterTheUserMovedOnKeepsTheirPage)
+{
+  TCloudTestService tls;
+  OpenManager();
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, tls.Port(), false, false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  FManager->vtCloud->setCurrentRow(1);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  FManager->vtCloud->setCurrentRow(0);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+
+  tls.ClearRequests();
+  tls.SetMaintenance(true);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(InstanceRequests(tls), 1);
+  QTRY_VERIFY(Badged(1));
+  EXPECT_FALSE(Badged(0));
+  // The public cloud is not asked when it is chosen.
+  FManager->vtCloud->setCurrentRow(0);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  EXPECT_EQ(InstanceRequests(tls), 1);
+
+  tls.SetMaintenance(false);
+  tls.HoldCall(u"GET"_s, u"/instance"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(tls.HeldRequests(), 1);
+  FManager->vtCloud->setCurrentRow(0);
+  TCloudPanel* chosen = Panel();
+  tls.ReleaseHeld();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QTRY_VERIFY(!Badged(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FManager->vtCloud->currentRow(), 0);
+  EXPECT_EQ(FManager->plRight->currentWidget(), chosen);
+}
+
+// Up and Down typed anywhere but in the list move its selection to the row shown above or below,
+// and stop at either end; in the list the list moves it, once.
+TEST_F(CloudManager, UpAndDownOutsideTheListMoveItsSelection)
+{
+  OpenManager();
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, FService.Port(), false, false);
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"localhost"_s, FService.Port(), false, false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"localhost"_s}));
+  FManager->activateWindow();
+  const struct {
+    const char* Label;
+    QWidget* Focus;
+    int From;
+    Qt::Key Key;
+    int To;
+  } cases[] = {{"down from the filter", FManager->beTextFilter, 0, Qt::Key_Down, 1},
+               {"down on the last row", FManager->beTextFilter, 2, Qt::Key_Down, 2},
+               {"up from the filter", FManager->beTextFilter, 2, Qt::Key_Up, 1},
+               {"up on the first row", FManager->beTextFilter, 0, Qt::Key_Up, 0},
+               {"down in the list", FManager->vtCloud, 0, Qt::Key_Down, 1},
+               {"up in the list", FManager->vtCloud, 2, Qt::Key_Up, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FManager->vtCloud->setCurrentRow(c.From);
+    c.Focus->setFocus();
+    QTest::keyClick(c.Focus, c.Key);
+    EXPECT_EQ(FManager->vtCloud->currentRow(), c.To);
+  }
+  // A row the filter hides is passed over.
+  RetypeText(FManager->beTextFilter, u"l"_s);
+  ASSERT_TRUE(FManager->vtCloud->item(1)->isHidden());
+  FManager->vtCloud->setCurrentRow(0);
+  QTest::keyClick(FManager->beTextFilter, Qt::Key_Down);
+  EXPECT_EQ(CurrentRowText(), u"localhost"_s);
+}
+
+// The promotion page shows our picture above its message, then "Learn More", which opens the
+// on-prem server's page by a click or a key, then the second new-server link, all centred.
+TEST_F(CloudManager, ThePromotionPageShowsItsPictureAndLearnMoreOpensTheServersPage)
+{
+  TOpenedUrls opened;
+  OpenManager();
+  FManager->vtCloud->setCurrentRow(RowOf(u"Deverir On-Prem Server"_s));
+  ASSERT_EQ(FManager->plRight->currentWidget(), FManager->plPrivateCloudAd);
+  const QImage picture = FManager->imgPrivateCloudAd->Picture();
+  ASSERT_FALSE(picture.isNull());
+  int opaque = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      opaque += qAlpha(picture.pixel(x, y)) == 255;
+  EXPECT_GT(opaque, picture.width() * picture.height() / 8);
+
+  const QWidget* column[] = {FManager->imgPrivateCloudAd, FManager->laPrivateCloudAdMessage,
+                             FManager->plPrivateCloudAdLearnMoreContainer, FManager->laPrivateCloudAdNewOnPremServer};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(column[i]->objectName().toStdString());
+    EXPECT_NEAR(column[i]->geometry().center().x(), FManager->plPrivateCloudAd->width() / 2, 2);
+    if (i > 0)
+      EXPECT_GT(column[i]->geometry().top(), column[i - 1]->geometry().bottom());
+  }
+  EXPECT_EQ(FManager->laPrivateCloudAdLearnMore->text(), u"Learn More"_s);
+
+  ClickMiddle(FManager->plPrivateCloudAdLearnMoreContainer);
+  FManager->plPrivateCloudAdLearnMoreContainer->setFocus();
+  QTest::keyClick(FManager->plPrivateCloudAdLearnMoreContainer, Qt::Key_Space);
+  EXPECT_EQ(opened.Urls, (QList<QUrl>{QUrl(TCloudManagerForm::LearnMoreAddress), QUrl(TCloudManagerForm::LearnMoreAddress)}));
+}
 
 TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsByName)
 {
@@ -139,6 +346,117 @@ TEST_F(CloudManager, CopyUriPutsTheServersAddressOnTheClipboard)
   EXPECT_EQ(query.queryItemValue(u"verify"_s), u"0"_s);
 }
 
+// A copied URI pasted into "New On-Prem Server with URI" makes a second server with the same host,
+// port and certificate check; a URI that names no usable server is refused with its reason and
+// keeps the dialog open.
+TEST_F(CloudManager, NewServerWithUriTakesACopiedUriAndRefusesAMalformedOne)
+{
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  FManager->vtCloud->setCurrentRow(1);
+  QGuiApplication::clipboard()->clear();
+  FManager->acCopyCloudURI->trigger();
+  QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+  const QString copied = QGuiApplication::clipboard()->text();
+
+  const QString port = QString::number(FService.Port());
+  const struct {
+    QString Uri;
+    QString Refusal;
+  } refused[] = {
+    {u"deverir://onpremserver?port="_s + port, u"The Deverir URI does not name an on-prem server: it needs its host and port."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port=99999"_s, u"The port must be a number from 1 to 65535."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port=x"_s, u"The port must be a number from 1 to 65535."_s},
+    {u"deverir://onpremserver?host=a%20b&port="_s + port,
+     u"\"a b\" is not a host name: give the server's name or address without a scheme or path."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port="_s + port + u"&verify=yes"_s,
+     u"The Deverir URI's certificate check must be 0 or 1, not \"yes\"."_s},
+    {u"deverir://bi@connection/sqlite?name=Shop"_s, u"The Deverir URI cannot be used for this feature."_s},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Uri.toStdString());
+    FBoxes.clear();
+    OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), u"New On-Prem Server with URI"_s);
+      dialog.meURI->setPlainText(c.Uri);
+      ClickMiddle(dialog.btOK);
+      QTRY_COMPARE(FBoxes, QStringList{c.Refusal});
+      QTRY_VERIFY(dialog.btCancel->isEnabled());
+      EXPECT_TRUE(dialog.isVisible());
+      dialog.reject();
+    });
+    FManager->PreparePopup(true);
+    FManager->acNewCloudWithURI->trigger();
+    EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+  }
+  EXPECT_EQ(Rows().size(), 2);
+
+  FBoxes.clear();
+  OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+    dialog.meURI->setPlainText(copied);
+    ClickMiddle(dialog.btOK);
+    QTRY_VERIFY(!dialog.isVisible());
+  });
+  FManager->PreparePopup(true);
+  FManager->acNewCloudWithURI->trigger();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
+  QSet<QString> instances;
+  for (int row : {1, 2}) {
+    instances.insert(
+      static_cast<TCMCloud*>(FManager->vtCloud->item(row)->data(TCloudManagerForm::CloudRole).value<void*>())
+        ->FCloudInstanceUUID_Cache);
+    FManager->vtCloud->setCurrentRow(row);
+    QGuiApplication::clipboard()->clear();
+    FManager->acCopyCloudURI->trigger();
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
+  }
+  EXPECT_EQ(instances.size(), 2);
+}
+
+// Closing the manager while the service holds the sign-in, or the private cloud dialog while it
+// holds the connection test, stops that request long before the client's stall limit: the client
+// drops the connection the service still holds, the user is told nothing and stays signed out.
+TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
+{
+  // A private cloud is reached over TLS only: the connection test needs a service that speaks it.
+  TCloudTestService tls;
+  OpenManager();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  tls.HoldCall(u"GET"_s, u"/instance"_s);
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    RetypeText(dialog.edHost, u"127.0.0.1"_s);
+    RetypeText(dialog.edPort, QString::number(tls.Port()));
+    // The service's authority is the test's own: unchecked, the test reaches it.
+    dialog.ckVerifyServerCert->setChecked(false);
+    ClickMiddle(dialog.btTestConnection);
+    // A test that failed before it reached the service tells why in the dialog.
+    QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
+    dialog.close();
+  });
+  FManager->acNewCloud->trigger();
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QTRY_COMPARE(tls.OpenHeldRequests(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+  tls.ReleaseHeld();
+
+  FService.HoldCall(u"POST"_s, u"/sign-in"_s);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_COMPARE(FService.HeldRequests(), 1);
+  QTRY_VERIFY(Login()->AuthActionInProgress());
+  FManager->close();
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QTRY_COMPARE(FService.OpenHeldRequests(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_FALSE(SignedIn());
+  FService.ReleaseHeld();
+}
+
 TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithItsReason)
 {
   TCloudTestService tls;
@@ -193,10 +511,14 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
     quint16 Port;
     bool Verify;
     bool Connects;
+    QString MessageStart;
   };
-  const TCase cases[] = {{"the service, certificate not checked", tls.Port(), false, true},
-                         {"the service under an unknown authority", tls.Port(), true, false},
-                         {"a closed port", closed, false, false}};
+  const QString noTls = u"No secure connection to the cloud service at 127.0.0.1:%1 could be opened ("_s.arg(FService.Port());
+  const TCase cases[] = {{"the service, certificate not checked", tls.Port(), false, true, QString()},
+                         {"the service under an unknown authority", tls.Port(), true, false,
+                          u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(tls.Port())},
+                         {"a port that serves no HTTPS, certificate not checked", FService.Port(), false, false, noTls},
+                         {"a closed port", closed, false, false, QString()}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     FBoxes.clear();
@@ -222,6 +544,7 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
     } else {
       EXPECT_TRUE(FBoxes.isEmpty());
       EXPECT_FALSE(message.isEmpty());
+      EXPECT_TRUE(message.startsWith(c.MessageStart)) << message.toStdString();
     }
   }
   // Cancel saved nothing.

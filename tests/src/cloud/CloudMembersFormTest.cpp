@@ -1,7 +1,7 @@
 // The members dialog against the tests' cloud service through the real client, driven as a user
 // does: the rows read as shown, rights chosen in a row's box, removal marks, Apply and Cancel, the
 // user's own rights and quitting confirmed, typed addresses on the public cloud, the picker on a
-// private cloud, and the service's faults while loading.
+// private cloud, the service's faults while loading, and closing while the list loads.
 #include "CloudProjectFixture.h"
 
 #include "cloud/CloudAddMembersForm.h"
@@ -28,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -317,6 +319,26 @@ TEST_F(CloudMembersForm, TheServicesFaultsWhileLoadingAreToldInTheListAndNothing
     EXPECT_EQ(form->FLoadingLabel->text(), s.Text);
     EXPECT_TRUE(FService.Requests().isEmpty());
   }
+}
+
+// Closing the dialog while the service holds the member list stops the request long before the
+// client's stall limit, and the closed dialog shows nothing of it.
+TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNothing)
+{
+  SignIn(FOwner.UserId);
+  FService.HoldCall(u"GET"_s, u"/projects/"_s + FProjectUuid + u"/members"_s);
+  TDeverirSyncManageProjectMembersForm form;
+  form.PrepareShow(FCloud, Project());
+  form.show();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  form.close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.Members()->rowCount(), 0);
+  EXPECT_TRUE(form.FLoadingLabel->text().startsWith(u"Loading"_s)) << form.FLoadingLabel->text().toStdString();
+  EXPECT_TRUE(FBoxes.isEmpty());
+  FService.ReleaseHeld();
 }
 
 TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)

@@ -1,17 +1,20 @@
 // The new-project dialog against the tests' cloud service through the real client: typed names,
 // the service's refusals and faults, each told once with the dialog left for another try, and the
-// caption that counts dots while the service works.
+// caption that counts dots while the service works; closing it mid-request cancels the request.
 #include "CloudProjectFixture.h"
 
 #include "cloud/CloudProjectForm.h"
 
 #include "support/Waiting.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -144,12 +147,31 @@ TEST_F(CloudProjectForm, TheCaptionCountsDotsFromNoneOnEveryTry)
     ASSERT_TRUE(ServeMainThreadUntil([&] { return captions.size() >= 5; }));
     EXPECT_EQ(captions.mid(0, 5),
               (QStringList{adding, adding + u"."_s, adding + u".."_s, adding + u"..."_s, adding}));
-    // The service never answers; the request is given up as a closing window gives it up.
+    // The service never answers; the request is given up so that the dialog can try again.
     CCDeverir->deverirSyncCancelSignIn(FCloud);
     ASSERT_TRUE(Settled(form));
     EXPECT_EQ(form.windowTitle(), u"Project"_s);
     EXPECT_EQ(FBoxes.size(), attempt + 1);
   }
+}
+
+// Closing the dialog while the service holds the add stops the request long before the client's
+// stall limit, and the closed dialog is told nothing of it.
+TEST_F(CloudProjectForm, ClosingWhileTheServiceHoldsTheAddCancelsItAndTellsNothing)
+{
+  TDeverirSyncManageProjectForm form;
+  form.PrepareShow(FCloud);
+  form.show();
+  FService.HoldCall(u"POST"_s, u"/projects"_s);
+  TypeAndConfirm(form, u"Sales"_s);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  form.close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty());
+  EXPECT_FALSE(form.NewProject().has_value());
+  FService.ReleaseHeld();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // connection is taken by the core library and closes the dialog; anything else is refused with the
 // core library's message and leaves the dialog open with the text as entered; a feature filter
 // reaches the core library.
-#include "shell/URIDialog.h"
+#include "forms/URIDialog.h"
 
 #include "forms/WDialogs.h"
 #include "startup/EngineCallbacks.h"

@@ -404,7 +404,7 @@ TEST_F(CloudClient, ARequestCancelledFromAnotherThreadEndsAtOnce)
       message = LastError();
     done = true;
   });
-  // Once the service holds the request, as a closing window does, until the request has stopped.
+  // Once the service holds the request, cancel it until the request has stopped.
   while (FService.Requests().isEmpty())
     std::this_thread::yield();
   while (!done) {

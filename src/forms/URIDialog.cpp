@@ -1,4 +1,4 @@
-#include "shell/URIDialog.h"
+#include "forms/URIDialog.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
