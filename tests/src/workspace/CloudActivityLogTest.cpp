@@ -676,7 +676,7 @@ TEST_F(CloudActivityLog, AWorkspaceLinkOpensOneAddedSinceTheSyncAndSaysSoOfOneRe
   ASSERT_TRUE(WaitUntil([&] {
     return list->EntryCount() == 52 && list->ShownEntry(1) &&
            SentenceText(list->ShownEntry(1)->Sentence()->text()) == u"Eda Editor edited Old Numbers"_s;
-  }));
+  })) << list->EntryCount() << ' ' << Sentences(list).mid(0, 3).join(u" | "_s).toStdString();
 
   QStringList messages;
   const TMessagePresenter kept = MessagePresenter();
