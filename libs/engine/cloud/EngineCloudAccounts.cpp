@@ -792,6 +792,9 @@ bool CloudSignOut(const QString& cloudInstanceUuid)
     const std::lock_guard lock(account->Lock);
     session = account->Session;
     account->SigningOut = session;
+    // Signing out of a session that expired leaves the account signed out, no longer expired.
+    if (session == 0)
+      account->ExpiredSession = 0;
   }
   if (session == 0) {
     SetLastCloudErrorTicket(0);

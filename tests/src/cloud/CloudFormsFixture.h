@@ -77,7 +77,7 @@ protected:
     // starts as a new user.
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
       const QString uuid = Engine::CloudInstanceUuidOf(cloud);
-      if (CCDeverir->deverirSyncIsSignedIn(uuid))
+      if (CCDeverir->deverirSyncIsSignedIn(uuid) || CCDeverir->deverirSyncIsExpired(uuid))
         Engine::CloudSignOut(uuid);
       // What the account uploaded (its last result) would be the next case's.
       QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/") + uuid + QStringLiteral(".json"));
@@ -87,6 +87,10 @@ protected:
     Engine::ReloadCloudSyncStates();
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
+    // A maintenance the case's service was in ends for the account too (the engine keeps its
+    // accounts for the process), so that the next case does not start on the maintenance page.
+    FService.SetMaintenance(false);
+    Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
     FMainForm.reset();
     SetMessagePresenter({});
     CONotificationCenter = nullptr;

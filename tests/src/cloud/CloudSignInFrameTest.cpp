@@ -254,6 +254,24 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   QTRY_VERIFY(!FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
 }
 
+// "Sign Out" on the expired page signs the account out: the sign-in page follows, for anyone.
+TEST_F(CloudSignIn, SigningOutOfAnExpiredSessionLeavesTheSignInPage)
+{
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  FThreads.WaitThreadsTerminate();
+  FService.ExpireSessions();
+  Usage()->RefreshUsage();
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::Expired);
+  ClickMiddle(Login()->laExpiredSignOut);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::SignIn);
+  EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(u"public"_s));
+  EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
+  EXPECT_TRUE(Login()->btSignIn->isEnabled());
+}
+
 struct TFaultCase {
   const char* Label;
   std::function<void(TCloudTestService&)> Steer;
