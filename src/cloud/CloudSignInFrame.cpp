@@ -34,6 +34,9 @@ DEVERIR_NOTIFICATION_TABLE(TCloudLoginFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsSignedOut),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsShowAgreementAndSignInRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsShow2FAAndSignInRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsShowVerifyEmailRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsShowFirstTimePasswordUpdateRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsShowPasswordUpdateRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsSignInExpired),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsMaintenance),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudLoginFrame, OnQwsMaintenanceEnded),
@@ -109,6 +112,14 @@ QHBoxLayout* AddHelpBar(QVBoxLayout* column, const QList<QLabel*>& links)
 }
 
 QLabel* NewSeparator(QWidget* parent) { return NewLabel(parent, QString(), 0); }
+
+// Only web pages are opened: an address from the service never starts anything else.
+void OpenAddress(const QString& address)
+{
+  const QUrl url(address);
+  if (url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s))
+    QDesktopServices::openUrl(url);
+}
 
 } // namespace
 
@@ -260,6 +271,9 @@ void TCloudLoginFrame::PrepareShow()
                    {"QwsSignedOut", true},
                    {"QwsShowAgreementAndSignInRequired", true},
                    {"QwsShow2FAAndSignInRequired", true},
+                   {"QwsShowVerifyEmailRequired", true},
+                   {"QwsShowFirstTimePasswordUpdateRequired", true},
+                   {"QwsShowPasswordUpdateRequired", true},
                    {"QwsSignInExpired", false},
                    {"QwsMaintenance", false},
                    {"QwsMaintenanceEnded", false},
@@ -289,6 +303,10 @@ void TCloudLoginFrame::PrepareShow()
 
 bool TCloudLoginFrame::IsSignedIn() const { return CCDeverir->deverirSyncIsSignedIn(CloudInstanceUUID()); }
 bool TCloudLoginFrame::IsSignInExpired() const { return CCDeverir->deverirSyncIsExpired(CloudInstanceUUID()); }
+int32_t TCloudLoginFrame::ObtainSignedInIdP() const
+{
+  return CCDeverir->deverirSyncObtainSignedInIdP(CloudInstanceUUID());
+}
 bool TCloudLoginFrame::IsUnderMaintenance() const
 {
   return CCDeverir->deverirSyncIsUnderMaintenance(CloudInstanceUUID());
@@ -375,6 +393,9 @@ void TCloudLoginFrame::LayoutPage(TPage page)
                                                                                                   : u"--"_s);
     if (!tiExpiredSigningIn.isActive())
       btExpiredSignIn->setText(Translate(u"Sign In"_s));
+    const bool withPassword = ObtainSignedInIdP() == -1;
+    edExpiredPassword->setVisible(withPassword);
+    btExpiredSignIn->setVisible(withPassword);
     if (laExpiredErrorMessage->text().isEmpty() && IsSignInExpired())
       laExpiredErrorMessage->setText(Translate(u"Your session has expired. Please sign in again."_s));
     break;
@@ -666,6 +687,45 @@ bool TCloudLoginFrame::AskAcceptAgreement()
   }
 }
 
+// The verification e-mail goes to the ID typed on the sign-in page. A refusal is told in the
+// page's error place, so that the user knows no e-mail is on its way.
+void TCloudLoginFrame::ResendVerificationEmail()
+{
+  const QString uuid = CloudInstanceUUID();
+  const QString id = edSignInID->text();
+  const TDeverirHandle cloud = CloudHandle();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, id, cloud, formID] {
+    const bool sent = CCDeverir->qwsResendVerifyEmail(uuid, id, reinterpret_cast<void*>(cloud));
+    const int32_t ticket = sent ? 0 : CCDeverir->deverirSyncObtainLastErrorTicket();
+    DeverirThreadCenter->Queue([this, sent, ticket, formID] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (sent) {
+        WShowMessage(Translate(u"An email has been sent to you. Please click on the activation link in the email to "
+                               u"activate your Deverir ID."_s),
+                     32516);
+        return;
+      }
+      laSignInErrorMessage->setText(CCDeverir->qwsRetrieveErrorMessage(ticket));
+      RefreshPages();
+    });
+  });
+}
+
+void TCloudLoginFrame::AskSetPassword(const QString& address, const QString& message, const QString& caption)
+{
+  FAuthActionInProgress = false;
+  FSignInInfo = nullptr;
+  StopSignInTimers();
+  if (WConfirm(message, nullptr, caption, caption, false, 0, false) != mrCancel)
+    OpenAddress(address);
+  ClearSecretInputs();
+  RefreshPages();
+  EnableControls();
+  FocusIfPossible(edSignInPassword->isVisibleTo(this) ? edSignInPassword : edExpiredPassword);
+}
+
 // Asks the service again whether its maintenance has ended; the pages follow its answer.
 void TCloudLoginFrame::RefreshMaintenanceState()
 {
@@ -704,9 +764,7 @@ void TCloudLoginFrame::OpenWebPage(const QString& key)
     const QString web = FInstanceInfo.value(u"webUrl").toString();
     address = web.isEmpty() ? QString() : web + (key == u"signUpUrl"_s ? u"/sign_up"_s : u"/terms"_s);
   }
-  const QUrl url(address);
-  if (url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s))
-    QDesktopServices::openUrl(url);
+  OpenAddress(address);
 }
 
 void TCloudLoginFrame::ShowSignInError(int32_t ticket)
@@ -836,6 +894,44 @@ void TCloudLoginFrame::OnQwsShow2FAAndSignInRequired(void*, const QString&, TDev
     if (ti2FAResendCode.isActive())
       la2FAResendCode->setEnabled(false);
     FocusIfPossible(ed2FACode);
+  });
+}
+
+void TCloudLoginFrame::OnQwsShowVerifyEmailRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  QueueStep([this, ccUserInfo] {
+    FAuthActionInProgress = false;
+    FSignInInfo = ccUserInfo;
+    StopSignInTimers();
+    if (WConfirmWarning(Translate(u"Error"_s), Translate(u"Send Again"_s),
+                        Translate(u"Your Deverir ID is not verified. To verify, click on the verification link in the "
+                                  u"email that you receive from Deverir Cloud."_s),
+                        false) != mrCancel)
+      ResendVerificationEmail();
+    ClearSecretInputs();
+    RefreshPages();
+    EnableControls();
+    FocusIfPossible(edSignInPassword);
+  });
+}
+
+// The address is read here, on the posting thread, while the notice holds it.
+void TCloudLoginFrame::OnQwsShowFirstTimePasswordUpdateRequired(void*, const QString&, TDeverirHandle,
+                                                                void* ccUserInfo, void*)
+{
+  const QString address = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  QueueStep([this, address] {
+    AskSetPassword(address, Translate(u"It is required to create your own password at first time sign in."_s),
+                   Translate(u"Create Password"_s));
+  });
+}
+
+void TCloudLoginFrame::OnQwsShowPasswordUpdateRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const QString address = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  QueueStep([this, address] {
+    AskSetPassword(address, Translate(u"Due to password policy update, it is required to change your password."_s),
+                   Translate(u"Change Password"_s));
   });
 }
 

@@ -59,6 +59,9 @@ public:
   void OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*);
   void OnQwsShowAgreementAndSignInRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsShow2FAAndSignInRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsShowVerifyEmailRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsShowFirstTimePasswordUpdateRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsShowPasswordUpdateRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsMaintenance(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsMaintenanceEnded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
@@ -125,6 +128,8 @@ private:
 
   bool IsSignedIn() const;
   bool IsSignInExpired() const;
+  // -1 for an account signed in with its ID and password.
+  int32_t ObtainSignedInIdP() const;
   bool IsUnderMaintenance() const;
   bool IsPrivateCloud() const;
   bool IsPublicCloud() const;
@@ -141,6 +146,9 @@ private:
   void SignOut();
   void AbortSignIn();
   bool AskAcceptAgreement();
+  void ResendVerificationEmail();
+  // The service wants a new password set on its web page first: asked, then the page opened.
+  void AskSetPassword(const QString& address, const QString& message, const QString& caption);
   void RefreshMaintenanceState();
   void OpenForgotPassword();
   void OpenWebPage(const QString& key);

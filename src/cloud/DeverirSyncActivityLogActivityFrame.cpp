@@ -282,8 +282,10 @@ TActivityPage ReadActivityPage(const QJsonArray& activities, const QList<STCloud
     page.LastOldest = stamp(u"oldest_timestamp"_s);
     page.MostNewest = std::max<int64_t>(page.MostNewest, page.LastNewest);
     const auto content = contents.constFind(ReadJsonString(activity, u"ti"_s));
-    if (content != contents.cend())
+    if (content != contents.cend()) {
       page.Entries.append(FillActivityTemplate(activity, *content));
+      page.Entries.last().Stamp = stamp(u"ts"_s);
+    }
   }
   return page;
 }
@@ -578,11 +580,15 @@ void TDeverirSyncActivityLogActivityFrame::LoadPage(const TActivityPage& page, T
     qCDebug(lcActivity) << objectName() << "page left out: not read";
     return;
   }
+  // Two newer pages asked for from the same first entry (changes told close together) bring the
+  // same activities: only those newer than the list's first entry go in.
+  QList<TActivityContent> entries = page.Entries;
+  if (time == TActivityTime::atNew && FFirstTimeStamp >= 0)
+    entries.removeIf([this](const TActivityContent& entry) { return entry.Stamp >= 0 && entry.Stamp <= FFirstTimeStamp; });
   if (page.HasActivities && time != TActivityTime::atOld)
     FFirstTimeStamp = time == TActivityTime::atNew ? std::max<int64_t>(FFirstTimeStamp, page.MostNewest) : page.LastNewest;
   if (page.HasActivities && time != TActivityTime::atNew)
     FLastTimeStamp = page.LastOldest;
-  const QList<TActivityContent>& entries = page.Entries;
   if (time == TActivityTime::atCurrent)
     FModel->Replace(entries);
   else if (time == TActivityTime::atNew)

@@ -41,6 +41,8 @@ struct TActivityContent {
   QString AvatarUserUUID;
   QString AvatarHint;
   QDateTime Timestamp;
+  // The activity's time in milliseconds since 1970 (-1 when it told none).
+  int64_t Stamp = -1;
 };
 TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent);
 // A template cut at its placeholders, so that the entries of one template share the cutting: the

@@ -199,6 +199,25 @@ public:
   void deverirSyncCancelSignIn(TDeverirHandle hCloud);
   void deverirSyncCancelSignOut(TDeverirHandle hCloud);
   TQws2FAInfo deverirSyncObtain2FAInfo(void* qws2FAInfoRef);
+  // Sends the user ID's verification e-mail again (a request; no session needed); false when
+  // refused (deverirSyncObtainLastErrorTicket names why).
+  bool qwsResendVerifyEmail(const QString& cloudInstanceUUID, const QString& userID, void* clientContext);
+  // The identity provider the account signed in through: always -1, ID and password.
+  int32_t deverirSyncObtainSignedInIdP(const QString& cloudInstanceUUID);
+  // The signed-in user's data, the members of the account's projects and their avatars (requests).
+  bool deverirSyncFetchAllUserInfos(const QString& cloudInstanceUUID);
+  // A cloud charts workspace object's content downloaded into the cache (a request).
+  bool deverirSyncFileDownload(TDeverirHandle hFile, void* clientContext);
+  // The activity entries' jumps: a charts workspace is found (read again from the service when it
+  // is not listed yet), downloaded and opened in a workspace window; the other kinds open in other
+  // programs and answer false. False names its reason through deverirSyncObtainLastErrorTicket.
+  bool deverirSyncJumpOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                          const QString& chartsWorkspaceUUID);
+  bool deverirSyncJumpOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
+  bool deverirSyncJumpOpenQuery(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& serverUUID,
+                                const QString& catalogName, const QString& schemaName, const QString& queryUUID);
+  bool deverirSyncJumpOpenPipeline(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                   const QString& serverUUID, const QString& schemaName, const QString& pipelineUUID);
   // Removes the instance's cache folder; refused while it is signed in.
   bool deverirSyncClearCloudInstanceCache(const QString& cloudInstanceUUID);
 

@@ -79,3 +79,57 @@ bool TCCDeverirCloudFamily::deverirSyncConflictUploadMultiple(const QList<TDever
   objects.Append(objectList);
   return LibCC::deverirSyncConflictUploadMultiple(FCCHandle, objects.Handle(), clientContext) != 0;
 }
+
+bool TCCDeverirCloudFamily::qwsResendVerifyEmail(const QString& cloudInstanceUUID, const QString& userID,
+                                                 void* clientContext)
+{
+  return LibCC::qwsResendVerifyEmail(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userID), clientContext) != 0;
+}
+
+int32_t TCCDeverirCloudFamily::deverirSyncObtainSignedInIdP(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncObtainSignedInIdP(FCCHandle, TCCTextArg(cloudInstanceUUID));
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFetchAllUserInfos(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncFetchAllUserInfos(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFileDownload(TDeverirHandle hFile, void* clientContext)
+{
+  return LibCC::deverirSyncFileDownload(FCCHandle, hFile, clientContext) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncJumpOpenChartsWorkspace(const QString& cloudInstanceUUID,
+                                                               const QString& projectUUID,
+                                                               const QString& chartsWorkspaceUUID)
+{
+  return LibCC::deverirSyncJumpOpenChartsWorkspace(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(projectUUID),
+                                                   TCCTextArg(chartsWorkspaceUUID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncJumpOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                                     const QString& modelUUID)
+{
+  return LibCC::deverirSyncJumpOpenModel(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(projectUUID),
+                                         TCCTextArg(modelUUID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncJumpOpenQuery(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                                     const QString& serverUUID, const QString& catalogName,
+                                                     const QString& schemaName, const QString& queryUUID)
+{
+  return LibCC::deverirSyncJumpOpenQuery(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(projectUUID),
+                                         TCCTextArg(serverUUID), TCCTextArg(catalogName), TCCTextArg(schemaName),
+                                         TCCTextArg(queryUUID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncJumpOpenPipeline(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                                        const QString& serverUUID, const QString& schemaName,
+                                                        const QString& pipelineUUID)
+{
+  return LibCC::deverirSyncJumpOpenPipeline(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(projectUUID),
+                                            TCCTextArg(serverUUID), TCCTextArg(schemaName),
+                                            TCCTextArg(pipelineUUID)) != 0;
+}

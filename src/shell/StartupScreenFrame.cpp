@@ -1738,22 +1738,27 @@ TCMProject* TStartupScreenFrame::ActivityProject(const QString& projectUUID) con
   return nullptr;
 }
 
-void TStartupScreenFrame::ActivityOpenChartsWorkspace(const QString&, const QString& projectUUID,
+void TStartupScreenFrame::RunActivityJump(std::function<bool()> jump)
+{
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([jump = std::move(jump), formID] {
+    if (jump())
+      return;
+    const int32_t ticket = CCDeverir->deverirSyncObtainLastErrorTicket();
+    DeverirThreadCenter->Queue([ticket, formID] {
+      const QString reason = CCDeverir->qwsRetrieveErrorMessage(ticket);
+      if (IsFormIDAlive(formID) && !reason.isEmpty())
+        WShowMessage(reason, StockIconWarning);
+    });
+  });
+}
+
+void TStartupScreenFrame::ActivityOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
                                                       const QString& chartsWorkspaceUUID)
 {
-  TCMProject* project = ActivityProject(projectUUID);
-  std::unique_ptr<TObjectList> workspaces;
-  if (project && FObtainObjectListCallback)
-    workspaces = FObtainObjectListCallback(project, [&](TCMBase* object) {
-      auto* file = dynamic_cast<TCMFile*>(object);
-      return file && file->FCloudObjectUUID_Cache == chartsWorkspaceUUID;
-    });
-  if (!workspaces || workspaces->isEmpty()) {
-    WShowMessage(Translate(u"The BI workspace is no longer in the project."_s), StockIconWarning);
-    return;
-  }
-  if (FOpenObjectCallback)
-    FOpenObjectCallback(workspaces->first());
+  RunActivityJump([=] {
+    return CCDeverir->deverirSyncJumpOpenChartsWorkspace(cloudInstanceUUID, projectUUID, chartsWorkspaceUUID);
+  });
 }
 
 void TStartupScreenFrame::UploadPendingFiles(TCMCloud* cloud)
@@ -1823,9 +1828,10 @@ void TStartupScreenFrame::ActivityAddMember(TDeverirHandle hProject)
   ExecCloudProjectMembersDialog(this, project->GetCCCloud(), info, true);
 }
 
-void TStartupScreenFrame::ActivityOpenModel(const QString&, const QString&, const QString&)
+void TStartupScreenFrame::ActivityOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                            const QString& modelUUID)
 {
-  WShowMessage(Translate(u"Model workspaces open in the modeling program; this program does not open them."_s), StockIconWarning);
+  RunActivityJump([=] { return CCDeverir->deverirSyncJumpOpenModel(cloudInstanceUUID, projectUUID, modelUUID); });
 }
 
 void TStartupScreenFrame::ActivityJumpToServer(const QString&, const QString& projectUUID, const QString& serverUUID)
@@ -1847,17 +1853,24 @@ void TStartupScreenFrame::ActivityJumpToServer(const QString&, const QString& pr
     FShowConnectionCallback(connection);
 }
 
-void TStartupScreenFrame::ActivityOpenQuery(const QString&, const QString&, const QString&, const QString&,
-                                            const QString&, const QString&)
+void TStartupScreenFrame::ActivityOpenQuery(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                            const QString& serverUUID, const QString& catalogName,
+                                            const QString& schemaName, const QString& queryUUID)
 {
-  WShowMessage(Translate(u"Queries open in the database program; this program does not open them."_s), StockIconWarning);
+  RunActivityJump([=] {
+    return CCDeverir->deverirSyncJumpOpenQuery(cloudInstanceUUID, projectUUID, serverUUID, catalogName, schemaName,
+                                               queryUUID);
+  });
 }
 
-void TStartupScreenFrame::ActivityOpenPipeline(const QString&, const QString&, const QString&, const QString&,
-                                               const QString&)
+void TStartupScreenFrame::ActivityOpenPipeline(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                               const QString& serverUUID, const QString& schemaName,
+                                               const QString& pipelineUUID)
 {
-  WShowMessage(Translate(u"Aggregation pipelines open in the database program; this program does not open them."_s),
-               StockIconWarning);
+  RunActivityJump([=] {
+    return CCDeverir->deverirSyncJumpOpenPipeline(cloudInstanceUUID, projectUUID, serverUUID, schemaName,
+                                                  pipelineUUID);
+  });
 }
 
 void TStartupScreenFrame::SelectInfoPaneTab(int tab)

@@ -226,8 +226,9 @@ public:
   TChartsObjectInfoFrame* GeneralInfoFrame() const { return FGeneralInfo; }
   TDeverirSyncActivityLog* GeneralActivityLog() const { return FGeneralActivityLog; }
   TDeverirSyncActivityLog* ProjectActivityLog() const { return FProjectActivityLog; }
-  // What an activity entry's link asks for: the workspace of the shown project opens as the
-  // page's own objects do; kinds this program does not open say so.
+  // What an activity entry's link asks for, through the core library's jumps on a worker: a
+  // workspace opens in a workspace window (downloaded first when it is not listed here yet); a
+  // refusal (one no longer in the project, a kind this program does not open) says why.
   void ActivityOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
                                    const QString& chartsWorkspaceUUID);
   void ActivityOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
@@ -481,6 +482,7 @@ private:
   void PrepareActivityLogs();
   void UpdateActivityLogs(const QList<TCMBase*>& selected, TCMBase* subject, TCMProject* project);
   TCMProject* ActivityProject(const QString& projectUUID) const;
+  void RunActivityJump(std::function<bool()> jump);
   TStatusBar* TntStatusBarMain;
   QLabel* FStatusText;
   QToolButton* btListView;

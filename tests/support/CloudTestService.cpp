@@ -319,6 +319,12 @@ private:
   {
     if (account.Expired)
       return Error(403, QStringLiteral("account_expired"), QStringLiteral("The account's subscription has ended."));
+    if (account.EmailUnverified)
+      return Json({{QStringLiteral("step"), QStringLiteral("verify_email")}});
+    if (!account.PasswordChange.isEmpty())
+      return Json({{QStringLiteral("step"), QStringLiteral("set_password")},
+                   {QStringLiteral("reason"), account.PasswordChange},
+                   {QStringLiteral("passwordUrl"), QStringLiteral("https://example.com/password")}});
     const QString challenge = NewUuid();
     S.Challenges.insert(challenge, account.UserUuid);
     if (account.TwoFactor && done.isEmpty())
@@ -343,6 +349,8 @@ private:
     }
     if (step == u"identity-provider")
       return Error(501, QStringLiteral("not_available"), QStringLiteral("Not available."));
+    if (step == u"verify-email" && Path.value(2) == u"resend")
+      return ResendVerifyEmail();
     const QString challenge = Body.value(u"challenge").toString();
     TCloudTestAccount* account = S.AccountByUuid(S.Challenges.value(challenge));
     if (!account)
@@ -363,6 +371,17 @@ private:
       return Session(*account);
     }
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  TAnswer ResendVerifyEmail()
+  {
+    TCloudTestAccount* account = S.AccountById(Body.value(u"userId").toString());
+    if (!account)
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("No account has this user ID."));
+    if (!account->EmailUnverified)
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("The e-mail address is verified already."));
+    ++account->VerifyEmailsSent;
+    return Json({});
   }
 
   TAnswer SignOut()

@@ -42,7 +42,14 @@ struct TCloudTestAccount {
   int UsageExceedStatus = 0;
   qint64 UsageExceedTime = 0;
   bool UsageExceedRead = true;
+  // The sign-in ends asking to verify the e-mail address first (until it is verified).
+  bool EmailUnverified = false;
+  // The sign-in ends asking for a new password on the web page: "first_time" or "policy"; empty,
+  // the default, asks for none.
+  QString PasswordChange;
   // Filled by the service.
+  // How many times the verification e-mail was asked for again.
+  int VerifyEmailsSent = 0;
   QString UserUuid;
   QByteArray AvatarPng;
   int AvatarRevision = 0;

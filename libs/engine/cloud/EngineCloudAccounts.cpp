@@ -353,6 +353,41 @@ uint64_t ConversationOfReference(const void* reference)
   return value & 1 ? uint64_t(value >> 1) : 0;
 }
 
+bool IsWebAddress(const QString& address)
+{
+  const QUrl url(address, QUrl::StrictMode);
+  return url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s) && !url.host().isEmpty();
+}
+
+// A step that ends the conversation without a session: the e-mail address is to be verified, or
+// a password set on the service's web page (which only an http or https address may name).
+TCloudSignInStep EndingStep(TAccount& account, TCloudSignInStep step, const QJsonObject& json)
+{
+  {
+    const std::lock_guard lock(account.Lock);
+    if (account.Conversation != step.Conversation) {
+      step.Result = TCloudSignInResult::Superseded;
+      return step;
+    }
+    account.Conversation = 0;
+    account.Challenge.clear();
+  }
+  if (json.value(u"step").toString() == u"verify_email"_s) {
+    step.Result = TCloudSignInResult::VerifyEmailRequired;
+    return step;
+  }
+  step.PasswordUrl = json.value(u"passwordUrl").toString();
+  if (!IsWebAddress(step.PasswordUrl)) {
+    step.Result = TCloudSignInResult::Failed;
+    step.PasswordUrl.clear();
+    step.Ticket = Fail(u"The cloud service asks for a new password but names no web page to set it on."_s);
+    return step;
+  }
+  step.Result = json.value(u"reason").toString() == u"first_time"_s ? TCloudSignInResult::FirstTimePasswordRequired
+                                                                     : TCloudSignInResult::PasswordUpdateRequired;
+  return step;
+}
+
 // The session an answer of the sign-in conversation gives, or its next step. An answer that comes
 // after another sign-in began (or this one was given up) changes nothing.
 TCloudSignInStep StepOf(TAccount& account, uint64_t conversation, const TCloudAnswer& answer)
@@ -409,6 +444,8 @@ TCloudSignInStep StepOf(TAccount& account, uint64_t conversation, const TCloudAn
     step.Ticket = Fail(u"The agreement was declined; the account was not signed in."_s);
     return step;
   }
+  if (next == u"verify_email"_s || next == u"set_password"_s)
+    return EndingStep(account, step, json);
   if (next != u"two_factor"_s && next != u"agreement"_s) {
     step.Ticket = Fail(u"The cloud service's answer to the sign-in could not be read: it holds neither a session "
                        u"nor a next step."_s);
@@ -737,6 +774,20 @@ TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool acc
   return ContinueSignIn(cloudInstanceUuid, conversation, u"/sign-in/agreement"_s, {{u"accept"_s, accept}});
 }
 
+bool ResendCloudVerifyEmail(const QString& cloudInstanceUuid, const QString& userId)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account) {
+    Fail(UnknownInstance(cloudInstanceUuid));
+    return false;
+  }
+  if (!IsValidDeverirID(userId)) {
+    Fail(u"\"%1\" is not a user ID: a user ID is an e-mail address."_s.arg(userId.left(254)));
+    return false;
+  }
+  return Call(*account, Post(u"/sign-in/verify-email/resend"_s, {{u"userId"_s, userId}}), false).Ok;
+}
+
 TCloudSignInStep CloudSignInIdentityProvider(const QString&, int32_t)
 {
   return FailedStep(u"Signing in through an identity provider is not available."_s);
@@ -754,6 +805,9 @@ bool CloudSignOut(const QString& cloudInstanceUuid)
     const std::lock_guard lock(account->Lock);
     session = account->Session;
     account->SigningOut = session;
+    // Signing out of a session that expired leaves the account signed out, no longer expired.
+    if (session == 0)
+      account->ExpiredSession = 0;
   }
   if (session == 0) {
     SetLastCloudErrorTicket(0);

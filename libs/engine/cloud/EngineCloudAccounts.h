@@ -132,9 +132,11 @@ struct TCloudUploadResult {
 };
 
 // Superseded: the step belonged to a sign-in conversation that another sign-in replaced (or that
-// ended); nothing of it was used and nothing is to be told.
+// ended); nothing of it was used and nothing is to be told. The e-mail and password outcomes end
+// the conversation without a session: the user verifies the e-mail address, or sets a password on
+// the service's web page, and signs in again.
 enum class TCloudSignInResult { SignedIn, TwoFactorRequired, AgreementRequired, Failed, Expired, Maintenance, Declined,
-                                Superseded };
+                                Superseded, VerifyEmailRequired, FirstTimePasswordRequired, PasswordUpdateRequired };
 
 // Where a sign-in stands after a step.
 struct TCloudSignInStep {
@@ -145,6 +147,8 @@ struct TCloudSignInStep {
   QString MaskedInfo;
   int64_t ResendIntervalSeconds = 0;
   QString AgreementUrl;
+  // Where the password is set (an http or https address) for the password outcomes.
+  QString PasswordUrl;
   // The conversation the step belongs to.
   uint64_t Conversation = 0;
 };
@@ -186,6 +190,9 @@ TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QS
 TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid, const void* conversation = nullptr);
 TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept,
                                       const void* conversation = nullptr);
+// Sends the verification e-mail of the user ID again (a request that needs no session); false
+// with its ticket when the ID is no user ID or the service refused.
+bool ResendCloudVerifyEmail(const QString& cloudInstanceUuid, const QString& userId);
 // Always Failed: the program has no browser hand-back for identity providers.
 TCloudSignInStep CloudSignInIdentityProvider(const QString& cloudInstanceUuid, int32_t provider);
 // Ends the session on the service and here; a session the service no longer knows ends too.

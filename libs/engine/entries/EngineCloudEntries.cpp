@@ -5,6 +5,7 @@
 #include "cloud/EngineCloudAvatars.h"
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudJumps.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
 #include "cloud/EngineCloudUserData.h"
@@ -76,6 +77,20 @@ void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString
   case TCloudSignInResult::Declined:
     NotificationPostToContext(context, "QwsSignInFailed", hCloud, TicketInfo(step.Ticket));
     break;
+  case TCloudSignInResult::VerifyEmailRequired:
+    NotificationPostToContext(context, "QwsShowVerifyEmailRequired", hCloud, CloudSignInConversation(step));
+    break;
+  // The address of the page where the password is set, as a UTF-8 text.
+  case TCloudSignInResult::FirstTimePasswordRequired:
+  case TCloudSignInResult::PasswordUpdateRequired: {
+    const QByteArray address = step.PasswordUrl.toUtf8();
+    NotificationPostToContext(context,
+                              step.Result == TCloudSignInResult::FirstTimePasswordRequired
+                                ? "QwsShowFirstTimePasswordUpdateRequired"
+                                : "QwsShowPasswordUpdateRequired",
+                              hCloud, const_cast<char*>(address.constData()));
+    break;
+  }
   // A step of a sign-in that another one replaced: the forms follow the newer one.
   case TCloudSignInResult::Superseded:
     break;
@@ -671,6 +686,14 @@ void DeverirSyncSignInIdP(TDeverirHandle context, TDeverirHandle hCloud, int32_t
   RunSignInStep(context, hCloud, true, [&](const QString& uuid) { return CloudSignInIdentityProvider(uuid, idP); });
 }
 
+uint8_t QwsResendVerifyEmail(TDeverirHandle, const char* cloudInstanceUUID, const char* userID, void*)
+{
+  return ResendCloudVerifyEmail(TextOf(cloudInstanceUUID), TextOf(userID)) ? 1 : 0;
+}
+
+// Every sign-in here is with an ID and a password: no identity provider signs in to this program.
+int32_t DeverirSyncObtainSignedInIdP(TDeverirHandle, const char*) { return -1; }
+
 void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -875,6 +898,55 @@ uint8_t FetchChartWorkspaces(TDeverirHandle context, TDeverirHandle hProject)
     return 1;
   const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(hProject)));
   return SyncCloudProjectObjects(context, hProject, false, true, true) ? 1 : 0;
+}
+
+uint8_t DeverirSyncFetchAllUserInfos(TDeverirHandle context, const char* cloudInstanceUUID)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const TExpiryWatch watch(context, uuid);
+  return FetchAllCloudUserInfos(context, uuid) ? 1 : 0;
+}
+
+uint8_t DeverirSyncFileDownload(TDeverirHandle context, TDeverirHandle hFile, void*)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(ParentOf(hFile))));
+  return DownloadCloudFile(hFile) ? 1 : 0;
+}
+
+// The jumps of activity entries (EngineCloudJumps.h): charts workspaces open here; models, queries
+// and aggregation pipelines open in other programs, which the refusal says.
+uint8_t DeverirSyncJumpOpenChartsWorkspace(TDeverirHandle context, const char* cloudInstanceUUID, const char* projectUUID,
+                                           const char* chartsWorkspaceUUID)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const TExpiryWatch watch(context, uuid);
+  return JumpOpenCloudWorkspace(context, uuid, TextOf(projectUUID), TextOf(chartsWorkspaceUUID)) ? 1 : 0;
+}
+
+namespace {
+
+uint8_t RefuseJump(const char* message)
+{
+  SetLastCloudErrorTicket(FileCloudError(QString::fromUtf8(message)));
+  return 0;
+}
+
+} // namespace
+
+uint8_t DeverirSyncJumpOpenModel(TDeverirHandle, const char*, const char*, const char*)
+{
+  return RefuseJump("Model workspaces open in the modeling program; this program does not open them.");
+}
+
+uint8_t DeverirSyncJumpOpenQuery(TDeverirHandle, const char*, const char*, const char*, const char*, const char*,
+                                 const char*)
+{
+  return RefuseJump("Queries open in the database program; this program does not open them.");
+}
+
+uint8_t DeverirSyncJumpOpenPipeline(TDeverirHandle, const char*, const char*, const char*, const char*, const char*)
+{
+  return RefuseJump("Aggregation pipelines open in the database program; this program does not open them.");
 }
 
 // Pending uploads and conflicts (EngineCloudPending.h). Each runs its requests on the calling

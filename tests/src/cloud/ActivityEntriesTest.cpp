@@ -312,6 +312,18 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
   EXPECT_EQ(List()->FirstTimeStamp(), -1);
 }
 
+// Two newer pages asked for from the same first entry (two changes told close together) overlap:
+// each activity goes in once, above what the list held.
+TEST_F(ActivityLog, OverlappingNewerPagesAddEachActivityOnce)
+{
+  List()->LoadJson(Page({Named(u"C"_s, 3000)}), FTemplates, TActivityTime::atCurrent);
+  List()->LoadJson(Page({Named(u"B"_s, 4000)}), FTemplates, TActivityTime::atNew);
+  List()->LoadJson(Page({Named(u"A"_s, 5000), Named(u"B"_s, 4000)}), FTemplates, TActivityTime::atNew);
+  List()->LoadJson(Page({Named(u"A"_s, 5000)}), FTemplates, TActivityTime::atNew);
+  EXPECT_EQ(Sentences(), (QStringList{u"A changed"_s, u"B changed"_s, u"C changed"_s}));
+  EXPECT_EQ(List()->FirstTimeStamp(), 5000);
+}
+
 // Rows out of view take a guessed height; once scrolled into view they are laid out, and a row
 // above the view that grows scrolls the view on by as much, so what the user looks at stays put.
 TEST_F(ActivityLog, RowsLaidOutAboveTheViewKeepWhatItShowsInPlace)

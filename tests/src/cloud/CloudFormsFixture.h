@@ -73,12 +73,12 @@ protected:
   {
     delete FManager.data();
     FThreads.WaitThreadsTerminate();
-    // Signed out, the private clouds and the accounts' kept uploads removed, so that the next test
+    // Signed out (an expired session too), the private clouds and the accounts' kept uploads removed, so that the next test
     // starts as a new user.
     QStringList accounts;
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
       const QString uuid = Engine::CloudInstanceUuidOf(cloud);
-      if (CCDeverir->deverirSyncIsSignedIn(uuid))
+      if (CCDeverir->deverirSyncIsSignedIn(uuid) || CCDeverir->deverirSyncIsExpired(uuid))
         Engine::CloudSignOut(uuid);
       accounts.append(uuid);
       if (uuid != QStringLiteral("public"))
@@ -86,16 +86,12 @@ protected:
     }
     // What the accounts uploaded (their last results) would be the next case's.
     ForgetCloudSyncStates(accounts);
-    // The engine keeps the public cloud's last known maintenance and an expired session for the
-    // process: a case that ended so would open the next one on the maintenance or expired page.
-    FService.SetMaintenance(false);
-    Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
-    if (Engine::IsCloudSessionExpired(QStringLiteral("public")) &&
-        Engine::CloudSignIn(QStringLiteral("public"), CloudUserId, CloudPassword).Result ==
-          Engine::TCloudSignInResult::SignedIn)
-      Engine::CloudSignOut(QStringLiteral("public"));
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
+    // A maintenance the case's service was in ends for the account too (the engine keeps its
+    // accounts for the process), so that the next case does not start on the maintenance page.
+    FService.SetMaintenance(false);
+    Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
     FMainForm.reset();
     SetMessagePresenter({});
     CONotificationCenter = nullptr;

@@ -1,10 +1,14 @@
 // Signing in to the public cloud from the cloud manager as a user does, against the tests' cloud
 // service: plain, two-factor with a wrong then the right code and the resend countdown, the
 // agreement accepted and declined, an expired account, maintenance, an expired session, and the
-// service's faults, each ending in one clear message with the sign-in ready to be tried again.
+// service's faults, each ending in one clear message with the sign-in ready to be tried again;
+// an unverified e-mail address (with the e-mail sent again) and a password to be created or
+// changed on the service's web page, each asked and then back on the sign-in page.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "forms/WDialogForm.h"
+
+#include "support/OpenedUrls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +118,84 @@ TEST_F(CloudSignIn, TheChangedTermsAreAskedAndOnlyAcceptingThemSignsIn)
   }
 }
 
+// A sign-in the service ends without a session: the user is asked what to do, nothing of the
+// password stays, and the sign-in page is ready for the next try.
+TEST_F(CloudSignIn, AnUnverifiedEmailOrAPasswordToSetIsAskedAndTheSignInPageIsReadyAgain)
+{
+  const QString unverified = u"Your Deverir ID is not verified. To verify, click on the verification link in the "
+                             u"email that you receive from Deverir Cloud."_s;
+  const QString sent = u"An email has been sent to you. Please click on the activation link in the email to "
+                       u"activate your Deverir ID."_s;
+  const QString passwordPage = u"https://example.com/password"_s;
+  struct TCase {
+    const char* Label;
+    bool Unverified;
+    QString PasswordChange;
+    bool Confirm;
+    bool ResendRefused;
+    QString Caption, OkCaption, Question;
+    int Resends;              // verification e-mails the service sent
+    QStringList Boxes;        // what the frame told afterwards
+    QString Error;            // the sign-in page's error text afterwards
+    QString Opened;           // the web page opened; empty for none
+  };
+  const TCase cases[] = {
+    {"unverified, sent again", true, {}, true, false, u"Error"_s, u"Send Again"_s, unverified, 1, {sent}, {}, {}},
+    {"unverified, cancelled", true, {}, false, false, u"Error"_s, u"Send Again"_s, unverified, 0, {}, {}, {}},
+    {"unverified, resend refused", true, {}, true, true, u"Error"_s, u"Send Again"_s, unverified, 0, {},
+     u"The project store is not reachable."_s, {}},
+    {"first password", false, u"first_time"_s, true, false, u"Create Password"_s, u"Create Password"_s,
+     u"It is required to create your own password at first time sign in."_s, 0, {}, {}, passwordPage},
+    {"first password, cancelled", false, u"first_time"_s, false, false, u"Create Password"_s, u"Create Password"_s,
+     u"It is required to create your own password at first time sign in."_s, 0, {}, {}, {}},
+    {"password policy", false, u"policy"_s, true, false, u"Change Password"_s, u"Change Password"_s,
+     u"Due to password policy update, it is required to change your password."_s, 0, {}, {}, passwordPage},
+  };
+  OpenManager();
+  TOpenedUrls opened;
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TCloudTestAccount account{u"case%1@example.com"_s.arg(++n), CloudPassword};
+    account.EmailUnverified = c.Unverified;
+    account.PasswordChange = c.PasswordChange;
+    FService.AddAccount(account);
+    if (c.ResendRefused)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-in/verify-email/resend"_s);
+    FBoxes.clear();
+    opened.Urls.clear();
+    struct {
+      QString Caption, OkCaption, Question;
+    } asked;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      asked = {box.windowTitle(), box.btOK->text(), box.laMessage->text()};
+      (c.Confirm ? box.btOK : box.btCancel)->click();
+    });
+    SignInAs(account.UserId, CloudPassword);
+    QTRY_VERIFY(!asked.Question.isEmpty());
+    EXPECT_EQ(asked.Caption, c.Caption);
+    EXPECT_EQ(asked.OkCaption, c.OkCaption);
+    EXPECT_EQ(asked.Question, c.Question);
+    QTRY_COMPARE(FService.Account(account.UserId).VerifyEmailsSent, c.Resends);
+    if (!c.Boxes.isEmpty())
+      QTRY_COMPARE(FBoxes, c.Boxes);
+    if (!c.Error.isEmpty())
+      QTRY_VERIFY(Login()->laSignInErrorMessage->text().contains(c.Error));
+    FThreads.WaitThreadsTerminate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FBoxes, c.Boxes);
+    EXPECT_EQ(opened.Urls, c.Opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.Opened)});
+    EXPECT_FALSE(SignedIn());
+    EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
+    EXPECT_TRUE(Login()->btSignIn->isEnabled());
+    EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+    EXPECT_FALSE(Login()->AuthActionInProgress());
+    EXPECT_TRUE(Login()->edSignInPassword->text().isEmpty());
+    EXPECT_EQ(Login()->edSignInID->text(), account.UserId);
+    EXPECT_EQ(FManager->focusWidget(), Login()->edSignInPassword);
+  }
+}
+
 TEST_F(CloudSignIn, AnExpiredAccountAndMaintenanceTellTheirReasonAndTheRefreshReturnsToSignIn)
 {
   TCloudTestAccount account{u"old@example.com"_s, CloudPassword};
@@ -170,6 +252,24 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   EXPECT_TRUE(SignedIn());
   QTRY_VERIFY(!FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
+}
+
+// "Sign Out" on the expired page signs the account out: the sign-in page follows, for anyone.
+TEST_F(CloudSignIn, SigningOutOfAnExpiredSessionLeavesTheSignInPage)
+{
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  FThreads.WaitThreadsTerminate();
+  FService.ExpireSessions();
+  Usage()->RefreshUsage();
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::Expired);
+  ClickMiddle(Login()->laExpiredSignOut);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::SignIn);
+  EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(u"public"_s));
+  EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
+  EXPECT_TRUE(Login()->btSignIn->isEnabled());
 }
 
 struct TFaultCase {

@@ -13,7 +13,9 @@
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,14 @@ struct TCloudNotice {
   QString Name;
   TDeverirHandle Subject = 0;
   void* UserInfo = nullptr;
+  // The text a notice carries as its user information, read while it is posted.
+  QString Text;
 };
+
+bool CarriesText(const QString& name)
+{
+  return name.endsWith(u"PasswordUpdateRequired"_s) || name == u"QwsUserAvatarsFetched"_s;
+}
 
 std::mutex CloudNoticeLock;
 QList<TCloudNotice> CloudNotices;
@@ -38,7 +47,9 @@ QList<TCloudNotice> CloudNotices;
 void RecordCloudNotice(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
 {
   const std::lock_guard lock(CloudNoticeLock);
-  CloudNotices.append({QString::fromUtf8(name), subject, userInfo});
+  const QString notice = QString::fromUtf8(name);
+  CloudNotices.append({notice, subject, userInfo,
+                       CarriesText(notice) && userInfo ? QString::fromUtf8(static_cast<const char*>(userInfo)) : QString()});
 }
 
 class CCDeverirCloud : public testing::Test {
@@ -50,7 +61,9 @@ protected:
     FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), RecordCloudNotice);
     for (const char* name : {"QwsSigningIn", "QwsSignedIn", "QwsSignInFailed", "QwsSignInExpired", "QwsMaintenance",
                              "QwsShow2FAAndSignInRequired", "QwsShowAgreementAndSignInRequired", "QwsSigningOut",
-                             "QwsSignedOut", "QwsSignOutCancelled", "DeverirCloudSaveProjectQuotaExceeded"})
+                             "QwsSignedOut", "QwsSignOutCancelled", "DeverirCloudSaveProjectQuotaExceeded",
+                             "QwsShowVerifyEmailRequired", "QwsShowFirstTimePasswordUpdateRequired",
+                             "QwsShowPasswordUpdateRequired", "QwsUserAvatarsFetched"})
       LibCC::notificationCenterAddObserver(FCenter, this, this, "On", name, 0, nullptr);
     FUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FCloud = CCDeverir->deverirSyncDefineCloudInstance(FUuid, FService.Address(), true);
@@ -123,6 +136,81 @@ TEST_F(CCDeverirCloud, TheSignInConversationArrivesAsNotificationsOfTheCloudObje
   EXPECT_EQ(Names(TakeSeen()), (QStringList{u"QwsSigningOut"_s, u"QwsSignedOut"_s}));
   EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
   EXPECT_TRUE(CCDeverir->deverirSyncClearCloudInstanceCache(FUuid));
+}
+
+// The sign-ins that end without a session tell why, the password ones with the page to set it on;
+// the e-mail goes again on request, and every account here signed in with its ID and password.
+TEST_F(CCDeverirCloud, SignInsThatEndWithoutASessionArriveAsTheirQuestionsAndTheEmailGoesAgain)
+{
+  const struct {
+    const char* Label;
+    bool Unverified;
+    QString PasswordChange;
+    QString Notice;
+    QString Text;
+  } cases[] = {
+    {"unverified", true, {}, u"QwsShowVerifyEmailRequired"_s, {}},
+    {"first password", false, u"first_time"_s, u"QwsShowFirstTimePasswordUpdateRequired"_s,
+     u"https://example.com/password"_s},
+    {"changed policy", false, u"policy"_s, u"QwsShowPasswordUpdateRequired"_s, u"https://example.com/password"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TCloudTestAccount account{QString::fromLatin1(c.Label).replace(u' ', u'-') + u"@example.com"_s, u"secret words"_s};
+    account.EmailUnverified = c.Unverified;
+    account.PasswordChange = c.PasswordChange;
+    FService.AddAccount(account);
+    CCDeverir->deverirSyncSignIn(FCloud, account.UserId, account.Password, nullptr);
+    const QList<TCloudNotice> seen = TakeSeen();
+    ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, c.Notice}));
+    EXPECT_EQ(seen[1].Subject, FCloud);
+    EXPECT_EQ(seen[1].Text, c.Text);
+    EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+    EXPECT_EQ(CCDeverir->qwsResendVerifyEmail(FUuid, account.UserId, nullptr), c.Unverified);
+    EXPECT_EQ(FService.Account(account.UserId).VerifyEmailsSent, c.Unverified ? 1 : 0);
+    if (!c.Unverified)
+      EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+                u"The e-mail address is verified already."_s);
+    EXPECT_EQ(CCDeverir->deverirSyncObtainSignedInIdP(FUuid), -1);
+  }
+}
+
+// All the users the account meets (itself and its projects' members) are fetched, with the
+// avatars not cached yet; signed out there is nothing to fetch.
+TEST_F(CCDeverirCloud, AllUserInfosBringTheMembersAvatarsAndNeedASession)
+{
+  const TCloudTestAccount owner = FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  TCloudTestAccount pictured{u"pictured@example.com"_s, u"correct horse battery"_s};
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QBuffer png(&pictured.AvatarPng);
+  png.open(QIODevice::WriteOnly);
+  picture.save(&png, "PNG");
+  pictured = FService.AddAccount(pictured);
+  const QString project = FService.AddProject(owner.UserId, u"Team"_s);
+  FService.AddMember(project, {pictured.UserUuid, pictured.UserId, 2});
+
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchAllUserInfos(FUuid));
+  EXPECT_FALSE(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()).isEmpty());
+  CCDeverir->deverirSyncSignIn(FCloud, owner.UserId, owner.Password, nullptr);
+  ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  TakeSeen();
+  ASSERT_TRUE(CCDeverir->deverirSyncFetchAllUserInfos(FUuid));
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsUserAvatarsFetched"_s});
+  EXPECT_TRUE(seen[0].Text.contains(pictured.UserUuid));
+  EXPECT_FALSE(CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FUuid, pictured.UserUuid).isEmpty());
+  // Kept: a second fetch sends for no avatar.
+  FService.ClearRequests();
+  ASSERT_TRUE(CCDeverir->deverirSyncFetchAllUserInfos(FUuid));
+  for (const TCloudTestRequest& request : FService.Requests())
+    EXPECT_NE(request.Path, u"/user/avatar"_s);
+  EXPECT_TRUE(TakeSeen().isEmpty());
+  // Nothing but a cloud project's workspace is downloaded.
+  EXPECT_FALSE(CCDeverir->deverirSyncFileDownload(FCloud, nullptr));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"Only BI workspaces of cloud projects are downloaded."_s);
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
 }
 
 TEST_F(CCDeverirCloud, RefusalsAndMaintenanceArriveWithTheirTicketOrSession)

@@ -84,6 +84,10 @@ struct TCloudSignInCase {
   bool Maintenance = false;
   std::vector<TCloudSignInStepCase> Steps;
   bool SignedInAfter = false;
+  bool EmailUnverified = false;
+  QString PasswordChange;
+  // Where the password outcomes send the user.
+  QString PasswordUrl;
 };
 
 TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneClearMessage)
@@ -123,6 +127,17 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
      {{S::SignIn, CloudPassword, R::Expired, u"The account's subscription has ended."_s}}, false},
     {"maintenance", false, false, false, true,
      {{S::SignIn, CloudPassword, R::Maintenance, u"The service is under maintenance."_s}}, false},
+    // These end the conversation: nothing is left to go on with.
+    {"e-mail not verified, asked before the code", true, false, false, false,
+     {{S::SignIn, CloudPassword, R::VerifyEmailRequired, {}},
+      {S::Code, u"246810"_s, R::Failed, u"No sign-in is waiting for this step; sign in again."_s}},
+     false, true},
+    {"first password to create", false, false, false, false,
+     {{S::SignIn, CloudPassword, R::FirstTimePasswordRequired, {}},
+      {S::Accept, {}, R::Failed, u"No sign-in is waiting for this step; sign in again."_s}},
+     false, false, u"first_time"_s, u"https://example.com/password"_s},
+    {"password to change", false, false, false, false, {{S::SignIn, CloudPassword, R::PasswordUpdateRequired, {}}},
+     false, false, u"policy"_s, u"https://example.com/password"_s},
   };
   for (const TCloudSignInCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -131,6 +146,8 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
     account.TwoFactor = c.TwoFactor;
     account.AgreementPending = c.Agreement;
     account.Expired = c.Expired;
+    account.EmailUnverified = c.EmailUnverified;
+    account.PasswordChange = c.PasswordChange;
     FService.AddAccount(account);
     FService.SetMaintenance(c.Maintenance);
     const QString cloud = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -154,6 +171,8 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
       }
       EXPECT_EQ(answer.Result, step.Expected);
       EXPECT_EQ(RetrieveCloudError(answer.Ticket), step.Message);
+      if (step.Action == S::SignIn)
+        EXPECT_EQ(answer.PasswordUrl, c.PasswordUrl);
       if (answer.Result == R::TwoFactorRequired)
         EXPECT_EQ(answer.ResendIntervalSeconds, 30);
       if (answer.Result == R::TwoFactorRequired && step.Action == S::SignIn)
@@ -165,6 +184,35 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
       EXPECT_EQ(CloudSignedInUser(cloud).value_or(TCloudUser{}).UserId, userId);
   }
   FService.SetMaintenance(false);
+}
+
+// The e-mail goes again only to an account whose address still waits for its verification; a
+// text that is no user ID is refused before any request.
+TEST_F(CloudClient, TheVerificationEmailIsSentAgainOnlyForAnAddressStillToBeVerified)
+{
+  TCloudTestAccount waiting{u"waiting@example.com"_s, CloudPassword};
+  waiting.EmailUnverified = true;
+  FService.AddAccount(waiting);
+  const struct {
+    const char* Label;
+    QString UserId;
+    bool Sent;
+    QString Message;
+  } cases[] = {
+    {"waiting", waiting.UserId, true, {}},
+    {"verified", CloudUserId, false, u"The e-mail address is verified already."_s},
+    {"unknown", u"nobody@example.com"_s, false, u"No account has this user ID."_s},
+    {"no user ID", u"not an id"_s, false, u"\"not an id\" is not a user ID: a user ID is an e-mail address."_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FService.ClearRequests();
+    EXPECT_EQ(ResendCloudVerifyEmail(FCloud, c.UserId), c.Sent);
+    EXPECT_EQ(c.Sent ? QString() : LastError(), c.Message);
+    EXPECT_EQ(FService.Requests().isEmpty(), c.UserId == u"not an id"_s);
+  }
+  EXPECT_EQ(FService.Account(waiting.UserId).VerifyEmailsSent, 1);
+  EXPECT_FALSE(IsCloudSignedIn(FCloud));
 }
 
 TEST_F(CloudClient, TextsThatAreNoUserIdOrPasswordAndTheIdentityProviderAreRefusedWithoutARequest)

@@ -30,6 +30,7 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudObjects.h"
+#include "model/EngineChartsWorkspace.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
 #include "store/EngineObjectStore.h"
@@ -457,8 +458,10 @@ TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
         manager.reject();
       });
     messages.clear();
-    // The object is the sentence's second link.
+    // The object is the sentence's second link. A refusal comes back from the jump's worker.
     emit entry->Sentence()->linkActivated(u"2"_s);
+    if (!cases[i].Message.isEmpty())
+      EXPECT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, cases[i].Message.isEmpty() ? QStringList() : QStringList{cases[i].Message});
     if (cases[i].ShowsConnection)
       EXPECT_EQ(shown, connection);
@@ -625,6 +628,75 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   list->ShownEntry(0)->ActivityLinkClicked(1);
   ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
   EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Regional Sales"_s)) << FWindow->windowTitle().toStdString();
+  TChartsChartDesignForm* designer = OpenChart(ChartNamed(u"Amount by Region"_s));
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = DiagramScene(DiagramOf(designer));
+    return scene && !scene->Marks.empty();
+  }));
+}
+
+// A workspace link opens one added on another device after the sign-in's sync, which the lists
+// here do not hold yet: it is read from the service, downloaded and drawn. One the service removed
+// meanwhile, though still listed here, says so, opens nothing and leaves the lists.
+TEST_F(CloudActivityLog, AWorkspaceLinkOpensOneAddedSinceTheSyncAndSaysSoOfOneRemoved)
+{
+  const QString removed =
+    FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Old Numbers"_s, 1, CloudSample()});
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
+  // The sign-in's sync has listed the project's workspaces.
+  const auto listed = [&](const QString& uuid) {
+    for (const TDeverirHandle project : Engine::ReadChildren(Engine::CloudObjectOf(u"public"_s), Engine::CloudProp::Children))
+      if (Engine::ReadText(project, Engine::ProjectProp::CloudProjectUUID) == FProject)
+        for (const TDeverirHandle workspace : Engine::ReadChildren(project, Engine::ProjectProp::ChartsWorkspaces))
+          if (Engine::ReadText(workspace, Engine::WorkspaceProp::CloudObjectUUID) == uuid)
+            return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return listed(removed); }));
+
+  const QString added = FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Added Later"_s, 1, CloudSample()});
+  FService.RemoveObject(FProject, removed);
+  ASSERT_FALSE(listed(added));
+  const auto linkTo = [&](const QString& uuid, const QString& name, qint64 time) {
+    QJsonObject tag = WorkspaceTag();
+    tag[u"value"_s] = name;
+    tag[u"action"_s] = QJsonObject{{u"action_type"_s, 1}, {u"wi"_s, uuid}};
+    return QJsonObject{{u"activityId"_s, QString::number(time)},
+                       {u"templateId"_s, u"edited"_s},
+                       {u"time"_s, time},
+                       {u"objectUuid"_s, uuid},
+                       {u"tags"_s, QJsonArray{UserTag(u"editor@example.com"_s), tag}}};
+  };
+  FService.AddActivity(FProject, linkTo(removed, u"Old Numbers"_s, FNow), {u"chartsWorkspace"_s});
+  FService.AddActivity(FProject, linkTo(added, u"Added Later"_s, FNow + 1), {u"chartsWorkspace"_s});
+  ASSERT_TRUE(WaitUntil([&] {
+    return list->EntryCount() == 52 && list->ShownEntry(1) &&
+           SentenceText(list->ShownEntry(1)->Sentence()->text()) == u"Eda Editor edited Old Numbers"_s;
+  })) << list->EntryCount() << ' ' << Sentences(list).mid(0, 3).join(u" | "_s).toStdString();
+
+  QStringList messages;
+  const TMessagePresenter kept = MessagePresenter();
+  SetMessagePresenter([&](const QString& message, int) { messages.append(message); });
+  emit list->ShownEntry(1)->Sentence()->linkActivated(u"2"_s);
+  EXPECT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
+  EXPECT_EQ(messages, QStringList{u"The BI workspace is no longer in the project."_s});
+  EXPECT_TRUE(FWindow->IsStartPageShown());
+  EXPECT_FALSE(listed(removed));
+
+  messages.clear();
+  ASSERT_EQ(SentenceText(list->ShownEntry(0)->Sentence()->text()), u"Eda Editor edited Added Later"_s);
+  emit list->ShownEntry(0)->Sentence()->linkActivated(u"2"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  SetMessagePresenter(kept);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+  EXPECT_TRUE(listed(added));
+  EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Added Later"_s)) << FWindow->windowTitle().toStdString();
   TChartsChartDesignForm* designer = OpenChart(ChartNamed(u"Amount by Region"_s));
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] {
