@@ -255,6 +255,22 @@ void TConnectionForm::SetLoadSettingsEvent(TFormEvent event)
 
 // ---- Pages ---------------------------------------------------------------------------------
 
+namespace {
+
+// A page of more rows than the others scrolls on its own, so that it does not make the pages as
+// tall as itself (and every other page scroll) where the window has room for the others whole.
+QWidget* OwnScrollingPage(QWidget* page)
+{
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(page);
+  scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  return scroll;
+}
+
+} // namespace
+
 void TConnectionForm::CreatePages()
 {
   FPages = {
@@ -265,7 +281,7 @@ void TConnectionForm::CreatePages()
     {TConnFormPage::SentinelSSL, CreateSentinelSslPage()},
     {TConnFormPage::SSL, CreateSslPage()},
     {TConnFormPage::SSH, CreateSshPage()},
-    {TConnFormPage::HTTP, CreateHttpPage()},
+    {TConnFormPage::HTTP, OwnScrollingPage(CreateHttpPage())},
     {TConnFormPage::Compatibility, CreateCompatibilityPage()},
     {TConnFormPage::Remarks, CreateRemarksPage()},
   };

@@ -1512,8 +1512,8 @@ TEST_F(AIAssistantFrameTest, TheDisabledDeleteShowsItsPictureAtHalfOpacity)
   });
   OpenFrame();
   ASSERT_FALSE(FFrame->ChatListDelete()->icon().isNull());
-  FFrame->NewChat();
-  FFrame->NewChat();
+  NewChat();
+  NewChat();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
   QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
   ASSERT_EQ(FFrame->Mode(), afmChatListManage);
