@@ -501,7 +501,9 @@ TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWith
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
   EXPECT_EQ(saved[u"request"_s].toString(), u"Give them names please"_s);
-  EXPECT_EQ(saved[u"extraInfo"_s].toObject(), values.ExtraInfo);
+  // Compared as text, so that a difference names the member.
+  EXPECT_EQ(QJsonDocument(saved[u"extraInfo"_s].toObject()).toJson().toStdString(),
+            QJsonDocument(values.ExtraInfo).toJson().toStdString());
 }
 
 // The colour most pixels have of a small square at that place of the widget, in the shot.
