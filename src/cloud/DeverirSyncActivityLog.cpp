@@ -711,7 +711,7 @@ void TDeverirSyncActivityLog::ReloadActivities()
   const QString objectUUID = fetchObject ? FCMObjectUUID : QString();
   const QList<STCloudActivityTemplate> known = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->StartThread([=] {
+  DeverirThreadCenter->StartThread([=, this] {
     QList<STCloudActivityTemplate> cached;
     const bool cachedOk = CCDeverir->deverirSyncActivityFetchActivityTemplatesCached(hCloud, cached);
     QString page;
@@ -725,7 +725,7 @@ void TDeverirSyncActivityLog::ReloadActivities()
     // The page is read here with the templates the list will have, so the main thread only keeps it.
     const TActivityPage read =
       ReadActivityPage(page, fetchedOk ? fetched : (cachedOk && !cached.isEmpty() ? cached : known));
-    DeverirThreadCenter->Queue([=] {
+    DeverirThreadCenter->Queue([=, this] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
         qCDebug(lcActivity) << "templates for" << projectUUID << "dropped: form alive" << IsFormIDAlive(formID);
         return;
@@ -767,7 +767,7 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const QString objectUUID = FMode == TMode::Object ? FCMObjectUUID : QString();
   const QList<STCloudActivityTemplate> templates = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
-  FFetchQueue.Run([=] {
+  FFetchQueue.Run([=, this] {
     QJsonArray entries;
     bool noMore = false;
     const TCloudActivityPageKind asked =
@@ -782,7 +782,7 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
                                  : CCDeverir->qwsPeekErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()));
     // Read and filled here: the main thread only keeps the rows.
     const TActivityPage page = done ? ReadActivityPage(entries, templates) : TActivityPage();
-    DeverirThreadCenter->Queue([=] {
+    DeverirThreadCenter->Queue([=, this] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
         qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << "dropped: form alive"
                             << IsFormIDAlive(formID) << "generation" << generation << "now"
@@ -820,10 +820,10 @@ void TDeverirSyncActivityLog::FetchProjectMember()
   const QString projectUUID = FQSYProjectUUID;
   const QString cloudUUID = FCloudInstanceUUID;
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->StartThread([=] {
+  DeverirThreadCenter->StartThread([=, this] {
     QList<STCloudProjectMemberInfo> members;
     const bool done = CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(hCloud, projectUUID, members);
-    DeverirThreadCenter->Queue([=] {
+    DeverirThreadCenter->Queue([=, this] {
       if (done && IsFormIDAlive(formID) && self && self->FShownGeneration == generation)
         FMemberFrame->LoadMemberList(members);
     });
@@ -877,7 +877,7 @@ void TDeverirSyncActivityLog::OnDeverirCloudActivityLogChanged(void*, const QStr
                                   info->affectedPipeline != 0};
   const uint32_t formID = FParentFormID;
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->Queue([=] {
+  DeverirThreadCenter->Queue([=, this] {
     if (IsFormIDAlive(formID) && self)
       CloudActivityLogChanged(objectUUID, projectUUID, subject, flags);
   });
@@ -926,7 +926,7 @@ void TDeverirSyncActivityLog::OnQwsUserAvatarsFetched(void*, const QString&, TDe
   const QString json = QString::fromUtf8(static_cast<const char*>(ccUserInfo));
   const uint32_t formID = FParentFormID;
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->Queue([=] {
+  DeverirThreadCenter->Queue([=, this] {
     if (!IsFormIDAlive(formID) || !self)
       return;
     FAvatarPool.ReloadAvatar(json);
