@@ -4,7 +4,7 @@
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryManager.h"
 #include "ai/AIAssistantQueryWidgets.h"
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"

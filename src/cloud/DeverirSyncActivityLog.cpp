@@ -3,7 +3,7 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "cloud/DeverirSyncActivityLogObjectFrame.h"
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"

@@ -3,7 +3,7 @@
 #include "cloud/CloudLinks.h"
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/DeverirSyncActivityLog.h"
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"

@@ -1,6 +1,6 @@
 #include "forms/WDialogForm.h"
 
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"

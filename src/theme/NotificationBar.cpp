@@ -1,6 +1,6 @@
 #include "theme/NotificationBar.h"
 
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "icons/ImageRoutines.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"

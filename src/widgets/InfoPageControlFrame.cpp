@@ -1,6 +1,6 @@
 #include "widgets/InfoPageControlFrame.h"
 
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
 #include "core/FormRoutines.h"
 #include "core/KestrUtils.h"

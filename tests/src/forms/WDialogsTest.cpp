@@ -1,7 +1,7 @@
 // The message, question and confirmation boxes, run for real: each test acts on the modal box
 // once it is shown, as a person would, and checks what the routine answers.
 #include "forms/WDialogAdvOptions.h"
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "core/DeverirOptions.h"
@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,10 +410,17 @@ TEST(WDialogsTest, MessageWithLinkLineOpensItsAddressOnly)
 TEST(WDialogsTest, CopyButtonShowsOverTheMessageAndCopiesIt)
 {
   const QString message = u"Error 42: the table \"Orders\" is locked."_s;
-  OnBox([&message](TWDialogForm& form) {
+  // The button's pictures are the program's own: a desktop without an icon theme shows them too.
+  const QString iconTheme = QIcon::themeName();
+  QIcon::setThemeName(u"no-such-icon-theme"_s);
+  const auto restoreTheme = qScopeGuard([&iconTheme] { QIcon::setThemeName(iconTheme); });
+  const auto picture = [](const TCopyToClipboardButton* button) { return button->icon().pixmap(16, 16).toImage(); };
+  OnBox([&message, &picture](TWDialogForm& form) {
     auto* button = form.findChild<TCopyToClipboardButton*>();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isVisible());
+    const QImage copy = picture(button);
+    EXPECT_FALSE(copy.isNull());
 
     QCursor::setPos(form.laMessage->mapToGlobal(QPoint(1, 1)));
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), form.laMessage->mapToGlobal(QPointF(1, 1)));
@@ -423,6 +431,8 @@ TEST(WDialogsTest, CopyButtonShowsOverTheMessageAndCopiesIt)
     button->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), message);
     EXPECT_EQ(button->toolTip(), u"Copied"_s);
+    EXPECT_FALSE(picture(button).isNull());
+    EXPECT_NE(picture(button), copy) << "the button shows that it copied";
 
     QCursor::setPos(form.mapToGlobal(QPoint(form.width() - 1, form.height() - 1)));
     QEvent leave(QEvent::Leave);

@@ -3,7 +3,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/NotificationBarLinks.h"
 
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
 #include "core/DeverirOptions.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"

@@ -1,9 +1,9 @@
-#include "core/CopyToClipboardButton.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 
 #include <algorithm>
@@ -74,6 +74,7 @@ void TCopyToClipboardButton::CopyText()
 
 void TCopyToClipboardButton::ShowCopied(bool copied)
 {
-  setIcon(QIcon::fromTheme(copied ? u"object-select"_s : u"edit-copy"_s));
+  // The program's own pictures, in the variant of the theme on: an icon theme may lack them.
+  BindThemePicture(this, copied ? u"BTN_COPIED"_s : u"BTN_COPY_TO_CLIPBOARD"_s);
   setToolTip(copied ? u"Copied"_s : u"Copy to Clipboard"_s);
 }
