@@ -25,11 +25,6 @@ namespace {
 
 constexpr int FieldTreeHandleRole = Qt::UserRole + 1;
 
-QIcon FieldTreeImageIcon(int index)
-{
-  return ImageCollection16x16 && index >= 0 ? ImageCollection16x16->Icon(index, IsDarkTheme()) : QIcon();
-}
-
 } // namespace
 
 TChartsFieldTree::TChartsFieldTree(QWidget* parent, std::function<TDeverirCollectionFrame*()> frame,
@@ -161,14 +156,14 @@ void TChartsFieldTree::Show(const QList<TField>& fields)
       groupName = field.TableName;
       const bool custom = groupName.isEmpty();
       group = new QTreeWidgetItem(QStringList{custom ? Translate(u"Custom Fields"_s) : groupName});
-      group->setIcon(0, FieldTreeImageIcon(custom ? ChartsCustomFieldGroupImageIndex()
-                                                  : ChartsFieldGroupImageIndex(field.DatasetType)));
+      group->setIcon(0, SmallCollectionIcon(custom ? ChartsCustomFieldGroupImageIndex()
+                                                   : ChartsFieldGroupImageIndex(field.DatasetType)));
       group->setFlags(Qt::ItemIsEnabled);
       addTopLevelItem(group);
       group->setExpanded(true);
     }
     auto* item = new QTreeWidgetItem(QStringList{field.Name});
-    item->setIcon(0, FieldTreeImageIcon(ObtainChartsFieldTypeImageIndex(field.FieldType)));
+    item->setIcon(0, SmallCollectionIcon(ObtainChartsFieldTypeImageIndex(field.FieldType)));
     item->setData(0, FieldTreeHandleRole, QVariant::fromValue<TDeverirHandle>(field.Handle));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     if (group)

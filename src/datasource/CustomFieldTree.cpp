@@ -26,11 +26,6 @@ namespace {
 constexpr int TreeFieldNameRole = Qt::UserRole + 1;
 constexpr int TreeFieldIdentifierRole = Qt::UserRole + 2;
 
-QIcon TreeImageIcon(int index)
-{
-  return ImageCollection16x16 && index >= 0 ? ImageCollection16x16->Icon(index, IsDarkTheme()) : QIcon();
-}
-
 } // namespace
 
 QList<TCustomFieldTreeField> ReadCustomFieldTreeFields(TDeverirHandle formService, TDeverirHandle dataSource,
@@ -121,11 +116,11 @@ void TCustomFieldTree::Fill(const QList<TCustomFieldTreeField>& fields)
       table = field.TableName;
       const QString name = table.isEmpty() ? Translate(u"Custom Fields"_s) : table;
       group =
-        new QStandardItem(TreeImageIcon(ChartsFieldGroupImageIndex(table.isEmpty() ? 0 : field.DatasetType)), name);
+        new QStandardItem(SmallCollectionIcon(ChartsFieldGroupImageIndex(table.isEmpty() ? 0 : field.DatasetType)), name);
       group->setData(name, TreeFieldNameRole);
       FModel->appendRow(group);
     }
-    auto* item = new QStandardItem(TreeImageIcon(ObtainChartsFieldTypeImageIndex(field.FieldType)), field.Name);
+    auto* item = new QStandardItem(SmallCollectionIcon(ObtainChartsFieldTypeImageIndex(field.FieldType)), field.Name);
     item->setData(field.Name, TreeFieldNameRole);
     item->setData(field.Identifier, TreeFieldIdentifierRole);
     (group ? group : FModel->invisibleRootItem())->appendRow(item);

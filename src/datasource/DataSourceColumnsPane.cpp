@@ -61,11 +61,6 @@ int ChartsFieldTypeOf(TCMDatasetFieldType type)
   return ChartsFieldTypeString;
 }
 
-QIcon ImageIcon(int index)
-{
-  return ImageCollection16x16 && index >= 0 ? ImageCollection16x16->Icon(index, IsDarkTheme()) : QIcon();
-}
-
 } // namespace
 
 TDataSourceColumnsPane::TDataSourceColumnsPane(QWidget* parent, TDataEditFrame* frame, TDeverirHandle formService)
@@ -189,13 +184,13 @@ void TDataSourceColumnsPane::FillColumnsTree(const std::vector<TDataSourceColumn
       closeGroup();
       table = field.TableName;
       const bool custom = table.isEmpty();
-      group = new QStandardItem(ImageIcon(custom ? ChartsCustomFieldGroupImageIndex() : field.GroupImageIndex),
+      group = new QStandardItem(SmallCollectionIcon(custom ? ChartsCustomFieldGroupImageIndex() : field.GroupImageIndex),
                                 QString());
       group->setData(custom ? Translate(u"Custom Fields"_s) : table, NameRole);
       group->setCheckable(true);
       FModel->appendRow(group);
     }
-    auto* item = new QStandardItem(ImageIcon(ImageIndex16x16::OV_Field), field.Name);
+    auto* item = new QStandardItem(SmallCollectionIcon(ImageIndex16x16::OV_Field), field.Name);
     item->setData(field.Name, NameRole);
     item->setData(field.FieldUUID, FieldUUIDRole);
     item->setData(field.TableName, TableNameRole);

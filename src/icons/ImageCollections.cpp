@@ -1,5 +1,7 @@
 #include "icons/ImageCollections.h"
 
+#include "core/DeverirTheme.h"
+
 #include "ThemeImages.h"
 
 #include <QApplication>
@@ -247,6 +249,11 @@ QIcon TImageCollection::Icon(int index, bool dark) const
     icon = QIcon(new TCollectionIconEngine(QString::fromLatin1(FNames[index]),
                                            {FSourceSizes[0], FSourceSizes[1], FSourceSizes[2]}, dark));
   return icon;
+}
+
+QIcon SmallCollectionIcon(int index)
+{
+  return ImageCollection16x16 ? ImageCollection16x16->Icon(index, IsDarkTheme()) : QIcon();
 }
 
 QIcon ImageTableIcon(const QString& itemName, bool dark)

@@ -93,3 +93,7 @@ inline TImageCollection* ImageCollection32x32 = nullptr;
 
 void InitializeImageCollections();
 void FinalizeImageCollections();
+
+// The 16-pixel collection's item in the theme on; no icon without the collection (outside the
+// program's run) or for an index out of range.
+QIcon SmallCollectionIcon(int index);

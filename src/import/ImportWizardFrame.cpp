@@ -137,17 +137,10 @@ constexpr int BadgeGap = 4;
 // The placeholder of the format cell of a field without a format of its own.
 const QString DefaultFormatText = u"(Default)"_s;
 
-QIcon CollectionIcon(int index)
-{
-  if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
-    return {};
-  return ImageCollection16x16->Icon(index, IsDarkTheme());
-}
-
 void SetRowPicture(QTreeWidgetItem* item, int column, int picture)
 {
   item->setData(0, PictureRole, picture);
-  item->setIcon(column, CollectionIcon(picture));
+  item->setIcon(column, SmallCollectionIcon(picture));
 }
 
 // The rows' pictures drawn again in the theme now on.
@@ -155,7 +148,7 @@ void RedrawRowPictures(QTreeWidget* tree, int column)
 {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
     if (const QVariant picture = (*it)->data(0, PictureRole); picture.isValid())
-      (*it)->setIcon(column, CollectionIcon(picture.toInt()));
+      (*it)->setIcon(column, SmallCollectionIcon(picture.toInt()));
 }
 
 // A source that cannot be read says why where its target would stand.
@@ -2043,7 +2036,7 @@ void TImportWizardFrame::MarkDuplicateMappings()
 {
   const QSignalBlocker block(vtSourceFile);
   QList<QTreeWidgetItem*> mappings;
-  const QIcon warning = CollectionIcon(ImageIndex16x16::OV_Warning);
+  const QIcon warning = SmallCollectionIcon(ImageIndex16x16::OV_Warning);
   const auto warn = [&](QTreeWidgetItem* item, const QString& hint) {
     item->setIcon(scWarning, hint.isEmpty() ? QIcon() : warning);
     item->setToolTip(scWarning, hint);

@@ -77,13 +77,6 @@ constexpr int LoadingTickMs = 40;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
 
-QIcon SharedIcon(int index)
-{
-  if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
-    return {};
-  return ImageCollection16x16->Icon(index, IsDarkTheme());
-}
-
 // The kinds whose dialog offers to load another saved connection's settings.
 bool OffersLoadSettings(TCCConnType type)
 {
@@ -445,7 +438,7 @@ void TChartsAddDataSourceConnectionForm::FillImportFileTree(const TStringItems& 
 {
   vtImportFile->clear();
   for (const TStringItem& type : importTypes) {
-    auto* item = new QListWidgetItem(SharedIcon(GetFileTypeImageIndex(int32_t(type.Object))), type.Text, vtImportFile);
+    auto* item = new QListWidgetItem(SmallCollectionIcon(GetFileTypeImageIndex(int32_t(type.Object))), type.Text, vtImportFile);
     item->setData(ImportTypeRole, qlonglong(type.Object));
     if (type.Object == ImportTypeText)
       vtImportFile->setCurrentItem(item);
@@ -459,7 +452,7 @@ void TChartsAddDataSourceConnectionForm::FillServerTypesTree()
   const auto addServer = [this](QTreeWidgetItem* parent, TCCConnType type, int32_t provider) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtServerTypes);
     item->setText(0, GetServiceProviderDisplayName(type, provider, QString()));
-    item->setIcon(0, SharedIcon(GetServerImageIndex(type, provider, true)));
+    item->setIcon(0, SmallCollectionIcon(GetServerImageIndex(type, provider, true)));
     item->setData(0, NodeTypeRole, int(ntServer));
     item->setData(0, ConnTypeRole, int(type));
     item->setData(0, ServiceProviderRole, provider);
@@ -487,7 +480,7 @@ void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
   for (TCMServer* server : servers) {
     auto* item = new QTreeWidgetItem(vtUsedServers);
     item->setText(0, ShownName(*server));
-    item->setIcon(0, SharedIcon(server->ImageIndexOpened()));
+    item->setIcon(0, SmallCollectionIcon(server->ImageIndexOpened()));
     item->setData(0, ServerHandleRole, QVariant::fromValue(server->FCCHandle));
     const bool old = FOldCheckedServersList.contains(server->FCCHandle);
     item->setCheckState(0, old ? Qt::Checked : Qt::Unchecked);
@@ -540,7 +533,7 @@ void TChartsAddDataSourceConnectionForm::UpdateTitle()
       image = GetServerImageIndex(FPreparedConnType, FPreparedServiceProvider, true);
   }
   setWindowTitle(caption);
-  setWindowIcon(SharedIcon(image));
+  setWindowIcon(SmallCollectionIcon(image));
 }
 
 void TChartsAddDataSourceConnectionForm::FocusDataSourceName()

@@ -52,13 +52,6 @@ constexpr int HeaderRole = Qt::UserRole + 2;
 QString ConnectionKey() { return ProductKey + u"\\Connection"_s; }
 QString RecentsKey() { return ConnectionKey() + u"\\Recents"_s; }
 
-QIcon PickerIcon(int index)
-{
-  if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
-    return {};
-  return ImageCollection16x16->Icon(index, IsDarkTheme());
-}
-
 QString UpperAscii(const QString& text)
 {
   QString upper = text;
@@ -399,7 +392,7 @@ void TConnectionDialogForm::BuildConnTypeFilters()
   types.removeAll(ccDAMENG);
   for (const TCCConnType type : types)
     FFilterListConnType.push_back(
-      CreateFilterCheckBox(GetConnTypeName(type), PickerIcon(GetServerImageIndex(type, 0, true)), type));
+      CreateFilterCheckBox(GetConnTypeName(type), SmallCollectionIcon(GetServerImageIndex(type, 0, true)), type));
 }
 
 void TConnectionDialogForm::BuildVendorFilters()
@@ -409,7 +402,7 @@ void TConnectionDialogForm::BuildVendorFilters()
     if (vendor == svAWS || vendor == svFujitsu || vendor == svGoogleCloud || vendor == svMicrosoft ||
         vendor == svOracle)
       FFilterListVendor.push_back(
-        CreateFilterCheckBox(GetServiceVendorName(vendor), PickerIcon(GetServiceVendorImageIndex(vendor)), vendor));
+        CreateFilterCheckBox(GetServiceVendorName(vendor), SmallCollectionIcon(GetServiceVendorImageIndex(vendor)), vendor));
 }
 
 void TConnectionDialogForm::BuildConnTree()
@@ -417,7 +410,7 @@ void TConnectionDialogForm::BuildConnTree()
   FConnTree->clear();
   const auto addTile = [](QTreeWidgetItem* parent, TConnectionButton* button) {
     auto* item = new QTreeWidgetItem(parent, {button->Caption()});
-    item->setIcon(0, PickerIcon(GetServerImageIndex(button->ConnType(), button->ServiceProvider(), true)));
+    item->setIcon(0, SmallCollectionIcon(GetServerImageIndex(button->ConnType(), button->ServiceProvider(), true)));
     item->setData(0, TileButtonRole, QVariant::fromValue(button));
   };
   const auto addHeader = [this](const QString& text) {
@@ -441,7 +434,7 @@ void TConnectionDialogForm::BuildConnTree()
     addTile(root, button);
   for (const TServiceVendor vendor : ObtainSupportedServiceVendors({}, FConnUseCase)) {
     auto* group = new QTreeWidgetItem(root, {GetServiceVendorName(vendor)});
-    group->setIcon(0, PickerIcon(GetServiceVendorImageIndex(vendor)));
+    group->setIcon(0, SmallCollectionIcon(GetServiceVendorImageIndex(vendor)));
     group->setFlags(Qt::ItemIsEnabled);
     for (TConnectionButton* button : FButtonListVendor)
       if (button->ServiceVendor() == vendor)
@@ -939,7 +932,7 @@ void TConnectionDialogForm::BuildTitleCaption()
     caption +=
       u" ("_s + GetServiceProviderDisplayName(FConnForm->ConnType(), FConnForm->ServiceProvider(), {}) + u")"_s;
   setWindowTitle(caption);
-  setWindowIcon(PickerIcon(PickerImageIndex));
+  setWindowIcon(SmallCollectionIcon(PickerImageIndex));
 }
 
 void TConnectionDialogForm::resizeEvent(QResizeEvent* event)

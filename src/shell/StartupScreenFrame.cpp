@@ -109,13 +109,6 @@ QPixmap ProgramImage(const QString& name, bool dark, const QWidget* shownOn)
 
 QSize LogicalSize(const QPixmap& pixmap) { return pixmap.deviceIndependentSize().toSize(); }
 
-QIcon CollectionIcon(int index)
-{
-  return ImageCollection16x16 && index >= 0 && index < ImageCollection16x16->Count()
-           ? ImageCollection16x16->Icon(index, IsDarkTheme())
-           : QIcon();
-}
-
 // Default order of an unsorted list: virtual groups first, then the objects' own order, then by
 // name.
 int DefaultCompare(TCMBase* a, TCMBase* b)
@@ -285,7 +278,7 @@ QVariant TStartupObjectListModel::data(const QModelIndex& index, int role) const
   case Qt::EditRole:
     return index.column() == 0 ? row.Caption : row.SubItems.value(index.column() - 1);
   case Qt::DecorationRole:
-    return index.column() == 0 ? QVariant(CollectionIcon(row.ImageIndex)) : QVariant();
+    return index.column() == 0 ? QVariant(SmallCollectionIcon(row.ImageIndex)) : QVariant();
   case Qt::ToolTipRole:
     return OnInfoTip && row.Data ? OnInfoTip(row.Data) : row.Caption;
   default:
@@ -919,7 +912,7 @@ void TStartupScreenFrame::ApplyTheme()
   for (QPushButton* image : plIntro->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (image->property("imgStr").isValid())
       image->setIcon(ProgramImage(image->property("imgStr").toString(), dark, image));
-  const QIcon searchIcon = CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search);
+  const QIcon searchIcon = SmallCollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search);
   if (FSearchIcon)
     FSearchIcon->setIcon(searchIcon);
   else
@@ -1110,7 +1103,7 @@ void TStartupScreenFrame::RefreshPath()
   for (int i = 0; i < names.size(); ++i) {
     if (i > 0) {
       auto* arrow = new QLabel(bar);
-      arrow->setPixmap(CollectionIcon(ImageIndex16x16::TB_Path_Arrow).pixmap(16, 16));
+      arrow->setPixmap(SmallCollectionIcon(ImageIndex16x16::TB_Path_Arrow).pixmap(16, 16));
       layout->addWidget(arrow);
     }
     if (path && i < names.size() - 1) {
@@ -1125,7 +1118,7 @@ void TStartupScreenFrame::RefreshPath()
       label->setObjectName(u"PathName"_s);
       if (!path) {
         auto* icon = new QLabel(bar);
-        icon->setPixmap(CollectionIcon(ImageIndex16x16::OV_Recent).pixmap(16, 16));
+        icon->setPixmap(SmallCollectionIcon(ImageIndex16x16::OV_Recent).pixmap(16, 16));
         layout->addWidget(icon);
       }
       layout->addWidget(label);
