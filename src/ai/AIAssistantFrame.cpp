@@ -877,9 +877,8 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
 
 void TAIAssistantFrame::RunSessionOperation(const TAISessionOperation& operation, TOperationDone done)
 {
-  ++FOperationsRunning;
-  UpdateControls();
   FOperations.insert(FService.StartSessionOperation(operation), std::move(done));
+  UpdateControls();
 }
 
 void TAIAssistantFrame::FinishSessionOperation(uint64_t number, bool succeeded, const TAIChatSession& made,
@@ -888,7 +887,6 @@ void TAIAssistantFrame::FinishSessionOperation(uint64_t number, bool succeeded, 
   const TOperationDone done = FOperations.take(number);
   if (!done)
     return;
-  --FOperationsRunning;
   if (!succeeded && !error.isEmpty())
     WShowError(error);
   done(succeeded, made);

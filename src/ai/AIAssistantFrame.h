@@ -122,7 +122,7 @@ public:
   // Searches that have not yet come back.
   int SearchesRunning() const { return FSearchesRunning; }
   // A session operation runs on its worker: New and the picker wait, the empty pane says so.
-  bool Preparing() const { return FOperationsRunning > 0; }
+  bool Preparing() const { return !FOperations.isEmpty(); }
 
 signals:
   // The user asked for the AI assistant's options.
@@ -199,7 +199,6 @@ private:
   QString FStoreProblem;
   uint64_t FSearchGeneration = 0;
   QHash<uint64_t, TOperationDone> FOperations;
-  int FOperationsRunning = 0;
   int FSearchesRunning = 0;
   std::vector<std::thread> FSearchThreads;
 

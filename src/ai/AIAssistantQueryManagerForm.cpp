@@ -1,5 +1,6 @@
 #include "ai/AIAssistantQueryManagerForm.h"
 
+#include "model/CMObjectType.h"
 #include "ai/AIAssistantQueryDesign_GeneralDesign.h"
 #include "ai/AIAssistantQueryPanel_TableView.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
@@ -47,7 +48,6 @@ DEVERIR_NOTIFICATION_TABLE(TAIAssistantQueryManagerForm, TNotificationTarget,
 namespace {
 
 constexpr int QueryRole = Qt::UserRole + 1;
-constexpr int AIAssistantQueryObjectType = 16;
 
 TCMAIAssistantQuery* QueryOf(const QModelIndex& index)
 {
@@ -1073,7 +1073,7 @@ void TAIAssistantQueryManagerForm::DeleteSelectedQuery()
 void TAIAssistantQueryManagerForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                              void*)
 {
-  if (intptr_t(ccUserInfo) != AIAssistantQueryObjectType)
+  if (intptr_t(ccUserInfo) != intptr_t(TCMObjectType::AIAssistantQuery))
     return;
   DeverirThreadCenter->QueueForForm(FormID(), [this] {
     ReloadQueryList();

@@ -1,5 +1,6 @@
 #include "ai/DesignWithAIDockableBaseForm.h"
 
+#include "model/CMObjectType.h"
 #include "ai/AIAssistantQueryDesign_GeneralDesign.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryManager.h"
@@ -38,7 +39,6 @@ DEVERIR_NOTIFICATION_TABLE(TDesignWithAIDockableBaseForm, TDesignDockableBaseFor
 
 namespace {
 
-constexpr intptr_t AIAssistantQueryObjectType = 16;
 constexpr auto GeneralDesign = TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign;
 // The preview kind of the core library that gives the object's definition.
 constexpr int32_t DefinitionPreviewType = 2;
@@ -372,8 +372,7 @@ void TDesignWithAIDockableBaseForm::AIQueryManagerExecuteEnd(TAIAssistantQueryMa
   if (auto* sqlPanel = dynamic_cast<TAIAssistantQueryPanel_SQLEditor*>(panel);
       sqlPanel && !dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(panel))
     sqlPanel->SetResultApplyTypeDefault(aqatReplaceSelected);
-  // Nothing an answer suggests goes in before the user reads it and presses Apply.
-  applyNow = false;
+  // applyNow stays false: nothing an answer suggests goes in before the user presses Apply.
 }
 
 void TDesignWithAIDockableBaseForm::ApplyAIQueryResult(TAIAssistantQueryManagerForm* popover)
@@ -485,7 +484,7 @@ TAIAssistantQueryUserInfo_SQLEditor TDesignWithAIDockableBaseForm::ObtainAIQuery
 void TDesignWithAIDockableBaseForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                               void*)
 {
-  if (intptr_t(ccUserInfo) != AIAssistantQueryObjectType)
+  if (intptr_t(ccUserInfo) != intptr_t(TCMObjectType::AIAssistantQuery))
     return;
   DeverirThreadCenter->QueueForForm(FormID(), [this] { SetupAIQueryActions(); });
 }

@@ -456,7 +456,8 @@ void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
     return;
   }
   TCloudPanel* panel = PanelOf(cloud);
-  if (!panel) {
+  const bool made = !panel;
+  if (made) {
     panel = new TCloudPanel(plRight);
     panel->SetFormID(FormID());
     panel->SetCMCloud(cloud);
@@ -471,8 +472,8 @@ void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
   if (QWidget* control = panel->ObtainDefaultActiveControl())
     control->setFocus();
   // What the server says of itself may have changed since the page was made: its name,
-  // addresses and maintenance come back as notifications.
-  if (dynamic_cast<TCMPrivateCloud*>(cloud))
+  // addresses and maintenance come back as notifications. A page made now asked already.
+  if (!made && dynamic_cast<TCMPrivateCloud*>(cloud))
     CCDeverir->qwsFetchCloudInstanceInfoAsync(cloud->FCloudInstanceUUID_Cache);
 }
 
