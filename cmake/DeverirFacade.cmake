@@ -7,7 +7,7 @@
 # the class's body) and <Header>Forwarders.cpp their definitions.
 
 # The numbers and handles that pass between the facade and an entry as they are.
-set(DEVERIR_FACADE_PLAIN_TYPES "^(TDeverirHandle|u?int(8|16|32|64)_t|double|float)$")
+set(DEVERIR_FACADE_PLAIN_TYPES "^(TDeverirHandle|u?int(8|16|32|64)_t|double|float|void\\*)$")
 
 # The statement of a member's body that calls the entry: it returns the entry's result, if any.
 function(_deverir_facade_statement ret call out)

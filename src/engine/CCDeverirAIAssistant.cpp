@@ -21,27 +21,6 @@ QString TCCDeverirAIAssistantFamily::aiAssistantObtainAssistantProperties(TDever
   return text.Text();
 }
 
-TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantAddSession(const QString& name, TDeverirHandle config)
-{
-  return LibCC::aiAssistantAddSession(FCCHandle, TCCTextArg(name), config);
-}
-
-bool TCCDeverirAIAssistantFamily::aiAssistantDeleteSession(TDeverirHandle session)
-{
-  return LibCC::aiAssistantDeleteSession(FCCHandle, session) != 0;
-}
-
-bool TCCDeverirAIAssistantFamily::aiAssistantUpdateSession(TDeverirHandle session, const QString& name,
-                                                           TDeverirHandle config)
-{
-  return LibCC::aiAssistantUpdateSession(FCCHandle, session, TCCTextArg(name), config) != 0;
-}
-
-bool TCCDeverirAIAssistantFamily::aiAssistantClearSession(TDeverirHandle session)
-{
-  return LibCC::aiAssistantClearSession(FCCHandle, session) != 0;
-}
-
 void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions)
 {
   TCCPtrVector sessions;
@@ -76,22 +55,6 @@ void TCCDeverirAIAssistantFamily::aiAssistantSetAttachForms(TDeverirHandle sessi
 {
   const TCCPtrVector vector = TCCPtrVector::Of(forms);
   LibCC::aiAssistantSetAttachForms(FCCHandle, session, vector.Handle());
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantSendRequest(TDeverirHandle session, const QString& request,
-                                                         TDeverirHandle config)
-{
-  LibCC::aiAssistantSendRequest(FCCHandle, session, TCCTextArg(request), config);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantCancelRequest(TDeverirHandle session)
-{
-  LibCC::aiAssistantCancelRequest(FCCHandle, session);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantRetry(TDeverirHandle session, TDeverirHandle error, TDeverirHandle config)
-{
-  LibCC::aiAssistantRetry(FCCHandle, session, error, config);
 }
 
 TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantFork(TDeverirHandle session, TDeverirHandle msg)

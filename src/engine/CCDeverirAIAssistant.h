@@ -13,14 +13,12 @@
 
 class TCCDeverirAIAssistantFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(AIAssistant).
+#include "CCDeverirAIAssistantForwarders.inc"
+
   // The instructions the assistant sends for the session with its current attachments.
   QString aiAssistantObtainAssistantProperties(TDeverirHandle session);
-  // Nil when no session was made (the chat database refused it).
-  TDeverirHandle aiAssistantAddSession(const QString& name, TDeverirHandle config);
-  bool aiAssistantDeleteSession(TDeverirHandle session);
-  // A nil config keeps the session's configuration.
-  bool aiAssistantUpdateSession(TDeverirHandle session, const QString& name, TDeverirHandle config);
-  bool aiAssistantClearSession(TDeverirHandle session);
   // The sessions, the one changed last first.
   void aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions);
   // The text of the session's latest message (the answer so far while one arrives); empty for none.
@@ -30,10 +28,6 @@ public:
   void aiAssistantSetAttachObjects(TDeverirHandle session, const QList<TDeverirHandle>& objects, bool includesType,
                                    bool includesPkey, bool includesFkey);
   void aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms);
-  // Returns when the answer has ended (worker).
-  void aiAssistantSendRequest(TDeverirHandle session, const QString& request, TDeverirHandle config);
-  void aiAssistantCancelRequest(TDeverirHandle session);
-  void aiAssistantRetry(TDeverirHandle session, TDeverirHandle error, TDeverirHandle config);
   // The new session with the messages up to msg; nil when none was made.
   TDeverirHandle aiAssistantFork(TDeverirHandle session, TDeverirHandle msg);
   void aiAssistantObtainSampleQuestions(QStringList& outQuestions);
@@ -50,11 +44,6 @@ public:
   // their kinds; the values stay the caller's (variantDelete after the call).
   TDeverirHandle aiAssistantExecuteQuery(TDeverirHandle usingObject, TDeverirHandle query, TDeverirHandle config,
                                          const QMap<int32_t, TDeverirHandle>& inputs);
-  void aiAssistantCancelExecuteQuery(TDeverirHandle query);
-  // The result's request and answer become a chat session, which its session property then names.
-  void aiAssistantContinueQuerySession(TDeverirHandle queryResult);
-  void aiAssistantFreeQueryResult(TDeverirHandle queryResult);
-  bool aiAssistantMarkQueryAsPinned(TDeverirHandle query, bool pin);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

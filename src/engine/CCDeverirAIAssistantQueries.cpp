@@ -1,4 +1,4 @@
-// The facade members of the saved AI Actions' runs and pins.
+// The facade member that runs a saved AI Action with its inputs.
 #include "engine/CCDeverirAIAssistant.h"
 
 #include "engine/CCDeverirConventions.h"
@@ -10,24 +10,4 @@ TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantExecuteQuery(TDeverirHand
 {
   const TCCDictVectors dict = TCCDictVectors::Of(inputs);
   return LibCC::aiAssistantExecuteQuery(FCCHandle, usingObject, query, config, dict.Keys.Handle(), dict.Values.Handle());
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantCancelExecuteQuery(TDeverirHandle query)
-{
-  LibCC::aiAssistantCancelExecuteQuery(FCCHandle, query);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantContinueQuerySession(TDeverirHandle queryResult)
-{
-  LibCC::aiAssistantContinueQuerySession(FCCHandle, queryResult);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantFreeQueryResult(TDeverirHandle queryResult)
-{
-  LibCC::aiAssistantFreeQueryResult(FCCHandle, queryResult);
-}
-
-bool TCCDeverirAIAssistantFamily::aiAssistantMarkQueryAsPinned(TDeverirHandle query, bool pin)
-{
-  return LibCC::aiAssistantMarkQueryAsPinned(FCCHandle, query, pin) != 0;
 }

@@ -56,21 +56,6 @@ TCloudUsageInfo UsageOf(const QJsonObject& u)
 
 } // namespace
 
-bool TCCDeverirCloudFamily::deverirIDObtainIsValidDeverirID(const QString& deverirID)
-{
-  return LibCC::deverirIDObtainIsValidDeverirID(FCCHandle, TCCTextArg(deverirID)) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirIDObtainIsValidUserName(const QString& userName)
-{
-  return LibCC::deverirIDObtainIsValidUserName(FCCHandle, TCCTextArg(userName)) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirIDObtainIsValidPassword(const QString& password, int64_t reserved)
-{
-  return LibCC::deverirIDObtainIsValidPassword(FCCHandle, TCCTextArg(password), reserved) != 0;
-}
-
 QString TCCDeverirCloudFamily::qwsRetrieveErrorMessage(int32_t errorTicket)
 {
   TCCTextResult text;
@@ -85,34 +70,6 @@ QString TCCDeverirCloudFamily::qwsPeekErrorMessage(int32_t errorTicket)
   return text.Text();
 }
 
-void TCCDeverirCloudFamily::qwsDiscardErrorMessage(int32_t errorTicket)
-{
-  LibCC::qwsDiscardErrorMessage(FCCHandle, errorTicket);
-}
-
-int32_t TCCDeverirCloudFamily::deverirSyncObtainLastErrorTicket()
-{
-  return LibCC::deverirSyncObtainLastErrorTicket(FCCHandle);
-}
-
-TDeverirHandle TCCDeverirCloudFamily::deverirSyncDefineCloudInstance(const QString& cloudInstanceUUID,
-                                                                     const QString& address,
-                                                                     bool verifyServerCertificate)
-{
-  return LibCC::deverirSyncDefineCloudInstance(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(address),
-                                               verifyServerCertificate);
-}
-
-void TCCDeverirCloudFamily::deverirSyncSetPublicCloudAddress(const QString& address)
-{
-  LibCC::deverirSyncSetPublicCloudAddress(FCCHandle, TCCTextArg(address));
-}
-
-bool TCCDeverirCloudFamily::deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID)
-{
-  return LibCC::deverirSyncIsUnderMaintenance(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
-}
-
 bool TCCDeverirCloudFamily::deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature)
 {
   return LibCC::deverirSyncFeatureIsSupported(FCCHandle, TCCTextArg(cloudInstanceUUID), feature) != 0;
@@ -123,11 +80,6 @@ QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle
   TCCTextResult uuid;
   LibCC::deverirSyncObtainCloudInstanceUUID(FCCHandle, hCloud, uuid.Out());
   return uuid.Text();
-}
-
-bool TCCDeverirCloudFamily::deverirSyncIsExpired(const QString& cloudInstanceUUID)
-{
-  return LibCC::deverirSyncIsExpired(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
 }
 
 QString TCCDeverirCloudFamily::deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID)
@@ -165,34 +117,6 @@ void TCCDeverirCloudFamily::qwsFetchCloudInstanceInfoAsync(const QString& cloudI
   });
 }
 
-bool TCCDeverirCloudFamily::deverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle hCloud, void* clientContext)
-{
-  return LibCC::deverirSyncSetUsageExceedHistoryAsRead(FCCHandle, hCloud, clientContext) != 0;
-}
-
-TDeverirHandle TCCDeverirCloudFamily::deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host,
-                                                                  int32_t port, bool verifyServerCertificate,
-                                                                  bool enablePushSync)
-{
-  return LibCC::deverirSyncSavePrivateCloud(FCCHandle, hCloud, TCCTextArg(host), port, verifyServerCertificate,
-                                            enablePushSync);
-}
-
-bool TCCDeverirCloudFamily::deverirSyncRemovePrivateCloud(TDeverirHandle hCloud)
-{
-  return LibCC::deverirSyncRemovePrivateCloud(FCCHandle, hCloud) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncRenamePrivateCloud(TDeverirHandle hCloud, const QString& name)
-{
-  return LibCC::deverirSyncRenamePrivateCloud(FCCHandle, hCloud, TCCTextArg(name)) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncSetEnablePushSync(TDeverirHandle hCloud, bool enable)
-{
-  return LibCC::deverirSyncSetEnablePushSync(FCCHandle, hCloud, enable) != 0;
-}
-
 QString TCCDeverirCloudFamily::deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud)
 {
   TCCTextResult uri;
@@ -200,64 +124,9 @@ QString TCCDeverirCloudFamily::deverirSyncGeneratePrivateCloudURI(TDeverirHandle
   return uri.Text();
 }
 
-bool TCCDeverirCloudFamily::deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud)
-{
-  return LibCC::deverirSyncUpdateCloudPersonalProfileSettings(FCCHandle, hCloud) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port,
-                                                                  bool verifyServerCertificate)
-{
-  return LibCC::deverirSyncTestPrivateCloudConnection(FCCHandle, TCCTextArg(host), port, verifyServerCertificate) != 0;
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID,
-                                              const QString& password, void* clientContext)
-{
-  LibCC::deverirSyncSignIn(FCCHandle, hCloud, TCCTextArg(deverirID), TCCTextArg(password), clientContext);
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignIn2FA(TDeverirHandle hCloud, void* observedUserInfo,
-                                                 const QString& verificationCode, void* clientContext)
-{
-  LibCC::deverirSyncSignIn2FA(FCCHandle, hCloud, observedUserInfo, TCCTextArg(verificationCode), clientContext);
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignIn2FAResendCode(TDeverirHandle hCloud, void* observedUserInfo,
-                                                           void* clientContext)
-{
-  LibCC::deverirSyncSignIn2FAResendCode(FCCHandle, hCloud, observedUserInfo, clientContext);
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignInAcceptAgreement(TDeverirHandle hCloud, void* observedUserInfo,
-                                                             bool acceptAgreement, void* clientContext)
-{
-  LibCC::deverirSyncSignInAcceptAgreement(FCCHandle, hCloud, observedUserInfo, acceptAgreement, clientContext);
-}
-
 void TCCDeverirCloudFamily::deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext)
 {
   LibCC::deverirSyncSignInIdP(FCCHandle, hCloud, IdP, clientContext);
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignOut(TDeverirHandle hCloud, void* clientContext)
-{
-  LibCC::deverirSyncSignOut(FCCHandle, hCloud, clientContext);
-}
-
-void TCCDeverirCloudFamily::deverirSyncCancelPrivateCloudConnectionTest()
-{
-  LibCC::deverirSyncCancelPrivateCloudConnectionTest(FCCHandle);
-}
-
-void TCCDeverirCloudFamily::deverirSyncCancelSignIn(TDeverirHandle hCloud)
-{
-  LibCC::deverirSyncCancelSignIn(FCCHandle, hCloud);
-}
-
-void TCCDeverirCloudFamily::deverirSyncCancelSignOut(TDeverirHandle hCloud)
-{
-  LibCC::deverirSyncCancelSignOut(FCCHandle, hCloud);
 }
 
 TQws2FAInfo TCCDeverirCloudFamily::deverirSyncObtain2FAInfo(void* qws2FAInfoRef)
@@ -268,11 +137,6 @@ TQws2FAInfo TCCDeverirCloudFamily::deverirSyncObtain2FAInfo(void* qws2FAInfoRef)
                                   &info.resendIntervalSeconds);
   info.maskedInfo = masked.Text();
   return info;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncClearCloudInstanceCache(const QString& cloudInstanceUUID)
-{
-  return LibCC::deverirSyncClearCloudInstanceCache(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
 }
 
 bool TCCDeverirCloudFamily::deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
@@ -337,18 +201,6 @@ bool TCCDeverirCloudFamily::deverirSyncCopySnippetToProject(TDeverirHandle hClou
          0;
 }
 
-bool TCCDeverirCloudFamily::deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID,
-                                                        const QString& userAvatarFilePath, void* clientContext)
-{
-  return LibCC::deverirSyncUpdateUserAvatar(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userAvatarFilePath),
-                                            clientContext) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext)
-{
-  return LibCC::deverirSyncDeleteUserAvatar(FCCHandle, TCCTextArg(cloudInstanceUUID), clientContext) != 0;
-}
-
 QString TCCDeverirCloudFamily::deverirSyncObtainLastUploadResult(TDeverirHandle hCloud)
 {
   TCCTextResult text;
@@ -384,30 +236,11 @@ bool TCCDeverirCloudFamily::deverirSyncProjectAdd(TDeverirHandle hCloud, const Q
   return true;
 }
 
-bool TCCDeverirCloudFamily::deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID,
-                                                   void* clientContext)
-{
-  return LibCC::deverirSyncProjectQuit(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
-}
-
 QString TCCDeverirCloudFamily::qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID)
 {
   TCCTextResult url;
   LibCC::qwsObtainCloudInstanceUpgradePlanURL(FCCHandle, TCCTextArg(cloudInstanceUUID), url.Out());
   return url.Text();
-}
-
-bool TCCDeverirCloudFamily::deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID,
-                                                     void* clientContext)
-{
-  return LibCC::deverirSyncProjectDelete(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncProjectRename(TDeverirHandle hCloud, const QString& projectUUID,
-                                                     const QString& newName, void* clientContext)
-{
-  return LibCC::deverirSyncProjectRename(FCCHandle, hCloud, TCCTextArg(projectUUID), TCCTextArg(newName),
-                                         clientContext) != 0;
 }
 
 bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(

@@ -134,32 +134,20 @@ struct STCloudActivityTemplate {
 
 class TCCDeverirCloudFamily : protected TCCDeverirFamily {
 public:
-  bool deverirIDObtainIsValidDeverirID(const QString& deverirID);
-  bool deverirIDObtainIsValidUserName(const QString& userName);
-  // The second argument is passed through unread.
-  bool deverirIDObtainIsValidPassword(const QString& password, int64_t reserved);
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Cloud).
+#include "CCDeverirCloudForwarders.inc"
 
   // Takes the message out of the queue; reads it and leaves it; drops it unread.
   QString qwsRetrieveErrorMessage(int32_t errorTicket);
   QString qwsPeekErrorMessage(int32_t errorTicket);
-  void qwsDiscardErrorMessage(int32_t errorTicket);
-  // The ticket of the last failed cloud request of the calling thread; 0 after a success.
-  int32_t deverirSyncObtainLastErrorTicket();
 
-  // The cloud object of an instance, defined (or redefined) with where its service answers.
-  TDeverirHandle deverirSyncDefineCloudInstance(const QString& cloudInstanceUUID, const QString& address,
-                                                bool verifyServerCertificate);
-  // The public cloud's address, from the program's setting; empty leaves no public cloud service.
-  void deverirSyncSetPublicCloudAddress(const QString& address);
-  bool deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID);
   // Whether the instance offers the feature (an AppFeatureCloud… value), as its last fetched
   // instance information says (answered without a request; false before any fetch).
   bool deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature);
-  // Answered without a request: the instance UUID of a cloud object (empty for none), whether the
-  // account's last session ended because the service stopped accepting it, and the signed-in
-  // user's UUID (empty when not signed in).
+  // Answered without a request: the instance UUID of a cloud object (empty for none) and the
+  // signed-in user's UUID (empty when not signed in).
   QString deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud);
-  bool deverirSyncIsExpired(const QString& cloudInstanceUUID);
   QString deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID);
   // The signed-in user as last fetched, or the user of a session that expired; false for none.
   bool deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser);
@@ -169,57 +157,9 @@ public:
   // "QwsCloudInstanceInfoChanged" (the instance UUID, UTF-8, as user information) and, when the
   // service's maintenance began or ended, "QwsMaintenance" or "QwsMaintenanceEnded".
   void qwsFetchCloudInstanceInfoAsync(const QString& cloudInstanceUUID);
-  // The private clouds the user keeps; refusals answer nil or false and leave their reason as
-  // the last error ticket. A change of the list posts "ContextObjectListFetched".
-  TDeverirHandle deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host, int32_t port,
-                                             bool verifyServerCertificate, bool enablePushSync);
-  bool deverirSyncRemovePrivateCloud(TDeverirHandle hCloud);
-  bool deverirSyncRenamePrivateCloud(TDeverirHandle hCloud, const QString& name);
-  bool deverirSyncSetEnablePushSync(TDeverirHandle hCloud, bool enable);
   QString deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud);
-  // Sends the cloud's personal-profile sync settings to its service (a request).
-  bool deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud);
-  // Asks the service at that address for its instance information (a request).
-  bool deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port, bool verifyServerCertificate);
-  // Stops a running connection test; it fails as cancelled.
-  void deverirSyncCancelPrivateCloudConnectionTest();
-  // Tells the service that the user saw the account's usage-exceeded history (a request); the
-  // cloud object then says it is read and "DeverirCloudUsageExceedHistoryChanged" is posted.
-  bool deverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle hCloud, void* clientContext);
-
-  void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
-                         void* clientContext);
-  void deverirSyncSignIn2FA(TDeverirHandle hCloud, void* observedUserInfo, const QString& verificationCode,
-                            void* clientContext);
-  void deverirSyncSignIn2FAResendCode(TDeverirHandle hCloud, void* observedUserInfo, void* clientContext);
-  void deverirSyncSignInAcceptAgreement(TDeverirHandle hCloud, void* observedUserInfo, bool acceptAgreement,
-                                        void* clientContext);
   void deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext);
-  void deverirSyncSignOut(TDeverirHandle hCloud, void* clientContext);
-  void deverirSyncCancelSignIn(TDeverirHandle hCloud);
-  void deverirSyncCancelSignOut(TDeverirHandle hCloud);
   TQws2FAInfo deverirSyncObtain2FAInfo(void* qws2FAInfoRef);
-  // Sends the user ID's verification e-mail again (a request; no session needed); false when
-  // refused (deverirSyncObtainLastErrorTicket names why).
-  bool qwsResendVerifyEmail(const QString& cloudInstanceUUID, const QString& userID, void* clientContext);
-  // The identity provider the account signed in through: always -1, ID and password.
-  int32_t deverirSyncObtainSignedInIdP(const QString& cloudInstanceUUID);
-  // The signed-in user's data, the members of the account's projects and their avatars (requests).
-  bool deverirSyncFetchAllUserInfos(const QString& cloudInstanceUUID);
-  // A cloud charts workspace object's content downloaded into the cache (a request).
-  bool deverirSyncFileDownload(TDeverirHandle hFile, void* clientContext);
-  // The activity entries' jumps: a charts workspace is found (read again from the service when it
-  // is not listed yet), downloaded and opened in a workspace window; the other kinds open in other
-  // programs and answer false. False names its reason through deverirSyncObtainLastErrorTicket.
-  bool deverirSyncJumpOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
-                                          const QString& chartsWorkspaceUUID);
-  bool deverirSyncJumpOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
-  bool deverirSyncJumpOpenQuery(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& serverUUID,
-                                const QString& catalogName, const QString& schemaName, const QString& queryUUID);
-  bool deverirSyncJumpOpenPipeline(const QString& cloudInstanceUUID, const QString& projectUUID,
-                                   const QString& serverUUID, const QString& schemaName, const QString& pipelineUUID);
-  // Removes the instance's cache folder; refused while it is signed in.
-  bool deverirSyncClearCloudInstanceCache(const QString& cloudInstanceUUID);
 
   // The account's data, projects, members and activities: requests that answer false when they
   // failed (deverirSyncObtainLastErrorTicket then names the message). Lists are appended to,
@@ -243,9 +183,6 @@ public:
   // removes it here. False when refused (deverirSyncObtainLastErrorTicket names why).
   bool deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hSnippet,
                                        bool isMove);
-  bool deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID, const QString& userAvatarFilePath,
-                                   void* clientContext);
-  bool deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext);
   // What the account's last upload did (answered without a request), and the objects its uploads
   // left in conflict as the service now holds them.
   QString deverirSyncObtainLastUploadResult(TDeverirHandle hCloud);
@@ -253,11 +190,6 @@ public:
   bool deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects);
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
                              void* clientContext);
-  bool deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
-  bool deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
-  // A refused name (empty, too long, control characters) answers false before any request.
-  bool deverirSyncProjectRename(TDeverirHandle hCloud, const QString& projectUUID, const QString& newName,
-                                void* clientContext);
   // Where the cloud instance's plan is raised (a request); empty when it names none.
   QString qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
@@ -321,15 +253,8 @@ public:
   // texts of {"projectUuid", "objectUuid", "kind", "name", "baseRevision", "onServer"}.
   bool deverirSyncUploadPending(TDeverirHandle hCloud, bool& warningOccur, void* clientContext);
   void deverirSyncObtainSyncItems(TDeverirHandle hCloud, QString& outPendingJson, QString& outConflictsJson);
-  int64_t deverirSyncObtainLastUploadResultUnixTimestamp(TDeverirHandle hCloud);
-  bool deverirSyncFetchObjectInfo(TDeverirHandle hObject);
-  bool deverirSyncConflictKeepServer(TDeverirHandle hObject, void* clientContext);
-  bool deverirSyncConflictKeepLocal(TDeverirHandle hObject, void* clientContext);
   bool deverirSyncConflictKeepBoth(TDeverirHandle hObject, const QString& newName, TDeverirHandle& hNewObject,
                                    void* clientContext);
-  bool deverirSyncConflictReUpload(TDeverirHandle hObject, void* clientContext);
-  // The object takes the service's version as it is now (the workspace window's reload).
-  bool deverirSyncConflictReload(TDeverirHandle hObject, void* clientContext);
   bool deverirSyncConflictKeepServerMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
   bool deverirSyncConflictKeepLocalMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
   bool deverirSyncConflictUploadMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
