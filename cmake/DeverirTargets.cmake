@@ -1,8 +1,10 @@
 # Shared target settings and the generators that turn an entry table of libs/abi into its
 # stand-in library: the engine's declarations, the stand-in's exports and its version script.
 
+# Aggregates are initialised in part on purpose: the members left out keep their default member
+# initialisers, which -Wmissing-field-initializers does not count.
 function(deverir_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()

@@ -564,7 +564,7 @@ void TAggregationPipelineMONGODBForm::UpdateToolBarImages()
   if (!ImageCollection16x16)
     return;
   const bool dark = IsDarkTheme();
-  for (const auto [action, image] :
+  for (const auto& [action, image] :
        {std::pair{FSave, ImageIndex16x16::TB_Save}, std::pair{FImportQuery, ImageIndex16x16::TB_Query_Import},
         std::pair{FExportQuery, ImageIndex16x16::TB_Query_Export},
         std::pair{FImportAggregationPipeline, ImageIndex16x16::TB_Aggregation_Pipeline_Import},

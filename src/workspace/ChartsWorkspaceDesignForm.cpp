@@ -1213,7 +1213,7 @@ void TChartsWorkspaceDesignForm::UpdateActionImages()
   // The window actions' pictures of the 16-pixel collection, drawn for the theme.
   if (!ImageCollection16x16)
     return;
-  for (const auto [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
+  for (const auto& [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
                                  std::pair{TWindowAction::acSwitchTheme, ImageIndex16x16::TB_Switch_Theme}})
     if (QAction* action = Action(id))
       action->setIcon(ImageCollection16x16->Icon(image, IsDarkTheme()));

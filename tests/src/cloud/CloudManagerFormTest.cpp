@@ -432,7 +432,7 @@ TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
     dialog.ckVerifyServerCert->setChecked(false);
     ClickMiddle(dialog.btTestConnection);
     // A test that failed before it reached the service tells why in the dialog.
-    QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
     ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
     dialog.close();
   });

@@ -342,7 +342,7 @@ TEST(EngineSecretForm, ReadsBackUnderItsKeyAndNoOther)
 {
   const QByteArray key = QByteArray(64, 'C');
   const QByteArray other = QByteArray(64, 'D');
-  for (const QByteArray secret : {QByteArray("a"), QByteArray("Sèkret-4711"), QByteArray(300, 'x')}) {
+  for (const QByteArray& secret : {QByteArray("a"), QByteArray("Sèkret-4711"), QByteArray(300, 'x')}) {
     const QByteArray enciphered = EncipherEngineSecret(secret, key);
     EXPECT_EQ(enciphered, enciphered.toUpper());
     EXPECT_FALSE(enciphered.contains(secret.toHex().toUpper()));

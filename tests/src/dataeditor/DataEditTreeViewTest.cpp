@@ -335,7 +335,7 @@ TEST_F(DataEditTreeViewTest, TheMenuKeyOpensTheCurrentLinesMenuInsideIt)
       menu->close();
     });
     // What the system sends for the menu key.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), Tree()->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(Tree(), &key);
   };
   pressMenuKey();

@@ -3654,7 +3654,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QByteArray text = "[\n";
     for (int id = 1; id <= Orders; ++id)
-      text += order(id, u"p%1"_s.arg(Orders - id, 6, 10, u'0').toLatin1()) + (id < Orders ? ",\n" : "\n]\n");
+      text += order(id, u"p%1"_s.arg(Orders - id, 6, 10, QChar(u'0')).toLatin1()) + (id < Orders ? ",\n" : "\n]\n");
     ASSERT_EQ(file.write(text), text.size());
   }
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
@@ -3677,7 +3677,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
               shown.end());
   QStringList first;
   for (int id = 100; id >= 1; --id)
-    first << u"p%1"_s.arg(100000 - id, 6, 10, u'0');
+    first << u"p%1"_s.arg(100000 - id, 6, 10, QChar(u'0'));
   EXPECT_EQ(shown, first);
   popup->close();
 

@@ -315,7 +315,7 @@ TEST_F(CustomExpressionFieldForm, APreviewsWriteNeverLandsAfterOKs)
 
 TEST_F(CustomExpressionFieldForm, EscapeClosesTheConcatenatedEditorButNotTheCalculatedOne)
 {
-  for (const auto [kind, closes] : {std::pair{TCustomFieldKind::Concat, true}, {TCustomFieldKind::Calculated, false}}) {
+  for (const auto& [kind, closes] : {std::pair{TCustomFieldKind::Concat, true}, {TCustomFieldKind::Calculated, false}}) {
     auto editor = Opened(kind);
     editor->show();
     QTest::keyClick(editor.get(), Qt::Key_Escape);

@@ -1383,7 +1383,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QAction* switchTheme = window->Action(TWindowAction::acSwitchTheme);
   ASSERT_TRUE(switchTheme);
-  for (const auto [id, name] : {std::pair{TWindowAction::acSwitchTheme, u"TB_Switch_Theme"_s},
+  for (const auto& [id, name] : {std::pair{TWindowAction::acSwitchTheme, u"TB_Switch_Theme"_s},
                                 std::pair{TWindowAction::acSave, u"TB_Save"_s}}) {
     const QIcon icon = window->Action(id)->icon();
     ASSERT_FALSE(icon.isNull()) << name.toStdString();

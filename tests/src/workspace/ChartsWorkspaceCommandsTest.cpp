@@ -283,7 +283,7 @@ TEST_F(WorkspaceCommands, ANewWorkspacesGettingStartedPanelShowsTheStepsAndOpens
     if (at > 0)
       EXPECT_GT(area(row.at(at)).left(), area(row.at(at - 1)).right()) << "in a row, left to right";
   }
-  for (const QString step : {u"1"_s, u"2"_s, u"3"_s}) {
+  for (const QString& step : {u"1"_s, u"2"_s, u"3"_s}) {
     EXPECT_LT(area(u"imgStep"_s + step).bottom(), area(u"laStep"_s + step).top()) << "each picture above its text";
     // The whole text shows, on one line or wrapped.
     const auto* text = guide->findChild<QLabel*>(u"laStep"_s + step);
@@ -293,7 +293,7 @@ TEST_F(WorkspaceCommands, ANewWorkspacesGettingStartedPanelShowsTheStepsAndOpens
     EXPECT_LE(needed.width(), text->width()) << step.toStdString();
     EXPECT_LE(needed.height(), text->height()) << step.toStdString();
   }
-  for (const QString arrow : {u"imgArrow1"_s, u"imgArrow2"_s})
+  for (const QString& arrow : {u"imgArrow1"_s, u"imgArrow2"_s})
     EXPECT_LE(std::abs(area(arrow).center().y() - area(u"imgStep1"_s).center().y()), 1) << "level with the pictures";
   const QRect sample = area(u"imgSampleWorkspace"_s);
   const QRect button = area(u"btOpenSampleWorkspace"_s);

@@ -108,6 +108,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Entries this port cannot give a behaviour, whichever entry of the program reaches them.
+#undef DEVERIR_ENTRY
+#undef DEVERIR_OWN_ENTRY
+#undef DEVERIR_UNAVAILABLE_ENTRY
+#undef DEVERIR_OWN_UNAVAILABLE_ENTRY
 #define DEVERIR_ENTRY(ordinal, name, ret, params, ...)
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params, ...) "cc:" #name,
@@ -1049,7 +1053,7 @@ protected:
     // a view or a mode the window shows.
     if (!watch.Stated && (checkable || !promised)) {
       watch.Promised.push_back(TEffect::ChangesState);
-      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : checkable ? aShown : 0;
+      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : checkable ? unsigned(aShown) : 0u;
       watch.Before = State();
     }
     return watch;
