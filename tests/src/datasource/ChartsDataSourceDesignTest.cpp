@@ -4586,17 +4586,21 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScroll
       ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
       TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
       ASSERT_TRUE(dialog);
-      QCoreApplication::sendPostedEvents();
+      const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
+      ASSERT_TRUE(pages);
+      const QWidget* content = pages->widget();
+      // What the pages hold once the dialog's layout has settled: at least the viewport, else as
+      // tall as their rows need. A busy machine can deliver the last resize a moment later.
+      const auto heldHeight = [&] {
+        return std::max(pages->viewport()->height(), content->minimumSizeHint().height());
+      };
+      WaitUntil([&] { return content->height() == heldHeight(); });
+      const int held = heldHeight();
       const QRect work = wizard->screen()->availableGeometry();
       const QRect frame = wizard->frameGeometry();
       const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
                                 std::to_string(work.width()) + 'x' + std::to_string(work.height());
       EXPECT_TRUE(work.contains(frame)) << where;
-      const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
-      ASSERT_TRUE(pages);
-      const QWidget* content = pages->widget();
-      // What the pages hold: at least the viewport, else as tall as their rows need.
-      const int held = std::max(pages->viewport()->height(), content->minimumSizeHint().height());
       EXPECT_EQ(content->height(), held) << where;
       EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
       // At 1x the screen leaves room for the pages whole, buttons included.
