@@ -246,6 +246,42 @@ TToldObjectsBefore ToldObjectsBefore(TDeverirHandle hProject)
   return before;
 }
 
+// Whether the project takes the service's version of an object of the kind: one not removed here
+// meanwhile that is new here, or newer than the local copy while that has no change of its own.
+bool TakesServiceVersion(const TCloudSyncKind& kind, const std::map<QString, TDeverirHandle>& held,
+                         const std::map<QString, TDeverirHandle>& before, const TCloudObject& object)
+{
+  if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid) || RemovedMeanwhile(held, before, object.ObjectUuid))
+    return false;
+  const auto found = held.find(object.ObjectUuid);
+  if (found == held.end())
+    return true;
+  return ReadPlain<int32_t>(found->second, kind.Props.SyncStatus).value_or(0) == 0 &&
+         ReadPlain<int32_t>(found->second, kind.Props.Revision).value_or(0) < object.Revision;
+}
+
+// The contents of the objects the project takes, fetched in the list's order up to the first that
+// could not be fetched (fetchFailed).
+std::map<QString, QByteArray> FetchTakenContents(TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
+                                                 const TCloudSyncKind& kind,
+                                                 const std::map<QString, TDeverirHandle>& before,
+                                                 const QList<TCloudObject>& objects, bool& fetchFailed)
+{
+  const std::map<QString, TDeverirHandle> held = ToldCloudObjects(hProject, kind.Props);
+  std::map<QString, QByteArray> contents;
+  for (const TCloudObject& object : objects) {
+    if (!TakesServiceVersion(kind, held, before, object))
+      continue;
+    std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
+    if (!content) {
+      fetchFailed = true;
+      break;
+    }
+    contents.emplace(object.ObjectUuid, std::move(*content));
+  }
+  return contents;
+}
+
 // The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
 // service's: each one's content is fetched when it is new or the service's revision is newer. An
 // object whose local change waits for upload or is in conflict keeps it (a new one, not on the
@@ -253,12 +289,16 @@ TToldObjectsBefore ToldObjectsBefore(TDeverirHandle hProject)
 // service's content cannot be taken into is left out, and the sync fails with the reason.
 //
 // The list may be older than the project's objects (MayLeave), and no revision goes back to an
-// older one it names. Syncs of the kinds run one at a time, so that two of them meeting a new
-// object keep one copy.
+// older one it names. The contents are fetched first; then the syncs of the kinds make their
+// objects one at a time, deciding again from the project as it is then, so that two of them
+// meeting a new object keep one copy and a slow service holds up no other sync.
 bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
                   const TCloudSyncKind& kind, const std::map<QString, TDeverirHandle>& before,
                   const QList<TCloudObject>& objects, bool& failed)
 {
+  bool fetchFailed = false;
+  const std::map<QString, QByteArray> contents =
+      FetchTakenContents(hProject, uuid, projectUuid, kind, before, objects, fetchFailed);
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
   const TCloudSyncProps& props = kind.Props;
@@ -271,19 +311,22 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
   for (const TCloudObject& object : objects) {
     if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid) || RemovedMeanwhile(held, before, object.ObjectUuid))
       continue;
-    const auto found = held.find(object.ObjectUuid);
-    const TDeverirHandle local = found != held.end() ? found->second : 0;
     gone.erase(object.ObjectUuid);
-    if (local && (ReadPlain<int32_t>(local, props.SyncStatus).value_or(0) != 0 ||
-                  ReadPlain<int32_t>(local, props.Revision).value_or(0) >= object.Revision))
+    if (!TakesServiceVersion(kind, held, before, object))
       continue;
-    const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
-    if (!content) {
+    const auto content = contents.find(object.ObjectUuid);
+    if (content == contents.end()) {
+      // Fetched objects stand before the one that failed; one that changed meanwhile waits for
+      // the next sync.
+      if (!fetchFailed)
+        continue;
       failed = true;
       return changed;
     }
-    const TDeverirHandle target = local ? (kind.TakeContent(local, object.Name, *content) ? local : 0)
-                                        : NewCloudSyncObject(hProject, kind, object.ObjectUuid, object.Name, *content);
+    const auto found = held.find(object.ObjectUuid);
+    const TDeverirHandle local = found != held.end() ? found->second : 0;
+    const TDeverirHandle target = local ? (kind.TakeContent(local, object.Name, content->second) ? local : 0)
+                                        : NewCloudSyncObject(hProject, kind, object.ObjectUuid, object.Name, content->second);
     if (!target) {
       failed = true;
       continue;
