@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -92,6 +93,30 @@ class TFailOnUnansweredBox final : public testing::EmptyTestEventListener {
 
   std::unique_ptr<TStrayDialogGuard> FGuard;
 };
+
+// A case that ends with a cursor of its own still set over the application (a busy cursor whose
+// work never said it ended) is named, and the run fails; the cursor goes, so that the next case
+// starts with the plain one.
+class TNoCursorLeft final : public testing::EmptyTestEventListener {
+public:
+  bool AnyLeft() const { return FAnyLeft; }
+
+private:
+  void OnTestStart(const testing::TestInfo&) override { FHadOne = QApplication::overrideCursor() != nullptr; }
+  void OnTestEnd(const testing::TestInfo& test) override
+  {
+    if (FHadOne || !QApplication::overrideCursor())
+      return;
+    FAnyLeft = true;
+    fprintf(stderr, "%s.%s left an application cursor set (shape %d)\n", test.test_suite_name(), test.name(),
+            int(QApplication::overrideCursor()->shape()));
+    while (QApplication::overrideCursor())
+      QApplication::restoreOverrideCursor();
+  }
+
+  bool FHadOne = false;
+  bool FAnyLeft = false;
+};
 #endif
 
 } // namespace
@@ -123,7 +148,13 @@ int main(int argc, char** argv)
   testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldKeys);
   testing::UnitTest::GetInstance()->listeners().Append(new TFreeThePointer);
   testing::UnitTest::GetInstance()->listeners().Append(new TFailOnUnansweredBox);
+  auto* cursors = new TNoCursorLeft;
+  testing::UnitTest::GetInstance()->listeners().Append(cursors);
 #endif
-  const int result = RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+#ifndef DEVERIR_ENGINE_TESTS_ONLY
+  if (cursors->AnyLeft())
+    result = 1;
+#endif
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;
 }

@@ -585,7 +585,13 @@ TImportExcel::TImportExcel(QWidget* parent) : QDialog(parent)
   setMinimumSize(480, 360);
 }
 
-TImportExcel::~TImportExcel() { RemoveFormID(FFormID); }
+TImportExcel::~TImportExcel()
+{
+  RemoveFormID(FFormID);
+  // A work that ends after the window has gone finds it dead and leaves its busy cursor to it.
+  if (!FCanClose)
+    QApplication::restoreOverrideCursor();
+}
 
 void TImportExcel::done(int result)
 {

@@ -459,6 +459,9 @@ TImportWizardFrame::TImportWizardFrame(QWidget* owner, const TPreviewEditorFacto
 TImportWizardFrame::~TImportWizardFrame()
 {
   RemoveFormID(FFrameID);
+  // A work that ends after the frame has gone no longer reaches EndWork: its busy cursor goes here.
+  for (; FWorkCount > 0; --FWorkCount)
+    QApplication::restoreOverrideCursor();
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   if (FBound) {

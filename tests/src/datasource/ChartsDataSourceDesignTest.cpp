@@ -4586,6 +4586,7 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScroll
       ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
       TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
       ASSERT_TRUE(dialog);
+      QCoreApplication::sendPostedEvents();
       const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
       ASSERT_TRUE(pages);
       const QWidget* content = pages->widget();
