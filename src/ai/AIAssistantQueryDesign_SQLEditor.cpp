@@ -516,10 +516,19 @@ void TAIAssistantQueryPanel_SQLEditor::GoBack()
     DoEdit();
     return;
   }
-  // Back from a block picked in the text: the page shows again what the query gave.
+  // Back from a block picked in the text: the page shows again what the query gave (read from
+  // the result's conversation now: continued in a new chat, the run's own went with it).
   FCompareOrPreview = false;
-  FResultCodeBlock = ObtainFirstCodeBlock(FQuerySession);
+  FResultCodeBlock = ObtainFirstCodeBlock(ResultQuerySession());
   UpdateLayout();
+}
+
+TDeverirHandle TAIAssistantQueryPanel_SQLEditor::ResultQuerySession() const
+{
+  if (!QueryResult())
+    return 0;
+  const TCMReadAccess access(*QueryResult());
+  return QueryResult()->QuerySession();
 }
 
 QList<STAICodeBlockAction> TAIAssistantQueryPanel_SQLEditor::QuerySessionPanelGetCodeBlockActions()
@@ -598,11 +607,7 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
 {
   TAIAssistantQueryResultPanel::StateChangedEvent();
   if (State() == aqsResult && QueryResult()) {
-    TDeverirHandle session = 0;
-    {
-      const TCMReadAccess access(*QueryResult());
-      session = QueryResult()->QuerySession();
-    }
+    const TDeverirHandle session = ResultQuerySession();
     // A new answer's conversation gets its own chat view.
     if (session != FQuerySession) {
       delete FQuerySessionPanel;

@@ -176,6 +176,8 @@ private:
   void CreateEditorMenu();
   // The menu's entries as they apply to the editor it opens on.
   void pmEEMemoPopup(TEEMemo* editor);
+  // The conversation the query result holds now.
+  TDeverirHandle ResultQuerySession() const;
   bool IsConvert() const;
   bool IsCustom() const;
   bool ShowsCode() const;
