@@ -1515,10 +1515,12 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
     box.btOK->click();
   });
   list->setFocus();
+  QSignalSpy operations(FService.get(), &TAIChatService::SessionOperationDone);
   QTest::keyClick(list, Qt::Key_Delete);
   QTRY_VERIFY(!asked.isEmpty());
   WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
+  EXPECT_EQ(operations.count(), 1) << "the checked chats go in one operation";
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
   EXPECT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_EQ(list->count(), 2);
