@@ -70,6 +70,7 @@ public:
   std::optional<QList<TAIChatSession>> Sessions() override { return QList<TAIChatSession>{Session}; }
   std::optional<QList<TAIChatMessage>> Messages(const QString&) override { return FStored; }
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
+  uint64_t ReadOlderMessagesUntil(const QString&, const QString&, int64_t) override { return 0; }
   std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
   {
     return QList<TAIChatMessage>();

@@ -54,7 +54,6 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   FElapsedTimer = new QTimer(this);
   FElapsedTimer->setInterval(15000);
   connect(FElapsedTimer, &QTimer::timeout, this, &TAIAssistantFrame::RefreshElapsedTime);
-  FElapsedTimer->start();
   BuildTopBar();
   BuildSearchBar();
   layout->addWidget(FChatBar);
@@ -148,6 +147,20 @@ void TAIAssistantFrame::FollowOptionsChanged()
       CloseSearch();
   }
   UpdateControls();
+}
+
+void TAIAssistantFrame::showEvent(QShowEvent* event)
+{
+  QWidget::showEvent(event);
+  // The times went on while the pane was hidden.
+  RefreshElapsedTime();
+  FElapsedTimer->start();
+}
+
+void TAIAssistantFrame::hideEvent(QHideEvent* event)
+{
+  QWidget::hideEvent(event);
+  FElapsedTimer->stop();
 }
 
 void TAIAssistantFrame::RefreshElapsedTime()
@@ -390,19 +403,18 @@ void TAIAssistantFrame::DeleteCheckedChats()
         question = u"Are you sure you want to delete \"%1\"?"_s.arg(session.Name);
   if (WConfirmDelete(question) != mrOk)
     return;
-  // One operation per chat; the list is read again after the last.
-  auto left = std::make_shared<qsizetype>(uuids.size());
-  for (const QString& uuid : uuids)
-    RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this, left](bool, const TAIChatSession&) {
-      if (--*left > 0)
-        return;
-      if (FMode == afmChatListManage)
-        FMode = afmChatList;
-      UpdateSessionList();
-      SaveLastSession();
-      if (FMode != afmChat)
-        RunSearch();
-    });
+  // All of them in one operation; the list is read again after it.
+  TAISessionOperation deletion;
+  deletion.Kind = TAISessionOperationKind::Delete;
+  deletion.SessionUuids = uuids;
+  RunSessionOperation(deletion, [this](bool, const TAIChatSession&) {
+    if (FMode == afmChatListManage)
+      FMode = afmChatList;
+    UpdateSessionList();
+    SaveLastSession();
+    if (FMode != afmChat)
+      RunSearch();
+  });
 }
 
 void TAIAssistantFrame::UpdateChatListBar()
@@ -531,10 +543,6 @@ void TAIAssistantFrame::GoToSearchHit(const QListWidgetItem* hit)
   FSessionPanel->FindMessage(hit->data(TAIChatListDelegate::HitRawRole).toString(),
                              hit->data(TAIChatListDelegate::ModifiedRole).toLongLong(), searchText.trimmed(),
                              hit->data(TAIChatListDelegate::HitFoundIndexRole).toInt());
-  if (const TAIAssistantChatMessagePanel* found = FSessionPanel->ActiveMessagePanel())
-    if (const TAIAssistantChatMessageValuePanel* value = found->ActiveValuePanel())
-      if (QWidget* control = value->ValueControl(); control && control->focusPolicy() != Qt::NoFocus)
-        control->setFocus();
 }
 
 void TAIAssistantFrame::AddSearchHeader(const QString& name, int row)
@@ -848,7 +856,10 @@ void TAIAssistantFrame::DeleteSessionOf(const QString& uuid)
   if (session == FSessionList.cend() ||
       WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
     return;
-  RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this](bool, const TAIChatSession&) {
+  TAISessionOperation deletion;
+  deletion.Kind = TAISessionOperationKind::Delete;
+  deletion.SessionUuids = {uuid};
+  RunSessionOperation(deletion, [this](bool, const TAIChatSession&) {
     UpdateSessionList();
     SaveLastSession();
     if (FMode == afmChatList || FMode == afmChatSearch)

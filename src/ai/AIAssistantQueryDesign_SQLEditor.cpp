@@ -8,6 +8,8 @@
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "ai/AIAssistantQueryEEMemo.h"
+#include "ai/AIChatFacadeService.h"
+#include "ai/AIChatSessionPanel.h"
 #include "editor/EditorSetup.h"
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
@@ -26,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -383,6 +384,8 @@ void TAIAssistantQueryPanel_SQLEditor::pmEEMemoPopup(TEEMemo* editor)
 
 TAIAssistantQueryPanel_SQLEditor::~TAIAssistantQueryPanel_SQLEditor()
 {
+  // The chat view reads its service to the end.
+  delete FQuerySessionPanel;
   for (TEEMemo* editor : std::initializer_list<TEEMemo*>{FCompareLeft, FCompareRight, FPreview})
     delete editor;
 }
@@ -447,13 +450,16 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultViews()
   AddResultView(plResultPreview);
 
   plResultText = NewPart(plResult);
-  tbResultText = new QTextBrowser(plResultText);
-  tbResultText->setOpenLinks(false);
+  plResultTextSession = NewPart(plResultText);
+  new QVBoxLayout(plResultTextSession);
+  plResultTextSession->layout()->setContentsMargins(0, 0, 0, 0);
   laResultTextRemark = new QLabel(u"* "_s + Translate(u"No code block is returned from AI."_s), plResultText);
   auto* text = new QVBoxLayout(plResultText);
-  text->setContentsMargins(m, h, m, h);
-  text->addWidget(tbResultText, 1);
+  text->setContentsMargins(0, h, 0, h);
+  text->setSpacing(ScaleValue(this, 8));
+  text->addWidget(plResultTextSession, 1);
   text->addWidget(laResultTextRemark);
+  laResultTextRemark->setContentsMargins(m, 0, 0, 0);
   AddResultView(plResultText);
 
   QWidget* bar = btResultBottomClose->parentWidget();
@@ -488,13 +494,56 @@ bool TAIAssistantQueryPanel_SQLEditor::IsCustom() const
 
 bool TAIAssistantQueryPanel_SQLEditor::ShowsCode() const
 {
-  return Query() && Query()->FResultType_Cache == TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock &&
+  return Query() &&
+         (FCompareOrPreview ||
+          Query()->FResultType_Cache == TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock) &&
          !FResultCodeBlock.isEmpty();
 }
 
-bool TAIAssistantQueryPanel_SQLEditor::GetCanGoBack() const { return IsHistory() || (QueryDesign() && IsCustom()); }
+bool TAIAssistantQueryPanel_SQLEditor::GetCanGoBack() const
+{
+  return FCompareOrPreview || IsHistory() || (QueryDesign() && IsCustom());
+}
 
-bool TAIAssistantQueryPanel_SQLEditor::GetCanEdit() const { return !IsHistory() && !QueryDesign() && IsCustom(); }
+bool TAIAssistantQueryPanel_SQLEditor::GetCanEdit() const
+{
+  return !FCompareOrPreview && !IsHistory() && !QueryDesign() && IsCustom();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::GoBack()
+{
+  if (!FCompareOrPreview) {
+    DoEdit();
+    return;
+  }
+  // Back from a block picked in the text: the page shows again what the query gave (read from
+  // the result's conversation now: continued in a new chat, the run's own went with it).
+  FCompareOrPreview = false;
+  FResultCodeBlock = ObtainFirstCodeBlock(ResultQuerySession());
+  UpdateLayout();
+}
+
+TDeverirHandle TAIAssistantQueryPanel_SQLEditor::ResultQuerySession() const
+{
+  if (!QueryResult())
+    return 0;
+  const TCMReadAccess access(*QueryResult());
+  return QueryResult()->QuerySession();
+}
+
+QList<STAICodeBlockAction> TAIAssistantQueryPanel_SQLEditor::QuerySessionPanelGetCodeBlockActions()
+{
+  return {STAICodeBlockAction::New(Translate(u"Compare or Preview"_s), [this](const QString& code) {
+    QuerySessionPanelCodeBlockCompareOrPreview(code);
+  })};
+}
+
+void TAIAssistantQueryPanel_SQLEditor::QuerySessionPanelCodeBlockCompareOrPreview(const QString& code)
+{
+  FCompareOrPreview = true;
+  FResultCodeBlock = code;
+  UpdateLayout();
+}
 
 bool TAIAssistantQueryPanel_SQLEditor::GetCanSave() const { return QueryDesign() && IsCustom(); }
 
@@ -558,11 +607,15 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
 {
   TAIAssistantQueryResultPanel::StateChangedEvent();
   if (State() == aqsResult && QueryResult()) {
-    {
-      const TCMReadAccess access(*QueryResult());
-      FQuerySession = QueryResult()->QuerySession();
+    const TDeverirHandle session = ResultQuerySession();
+    // A new answer's conversation gets its own chat view.
+    if (session != FQuerySession) {
+      delete FQuerySessionPanel;
+      FQuerySessionPanel = nullptr;
+      FQuerySessionService.reset();
+      FQuerySession = session;
+      FCompareOrPreview = false;
     }
-    FResultText = CCDeverir->aiAssistantObtainLatestRawMessage(FQuerySession);
     if (Query() && Query()->FResultType_Cache == TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock)
       FResultCodeBlock = ObtainFirstCodeBlock(FQuerySession);
   }
@@ -708,7 +761,17 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutPreview()
 
 void TAIAssistantQueryPanel_SQLEditor::LayoutText()
 {
-  tbResultText->setMarkdown(FResultText);
+  if (!FQuerySessionPanel) {
+    FQuerySessionService = std::make_unique<TAIQuerySessionService>(FQuerySession);
+    FQuerySessionPanel =
+      new TAIAssistantChatSessionPanel(*FQuerySessionService, FQuerySessionService->Session(), plResultTextSession);
+    FQuerySessionPanel->setObjectName(u"plQuerySession"_s);
+    plResultTextSession->layout()->addWidget(FQuerySessionPanel);
+    FQuerySessionPanel->SetIsQuerySession(true);
+    FQuerySessionPanel->SetOnGetCodeBlockActions([this] { return QuerySessionPanelGetCodeBlockActions(); });
+    FQuerySessionPanel->ApplyTheme();
+    FQuerySessionPanel->PrepareShow();
+  }
   laResultTextRemark->setVisible(Query()->FResultType_Cache ==
                                    TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock &&
                                  FResultCodeBlock.isEmpty());
@@ -718,7 +781,7 @@ void TAIAssistantQueryPanel_SQLEditor::SetDefaultFocus()
 {
   for (QWidget* candidate : std::initializer_list<QWidget*>{
          cbQueryConvertSQLConnType, FCompareRight ? FCompareRight->EditorWidget() : nullptr,
-         FPreview ? FPreview->EditorWidget() : nullptr, tbResultText})
+         FPreview ? FPreview->EditorWidget() : nullptr, FQuerySessionPanel ? FQuerySessionPanel->Transcript() : nullptr})
     if (candidate && candidate->isVisible()) {
       candidate->setFocus();
       return;

@@ -10,12 +10,15 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTextBrowser;
+class TAIAssistantChatSessionPanel;
+class TAIQuerySessionService;
 class QToolButton;
 class TAIAssistantQueryAttachButton;
 class QAction;
@@ -103,7 +106,8 @@ public:
   QWidget* plResultPreview;
   QLabel* laResultPreview;
   QWidget* plResultText;
-  QTextBrowser* tbResultText;
+  // Holds the chat view of the answer, made the first time the answer shows as text.
+  QWidget* plResultTextSession;
   QLabel* laResultTextRemark;
   QPushButton* btResultBottomNewQuery;
   QToolButton* btResultBottomApply;
@@ -120,6 +124,10 @@ public:
   TAIAssistantQueryEEMemo* CompareRight() const { return FCompareRight; }
   TAIAssistantQueryEEMemo* Preview() const { return FPreview; }
   QList<QWidget*> AttachmentChips() const { return FAttachmentPanelList; }
+  // The answer's conversation shown read-only; nil until the answer first shows as text.
+  TAIAssistantChatSessionPanel* QuerySessionPanel() const { return FQuerySessionPanel; }
+  // Whether the code views show a block the user picked in the text ("Compare or Preview").
+  bool CompareOrPreview() const { return FCompareOrPreview; }
 
   TAIAssistantQueryApplyType ResultApplyType() const { return FResultApplyType; }
   TAIAssistantQueryApplyType ResultApplyTypeDefault() const { return FResultApplyTypeDefault; }
@@ -152,6 +160,7 @@ protected:
   bool GetCanGoBack() const override;
   bool GetCanEdit() const override;
   bool GetCanSave() const override;
+  void GoBack() override;
   void CloseWithoutApply() override;
 
 private:
@@ -160,10 +169,15 @@ private:
   void LayoutCompare();
   void LayoutPreview();
   void LayoutText();
+  // The actions the chat view offers on each code block of the answer.
+  QList<STAICodeBlockAction> QuerySessionPanelGetCodeBlockActions();
+  void QuerySessionPanelCodeBlockCompareOrPreview(const QString& code);
   TAIAssistantQueryEEMemo* CreateEditor(QWidget* holder, TCCConnType connType);
   void CreateEditorMenu();
   // The menu's entries as they apply to the editor it opens on.
   void pmEEMemoPopup(TEEMemo* editor);
+  // The conversation the query result holds now.
+  TDeverirHandle ResultQuerySession() const;
   bool IsConvert() const;
   bool IsCustom() const;
   bool ShowsCode() const;
@@ -172,11 +186,13 @@ private:
 
   QList<QWidget*> FAttachmentPanelList;
   bool FCloseWithContinueInNewChat = false;
+  bool FCompareOrPreview = false;
   TDeverirHandle FQuerySession = 0;
+  std::unique_ptr<TAIQuerySessionService> FQuerySessionService;
+  TAIAssistantChatSessionPanel* FQuerySessionPanel = nullptr;
   TAIAssistantQueryApplyType FResultApplyType = aqatUnknown;
   TAIAssistantQueryApplyType FResultApplyTypeDefault = aqatUnknown;
   QString FResultCodeBlock;
-  QString FResultText;
   TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
   bool FDiff = true;
   bool FWordWrap = true;

@@ -347,7 +347,8 @@ QSize TAIAssistantQueryManagerForm::GetMaximumSize()
 void TAIAssistantQueryManagerForm::UpdateSizeConstraints(bool resetSize)
 {
   const QSize before = size();
-  const QSize maximum = GetMaximumSize(), minimum = GetMinimumSize(), wanted = GetDefaultSize();
+  // The default size first: a panel lays its page out for it, and its limits follow from that.
+  const QSize wanted = GetDefaultSize(), maximum = GetMaximumSize(), minimum = GetMinimumSize();
   setMaximumSize(maximum.width() > 0 ? maximum.width() : QWIDGETSIZE_MAX,
                  maximum.height() > 0 ? maximum.height() : QWIDGETSIZE_MAX);
   setMinimumSize(minimum);

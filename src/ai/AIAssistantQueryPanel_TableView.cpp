@@ -100,8 +100,10 @@ TAIAssistantQueryPanel_TableView::TAIAssistantQueryPanel_TableView(QWidget* pare
 {
   CreateResultPage(Translate(u"Hide or show the Source Data"_s), ScaleValue(this, 4));
   CreateResultViews();
-  FProgressTimer.setInterval(1000);
-  connect(&FProgressTimer, &QTimer::timeout, this, &TAIAssistantQueryPanel_TableView::ProgressTimer);
+  FProgressTimer = new QTimer(this);
+  FProgressTimer->setObjectName(u"tiProgress"_s);
+  FProgressTimer->setInterval(1000);
+  connect(FProgressTimer, &QTimer::timeout, this, &TAIAssistantQueryPanel_TableView::ProgressTimer);
 }
 
 TAIAssistantQueryPanel_TableView::~TAIAssistantQueryPanel_TableView()
@@ -163,8 +165,8 @@ void TAIAssistantQueryPanel_TableView::ShowLoadingLayout()
     CONotificationCenter->addObserver(this, this, u"OnTableViewAIFillProgressed"_s, u"TableViewAIFillProgressed"_s,
                                       Query()->FCCHandle, nullptr);
   }
-  if (!FProgressTimer.isActive())
-    FProgressTimer.start();
+  if (!FProgressTimer->isActive())
+    FProgressTimer->start();
 }
 
 void TAIAssistantQueryPanel_TableView::OnTableViewAIFillProgressed(void*, const QString&, TDeverirHandle,
@@ -200,7 +202,7 @@ void TAIAssistantQueryPanel_TableView::StateChangedEvent()
 {
   TAIAssistantQueryResultPanel::StateChangedEvent();
   if (State() == aqsResult) {
-    FProgressTimer.stop();
+    FProgressTimer->stop();
     FProgressedCount = 0;
     FTotalCount = 0;
     FProgressTicks = FTotalElapsedSeconds = FLastProgressedCount = FLastBatchElapsedSeconds = 0;

@@ -87,7 +87,8 @@ private:
   TDataEditFrame* FSourceDataEditFrame = nullptr;
   TDataEditFrame* FResultDataEditFrame = nullptr;
   QMenu* FResultMenu = nullptr;
-  QTimer FProgressTimer;
+  // The loading page's clock, a second a tick ("tiProgress").
+  QTimer* FProgressTimer = nullptr;
   TAIAssistantQueryUserInfo_TableView* FUserInfo_TableView = nullptr;
   // Written on the core library's thread, read by the timer.
   std::atomic<int64_t> FProgressedCount{0};

@@ -184,18 +184,14 @@ QSize TAIAssistantQueryResultPanel::GetDefaultSize()
   return size();
 }
 
+// A sizing asks for the default size first, which lays the page out; the limits are the size
+// it took.
 QSize TAIAssistantQueryResultPanel::GetMaximumSize()
 {
-  if (!IsCompactState())
-    return TAIAssistantQueryPanel::GetMaximumSize();
-  UpdateLayout();
-  return size();
+  return IsCompactState() ? size() : TAIAssistantQueryPanel::GetMaximumSize();
 }
 
 QSize TAIAssistantQueryResultPanel::GetMinimumSize()
 {
-  if (!IsCompactState())
-    return TAIAssistantQueryPanel::GetMinimumSize();
-  UpdateLayout();
-  return size();
+  return IsCompactState() ? size() : TAIAssistantQueryPanel::GetMinimumSize();
 }

@@ -31,7 +31,7 @@ public:
   QPushButton* btResultBottomClose = nullptr;
 
   // In the compact states (error, loading, a query page) the panel's present size, laid out
-  // first; else the base sizes.
+  // first by GetDefaultSize, which a sizing asks before the limits; else the base sizes.
   QSize GetDefaultSize() override;
   QSize GetMaximumSize() override;
   QSize GetMinimumSize() override;

@@ -193,6 +193,12 @@ TAIAssistantAttachSchemaDialog::TAIAssistantAttachSchemaDialog(QWidget* owner, T
           [this](const QModelIndex& index) { OpenNode(FModel->itemFromIndex(index), true); });
   FTree->VTree->setHeaderHidden(true);
   FTree->VTree->setIndentation(18);
+  FTree->VTree->SetEmptyListMessage(u"No opened schema"_s);
+  FTree->VTree->SetNoNodeVisibleMessage(u"No items found"_s);
+  FTree->VTree->SetEmptyMessageAlignCenter(true);
+  FTree->VTree->SetEmptyMessageFontName(QApplication::font().family());
+  FTree->VTree->SetEmptyMessageFontSize(10);
+  FTree->VTree->SetEmptyMessageFontColor(QColor(0xAC, 0xAC, 0xAC));
   FTree->VTree->setItemDelegate(new TSchemaNodeDelegate(
     [tree = FTree] { return TTextHighlight{tree->HighlightedText()}; }, FTree->VTree));
   FTree->OnTextFilterQueryVisible = [this](TVTFilterFrame*, const QModelIndex& node, const QString& upper) {

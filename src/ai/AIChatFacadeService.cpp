@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -95,11 +96,33 @@ QList<TAIChatMessage> MessagesOf(const QList<TDeverirHandle>& handles)
   return messages;
 }
 
+// The handles of the messages the session holds in memory, oldest first.
+QList<TDeverirHandle> LoadedMessageHandles(TDeverirHandle session)
+{
+  TCMReading<TCMAIAssistantChatSession> wrapper(session);
+  QList<TDeverirHandle> handles;
+  for (uint32_t i = 0; i < wrapper.GetChatHistoryCount(); ++i)
+    handles.append(wrapper.GetChatHistory(i));
+  return handles;
+}
+
 // The failure the session store reported while this thread is inside one of the service's calls;
 // nil outside them. The store reports on the calling thread, so the call takes it as its result.
 thread_local std::optional<QString>* CallFailure = nullptr;
 
 } // namespace
+
+QList<TAIChatMessage> ReadSessionMessages(TDeverirHandle session) { return MessagesOf(LoadedMessageHandles(session)); }
+
+TAIQuerySessionService::TAIQuerySessionService(TDeverirHandle session, QObject* parent)
+    : TAIChatService(parent), FHandle(session), FSession(ReadSession(session))
+{
+}
+
+std::optional<QList<TAIChatMessage>> TAIQuerySessionService::Messages(const QString&)
+{
+  return ReadSessionMessages(FHandle);
+}
 
 DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterRequestStarted),
@@ -210,20 +233,9 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::Messages(const QStrin
   const TDeverirHandle session = SessionHandle(sessionUuid);
   if (!session)
     return std::nullopt;
-  const auto loaded = [session] {
-    TCMReading<TCMAIAssistantChatSession> wrapper(session);
-    QList<TDeverirHandle> handles;
-    for (uint32_t i = 0; i < wrapper.GetChatHistoryCount(); ++i)
-      handles.append(wrapper.GetChatHistory(i));
-    return handles;
-  };
-  QList<TDeverirHandle> handles = loaded();
-  if (handles.isEmpty()) {
-    if (!OlderMessages(sessionUuid))
-      return std::nullopt;
-    handles = loaded();
-  }
-  return MessagesOf(handles);
+  if (LoadedMessageHandles(session).isEmpty() && !OlderMessages(sessionUuid))
+    return std::nullopt;
+  return ReadSessionMessages(session);
 }
 
 std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const QString& sessionUuid)
@@ -246,6 +258,31 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::SearchOlderMessages(c
   return MessagesOf(loaded);
 }
 
+uint64_t TAIChatFacadeService::ReadOlderMessagesUntil(const QString& sessionUuid, const QString& rawMessage,
+                                                      int64_t unixTimestamp)
+{
+  const uint64_t number = ++FOlderReads;
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  RunOnWorker([this, number, session, rawMessage, unixTimestamp] {
+    const auto sought = [&](const TAIChatMessage& message) {
+      return message.UnixTimestamp == unixTimestamp && message.RawMessage == rawMessage;
+    };
+    QList<TAIChatMessage> read;
+    bool startReached = session == 0;
+    while (!startReached) {
+      QList<TDeverirHandle> part;
+      startReached = !WithoutStoreError([&] { CCDeverir->aiAssistantFetchChatHistoryCached(session, part); }) ||
+                     part.isEmpty();
+      const QList<TAIChatMessage> older = MessagesOf(part);
+      read = older + read;
+      if (std::any_of(older.cbegin(), older.cend(), sought))
+        break;
+    }
+    ToMainThread([this, number, read, startReached] { emit OlderMessagesRead(number, read, startReached); });
+  });
+  return number;
+}
+
 TDeverirHandle TAIChatFacadeService::RunSessionOperation(const TAISessionOperation& operation, TDeverirHandle session,
                                                          TDeverirHandle config, bool& done)
 {
@@ -259,8 +296,7 @@ TDeverirHandle TAIChatFacadeService::RunSessionOperation(const TAISessionOperati
   case TAISessionOperationKind::Clear:
     done = session && CCDeverir->aiAssistantClearSession(session);
     return 0;
-  case TAISessionOperationKind::Delete:
-    done = session && CCDeverir->aiAssistantDeleteSession(session);
+  case TAISessionOperationKind::Delete: // StartDeletion's
     return 0;
   case TAISessionOperationKind::Fork: {
     const TDeverirHandle fork = session ? CCDeverir->aiAssistantFork(session, TDeverirHandle(operation.MessageId)) : 0;
@@ -273,6 +309,8 @@ TDeverirHandle TAIChatFacadeService::RunSessionOperation(const TAISessionOperati
 
 uint64_t TAIChatFacadeService::StartSessionOperation(const TAISessionOperation& operation)
 {
+  if (operation.Kind == TAISessionOperationKind::Delete)
+    return StartDeletion(operation.SessionUuids);
   const uint64_t number = ++FSessionOperations;
   const TDeverirHandle session =
     operation.Kind == TAISessionOperationKind::Add ? 0 : SessionHandle(operation.SessionUuid);
@@ -287,9 +325,30 @@ uint64_t TAIChatFacadeService::StartSessionOperation(const TAISessionOperation& 
     ToMainThread([this, number, operation, made, read, done, clean, failure] {
       if (made)
         FSessionHandles.insert(read.Uuid, made);
-      if (done && operation.Kind == TAISessionOperationKind::Delete)
-        FSessionHandles.remove(operation.SessionUuid);
       emit SessionOperationDone(number, done && clean, read, failure);
+    });
+  });
+  return number;
+}
+
+uint64_t TAIChatFacadeService::StartDeletion(const QStringList& sessionUuids)
+{
+  const uint64_t number = ++FSessionOperations;
+  QList<std::pair<QString, TDeverirHandle>> sessions;
+  for (const QString& uuid : sessionUuids)
+    sessions.append({uuid, SessionHandle(uuid)});
+  RunOnWorker([this, number, sessions] {
+    QStringList gone;
+    QString failure;
+    const bool clean = WithoutStoreError([&] {
+      for (const auto& [uuid, session] : sessions)
+        if (session && CCDeverir->aiAssistantDeleteSession(session))
+          gone.append(uuid);
+    }, &failure);
+    ToMainThread([this, number, gone, done = gone.size() == sessions.size(), clean, failure] {
+      for (const QString& uuid : gone)
+        FSessionHandles.remove(uuid);
+      emit SessionOperationDone(number, done && clean, {}, failure);
     });
   });
   return number;

@@ -27,6 +27,7 @@ public:
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) override;
+  uint64_t ReadOlderMessagesUntil(const QString& sessionUuid, const QString& rawMessage, int64_t unixTimestamp) override;
   uint64_t StartSessionOperation(const TAISessionOperation& operation) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
@@ -62,6 +63,8 @@ private:
   // The one facade call of the operation (worker); a new or forked session's handle.
   static TDeverirHandle RunSessionOperation(const TAISessionOperation& operation, TDeverirHandle session,
                                             TDeverirHandle config, bool& done);
+  // Deletes the sessions one after another on one worker: one operation, one answer.
+  uint64_t StartDeletion(const QStringList& sessionUuids);
   TDeverirHandle SessionHandle(const QString& uuid);
   TDeverirHandle ConfigHandle(const QString& uuid) const;
   std::optional<TAIChatSession> Remember(TDeverirHandle session);
@@ -81,4 +84,43 @@ private:
   QString FLastError;
   uint64_t FSessionOperations = 0;
   uint64_t FInstructionsRead = 0;
+  uint64_t FOlderReads = 0;
+};
+
+// The messages a session of the core library holds in memory, oldest first, as the chat shows
+// them; an answer cut by a failure comes as the part that arrived followed by the failure.
+QList<TAIChatMessage> ReadSessionMessages(TDeverirHandle session);
+
+// The conversation of one AI query run, which no session store lists, served read-only: its
+// messages are what the run holds; nothing is sent, changed or searched.
+class TAIQuerySessionService : public TAIChatService {
+  Q_OBJECT
+public:
+  TAIQuerySessionService(TDeverirHandle session, QObject* parent = nullptr);
+
+  const TAIChatSession& Session() const { return FSession; }
+
+  std::optional<QList<TAIChatSession>> Sessions() override { return QList<TAIChatSession>{FSession}; }
+  std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
+  std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
+  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
+  {
+    return QList<TAIChatMessage>();
+  }
+  uint64_t ReadOlderMessagesUntil(const QString&, const QString&, int64_t) override { return 0; }
+  uint64_t StartSessionOperation(const TAISessionOperation&) override { return 0; }
+  QString LastError() const override { return {}; }
+  std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return QList<TAIChatSearchHit>(); }
+  QStringList SampleQuestions() override { return {}; }
+  void SendRequest(const QString&, const QString&, const QString&) override {}
+  void Retry(const QString&, int64_t, const QString&) override {}
+  void CancelRequest(const QString&) override {}
+  bool IsRequestRunning(const QString&) const override { return false; }
+  void SetAttachments(const QString&, const TAIChatAttachments&) override {}
+  uint64_t ReadInstructions(const QString&, const TAIChatAttachments&) override { return 0; }
+  void ReadPreviews(const QStringList&) override {}
+
+private:
+  TDeverirHandle FHandle;
+  TAIChatSession FSession;
 };

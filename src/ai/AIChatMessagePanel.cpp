@@ -29,6 +29,7 @@ constexpr int HeaderGap = 6;
 constexpr int IconGap = 6;
 constexpr int NameGap = 8;
 constexpr int HeaderIconSide = 16;
+constexpr int QueryAnswerTop = 2;
 // Under the frame: room for the copy and fork buttons, whether they show or not.
 constexpr int ActionRow = 24;
 constexpr int FrameCornerDiameter = 10;
@@ -62,7 +63,8 @@ void TAIAssistantChatMessagePanel::SetMessage(const std::optional<TAIChatMessage
   }
   SetupWaitingTimer(false);
   FType = message->Type;
-  const bool answer = FType == AIAssistantChatMessageTypeResponse || FType == AIAssistantChatMessageTypeError;
+  const bool answer =
+    !FQuerySession && (FType == AIAssistantChatMessageTypeResponse || FType == AIAssistantChatMessageTypeError);
   for (QWidget* header : {static_cast<QWidget*>(FHeader), static_cast<QWidget*>(FProviderIcon), static_cast<QWidget*>(FTime)})
     header->setVisible(answer);
   SetHeader(message->ConfigName, message->ConfigProvider, message->ConfigModel, message->UnixTimestamp);
@@ -220,8 +222,9 @@ void TAIAssistantChatMessagePanel::SetupControls(int width)
 
 int TAIAssistantChatMessagePanel::LayoutHeader(int width)
 {
+  // A query's answer starts a little lower than a chat's request, which has no header either.
   if (FHeader->isHidden())
-    return 0;
+    return FQuerySession ? QueryAnswerTop : 0;
   const QFont font = QApplication::font();
   FHeader->setFont(font);
   FTime->setFont(font);
@@ -344,7 +347,7 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
   }
   if (make(FCopyRawButton, u"btCopyRawMessage"_s, u"Copy Raw Message"_s, u"BTN_COPY_TO_CLIPBOARD"_s))
     connect(FCopyRawButton, &QToolButton::clicked, this, &TAIAssistantChatMessagePanel::CopyRawMessage);
-  if (FType == AIAssistantChatMessageTypeResponse) {
+  if (FType == AIAssistantChatMessageTypeResponse && !FQuerySession) {
     if (make(FForkButton, u"btFork"_s, u"Fork Conversation"_s, u"TB_FORK"_s))
       connect(FForkButton, &QToolButton::clicked, this, [this] {
         if (FMessage)
@@ -358,8 +361,12 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
     const int right = FAttachmentButton ? FAttachmentButton->x() - 4 : FFrameRect.right() + 1;
     FCopyRawButton->move(right - FCopyRawButton->width(), top);
   } else {
-    FForkButton->move(FFrameRect.left(), top);
-    FCopyRawButton->move(FForkButton->geometry().right() + 1 + 4, top);
+    int left = FFrameRect.left();
+    if (FForkButton) {
+      FForkButton->move(left, top);
+      left = FForkButton->geometry().right() + 1 + 4;
+    }
+    FCopyRawButton->move(left, top);
   }
   for (QToolButton* button : {FForkButton.data(), FCopyRawButton.data()})
     if (button)

@@ -32,6 +32,8 @@ public:
   void SetConfigMissing(bool missing) { FConfigMissing = missing; }
   void SetRetryEnabled(bool enabled);
   void SetZoom(int zoom) { FZoom = zoom; }
+  // An answer of an AI query's conversation: no header over it and no fork button under it.
+  void SetQuerySession(bool value) { FQuerySession = value; }
   // Writes the header's relative time again ("Just now" turns into "1 minute ago").
   void RefreshElapsedTime();
   void SetCodeBlockActions(std::function<QList<STAICodeBlockAction>()> actions) { FActions = std::move(actions); }
@@ -100,6 +102,7 @@ private:
   bool FConfigMissing = false;
   bool FRetryEnabled = false;
   int FZoom = 100;
+  bool FQuerySession = false;
   std::function<QList<STAICodeBlockAction>()> FActions;
   QLabel* FHeader = nullptr;
   QLabel* FProviderIcon = nullptr;

@@ -6,6 +6,7 @@
 #include "core/FormRoutines.h"
 #include "editor/EEMemo.h"
 #include "editor/EditorSetup.h"
+#include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -58,6 +59,7 @@ TAIAssistantChatMessageValuePanel::~TAIAssistantChatMessageValuePanel()
   ReleaseValueControl();
   ReleaseButton(FCopyButton);
   ReleaseButton(FCopyToNewQueryButton);
+  ReleaseButton(FNewModelWorkspaceButton);
   ReleaseButton(FMoreButton);
   ReleaseButton(FRetryButton);
 }
@@ -68,6 +70,17 @@ void TAIAssistantChatMessageValuePanel::SetMessageValue(const TAIChatValue& valu
     return;
   FValue = value;
   FNeedUpdate = true;
+  FContainsCreateSQL.reset();
+}
+
+bool TAIAssistantChatMessageValuePanel::CodeBlockContainsCreateSQL()
+{
+  if (!FContainsCreateSQL) {
+    // The parser is asked once per value: the buttons come back each time the mouse does.
+    const TCCConnType connType = ObtainCodeBlockConnType(FValue.Meta);
+    FContainsCreateSQL = connType != ccUnknown && CCDeverir && CCDeverir->qp2ContainCreateSQL(connType, FValue.Text);
+  }
+  return *FContainsCreateSQL;
 }
 
 void TAIAssistantChatMessageValuePanel::SetRetryEnabled(bool enabled)
@@ -422,6 +435,7 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
   if (!FNeedShow || !IsCodeBlock() || !hovered) {
     ReleaseButton(FCopyButton);
     ReleaseButton(FCopyToNewQueryButton);
+    ReleaseButton(FNewModelWorkspaceButton);
     ReleaseButton(FMoreButton);
     FCodeBlockButtons->hide();
     return;
@@ -441,6 +455,13 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
       emit Entered();
       emit CopyToNewQueryClicked(FValue.Text);
     });
+  }
+  // The button marks a block that creates database objects; a click does nothing.
+  if (CodeBlockContainsCreateSQL() && !FNewModelWorkspaceButton) {
+    FNewModelWorkspaceButton = CreateButton(FCodeBlockButtons, u"New Model Workspace"_s, u"AI_NEW_MODEL_WORKSPACE"_s);
+    FNewModelWorkspaceButton->setObjectName(u"btNewModelWorkspace"_s);
+  } else if (!CodeBlockContainsCreateSQL()) {
+    ReleaseButton(FNewModelWorkspaceButton);
   }
   const bool actions = FObtainActions && !FObtainActions().isEmpty();
   if (actions && !FMoreButton) {
@@ -464,7 +485,7 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
 QList<QToolButton*> TAIAssistantChatMessageValuePanel::CodeBlockButtons() const
 {
   QList<QToolButton*> buttons;
-  for (const QPointer<QToolButton>& button : {FCopyButton, FCopyToNewQueryButton, FMoreButton})
+  for (const QPointer<QToolButton>& button : {FCopyButton, FCopyToNewQueryButton, FNewModelWorkspaceButton, FMoreButton})
     if (button)
       buttons.append(button.data());
   return buttons;

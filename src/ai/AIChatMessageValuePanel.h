@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QTextDocument;
@@ -93,6 +94,8 @@ protected:
 private:
   bool IsCodeBlock() const { return FValue.Type == AIAssistantChatMessageValueTypeCodeBlock; }
   bool IsMarkdown() const;
+  // Whether the code block creates database objects in the dialect of its language tag.
+  bool CodeBlockContainsCreateSQL();
   QFont ChatFont() const;
   void LayoutCodeBlock(bool fitSize);
   void LayoutText(bool fitSize);
@@ -121,6 +124,7 @@ private:
   bool FLeadsAway = false;
   int FZoom = 100;
   std::function<QList<STAICodeBlockAction>()> FObtainActions;
+  std::optional<bool> FContainsCreateSQL;
 
   QPointer<TAIAssistantChatRichEdit> FRichEdit;
   QWidget* FEditorHolder = nullptr;
@@ -128,6 +132,7 @@ private:
   QWidget* FCodeBlockButtons = nullptr;
   QPointer<QToolButton> FCopyButton;
   QPointer<QToolButton> FCopyToNewQueryButton;
+  QPointer<QToolButton> FNewModelWorkspaceButton;
   QPointer<QToolButton> FMoreButton;
   QPointer<QToolButton> FRetryButton;
   QMenu* FValueMenu = nullptr;

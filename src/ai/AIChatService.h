@@ -65,7 +65,8 @@ struct TAIChatAttachments {
 };
 
 // A change of the sessions: a new one (Name, ConfigUuid), a new name or configuration of one, its
-// clearing or deletion, or a fork of it at MessageId.
+// clearing, a fork of it at MessageId, or the deletion of the sessions of SessionUuids (several
+// chats go in one operation).
 enum class TAISessionOperationKind { Add, Edit, Clear, Delete, Fork };
 
 struct TAISessionOperation {
@@ -74,6 +75,7 @@ struct TAISessionOperation {
   QString Name;
   QString ConfigUuid;
   int64_t MessageId = 0;
+  QStringList SessionUuids = {};
 };
 
 class TAIChatService : public QObject {
@@ -92,6 +94,11 @@ public:
   // regard to case); when there is one, loads the messages from it up to the oldest loaded one
   // and returns them, oldest first. Empty when no older message holds the text.
   virtual std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) = 0;
+  // Reads on a worker the older history, part after part, until the message of the time and
+  // text is among what was read or the start of the history was reached (or the store failed);
+  // OlderMessagesRead with the number returned brings everything read at once.
+  virtual uint64_t ReadOlderMessagesUntil(const QString& sessionUuid, const QString& rawMessage,
+                                          int64_t unixTimestamp) = 0;
   // Starts a change of the sessions on a worker, for the session store may be slow or busy (the
   // chat file locked by another program); SessionOperationDone with the number returned tells
   // how it went, on the main thread.
@@ -135,6 +142,8 @@ signals:
   // An AI query's conversation goes on as the new chat of the UUID; the frame opens it.
   void ContinuedInNewChat(const QString& sessionUuid);
   void InstructionsRead(uint64_t number, const QString& text);
+  // The older messages read, oldest first, and whether nothing older is left to read.
+  void OlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages, bool startReached);
   // A session operation ended: failed with the store's text, or done; a new or forked session
   // comes with it.
   void SessionOperationDone(uint64_t number, bool succeeded, const TAIChatSession& made, const QString& error);

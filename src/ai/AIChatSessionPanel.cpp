@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,18 +51,42 @@ constexpr int UnmeasuredHeight = 60;
 // the guess); this many rounds settle it.
 constexpr int LayoutRounds = 4;
 
-// A request sent with another configuration (to compare answers) is not shown: its answer follows
-// the request it repeats.
-QList<TAIChatMessage> Shown(const QList<TAIChatMessage>& messages)
+} // namespace
+
+QList<TAIChatMessage> TAIAssistantChatSessionPanel::Shown(const QList<TAIChatMessage>& messages) const
 {
+  // A request sent with another configuration (to compare answers) is not shown: its answer
+  // follows the request it repeats. A query's conversation shows its answers alone.
   QList<TAIChatMessage> shown;
-  for (const TAIChatMessage& message : messages)
-    if (message.Type != AIAssistantChatMessageTypeRequest || !message.IsAdhoc)
+  for (const TAIChatMessage& message : messages) {
+    const bool request = message.Type == AIAssistantChatMessageTypeRequest;
+    if (FIsQuerySession ? !request && message.Type != AIAssistantChatMessageTypeSystemMessage
+                        : !request || !message.IsAdhoc)
       shown.append(message);
+  }
   return shown;
 }
 
-} // namespace
+void TAIAssistantChatSessionPanel::SetIsQuerySession(bool value)
+{
+  FIsQuerySession = value;
+  FInputPanel->setHidden(value);
+  // Nothing older is read: the run holds its whole conversation.
+  FChatHistoryFetched = value;
+}
+
+int TAIAssistantChatSessionPanel::Zoom() const { return FIsQuerySession ? 100 : AIAssistantOptions.AIAssistantChatZoom; }
+
+QList<STAICodeBlockAction> TAIAssistantChatSessionPanel::CodeBlockActions() const
+{
+  if (FOnGetCodeBlockActions)
+    if (QList<STAICodeBlockAction> actions = FOnGetCodeBlockActions(); !actions.isEmpty())
+      return actions;
+  if (FActiveForm)
+    if (const std::unique_ptr<QList<STAICodeBlockAction>> actions = FActiveForm->ObtainAICodeBlockActions())
+      return *actions;
+  return {};
+}
 
 TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& service, const TAIChatSession& session,
                                                            QWidget* parent)
@@ -115,6 +140,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
   connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantChatSessionPanel::FollowOptionsChanged);
+  connect(&FService, &TAIChatService::OlderMessagesRead, this, &TAIAssistantChatSessionPanel::FollowOlderMessagesRead);
   connect(&FService, &TAIChatService::MessagesChanged, this, [this](const QString& sessionUuid) {
     if (sessionUuid != FSession.Uuid || !FPrepareShowDone)
       return;
@@ -246,7 +272,7 @@ void TAIAssistantChatSessionPanel::PrepareShow()
   }
   layout()->activate();
   UpdateControls();
-  ScrollToLastMessage();
+  ScrollToStart();
 }
 
 void TAIAssistantChatSessionPanel::showEvent(QShowEvent* event)
@@ -256,7 +282,16 @@ void TAIAssistantChatSessionPanel::showEvent(QShowEvent* event)
     return;
   FLayoutOnShow = false;
   UpdateControls();
-  ScrollToLastMessage();
+  ScrollToStart();
+}
+
+void TAIAssistantChatSessionPanel::ScrollToStart()
+{
+  // A chat opens on its newest message, a query's answer at its beginning.
+  if (FIsQuerySession)
+    FOutput->verticalScrollBar()->setValue(0);
+  else
+    ScrollToLastMessage();
 }
 
 void TAIAssistantChatSessionPanel::LoadConfigs()
@@ -300,6 +335,8 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::MakeMessagePanel(qsi
 TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
 {
   auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
+  panel->SetQuerySession(FIsQuerySession);
+  panel->SetCodeBlockActions([this] { return CodeBlockActions(); });
   FUnplaced.insert(panel);
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
@@ -322,7 +359,7 @@ void TAIAssistantChatSessionPanel::UpdateControls()
 
 void TAIAssistantChatSessionPanel::UpdateSampleQuestions()
 {
-  const bool shown = Config() && FChatHistoryFetched && FMessages.isEmpty() && !FArriving;
+  const bool shown = !FIsQuerySession && Config() && FChatHistoryFetched && FMessages.isEmpty() && !FArriving;
   FSamplePanel->setVisible(shown);
   if (!shown)
     return;
@@ -387,6 +424,8 @@ void TAIAssistantChatSessionPanel::ShowDeletedConfigBar(bool shown)
 
 void TAIAssistantChatSessionPanel::UpdateInputControls()
 {
+  if (FIsQuerySession)
+    return;
   const TCMAIAssistantConfig* config = Config();
   const bool usable = config && !config->FIsHidden_Cache;
   ShowDeletedConfigBar(!config && FPrepareShowDone);
@@ -405,10 +444,11 @@ void TAIAssistantChatSessionPanel::UpdateInputControls()
 
 void TAIAssistantChatSessionPanel::UpdateMessagePanels()
 {
-  const bool pinned = AtBottom();
+  // A chat scrolled to its end follows its growing end; a query's answer does not grow.
+  const bool pinned = !FIsQuerySession && AtBottom();
   const TViewAnchor anchor = ViewAnchor();
   const int width = FOutput->viewport()->width();
-  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  const int zoom = Zoom();
   const bool relayout = width != FLaidOutWidth || zoom != FLaidOutZoom;
   FLayingOut = true;
   if (relayout)
@@ -457,7 +497,7 @@ void TAIAssistantChatSessionPanel::RefreshElapsedTime()
 void TAIAssistantChatSessionPanel::SetupMessagePanel(TAIAssistantChatMessagePanel* panel, int width)
 {
   const TCMAIAssistantConfig* config = Config();
-  panel->SetZoom(AIAssistantOptions.AIAssistantChatZoom);
+  panel->SetZoom(Zoom());
   panel->SetConfigMissing(!config || config->FIsHidden_Cache);
   const QString uuid = panel->Message() ? panel->Message()->ConfigUUID : QString();
   panel->SetRetryEnabled(std::any_of(AIAssistantConfigs.begin(), AIAssistantConfigs.end(),
@@ -577,7 +617,7 @@ int TAIAssistantChatSessionPanel::UpdateComparePanel(int y, int width)
   FComparePanel->RequestText = FMessages[lastRequest].RawMessage;
   FComparePanel->move(0, y + 1);
   FComparePanel->resize(width, FComparePanel->height());
-  FComparePanel->SetupControls(AIAssistantOptions.AIAssistantChatZoom);
+  FComparePanel->SetupControls(Zoom());
   return FComparePanel->isVisibleTo(FTranscript) ? FComparePanel->height() : 0;
 }
 
@@ -689,6 +729,7 @@ void TAIAssistantChatSessionPanel::ShowInstructions()
 
 void TAIAssistantChatSessionPanel::SetActiveForm(TBaseForm* form)
 {
+  FActiveForm = form;
   FAttachmentPanel->SetActiveForm(form);
   AttachmentsChanged();
 }
@@ -951,13 +992,38 @@ int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int6
 bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_t unixTimestamp,
                                                const QString& searchText, int searchTextIndex)
 {
-  int index = MessageIndexOf(rawMessage, unixTimestamp);
-  while (index < 0 && !FChatHistoryFetched && !FChatHistoryFetching) {
-    FetchChatHistory();
-    index = MessageIndexOf(rawMessage, unixTimestamp);
+  if (const int index = MessageIndexOf(rawMessage, unixTimestamp); index >= 0) {
+    ShowFoundMessage(index, searchText, searchTextIndex);
+    return true;
   }
-  if (index < 0)
+  if (FChatHistoryFetched || FChatHistoryFetching)
     return false;
+  // The older history is read on the service's worker up to the message, and laid out once.
+  FChatHistoryFetching = true;
+  FPendingFind = {FService.ReadOlderMessagesUntil(FSession.Uuid, rawMessage, unixTimestamp), rawMessage,
+                  unixTimestamp, searchText, searchTextIndex};
+  return true;
+}
+
+void TAIAssistantChatSessionPanel::FollowOlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages,
+                                                           bool startReached)
+{
+  if (!FPendingFind || FPendingFind->Number != number)
+    return;
+  const TPendingFind find = *std::exchange(FPendingFind, std::nullopt);
+  FChatHistoryFetching = false;
+  FChatHistoryFetched = startReached;
+  const QList<TAIChatMessage> older = Shown(messages);
+  FMessages = older + FMessages;
+  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older.size(), nullptr) + FMessagePanels;
+  if (const int index = MessageIndexOf(find.RawMessage, find.UnixTimestamp); index >= 0)
+    ShowFoundMessage(index, find.SearchText, find.SearchTextIndex);
+  else
+    UpdateMessagePanels();
+}
+
+void TAIAssistantChatSessionPanel::ShowFoundMessage(int index, const QString& searchText, int searchTextIndex)
+{
   FindText({}, false, false);
   FFindText = searchText;
   for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
@@ -974,7 +1040,10 @@ bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_
   bool selected = panel->FindText(searchText, true, true, true);
   for (int step = 0; selected && step < searchTextIndex; ++step)
     selected = panel->FindText(searchText, true, true, false);
-  return true;
+  // The found text takes the focus, so that the keys go on from it.
+  if (const TAIAssistantChatMessageValuePanel* value = panel->ActiveValuePanel())
+    if (QWidget* control = value->ValueControl(); control && control->focusPolicy() != Qt::NoFocus)
+      control->setFocus();
 }
 
 TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::ActiveMessagePanel() const

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "ai/AIChatService.h"
+#include "forms/BaseForm.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -37,6 +40,15 @@ public:
   ~TAIAssistantChatSessionPanel() override;
 
   const TAIChatSession& Session() const { return FSession; }
+  // Shows the conversation of an AI query run read-only: its answers only, without the input
+  // area, headers, fork buttons or the chat's zoom, from the top. Set before PrepareShow.
+  void SetIsQuerySession(bool value);
+  bool IsQuerySession() const { return FIsQuerySession; }
+  // The host's own actions on code blocks; when it gives none, the active tab's are offered.
+  void SetOnGetCodeBlockActions(std::function<QList<STAICodeBlockAction>()> actions)
+  {
+    FOnGetCodeBlockActions = std::move(actions);
+  }
   // The session's name or configuration changed in the store.
   void SetSession(const TAIChatSession& session);
   uint32_t PanelID() const { return FPanelID; }
@@ -74,9 +86,10 @@ public:
 
   // Marks the matches in the transcript and, with a text, selects the next one in the direction.
   bool FindText(const QString& text, bool forward, bool restart);
-  // Goes to the message of the time and text (loading older parts until it is there), scrolls it
-  // into view, marks searchText across the transcript and selects its occurrence of that index
-  // inside the message; false when the chat holds no such message.
+  // Goes to the message of the time and text, scrolls it into view, marks searchText across the
+  // transcript and selects its occurrence of that index inside the message, which takes the
+  // focus. A message not loaded yet is looked for in the older history on the service's worker
+  // and gone to once it came; false when the chat holds no such message as far as it knows.
   bool FindMessage(const QString& rawMessage, int64_t unixTimestamp, const QString& searchText, int searchTextIndex);
   // The message panel of the last match found or gone to; nil for none.
   TAIAssistantChatMessagePanel* ActiveMessagePanel() const;
@@ -155,10 +168,14 @@ private:
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
+  // Where the transcript opens: the newest message of a chat, the start of a query's answer.
+  void ScrollToStart();
   void ScrollToAboveMessage();
   // Scrolls until the whole panel is in view, or its top when it is taller than the view.
   void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
   int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
+  void FollowOlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages, bool startReached);
+  void ShowFoundMessage(int index, const QString& searchText, int searchTextIndex);
   // Loads the older history from the newest message not loaded that holds the text; how many
   // messages it put in front of the transcript.
   int LoadOlderHistoryHolding(const QString& text);
@@ -172,6 +189,11 @@ private:
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);
   TAIAssistantChatMessagePanel* NewMessagePanel();
+  QList<STAICodeBlockAction> CodeBlockActions() const;
+  // The transcript's zoom, per cent: a query's conversation takes none.
+  int Zoom() const;
+  // The messages the transcript shows of those read.
+  QList<TAIChatMessage> Shown(const QList<TAIChatMessage>& messages) const;
   TAIAssistantChatMessagePanel* MakeMessagePanel(qsizetype index);
   // The open tabs that offer themselves as attachments.
   QList<TBaseForm*> AttachableTabs() const;
@@ -204,6 +226,18 @@ private:
   int FInputHistoryCursor = -1;
   int FFindPanel = -1;
   QString FFindText;
+  // The message FindMessage waits for while the older history is read.
+  struct TPendingFind {
+    uint64_t Number = 0;
+    QString RawMessage;
+    int64_t UnixTimestamp = 0;
+    QString SearchText;
+    int SearchTextIndex = 0;
+  };
+  std::optional<TPendingFind> FPendingFind;
+  bool FIsQuerySession = false;
+  std::function<QList<STAICodeBlockAction>()> FOnGetCodeBlockActions;
+  QPointer<TBaseForm> FActiveForm;
   TCMContext* FCMContext = nullptr;
   std::function<QList<TBaseForm*>()> FOpenTabs;
 

@@ -51,7 +51,7 @@ private:
 
 TVTFilterFrame::TVTFilterFrame(QWidget* owner) : QFrame(owner)
 {
-  VTree = new QTreeView(this);
+  VTree = new TDeverirTreeView(this);
   VTree->setObjectName(u"VTree"_s);
   VTree->setFrameShape(QFrame::NoFrame);
   VTree->setHeaderHidden(true);

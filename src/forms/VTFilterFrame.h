@@ -6,8 +6,10 @@
 // it back when the filters are cleared.
 //
 // Main thread only. Nodes are the tree model's indexes; the frame works on whatever model the
-// host sets on VTree.
+// host sets on VTree, the program's tree view (its messages over an empty tree included).
 #pragma once
+
+#include "theme/DeverirTreeView.h"
 
 #include <QFrame>
 #include <QHash>
@@ -46,7 +48,7 @@ public:
   // (which clears it) does not also close the dialog. True when the key is taken.
   bool TakesDialogKey(const QKeyEvent* event) const;
 
-  QTreeView* VTree;
+  TDeverirTreeView* VTree;
   TPanel* plFilterControl;
   TPanel* plLeft;
   QLabel* ImToggleFilter;

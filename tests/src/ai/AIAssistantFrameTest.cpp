@@ -93,6 +93,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -153,6 +154,33 @@ protected:
     CloseFrame();
     CloseEngine();
     OpenEngine();
+  }
+
+  // Stores a new chat of count messages, requests and answers in turn, created a second apart
+  // and answered by the first configuration, the text of each from text(i); its UUID, empty when
+  // the store refused it.
+  QString StoreChat(int count, const std::function<QString(int)>& text, const QString& name = {})
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    EXPECT_TRUE(store.Open());
+    const QString config = AIAssistantConfigs.front()->FUUID_Cache;
+    const std::optional<Engine::TAIStoredSession> session = store.AddSession(name, config);
+    EXPECT_TRUE(session);
+    if (!session)
+      return {};
+    for (int i = 0; i < count; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = text(i);
+      message.ConfigUuid = config;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      if (!store.AddMessage(session->Uuid, message)) {
+        ADD_FAILURE() << "message " << i << " was not stored";
+        return {};
+      }
+    }
+    return session->Uuid;
   }
 
   TCMAIAssistantConfig* AddConfig(TCMAIAssistantProvider provider, const QString& name)
@@ -610,19 +638,7 @@ TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
 // front, the view staying on the messages it showed, until the start is reached.
 TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
 {
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const std::optional<Engine::TAIStoredSession> session = store.AddSession(u"Long"_s, u"{config-1}"_s);
-    ASSERT_TRUE(session);
-    for (int i = 0; i < 120; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = u"message %1"_s.arg(i);
-      message.Created = 1000 + i;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-  }
+  ASSERT_FALSE(StoreChat(120, [](int i) { return u"message %1"_s.arg(i); }, u"Long"_s).isEmpty());
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   const auto firstShown = [&] { return Panel()->Messages().first().RawMessage; };
@@ -835,20 +851,8 @@ TEST_F(AIAssistantFrameTest, ADamagedChatFileIsNamedInThePaneAndNothingElseIsTou
 
 TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldControls)
 {
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
-    ASSERT_TRUE(session);
-    for (int i = 0; i < 60; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
-      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
-      message.ConfigName = u"Local"_s;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-  }
+  ASSERT_FALSE(
+    StoreChat(60, [](int i) { return u"Message %1 with a few words to wrap onto its lines."_s.arg(i); }).isEmpty());
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   ASSERT_EQ(Panel()->MessagePanels().size(), 50) << "the newest part of the history";
@@ -1137,6 +1141,38 @@ TEST_F(AIAssistantFrameAttachTest, ATableAttachedThroughTheDialogReachesTheProvi
   WaitForAnswer();
   EXPECT_FALSE(LastRequestBody().contains(u"table orders"_s));
   EXPECT_EQ(Panel()->MessagePanels()[2]->AttachmentButton(), nullptr);
+}
+
+// The dialog's tree says when there is nothing to attach, and when a search hides every node.
+TEST_F(AIAssistantFrameAttachTest, TheTreeSaysThatNoSchemaIsOpenOrThatTheSearchFoundNothing)
+{
+  OpenAttachingFrame();
+  const auto openDialog = [this] {
+    Panel()->AttachSchemas();
+    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  };
+  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->SchemaTree()->VTree->ShownEmptyMessage(), u"No opened schema"_s);
+  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+  dialog->reject();
+  QTRY_VERIFY(!open);
+
+  AddSqliteConnection(u"Shop"_s, ShopTables);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  TDeverirTreeView* tree = dialog->SchemaTree()->VTree;
+  ASSERT_EQ(dialog->Model()->rowCount(), 1);
+  EXPECT_EQ(tree->ShownEmptyMessage(), QString());
+  QTest::keyClicks(dialog->SchemaTree()->beTextFilter, u"zzz"_s);
+  QTRY_COMPARE(tree->ShownEmptyMessage(), u"No items found"_s);
+  dialog->SchemaTree()->beTextFilter->clear();
+  QTRY_COMPARE(tree->ShownEmptyMessage(), QString());
+  open = dialog;
+  dialog->reject();
+  QTRY_VERIFY(!open);
 }
 
 // The options chosen with Attach are what the next dialog starts with; Cancel stores nothing.
@@ -1479,10 +1515,12 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
     box.btOK->click();
   });
   list->setFocus();
+  QSignalSpy operations(FService.get(), &TAIChatService::SessionOperationDone);
   QTest::keyClick(list, Qt::Key_Delete);
   QTRY_VERIFY(!asked.isEmpty());
   WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
+  EXPECT_EQ(operations.count(), 1) << "the checked chats go in one operation";
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
   EXPECT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_EQ(list->count(), 2);
@@ -1682,20 +1720,9 @@ namespace {
 // one when it holds the text, and the view goes to its match; messages without it stay unmade.
 TEST_F(AIAssistantFrameTest, FindReachesAMessageFarAboveTheViewAndBringsItIntoView)
 {
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
-    ASSERT_TRUE(session);
-    for (int i = 0; i < 50; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = i == 2 ? u"Where is the walrus of the north?"_s : u"Message %1 with a few words to wrap."_s.arg(i);
-      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
-      message.ConfigName = u"Local"_s;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-  }
+  ASSERT_FALSE(StoreChat(50, [](int i) {
+                 return i == 2 ? u"Where is the walrus of the north?"_s : u"Message %1 with a few words to wrap."_s.arg(i);
+               }).isEmpty());
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   ASSERT_EQ(Panel()->Messages().size(), 50);
@@ -2088,25 +2115,12 @@ namespace {
 // sees it.
 TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheText)
 {
-  QString longChat;
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
-    ASSERT_TRUE(session);
-    longChat = session->Uuid;
-    for (int i = 0; i < 120; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = i == 11 ? u"The walrus of the north eats the orders of the south."_s
-                             : u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
-      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
-      message.ConfigName = u"Local"_s;
-      message.Created = 1000 + i;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-    ASSERT_TRUE(store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache));
-  }
+  const QString longChat = StoreChat(120, [](int i) {
+    return i == 11 ? u"The walrus of the north eats the orders of the south."_s
+                   : u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
+  });
+  ASSERT_FALSE(longChat.isEmpty());
+  ASSERT_FALSE(StoreChat(0, {}).isEmpty());
   OpenFrame();
   ASSERT_EQ(FFrame->SessionList().size(), 2);
   for (const TAIChatSession& session : FFrame->SessionList())
@@ -2127,8 +2141,10 @@ TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheT
 
   EXPECT_EQ(FFrame->Mode(), afmChat);
   ASSERT_EQ(FFrame->CurrentSession()->Uuid, longChat);
+  // The message stands in the older history, which is read on a worker.
+  QTRY_VERIFY(Panel()->ActiveMessagePanel() != nullptr);
+  EXPECT_EQ(Panel()->Messages().size(), 120) << "the parts up to the message came at once";
   const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
-  ASSERT_NE(found, nullptr);
   ASSERT_TRUE(found->Message());
   EXPECT_EQ(found->Message()->UnixTimestamp, 1011) << "the message that was clicked";
   // Made as it came near the view, the answer still shows who answered, above its text.
@@ -2309,6 +2325,10 @@ TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnswer
   QTRY_VERIFY(!answer->TimeLabel()->text().contains(u"test-model"_s));
   EXPECT_EQ(FFrame->ElapsedTimer()->interval(), 15000);
   EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
+  FFrame->hide();
+  EXPECT_FALSE(FFrame->ElapsedTimer()->isActive()) << "no clock while the pane is hidden";
+  FFrame->show();
+  EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
   QTRY_COMPARE_WITH_TIMEOUT((FFrame->RefreshElapsedTime(), answer->TimeLabel()->text()), u"1 minute ago  "_s, 10000);
 
   QWidget* window = FWindow.get();
@@ -2452,23 +2472,11 @@ namespace {
 // the one in the older history, which is loaded in front of the transcript and brought into view.
 TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
 {
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
-    ASSERT_TRUE(session);
-    for (int i = 0; i < 160; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = i == 5     ? u"The first WALRUS came early."_s
-                     : i == 150 ? u"A late walrus."_s
-                                : u"Message %1 with a few words."_s.arg(i);
-      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
-      message.ConfigName = u"Local"_s;
-      message.Created = 1000 + i;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-  }
+  ASSERT_FALSE(StoreChat(160, [](int i) {
+                 return i == 5     ? u"The first WALRUS came early."_s
+                        : i == 150 ? u"A late walrus."_s
+                                   : u"Message %1 with a few words."_s.arg(i);
+               }).isEmpty());
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   QTRY_COMPARE(Panel()->Messages().size(), 50);
@@ -2642,21 +2650,9 @@ namespace {
 // bottom of the chat it is not offered.
 TEST_F(AIAssistantFrameTest, TheJumpButtonBringsTheMessageCutByTheTopIntoView)
 {
-  {
-    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
-    ASSERT_TRUE(store.Open());
-    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
-    ASSERT_TRUE(session);
-    for (int i = 0; i < 30; ++i) {
-      Engine::TAIStoredMessage message;
-      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
-      message.Text = u"Message %1.\n\nWith a second paragraph.\n\nAnd a third one."_s.arg(i);
-      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
-      message.ConfigName = u"Local"_s;
-      message.Created = 1000 + i;
-      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
-    }
-  }
+  ASSERT_FALSE(
+    StoreChat(30, [](int i) { return u"Message %1.\n\nWith a second paragraph.\n\nAnd a third one."_s.arg(i); })
+      .isEmpty());
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();

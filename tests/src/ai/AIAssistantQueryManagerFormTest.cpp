@@ -13,6 +13,8 @@
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryEEMemo.h"
 #include "ai/AIAssistantQueryWidgets.h"
+#include "ai/AIChatMessagePanel.h"
+#include "ai/AIChatSessionPanel.h"
 #include "editor/EEMemo.h"
 #include "editor/EEPairMemo.h"
 #include "forms/VTFilterFrame.h"
@@ -23,7 +25,12 @@
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QJsonArray>
@@ -326,6 +333,131 @@ TEST_F(AIAssistantQueryPopover, ARunShowsTheAnswerBesideTheEditorsTextAndTheAppl
   FPopover->PrepareShow();
   FPopover->ResetLastResult();
   EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+}
+
+// The code blocks of an answer's conversation, in the order they stand.
+QList<TAIAssistantChatMessageValuePanel*> CodeBlocksOf(const TAIAssistantChatSessionPanel& session)
+{
+  QList<TAIAssistantChatMessageValuePanel*> blocks;
+  for (const TAIAssistantChatMessagePanel* message : session.MessagePanels())
+    if (message)
+      for (TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+        if (value->MessageValue().Type == AIAssistantChatMessageValueTypeCodeBlock)
+          blocks.append(value);
+  return blocks;
+}
+
+// The mouse comes over the block: its buttons show; their hints.
+QStringList HoverBlock(TAIAssistantChatMessageValuePanel* block)
+{
+  const QPoint centre = block->rect().center();
+  QCursor::setPos(block->mapToGlobal(centre));
+  QEnterEvent enter(centre, centre, block->mapToGlobal(centre));
+  QApplication::sendEvent(block, &enter);
+  QStringList hints;
+  for (const QToolButton* button : block->CodeBlockButtons())
+    hints.append(button->toolTip());
+  return hints;
+}
+
+// Clicks the block's More button and, in the menu it opens (which runs its own loop), takes the
+// entry of the caption with the keyboard; the captions the menu offered.
+QStringList PickMoreAction(TAIAssistantChatMessageValuePanel* block, const QString& caption)
+{
+  QStringList offered;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    poll.stop();
+    for (QAction* action : menu->actions()) {
+      offered.append(action->text());
+      if (action->text() == caption)
+        menu->setActiveAction(action);
+    }
+    if (menu->activeAction())
+      QTest::keyClick(menu, Qt::Key_Return);
+    else
+      menu->close();
+  });
+  poll.start();
+  const QList<QToolButton*> buttons = block->CodeBlockButtons();
+  if (!buttons.isEmpty() && buttons.last()->toolTip() == u"More"_s)
+    buttons.last()->click();
+  return offered;
+}
+
+// A prose answer shows in the chat's own view, read-only: the answer alone, without the input
+// area, and its code blocks with their buttons; "Compare or Preview" on a block puts that block
+// in the code views to apply, and Back returns to the text.
+TEST_F(AIAssistantQueryPopover, AProseAnswerShowsAsAReadOnlyChatWhoseBlocksCanBeComparedAndApplied)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  Design()->cbAIResponse->setFocus();
+  QTest::keyClick(Design()->cbAIResponse, Qt::Key_Down);
+  ASSERT_EQ(Design()->cbAIResponse->currentData().toInt(),
+            int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeText));
+  QTest::keyClicks(Design()->meRequest, u"Which query counts the orders?"_s);
+  FProvider.SetAnswer({u"Either count the rows:\n\n```sql\nSELECT count(*) FROM orders;\n```\n\n"_s
+                       u"or count the ids:\n\n```sql\nSELECT count(id) FROM orders;\n```\n"_s});
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->plResultText->isVisible());
+  EXPECT_FALSE(panel->laResultTextRemark->isVisible());
+  EXPECT_TRUE(panel->btResultBottomContinue->isVisible());
+  EXPECT_FALSE(panel->btResultBottomApply->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Close"_s);
+
+  TAIAssistantChatSessionPanel* session = panel->QuerySessionPanel();
+  ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(session->isVisible());
+  EXPECT_TRUE(session->IsQuerySession());
+  EXPECT_FALSE(session->InputBox()->isVisible()) << "nothing is typed into a query's answer";
+  ASSERT_EQ(session->Messages().size(), 1) << "the request is not shown";
+  EXPECT_EQ(session->Messages().first().Type, AIAssistantChatMessageTypeResponse);
+  ASSERT_NE(session->MessagePanels().first(), nullptr);
+  EXPECT_FALSE(session->MessagePanels().first()->HeaderLabel()->isVisible());
+  EXPECT_EQ(session->Transcript()->verticalScrollBar()->value(), 0) << "the answer shows from its start";
+
+  QList<TAIAssistantChatMessageValuePanel*> blocks = CodeBlocksOf(*session);
+  ASSERT_EQ(blocks.size(), 2);
+  QTRY_COMPARE(HoverBlock(blocks[1]), (QStringList{u"Copy to Clipboard"_s, u"Copy to New Query"_s, u"More"_s}));
+  EXPECT_EQ(PickMoreAction(blocks[1], u"Compare or Preview"_s), QStringList{u"Compare or Preview"_s});
+  EXPECT_TRUE(panel->CompareOrPreview());
+  EXPECT_EQ(panel->ResultCodeBlock(), u"SELECT count(id) FROM orders;"_s);
+  EXPECT_TRUE(panel->plResultCompare->isVisible());
+  EXPECT_FALSE(panel->plResultText->isVisible());
+  EXPECT_EQ(EditorText(panel->CompareRight()), u"SELECT count(id) FROM orders;"_s);
+  EXPECT_TRUE(panel->btResultBottomApply->isVisible());
+  EXPECT_FALSE(panel->btResultBottomContinue->isVisible());
+  EXPECT_FALSE(panel->btResultBottomEdit->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+
+  // Back returns to the answer's text; a block picked again there is the one applied.
+  ASSERT_TRUE(panel->btResultBottomBack->isVisible());
+  panel->btResultBottomBack->click();
+  EXPECT_FALSE(panel->CompareOrPreview());
+  EXPECT_TRUE(panel->plResultText->isVisible());
+  EXPECT_EQ(panel->QuerySessionPanel(), session) << "the chat view is kept";
+  blocks = CodeBlocksOf(*session);
+  ASSERT_EQ(blocks.size(), 2);
+  QTRY_VERIFY(!HoverBlock(blocks[0]).isEmpty());
+  PickMoreAction(blocks[0], u"Compare or Preview"_s);
+  EXPECT_EQ(panel->ResultCodeBlock(), u"SELECT count(*) FROM orders;"_s);
+  panel->btResultBottomCompare->click();
+  EXPECT_TRUE(panel->plResultPreview->isVisible());
+  EXPECT_EQ(EditorText(panel->Preview()), u"SELECT count(*) FROM orders;"_s);
+  panel->pmApply->actions().at(0)->trigger();
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(panel->ResultApplyType(), aqatReplaceAll);
+  EXPECT_EQ(panel->ResultCodeBlock(), u"SELECT count(*) FROM orders;"_s);
 }
 
 TEST_F(AIAssistantQueryPopover, AStoppedRunLeavesNothingBehindAndAFailureShowsItsReason)

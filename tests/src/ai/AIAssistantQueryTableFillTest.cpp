@@ -23,9 +23,11 @@
 
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
+#include "support/TestServers.h"
 #include "support/UserInput.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,11 +40,20 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QToolButton>
 
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,13 +61,20 @@ namespace table_fill_popover_test {
 
 constexpr auto TableView = TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseTableView;
 
-// The user turn of a request body, and the records of its JSON block.
-QJsonArray RequestRecords(const QByteArray& body)
+// The user turn of a request body.
+QString RequestTurn(const QByteArray& body)
 {
   QString turn;
   for (const QJsonValue message : QJsonDocument::fromJson(body).object()[u"messages"_s].toArray())
     if (message[u"role"_s].toString() == u"user"_s)
       turn = message[u"content"_s].toString();
+  return turn;
+}
+
+// The records of the JSON block of a request body's user turn.
+QJsonArray RequestRecords(const QByteArray& body)
+{
+  const QString turn = RequestTurn(body);
   static const QRegularExpression block(u"```json\\n(.*?)\\n```"_s, QRegularExpression::DotMatchesEverythingOption);
   return QJsonDocument::fromJson(block.match(turn).captured(1).toUtf8()).array();
 }
@@ -77,20 +95,10 @@ protected:
         ASSERT_TRUE(query.exec(u"INSERT INTO items VALUES (%1, 'item %1', %2)"_s.arg(i).arg(i * 1.5)));
     }
     QSqlDatabase::removeDatabase(u"fill-setup"_s);
-    FExecutor = std::make_shared<Engine::TConnectionExecutor>();
-    ASSERT_EQ(FExecutor->Open(Engine::SqliteConnection(path)), QString());
-    Engine::TTableViewSource source;
-    source.Table = u"items"_s;
-    FView = std::make_shared<Engine::TTableView>(FExecutor, source);
-    ASSERT_EQ(FView->Open(), QString());
-    FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, ccSQLITE));
-    FHost = std::make_unique<TCCDataset>(*CCDeverir);
-    FHost->SetCCHandle(FHandle);
-    FHost->SetCMHolder(FFacade->Handle());
-    FHost->Open();
+    auto executor = std::make_shared<Engine::TConnectionExecutor>();
+    ASSERT_EQ(executor->Open(Engine::SqliteConnection(path)), QString());
+    OpenHost(executor, u"items"_s, ccSQLITE, {u"id"_s, u"name"_s, u"amount"_s});
     FInfo.ConfigUUID = u"{config-local}"_s;
-    FInfo.CMDataset = FHandle;
-    FInfo.FieldList = {u"id"_s, u"name"_s, u"amount"_s};
     FInfo.OnUpdateSelectedColsRows = [this](QObject*, bool manual) {
       if (Design())
         Design()->UpdateSelectedColsRows(FSelection.Fields, FSelection.Start, FSelection.End, FSelection.FullRows,
@@ -100,11 +108,36 @@ protected:
   void TearDown() override
   {
     FPopover.reset();
+    CloseHost();
+    TAIQueryPopoverFixture::TearDown();
+  }
+
+  // The viewer the fill works for: a table view over the executor's table, as the data viewer
+  // opens it, with the fields it shows.
+  void OpenHost(const std::shared_ptr<Engine::TConnectionExecutor>& executor, const QString& table,
+                TCCConnType connType, const QStringList& fields)
+  {
+    CloseHost();
+    FExecutor = executor;
+    Engine::TTableViewSource source;
+    source.Table = table;
+    FView = std::make_shared<Engine::TTableView>(FExecutor, source);
+    ASSERT_EQ(FView->Open(), QString());
+    FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, connType));
+    FHost = std::make_unique<TCCDataset>(*CCDeverir);
+    FHost->SetCCHandle(FHandle);
+    FHost->SetCMHolder(FFacade->Handle());
+    FHost->Open();
+    FInfo.CMDataset = FHandle;
+    FInfo.FieldList = fields;
+  }
+  void CloseHost()
+  {
     FHost.reset();
-    Engine::TakeItem(FHandle);
+    if (FHandle)
+      Engine::TakeItem(std::exchange(FHandle, 0));
     FView.reset();
     FExecutor.reset();
-    TAIQueryPopoverFixture::TearDown();
   }
 
   TAIAssistantQueryDesignForm_TableView* Design() const
@@ -432,6 +465,124 @@ TEST_F(AIQueryTableFill, CancelLeavesTheTableAsItWasAndNewRecordsAreAppended)
   EXPECT_EQ(HostName(10), u"New A"_s);
   EXPECT_EQ(FHost->StringData(2, 10), u"1.25"_s);
   EXPECT_TRUE(FHost->CellIsNull(2, 11));
+}
+
+// The core library's word of each batch done reaches the loading page and the popover's bar: the
+// records made so far among those asked for, under a title that turns with the clock. The second
+// batch's answer is held until the counts were seen; the panel's clock runs fast meanwhile.
+TEST_F(AIQueryTableFill, EachBatchDoneCountsOnTheLoadingPageAndThePopoversBar)
+{
+  // Shared with the provider's thread, which may still hold it when the test ends.
+  struct THold {
+    std::mutex Lock;
+    std::condition_variable Released;
+    bool Free = false;
+    std::atomic<int> Asked = 0;
+  };
+  const auto hold = std::make_shared<THold>();
+  const auto release = [hold] {
+    {
+      const std::lock_guard guard(hold->Lock);
+      hold->Free = true;
+    }
+    hold->Released.notify_all();
+  };
+  const auto releaseAtEnd = qScopeGuard(release);
+  FProvider.SetAnswering([hold](const QByteArray& body) {
+    if (++hold->Asked == 2) {
+      std::unique_lock guard(hold->Lock);
+      hold->Released.wait(guard, [&] { return hold->Free; });
+    }
+    static const QRegularExpression generate(u"Generate (\\d+) new records"_s);
+    const int count = generate.match(RequestTurn(body)).captured(1).toInt();
+    QJsonArray answer;
+    for (int i = 0; i < count; ++i)
+      answer.append(QJsonObject{{u"name"_s, u"New %1"_s.arg(i)}});
+    return QStringList{u"```json\n"_s + QString::fromUtf8(QJsonDocument(answer).toJson()) + u"```"_s};
+  });
+  OpenFill();
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  QTest::mouseClick(design->rbInsertRecords, Qt::LeftButton);
+  RetypeText(design->edInsertRecords, u"120"_s);
+  Pick(design->btTarget, {u"name"_s});
+  QTest::keyClicks(design->meRequest, u"More items"_s);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsLoading, 20000);
+  TAIAssistantQueryPanel_TableView* panel = Panel();
+  auto* clock = panel->findChild<QTimer*>(u"tiProgress"_s);
+  ASSERT_NE(clock, nullptr);
+  clock->setInterval(5);
+
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbLoading->Message().startsWith(u" (50/120)"_s), 20000);
+  EXPECT_TRUE(FPopover->nbLoading->isVisible());
+  EXPECT_EQ(hold->Asked.load(), 2) << "the second batch is still being answered";
+  const QStringList titles{u"Analyzing your request..."_s, u"Synthesizing details..."_s,
+                           u"Still working on a response..."_s, u"Deep-diving into your request..."_s};
+  EXPECT_TRUE(titles.contains(FPopover->nbLoading->Title())) << FPopover->nbLoading->Title().toStdString();
+  EXPECT_EQ(panel->plLoading->laLoading->text(), FPopover->nbLoading->Title());
+
+  release();
+  QTRY_VERIFY_WITH_TIMEOUT(panel->State() == aqsResult, 20000);
+  EXPECT_EQ(hold->Asked.load(), 3);
+  EXPECT_EQ(panel->ProgressLoadingMessage(), QString()) << "the counts go with the loading page";
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"120/120 selected records"_s);
+  FProvider.SetAnswering(nullptr);
+}
+
+// The same fill over a PostgreSQL table: the server's dates and numbers go out as the page shows
+// them, the suggestions come back as the columns take them, and Fill writes them into the
+// viewer's cached edits.
+TEST_F(AIQueryTableFill, APostgreSqlTableIsFilledThroughThePageAndThePanel)
+{
+  Engine::TConnectionSettings settings;
+  if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, settings))
+    GTEST_SKIP() << "no PostgreSQL server given";
+  const QString table = u"fill_panel_%1"_s.arg(QCoreApplication::applicationPid());
+  auto executor = std::make_shared<Engine::TConnectionExecutor>();
+  ASSERT_EQ(executor->Open(settings), QString());
+  const auto exec = [executor](const QString& sql) {
+    return executor->Run([sql](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(sql) ? QString() : query.lastError().text();
+    });
+  };
+  ASSERT_EQ(exec(u"DROP TABLE IF EXISTS %1"_s.arg(table)), QString());
+  ASSERT_EQ(exec(u"CREATE TABLE %1 (id integer PRIMARY KEY, name text, born date, amount numeric(8,2))"_s.arg(table)),
+            QString());
+  const auto dropTable = qScopeGuard([exec, table] { exec(u"DROP TABLE IF EXISTS %1"_s.arg(table)); });
+  ASSERT_EQ(exec(u"INSERT INTO %1 VALUES (1, 'Ann', '1990-01-02', 1.5), (2, 'Bob', NULL, 2.25)"_s.arg(table)),
+            QString());
+  OpenHost(executor, table, ccPGSQL, {u"id"_s, u"name"_s, u"born"_s, u"amount"_s});
+  FProvider.SetAnswering([](const QByteArray& body) {
+    QJsonArray answer;
+    for (const QJsonValue record : RequestRecords(body))
+      answer.append(QJsonObject{{u"row"_s, record[u"row"_s]},
+                                {u"born"_s, u"2000-0%1-15"_s.arg(record[u"row"_s].toInt())},
+                                {u"amount"_s, record[u"row"_s].toInt() * 10.5}});
+    return QStringList{u"```json\n"_s + QString::fromUtf8(QJsonDocument(answer).toJson()) + u"```"_s};
+  });
+  OpenFill();
+  Pick(Design()->btTarget, {u"born"_s, u"amount"_s});
+  ChooseRecords(artCustom);
+  RetypeText(Design()->edCustom, u"1-2"_s);
+  Pick(Design()->btSource, {u"name"_s, u"born"_s});
+  QTest::keyClicks(Design()->meRequest, u"Birthdays and amounts"_s);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(Panel()->ResultFrame()->NGrid()->GridModel()->IsIdle(), 20000);
+  EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body),
+            (QJsonArray{QJsonObject{{u"row"_s, 1}, {u"name"_s, u"Ann"_s}, {u"born"_s, u"1990-01-02"_s}},
+                        QJsonObject{{u"row"_s, 2}, {u"name"_s, u"Bob"_s}, {u"born"_s, QJsonValue()}}}));
+  EXPECT_EQ(Panel()->laResultCompareRightValue->text(), u"2/2 selected records"_s);
+
+  QString refused = u"not applied"_s;
+  FPopover->OnApply = [&] { refused = ApplyAIQueryTableFill(*Panel(), *FHost); };
+  QTest::mouseClick(Panel()->btResultBottomApply, Qt::LeftButton);
+  EXPECT_EQ(refused, QString());
+  EXPECT_EQ(FView->PendingCount(Engine::TRowStatus::Updated), 2);
+  EXPECT_EQ(FHost->StringData(2, 1), u"2000-02-15"_s);
+  EXPECT_EQ(FHost->StringData(3, 1), u"21"_s);
+  EXPECT_EQ(FHost->StringData(1, 0), u"Ann"_s) << "a field not filled keeps its value";
 }
 
 TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonOffersNothingAndAskingAgainBringsTheResult)

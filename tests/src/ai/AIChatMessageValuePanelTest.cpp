@@ -6,6 +6,7 @@
 #include "editor/EEMemo.h"
 
 #include "support/EditorLibrarySuite.h"
+#include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
 
 #include <QApplication>
@@ -111,6 +112,43 @@ TEST_F(AIChatMessageValuePanelTest, CodeBlockButtonsShowWhileTheMouseIsOverTheBl
   QCursor::setPos(FHost.mapToGlobal(QPoint(FHost.width() - 2, FHost.height() - 2)));
   QApplication::sendEvent(panel, &leave);
   EXPECT_TRUE(panel->CodeBlockButtons().isEmpty()) << "leaving the block takes its buttons away";
+}
+
+// The core library tells which blocks create objects in the dialect their tag names; an
+// untagged or non-SQL block never offers a model workspace.
+TEST_F(AIChatMessageValuePanelTest, ABlockThatCreatesObjectsAlsoOffersANewModelWorkspace)
+{
+  const TFacadeContext facade;
+  ASSERT_TRUE(facade.IsOpen());
+  struct Case {
+    const char* Tag;
+    const char* Code;
+    bool Offered;
+  };
+  const Case cases[] = {
+    {"mysql", "CREATE TABLE orders (id INT);", true},
+    {"pgsql", "SELECT 1;\ncreate view v AS SELECT 2;", true},
+    {"mysql", "SELECT * FROM orders;", false},
+    {"json", "CREATE TABLE orders (id INT);", false},
+    {"", "CREATE TABLE orders (id INT);", false},
+  };
+  const QStringList plain{u"Copy to Clipboard"_s, u"Copy to New Query"_s};
+  for (const Case& c : cases) {
+    auto* panel = Panel(AIAssistantChatMessageTypeResponse, {AIAssistantChatMessageValueTypeCodeBlock,
+                                                             QString::fromUtf8(c.Code), QString::fromUtf8(c.Tag)});
+    Hover(panel);
+    QTRY_VERIFY(!panel->CodeBlockButtons().isEmpty());
+    EXPECT_EQ(Hints(panel->CodeBlockButtons()), c.Offered ? plain + QStringList{u"New Model Workspace"_s} : plain)
+      << c.Tag << ": " << c.Code;
+    if (c.Offered) {
+      QToolButton* workspace = panel->CodeBlockButtons().last();
+      EXPECT_GT(workspace->x(), panel->CodeBlockButtons().at(1)->x()) << "it follows Copy to New Query";
+      QSignalSpy copied(panel, &TAIAssistantChatMessageValuePanel::CopyToNewQueryClicked);
+      workspace->click();
+      EXPECT_EQ(copied.count(), 0) << "a click starts nothing else";
+    }
+    delete panel;
+  }
 }
 
 TEST_F(AIChatMessageValuePanelTest, AnErrorHasARetryButtonAtTheRightOfItsTextEnabledWhileItsConfigurationExists)
