@@ -923,9 +923,9 @@ void TDeverirCollectionFrame::LayoutCollectionView(int v)
 
 int TDeverirCollectionFrame::DefaultContentLength(int free, int labelRoom, bool& labelsShown) const
 {
-  const int SBS = CollectionItemSelectionBorderSpacing;
-  const int CCBE = CollectionItemCustomControlBorderEdge;
-  const int content = free - 2 * SBS - 2 * CCBE;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
+  const int content = free - 2 * selection - 2 * edge;
   labelsShown = false;
   if (!ShowCollectionItemLabel)
     return content;
@@ -943,8 +943,8 @@ bool TDeverirCollectionFrame::PlaceRow(int v)
 {
   TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
   const QMargins& pad = CollectionItemPadding;
-  const int SBS = CollectionItemSelectionBorderSpacing;
-  const int CCBE = CollectionItemCustomControlBorderEdge;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
   const bool measured = FFrameStyle == cfMetric || FFrameStyle == cfSort;
   const double ratio = CollectionItemHeight > 0 ? double(CollectionItemWidth) / CollectionItemHeight : 1.0;
   bool overflow = false;
@@ -963,10 +963,10 @@ bool TDeverirCollectionFrame::PlaceRow(int v)
     if (!ShowCollectionItemLabel)
       C -= CollectionItemLabelSpacing + textHeight;
   }
-  const int chipWidth = int(std::floor(ratio * C)) + 2 * SBS + 2 * CCBE;
-  const int labelWidth = ShowCollectionItemLabel ? chipWidth - 2 * SBS - 2 * CCBE : 0;
+  const int chipWidth = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
+  const int labelWidth = ShowCollectionItemLabel ? chipWidth - 2 * selection - 2 * edge : 0;
   const auto chipHeight = [&](int labelTextHeight) {
-    return 2 * SBS + C + 2 * CCBE + (labelsShown ? CollectionItemLabelSpacing + labelTextHeight : 0);
+    return 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + labelTextHeight : 0);
   };
   int x = CollectionInvisiblePadding;
   int visible = 0;
@@ -997,7 +997,7 @@ bool TDeverirCollectionFrame::PlaceRow(int v)
     else
       placeholder->setGeometry(left, pad.top(), chipWidth, chipHeight(TextHeightOf(placeholder->font())));
   }
-  FScrollBarIncrement = int(std::floor(ratio * C + 2 * SBS + 2 * CCBE + CollectionItemSpacing)) * 3 / 5;
+  FScrollBarIncrement = int(std::floor(ratio * C + 2 * selection + 2 * edge + CollectionItemSpacing)) * 3 / 5;
   box->horizontalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
   return overflow;
 }
@@ -1006,8 +1006,8 @@ bool TDeverirCollectionFrame::PlaceColumn(int v)
 {
   TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
   const QMargins& pad = CollectionItemPadding;
-  const int SBS = CollectionItemSelectionBorderSpacing;
-  const int CCBE = CollectionItemCustomControlBorderEdge;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
   const double ratio = CollectionItemWidth > 0 ? double(CollectionItemHeight) / CollectionItemWidth : 1.0;
   int W = box->width();
   bool overflow = false;
@@ -1018,12 +1018,12 @@ bool TDeverirCollectionFrame::PlaceColumn(int v)
   const int L = ShowCollectionItemLabel ? WidestLabel(v) : 0;
   bool labelsShown = false;
   const int C = W > 0 || !ShowCollectionItemLabel ? DefaultContentLength(W - pad.left() - pad.right(), L, labelsShown)
-                                                  : W - pad.left() - pad.right() - 2 * SBS - 2 * CCBE;
+                                                  : W - pad.left() - pad.right() - 2 * selection - 2 * edge;
   FScrollBarIncrement =
-    (6 * CCBE + 6 * SBS + 3 * CollectionItemSpacing + 3 * int(std::floor(ratio * C))) / 5;
+    (6 * edge + 6 * selection + 3 * CollectionItemSpacing + 3 * int(std::floor(ratio * C))) / 5;
   box->verticalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
-  const int chipHeight = int(std::floor(ratio * C)) + 2 * SBS + 2 * CCBE;
-  const int chipWidth = 2 * SBS + C + 2 * CCBE + (labelsShown ? CollectionItemLabelSpacing + L : 0);
+  const int chipHeight = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
+  const int chipWidth = 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + L : 0);
   int y = CollectionInvisiblePadding;
   int visible = 0;
   for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
@@ -1064,8 +1064,8 @@ bool TDeverirCollectionFrame::IsCollectionViewOverflowing(int v) const
   const TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
   const QMargins& pad = CollectionItemPadding;
   const bool horizontal = Orientation == cfHorizontal;
-  const int SBS = CollectionItemSelectionBorderSpacing;
-  const int CCBE = CollectionItemCustomControlBorderEdge;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
   const int boxLength = horizontal ? box->width() : box->height();
   // The length along the view that one chip (or the placeholder) would take.
   std::function<int(const QWidget*)> lengthOf;
@@ -1075,16 +1075,16 @@ bool TDeverirCollectionFrame::IsCollectionViewOverflowing(int v) const
     if (horizontal) {
       const int free = box->height() - pad.top() - pad.bottom();
       C = ShowCollectionItemLabel ? DefaultContentLength(free, TextHeightOf(font()), labelsShown)
-                                  : free - 2 * SBS - 2 * CCBE;
+                                  : free - 2 * selection - 2 * edge;
     } else {
       const int free = box->width() - pad.left() - pad.right();
-      C = ShowCollectionItemLabel ? DefaultContentLength(free, WidestLabel(v), labelsShown) : free - 2 * SBS - 2 * CCBE;
+      C = ShowCollectionItemLabel ? DefaultContentLength(free, WidestLabel(v), labelsShown) : free - 2 * selection - 2 * edge;
     }
     if (C < 1)
       return false;
     const double ratio = horizontal ? double(CollectionItemWidth) / std::max(1, CollectionItemHeight)
                                     : double(CollectionItemHeight) / std::max(1, CollectionItemWidth);
-    const int length = int(std::floor(ratio * C)) + 2 * SBS + 2 * CCBE;
+    const int length = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
     lengthOf = [length](const QWidget*) { return length; };
   } else if (horizontal && FFrameStyle == cfMetric && !ShowCollectionItemLabel) {
     const int H = box->height() - pad.top() - pad.bottom();
@@ -1118,7 +1118,7 @@ bool TDeverirCollectionFrame::FitRow(int v)
   const int border = Border();
   const int room = width() - view->x() - box->x() - 4 * border;
   const int extent = ContentExtent(v);
-  // Without a scroll bar a row wider than its room gives up S(50) of it to two scroll buttons.
+  // Without a scroll bar a row wider than its room gives up 50 scaled pixels of it to two scroll buttons.
   const bool overflow = !UseScrollbar && extent > box->width() && extent >= room;
   const int boxWidth = overflow ? room - ScaleLength(50) : room;
   box->resize(boxWidth, box->height());

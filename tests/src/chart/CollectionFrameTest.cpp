@@ -368,7 +368,7 @@ TEST_F(CollectionFrame, TheHostsSelectionCallsIgnorePlacesOutsideTheViews)
 }
 
 // A horizontal view is one row: chips side by side at the frame's spacing, measured from their
-// captions, as high as the row less its paddings. A row wider than its room gives S(50) of it to
+// captions, as high as the row less its paddings. A row wider than its room gives 50 scaled pixels of it to
 // two scroll buttons, which scroll it by the frame's step; a refresh keeps the scroll offset.
 TEST_F(CollectionFrame, ChipsStandInOneRowThatScrollsSidewaysAndKeepsItsOffset)
 {
@@ -461,7 +461,7 @@ TEST(CollectionFrameLayout, ADefaultRowSizesItsChipsFromItsHeightAndDropsLabelsT
 }
 
 // A view's message without chips stands in its middle; in a vertical view too narrow for it and
-// its margins it starts S(8) from the left.
+// its margins it starts 8 scaled pixels from the left.
 TEST(CollectionFrameLayout, TheNoItemMessageIsCentredInItsView)
 {
   struct TCase {
