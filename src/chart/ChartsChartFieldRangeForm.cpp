@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,12 +31,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +149,42 @@ private:
   int FRow;
 };
 
+// The editors of the number list: a year (0 to 9999) and a pick list of its quarters or months
+// while the list holds date parts, the plain text box otherwise.
+class TNumberStopDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // 0: plain numbers; 1: years; 4: years and quarters; 12: years and months.
+  int DateParts = 0;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    if (DateParts == 0)
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    if (index.column() == 1) {
+      auto* box = new QComboBox(parent);
+      for (int sub = 1; sub <= DateParts; ++sub)
+        box->addItem(QString::number(sub));
+      return box;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setValidator(new QIntValidator(0, 9999, edit));
+    return edit;
+  }
+};
+
+// The core library's time structure, freed through it.
+struct TTimeStructureFree {
+  void operator()(STChartsTimeStructure* structure) const { CCDeverir->chartsWorkspaceFormFreeSTChartsTimeStructure(structure); }
+};
+using TTimeStructure = std::unique_ptr<STChartsTimeStructure, TTimeStructureFree>;
+
+TTimeStructure NewTimeStructure()
+{
+  return TTimeStructure(CCDeverir->chartsWorkspaceFormObtainNewSTChartsTimeStructure());
+}
+
 } // namespace
 
 TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
@@ -201,6 +241,8 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
         Qt::QueuedConnection);
     });
   }
+  FNumberStopDelegate = new TNumberStopDelegate(ngCustomRangesNumber);
+  ngCustomRangesNumber->setItemDelegate(FNumberStopDelegate);
   // A double click on a date, date-time or time opens the date and time editor; typing edits.
   for (QTableWidget* grid : {ngCustomRangesDate, ngCustomRangesDateTime, ngCustomRangesTime}) {
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
@@ -618,6 +660,77 @@ void TChartsChartFieldRangeForm::ChooseRangeList(int32_t fieldType, int32_t aggr
     shown = ngCustomRangesTime;
   for (QTableWidget* grid : Grids())
     grid->setVisible(grid == shown);
+  ShowDatePartColumns();
+}
+
+int TChartsChartFieldRangeForm::DateParts() const
+{
+  switch (FFieldAggregateType) {
+  case ChartsAggregateTypeYear:
+    return 1;
+  case ChartsAggregateTypeQuarter:
+    return 4;
+  case ChartsAggregateTypeMonth:
+    return 12;
+  default:
+    return 0;
+  }
+}
+
+// Years, quarters and months are listed as a year with the quarter or month beside it.
+void TChartsChartFieldRangeForm::ShowDatePartColumns()
+{
+  const int parts = DateParts();
+  auto* delegate = static_cast<TNumberStopDelegate*>(FNumberStopDelegate);
+  delegate->DateParts = parts;
+  QTableWidget* grid = ngCustomRangesNumber;
+  const QSignalBlocker blocker(grid);
+  grid->setColumnCount(parts > 1 ? 2 : 1);
+  if (parts == 0)
+    grid->setHorizontalHeaderLabels({Translate(u"Value"_s)});
+  else if (parts == 1)
+    grid->setHorizontalHeaderLabels({Translate(u"Year"_s)});
+  else
+    grid->setHorizontalHeaderLabels({Translate(u"Year"_s), Translate(parts == 4 ? u"Quarter"_s : u"Month"_s)});
+}
+
+bool TChartsChartFieldRangeForm::ListsDateParts() const
+{
+  return CurrentGrid() == ngCustomRangesNumber && DateParts() > 0;
+}
+
+bool TChartsChartFieldRangeForm::ReadDatePartStop(const QString& stop, QString& year, QString& part) const
+{
+  const TTimeStructure structure = NewTimeStructure();
+  if (!structure || !CCDeverir->chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(
+                      FWorkspaceDesignFormHandle, TCMChartsFieldType(FFieldType), stop, structure.get()))
+    return false;
+  year = QString::number(structure->year);
+  part = DateParts() == 4 ? QString::number(structure->quarter)
+         : DateParts() == 12 ? QString::number(structure->month)
+                             : QString();
+  return true;
+}
+
+QString TChartsChartFieldRangeForm::DatePartStop(int row) const
+{
+  const QTableWidgetItem* yearItem = ngCustomRangesNumber->item(row, 0);
+  const QTableWidgetItem* partItem = ngCustomRangesNumber->item(row, 1);
+  bool yearRead = false;
+  bool partRead = DateParts() == 1;
+  const int year = yearItem ? yearItem->text().trimmed().toInt(&yearRead) : 0;
+  const int part = partItem ? partItem->text().trimmed().toInt(&partRead) : 0;
+  if (!yearRead || !partRead || year < 0 || year > 9999 || (DateParts() > 1 && (part < 1 || part > DateParts())))
+    return {};
+  const TTimeStructure structure = NewTimeStructure();
+  if (!structure)
+    return {};
+  structure->year = year;
+  structure->quarter = DateParts() == 4 ? part : 0;
+  structure->month = DateParts() == 12 ? part : 0;
+  return CCDeverir->chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(
+    FWorkspaceDesignFormHandle, TCMChartsFieldType(FFieldType), TCMChartsAggregateType(FFieldAggregateType),
+    structure.get());
 }
 
 void TChartsChartFieldRangeForm::LoadCustomRanges(const QStringList& stops)
@@ -631,7 +744,17 @@ void TChartsChartFieldRangeForm::LoadCustomRanges(const QStringList& stops)
       continue;
     const int row = grid->rowCount();
     grid->insertRow(row);
-    grid->setItem(row, 0, new QTableWidgetItem(StopText(list, stop)));
+    if (!ListsDateParts()) {
+      grid->setItem(row, 0, new QTableWidgetItem(StopText(list, stop)));
+      continue;
+    }
+    // A stop the core library cannot read as a date part leaves its row empty.
+    QString year;
+    QString part;
+    ReadDatePartStop(stop, year, part);
+    grid->setItem(row, 0, new QTableWidgetItem(year));
+    if (grid->columnCount() > 1)
+      grid->setItem(row, 1, new QTableWidgetItem(part));
   }
   if (grid->rowCount() > 0)
     grid->setCurrentCell(0, 0);
@@ -642,9 +765,15 @@ QStringList TChartsChartFieldRangeForm::StopValues() const
   QTableWidget* grid = CurrentGrid();
   const auto list = TStopList(Grids().indexOf(grid));
   QStringList stops;
-  for (int row = 0; row < grid->rowCount(); ++row)
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    if (ListsDateParts()) {
+      if (const QString stop = DatePartStop(row); !stop.isEmpty())
+        stops << stop;
+      continue;
+    }
     if (const QTableWidgetItem* item = grid->item(row, 0); item && !item->text().trimmed().isEmpty())
       stops << StopText(list, item->text());
+  }
   return stops;
 }
 
@@ -654,8 +783,10 @@ void TChartsChartFieldRangeForm::RebuildCustomRanges()
   const auto list = TStopList(Grids().indexOf(grid));
   const QStringList stops = StopValues();
   std::vector<TStopOrder> order;
+  // Date parts travel as the first days of their periods, which sort as dates.
+  const TStopList orderedAs = ListsDateParts() ? TStopList::DateTime : list;
   for (const QString& stop : stops)
-    order.push_back(StopOrder(list, stop));
+    order.push_back(StopOrder(orderedAs, stop));
   std::vector<qsizetype> places(size_t(stops.size()));
   for (size_t i = 0; i < places.size(); ++i)
     places[i] = qsizetype(i);

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStyledItemDelegate;
 class QTableWidget;
 class QToolButton;
 class TChartsFormSessionInfoSaveLoadManager;
@@ -120,9 +121,21 @@ private:
   void UpdatePreview(bool rebuild);
   void AppendRow(int at);
   QList<QTableWidget*> Grids() const;
+  // The date parts the number list holds: 1 years, 4 quarters, 12 months; 0 for plain numbers.
+  int DateParts() const;
+  bool ListsDateParts() const;
+  // The number list's columns and editors for the chip's aggregate.
+  void ShowDatePartColumns();
+  // A date-part stop read into its year and quarter or month through the core library's time
+  // structure; false when it reads as none.
+  bool ReadDatePartStop(const QString& stop, QString& year, QString& part) const;
+  // The row's year and quarter or month as the core library's ISO stop; empty when incomplete or
+  // out of bounds.
+  QString DatePartStop(int row) const;
   // A row's value as a date and time; invalid when it has none the editor can start from.
   QDateTime RowDateTime(int row) const;
 
+  QStyledItemDelegate* FNumberStopDelegate = nullptr;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FChartHandle = 0;
   TDeverirHandle FDataSourceHandle = 0;

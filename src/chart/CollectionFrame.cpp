@@ -299,7 +299,7 @@ bool TDeverirCollectionFrame::IsFocusing() const
 void TDeverirCollectionFrame::ScrollToTheEnd(int ViewIndex)
 {
   if (TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.value(ViewIndex))
-    scrollBox->SetScrollPosition(scrollBox->verticalScrollBar()->maximum());
+    scrollBox->SetScrollPosition(scrollBox->AlongBar()->maximum());
 }
 
 void TDeverirCollectionFrame::ObtainScrollBarStates(int ViewIndex, bool& haveVertical, bool& haveHoriztonal) const
@@ -752,8 +752,12 @@ void TDeverirCollectionFrame::ChangeScale(int M, int D)
   for (TDeverirCollectionScrollBox* scrollBox : std::as_const(FScrollBoxList))
     for (QScrollBar* bar : {scrollBox->horizontalScrollBar(), scrollBox->verticalScrollBar()})
       bar->setSingleStep(scale(bar->singleStep()));
-  if (FResizeHandlerAttached && !FIsReconstructing)
-    PlaceViews();
+  if (!FResizeHandlerAttached || FIsReconstructing)
+    return;
+  // The chips are measured and sized again at the new lengths.
+  for (int v = 0; v < FScrollBoxList.size(); ++v)
+    ArrangeCollectionItemList(v);
+  PlaceViews();
 }
 
 void TDeverirCollectionFrame::PlaceViews()
@@ -777,88 +781,403 @@ int TDeverirCollectionFrame::ObtainTitleWidth()
   return FTitleWidth;
 }
 
-void TDeverirCollectionFrame::LayoutCollectionView(int v)
+// --- Layout of a view ----------------------------------------------------------------------------
+// A horizontal view is one row of chips that scrolls sideways, a vertical view one column that
+// scrolls down. The sequence pass puts the controls one after another and measures the chips of
+// the metric and sort styles from their captions; the layout pass gives the view its share of the
+// frame (AutoSizeCollectionFrame), sizes the chips from the view (AutoSizeCollectionItem: the
+// row's height, or for the default style the free height or width at the aspect ratio
+// CollectionItemWidth : CollectionItemHeight, without the labels when they would leave less than
+// half of it), and without a scroll bar offers two scroll buttons once the row overflows. Chips
+// keep their places in the scroll box's content, so a layout keeps the scroll offset.
+
+namespace {
+
+// The height of a text in the font, as "Wp" measures it.
+int TextHeightOf(const QFont& font) { return QFontMetrics(font).boundingRect(u"Wp"_s).height(); }
+
+} // namespace
+
+int TDeverirCollectionFrame::TitleRoom() const
 {
-  PlaceViewControls(v);
-  ArrangeCollectionItemList(v);
+  return FCollectionLabelList.isEmpty() ? Border() : std::max(2 * ScaleLength(8) + FTitleWidth, ScaleLength(60));
 }
 
 void TDeverirCollectionFrame::PlaceViewControls(int v)
 {
-  const int n = FCollectionSize;
+  ShareFrame(v);
+  FScrollBoxList.at(v)->move(Orientation == cfHorizontal ? TitleRoom() : Border(), Border());
+  PlaceNoItemMessage(v);
+}
+
+void TDeverirCollectionFrame::ShareFrame(int v)
+{
+  const int n = std::max(1, FCollectionSize);
   const int border = Border();
+  const int one = ScaleLength(1);
+  const int lessOne = v < n - 1 ? one : 0;
   TDeverirCollectionView* view = FCollectionViewList.at(v);
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  QFrame* splitter = FCollectionSplitterPanelList.at(v).value(0);
   if (Orientation == cfHorizontal) {
-    const int viewHeight = (height() - 2 * border) / n;
-    view->setGeometry(border, v * viewHeight + border, width() - 2 * border, viewHeight);
-  } else {
-    const int viewWidth = width() / n;
-    view->setGeometry(v * viewWidth + border, border, viewWidth, height() - 2 * border);
+    const int share = n > 1 ? (height() - 2 * border + one) / n : height() - 2 * border;
+    view->setGeometry(border, v * share + border, width() - 2 * border, share);
+    box->resize(box->width(), share - 2 * border - lessOne);
+    if (splitter)
+      splitter->setGeometry(border, share - one - border, view->width() - 2 * border, one);
+    return;
   }
-  const bool titled = !FCollectionLabelList.isEmpty();
-  const int left = titled ? std::max(2 * ScaleLength(8) + FTitleWidth, ScaleLength(60)) : border;
-  if (titled) {
-    QLabel* title = FCollectionLabelList.at(v);
-    title->adjustSize();
-    title->move(ScaleLength(8), CollectionItemHeight / 2 + CollectionItemPadding.top() - title->height() / 2);
-  }
-  TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
-  if (Orientation == cfHorizontal) {
-    scrollBox->setGeometry(left, border, view->width() - left - border, view->height() - 2 * border);
-  } else {
-    const int lessSplitter = n > 1 && v < n - 1 ? ScaleLength(1) : 0;
-    scrollBox->setGeometry(border, border, view->width() - 2 * border - lessSplitter, view->height() - 2 * border);
-  }
-  for (QFrame* splitter : FCollectionSplitterPanelList.at(v)) {
-    if (Orientation == cfHorizontal)
-      splitter->setGeometry(border, view->height() - ScaleLength(1) - border, view->width() - 2 * border,
-                            ScaleLength(1));
-    else
-      splitter->setGeometry(view->width() - ScaleLength(1) - border, border, ScaleLength(1),
-                            view->height() - 2 * border);
-  }
-  QLabel* noItem = FNoItemLabelList.at(v);
-  noItem->adjustSize();
-  noItem->move(ScaleLength(8), CollectionItemHeight / 2 + CollectionItemPadding.top() - noItem->height() / 2);
+  const int share = (width() - 2 * border) / n;
+  view->setGeometry(v * share + border, border, share, height() - 2 * border);
+  box->setGeometry(border, border, share - 2 * border, view->height() - 2 * border);
+  if (splitter)
+    splitter->setGeometry(share - 2 * border, border, one, view->height() - 2 * border);
 }
 
 void TDeverirCollectionFrame::ArrangeCollectionItemList(int v)
 {
-  TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+  if (v < 0 || v >= FScrollBoxList.size())
+    return;
   const QMargins& pad = CollectionItemPadding;
-  const int room = scrollBox->viewport()->width();
   const bool horizontal = Orientation == cfHorizontal;
-  int x = pad.left();
-  int y = pad.top();
-  int extent = 0;
-  // Places one control after the ones before it: a horizontal row wraps to a new row when the
-  // control would pass the right edge, a column grows downwards.
-  auto place = [&](QWidget* control, int controlWidth, int controlHeight) {
-    if (horizontal && x > pad.left() && x + controlWidth + pad.right() > room) {
-      x = pad.left();
-      y += CollectionItemHeight + pad.top();
+  const bool measured = FFrameStyle == cfMetric || FFrameStyle == cfSort;
+  int at = CollectionInvisiblePadding;
+  bool placed = false;
+  QWidget* previous = nullptr;
+  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
+    if (item->isHidden())
+      continue;
+    if (horizontal) {
+      const int left = at + (placed ? CollectionItemSpacing : pad.left());
+      const int width = measured ? item->MeasuredWidth(CollectionItemWidth, CollectionItemMaxWidth) : item->width();
+      item->setGeometry(left, item->y(), width, item->height());
+      at = left + width;
+    } else {
+      // The chip's index decides its gap here, not the count of visible chips before it.
+      const int top = at + (item->FItemIndex == 0 ? pad.top() : CollectionItemSpacing);
+      item->move(item->x(), top);
+      at = top + item->height();
     }
-    const int top = horizontal ? y + (CollectionItemHeight - controlHeight) / 2 : y;
-    const int left = horizontal ? x : pad.left() + (CollectionItemWidth - controlWidth) / 2;
-    control->setGeometry(left, top, controlWidth, controlHeight);
-    extent = std::max(extent, horizontal ? top + controlHeight : left + controlWidth);
-    if (horizontal)
-      x += controlWidth + CollectionItemSpacing;
-    else
-      y += controlHeight + CollectionItemSpacing;
+    // The chips take the focus in the order they show.
+    if (previous)
+      setTabOrder(previous, item);
+    previous = item;
+    placed = true;
+  }
+  const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
+  for (int j = 0; j < buttons.size(); ++j) {
+    const int gap = placed || j > 0 ? CollectionItemSpacing : (horizontal ? pad.left() : pad.top());
+    TDeverirCollectionActionButton* button = buttons.at(j);
+    horizontal ? button->move(at + gap, button->y()) : button->move(button->x(), at + gap);
+    at = horizontal ? button->x() + button->width() : button->y() + button->height();
+  }
+  if (TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden()) {
+    const int gap = placed ? CollectionItemSpacing : (horizontal ? pad.left() : pad.top());
+    const int width = measured ? placeholder->ObtainPreferredWidth() : placeholder->width();
+    horizontal ? placeholder->setGeometry(at + gap, placeholder->y(), width, placeholder->height())
+               : placeholder->setGeometry(placeholder->x(), at + gap, width, placeholder->height());
+  }
+  // The chips are sized from the view by the layout that follows, whatever the switches say.
+  const bool frame = std::exchange(AutoSizeCollectionFrame, true);
+  const bool items = std::exchange(AutoSizeCollectionItem, true);
+  const auto restore = qScopeGuard([&] {
+    AutoSizeCollectionFrame = frame;
+    AutoSizeCollectionItem = items;
+  });
+  LayoutCollectionView(v);
+}
+
+void TDeverirCollectionFrame::LayoutCollectionView(int v)
+{
+  TDeverirCollectionView* view = FCollectionViewList.at(v);
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const int border = Border();
+  const int position = box->ScrollPosition();
+  bool overflow = false;
+  if (Orientation == cfHorizontal) {
+    view->resize(width() - view->x() - border, view->height());
+    if (AutoSizeCollectionFrame)
+      ShareFrame(v);
+    box->move(TitleRoom(), border);
+    if (AutoSizeCollectionFrame && AutoSizeCollectionItem)
+      overflow = PlaceRow(v);
+    if (!FCollectionLabelList.isEmpty()) {
+      QLabel* title = FCollectionLabelList.at(v);
+      title->adjustSize();
+      title->move(ScaleLength(8), box->y() + (box->height() - TextHeightOf(title->font())) / 2);
+    }
+    overflow = FitRow(v) || overflow;
+  } else if (AutoSizeCollectionFrame) {
+    ShareFrame(v);
+    if (AutoSizeCollectionItem) {
+      if (FFrameStyle == cfDefault)
+        overflow = PlaceColumn(v);
+      UpdateCollectionScrollRange(v, overflow);
+      if (OnShowScrollbar)
+        OnShowScrollbar(v, overflow);
+    }
+  }
+  PlaceNoItemMessage(v);
+  box->SetScrollPosition(position);
+}
+
+int TDeverirCollectionFrame::DefaultContentLength(int free, int labelRoom, bool& labelsShown) const
+{
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
+  const int content = free - 2 * selection - 2 * edge;
+  labelsShown = false;
+  if (!ShowCollectionItemLabel)
+    return content;
+  // The labels go when their band would leave less than half of the room.
+  const int withLabels = content - CollectionItemLabelSpacing - labelRoom;
+  if (withLabels < (free + (Orientation == cfHorizontal ? CollectionItemPadding.top() + CollectionItemPadding.bottom()
+                                                          : CollectionItemPadding.left() + CollectionItemPadding.right())) /
+                     2)
+    return content;
+  labelsShown = true;
+  return withLabels;
+}
+
+bool TDeverirCollectionFrame::PlaceRow(int v)
+{
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const QMargins& pad = CollectionItemPadding;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
+  const bool measured = FFrameStyle == cfMetric || FFrameStyle == cfSort;
+  const double ratio = CollectionItemHeight > 0 ? double(CollectionItemWidth) / CollectionItemHeight : 1.0;
+  bool overflow = false;
+  int h = box->height();
+  if (!measured && UseScrollbar && IsCollectionViewOverflowing(v)) {
+    h -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    overflow = true;
+  }
+  bool labelsShown = false;
+  const int textHeight = TextHeightOf(font());
+  // The chips' content height: the row's for measured chips, else what the labels leave (their
+  // band kept free without labels, as the chips of such frames draw beneath it).
+  int C = h - pad.top() - pad.bottom();
+  if (!measured) {
+    C = DefaultContentLength(h - pad.top() - pad.bottom(), textHeight, labelsShown);
+    if (!ShowCollectionItemLabel)
+      C -= CollectionItemLabelSpacing + textHeight;
+  }
+  const int chipWidth = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
+  const int labelWidth = ShowCollectionItemLabel ? chipWidth - 2 * selection - 2 * edge : 0;
+  const auto chipHeight = [&](int labelTextHeight) {
+    return 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + labelTextHeight : 0);
   };
-  const bool measured = FFrameStyle != cfDefault;
-  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v)))
+  int x = CollectionInvisiblePadding;
+  int visible = 0;
+  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
+    if (item->isHidden())
+      continue;
+    const int left = x + (visible++ == 0 ? pad.left() : CollectionItemSpacing);
+    item->FLabelsShown = labelsShown;
+    if (measured) {
+      item->setGeometry(left, pad.top(), item->width(), C);
+    } else {
+      item->FLabelWidth = labelWidth;
+      item->setGeometry(left, pad.top(), chipWidth, chipHeight(item->getLabel()->ObtainTextHeight()));
+    }
+    item->PlaceContent();
+    x = left + item->width();
+  }
+  const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
+  for (int j = 0; j < buttons.size(); ++j) {
+    TDeverirCollectionActionButton* button = buttons.at(j);
+    button->move(x + (visible > 0 || j > 0 ? CollectionItemSpacing : pad.left()), (h - button->height()) / 2);
+    x = button->x() + button->width();
+  }
+  if (TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden()) {
+    const int left = x + (visible == 0 && buttons.isEmpty() ? pad.left() : CollectionItemSpacing);
+    if (measured)
+      placeholder->setGeometry(left, pad.top(), placeholder->width(), C);
+    else
+      placeholder->setGeometry(left, pad.top(), chipWidth, chipHeight(TextHeightOf(placeholder->font())));
+  }
+  FScrollBarIncrement = int(std::floor(ratio * C + 2 * selection + 2 * edge + CollectionItemSpacing)) * 3 / 5;
+  box->horizontalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
+  return overflow;
+}
+
+bool TDeverirCollectionFrame::PlaceColumn(int v)
+{
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const QMargins& pad = CollectionItemPadding;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
+  const double ratio = CollectionItemWidth > 0 ? double(CollectionItemHeight) / CollectionItemWidth : 1.0;
+  int W = box->width();
+  bool overflow = false;
+  if (IsCollectionViewOverflowing(v)) {
+    W -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    overflow = true;
+  }
+  const int L = ShowCollectionItemLabel ? WidestLabel(v) : 0;
+  bool labelsShown = false;
+  const int C = W > 0 || !ShowCollectionItemLabel ? DefaultContentLength(W - pad.left() - pad.right(), L, labelsShown)
+                                                  : W - pad.left() - pad.right() - 2 * selection - 2 * edge;
+  FScrollBarIncrement =
+    (6 * edge + 6 * selection + 3 * CollectionItemSpacing + 3 * int(std::floor(ratio * C))) / 5;
+  box->verticalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
+  const int chipHeight = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
+  const int chipWidth = 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + L : 0);
+  int y = CollectionInvisiblePadding;
+  int visible = 0;
+  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
+    if (item->isHidden())
+      continue;
+    const int top = y + (visible++ == 0 ? pad.top() : CollectionItemSpacing);
+    item->FLabelsShown = labelsShown;
+    item->FLabelWidth = labelsShown ? L : 0;
+    item->setGeometry(pad.left(), top, chipWidth, chipHeight);
+    item->PlaceContent();
+    y = top + chipHeight;
+  }
+  const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
+  for (int j = 0; j < buttons.size(); ++j) {
+    TDeverirCollectionActionButton* button = buttons.at(j);
+    button->move((W - button->width()) / 2, y + (visible > 0 || j > 0 ? CollectionItemSpacing : pad.top()));
+    y = button->y() + button->height();
+  }
+  if (TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden())
+    placeholder->setGeometry(pad.left(), y + (visible == 0 && buttons.isEmpty() ? pad.top() : CollectionItemSpacing),
+                             chipWidth, chipHeight);
+  return overflow;
+}
+
+int TDeverirCollectionFrame::WidestLabel(int v) const
+{
+  int widest = 0;
+  for (const TDeverirCollectionItem* item : FCollectionItems.at(v))
     if (!item->isHidden())
-      place(item, measured ? item->MeasuredWidth(CollectionItemWidth, CollectionItemMaxWidth) : CollectionItemWidth,
-            CollectionItemHeight);
-  TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v);
-  if (!placeholder->isHidden())
-    place(placeholder, CollectionItemWidth, CollectionItemHeight);
-  for (TDeverirCollectionActionButton* button : std::as_const(FCollectionActionButtonList.at(v)))
-    place(button, button->width(), button->height());
-  const int contentHeight = horizontal ? extent + pad.bottom() : y - CollectionItemSpacing + pad.bottom();
-  scrollBox->Content()->resize(std::max(room, 1), std::max(contentHeight, 1));
+      widest = std::max(widest, item->ObtainLabelTextWidth());
+  if (const TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden())
+    widest = std::max(widest, QFontMetrics(placeholder->font()).horizontalAdvance(placeholder->Caption()));
+  return std::min(widest, CollectionItemLabelMaxWidth);
+}
+
+bool TDeverirCollectionFrame::IsCollectionViewOverflowing(int v) const
+{
+  const TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const QMargins& pad = CollectionItemPadding;
+  const bool horizontal = Orientation == cfHorizontal;
+  const int selection = CollectionItemSelectionBorderSpacing;
+  const int edge = CollectionItemCustomControlBorderEdge;
+  const int boxLength = horizontal ? box->width() : box->height();
+  // The length along the view that one chip (or the placeholder) would take.
+  std::function<int(const QWidget*)> lengthOf;
+  if (FFrameStyle == cfDefault) {
+    int C = 0;
+    bool labelsShown = false;
+    if (horizontal) {
+      const int free = box->height() - pad.top() - pad.bottom();
+      C = ShowCollectionItemLabel ? DefaultContentLength(free, TextHeightOf(font()), labelsShown)
+                                  : free - 2 * selection - 2 * edge;
+    } else {
+      const int free = box->width() - pad.left() - pad.right();
+      C = ShowCollectionItemLabel ? DefaultContentLength(free, WidestLabel(v), labelsShown) : free - 2 * selection - 2 * edge;
+    }
+    if (C < 1)
+      return false;
+    const double ratio = horizontal ? double(CollectionItemWidth) / std::max(1, CollectionItemHeight)
+                                    : double(CollectionItemHeight) / std::max(1, CollectionItemWidth);
+    const int length = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
+    lengthOf = [length](const QWidget*) { return length; };
+  } else if (horizontal && FFrameStyle == cfMetric && !ShowCollectionItemLabel) {
+    const int H = box->height() - pad.top() - pad.bottom();
+    if (H < 1)
+      return false;
+    lengthOf = [H](const QWidget* control) {
+      return int(std::floor(double(control->width()) / std::max(1, control->height()) * H));
+    };
+  } else {
+    return boxLength <= 0;
+  }
+  const int lead = horizontal ? pad.left() : pad.top();
+  int length = 0;
+  int placed = 0;
+  for (const TDeverirCollectionItem* item : FCollectionItems.at(v))
+    if (!item->isHidden())
+      length += (placed++ == 0 ? lead : CollectionItemSpacing) + lengthOf(item);
+  const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
+  for (int j = 0; j < buttons.size(); ++j)
+    length += (placed == 0 && j == 0 ? lead : CollectionItemSpacing) +
+              (horizontal ? buttons.at(j)->width() : buttons.at(j)->height());
+  if (const TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden())
+    length += (placed == 0 && buttons.isEmpty() ? lead : CollectionItemSpacing) + lengthOf(placeholder);
+  return length > 0 && length + CollectionInvisiblePadding >= boxLength;
+}
+
+bool TDeverirCollectionFrame::FitRow(int v)
+{
+  TDeverirCollectionView* view = FCollectionViewList.at(v);
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const int border = Border();
+  const int room = width() - view->x() - box->x() - 4 * border;
+  const int extent = ContentExtent(v);
+  // Without a scroll bar a row wider than its room gives up 50 scaled pixels of it to two scroll buttons.
+  const bool overflow = !UseScrollbar && extent > box->width() && extent >= room;
+  const int boxWidth = overflow ? room - ScaleLength(50) : room;
+  box->resize(boxWidth, box->height());
+  const QList<QToolButton*>& buttons = FScrollButtonList.at(v);
+  const int H = box->height() - CollectionItemPadding.top() - CollectionItemPadding.bottom();
+  for (int b = 0; b < buttons.size(); ++b) {
+    buttons.at(b)->setVisible(overflow);
+    buttons.at(b)->setGeometry(box->x() + boxWidth + b * ScaleLength(25), box->y() + CollectionItemPadding.top(),
+                               ScaleLength(25), H);
+  }
+  UpdateCollectionScrollRange(v, overflow);
+  return overflow;
+}
+
+int TDeverirCollectionFrame::ContentExtent(int v) const
+{
+  const bool horizontal = Orientation == cfHorizontal;
+  int extent = 0;
+  for (const QWidget* child :
+       FScrollBoxList.at(v)->Content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isHidden())
+      extent = std::max(extent, horizontal ? child->x() + child->width() : child->y() + child->height());
+  return extent;
+}
+
+void TDeverirCollectionFrame::UpdateCollectionScrollRange(int v, bool overflow)
+{
+  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
+  const bool horizontal = Orientation == cfHorizontal;
+  QSize seen = box->maximumViewportSize();
+  int length = ContentExtent(v);
+  // A row's bar, where it has one, takes its height from the content once the row overflows.
+  if (horizontal && box->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && length > seen.width())
+    seen.rheight() -= box->horizontalScrollBar()->sizeHint().height();
+  // An overflowing view always has something to scroll.
+  if (overflow)
+    length = std::max(length, (horizontal ? box->width() : box->height()) + 1);
+  if (horizontal)
+    box->Content()->resize(std::max(length, seen.width()), std::max(seen.height(), 1));
+  else
+    box->Content()->resize(std::max(seen.width(), 1), std::max(length, seen.height()));
+}
+
+void TDeverirCollectionFrame::PlaceNoItemMessage(int v)
+{
+  QLabel* noItem = FNoItemLabelList.at(v);
+  if (noItem->isHidden())
+    return;
+  const TDeverirCollectionView* view = FCollectionViewList.at(v);
+  noItem->adjustSize();
+  const int top = (view->height() - noItem->height()) / 2;
+  const bool fits = Orientation == cfHorizontal || 2 * ScaleLength(8) + noItem->width() < view->width();
+  noItem->move(fits ? (view->width() - noItem->width()) / 2 : ScaleLength(8), top);
+}
+
+void TDeverirCollectionFrame::ScrollRowBy(int v, int direction)
+{
+  QScrollBar* bar = FScrollBoxList.at(v)->horizontalScrollBar();
+  bar->setValue(bar->value() + direction * std::max(1, FScrollBarIncrement));
 }
 
 // --- Drag and drop -----------------------------------------------------------------------------
@@ -1312,9 +1631,10 @@ void TDeverirCollectionFrame::UpdateDragScroll(const QPoint& point)
     const QPoint at = scrollBox->mapFrom(this, point);
     if (!scrollBox->isVisible() || !scrollBox->rect().contains(at))
       continue;
-    bool vertical = false;
-    bool horizontal = false;
-    ObtainScrollBarStates(v, vertical, horizontal);
+    // A view scrolls along what overflows, by its bar or by its scroll buttons.
+    const auto overflows = [](const QScrollBar* bar) { return bar->maximum() > bar->minimum(); };
+    const bool vertical = overflows(scrollBox->verticalScrollBar());
+    const bool horizontal = overflows(scrollBox->horizontalScrollBar());
     const int edge = scrollBox->fontMetrics().height();
     const auto towards = [edge](bool bar, int position, int length) {
       return !bar ? 0 : position < edge ? -1 : position >= length - edge ? 1 : 0;

@@ -174,6 +174,13 @@ public:
   }
   int PooledItemCount() const { return int(FCollectionItemsForReuse.size()); }
   QLabel* InsertIndicator() const { return FInsertIndicator; }
+  // A horizontal view's scroll buttons (back, on), shown while its row overflows without a
+  // scroll bar.
+  QList<QToolButton*> CollectionScrollButtons(int index) const { return FScrollButtonList.value(index); }
+  // The step of a scroll by the wheel or a scroll button, from the last layout pass.
+  int ScrollBarIncrement() const { return FScrollBarIncrement; }
+  // Whether the content the layout would place does not fit the view's scroll box.
+  bool IsCollectionViewOverflowing(int v) const;
   bool IsReconstructing() const { return FIsReconstructing; }
   const QList<STCollectionItemIndex>& SelectedViewIndexListAfterRefresh() const
   {
@@ -390,10 +397,36 @@ private:
   void FontChanged();
   // The height a metric frame asks its host for: the views' rows with their paddings and lines.
   int MetricFrameHeight(int n) const;
+  // The sequence pass: the view's controls one after another, then the layout pass with the
+  // chips sized from the view. Nothing for an index of no view.
   void ArrangeCollectionItemList(int v);
+  // The layout pass, as the switches AutoSizeCollectionFrame and AutoSizeCollectionItem say.
   void LayoutCollectionView(int v);
-  // The view, its title, scroll box, splitter and message where they stand; chips stay.
+  // A new view's share of the frame, with its title room and message.
   void PlaceViewControls(int v);
+  // The view and its scroll box and splitter given their share of the frame.
+  void ShareFrame(int v);
+  // Where a horizontal view's scroll box starts: after the titles.
+  int TitleRoom() const;
+  // A horizontal view's chips sized from its row, a vertical default view's from its column;
+  // true when the content overflows the scroll bar's room.
+  bool PlaceRow(int v);
+  bool PlaceColumn(int v);
+  // The chips' content length from the free length across the view: less the selection
+  // spacing and control edges, and less the labels' band when labels are shown and leave at
+  // least half of the view's length; labelsShown tells which.
+  int DefaultContentLength(int free, int labelRoom, bool& labelsShown) const;
+  // The widest caption of the view's visible chips and placeholder, at most the label maximum.
+  int WidestLabel(int v) const;
+  // A horizontal view's scroll box fitted to its room, with the scroll buttons when it overflows
+  // without a scroll bar; true then.
+  bool FitRow(int v);
+  // The far edge of the scroll box's visible content along the view.
+  int ContentExtent(int v) const;
+  void UpdateCollectionScrollRange(int v, bool overflow);
+  void PlaceNoItemMessage(int v);
+  // A scroll button's step: FScrollBarIncrement back (-1) or on (1).
+  void ScrollRowBy(int v, int direction);
   int ObtainTitleWidth();
   // Where a drop at a point lands: the view, the chip before which it inserts (the chip count
   // for the end) or on which it lands; no view outside every view.
@@ -445,6 +478,8 @@ private:
   QList<QList<TDeverirCollectionItem*>> FActivatingCollectionItems;
   QList<QList<TDeverirCollectionActionButton*>> FCollectionActionButtonList;
   QList<QLabel*> FNoItemLabelList;
+  QList<QList<QToolButton*>> FScrollButtonList;
+  int FScrollBarIncrement = 0;
   QHash<QWidget*, STDropTargetInfo> FExternalDropTargetInfoDict;
   QHash<QWidget*, STDropTargetInfo> FExternalDropVisualTargetInfoDict;
   QLabel* FInsertIndicator = nullptr;

@@ -4,6 +4,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,7 +112,7 @@ void TDeverirCollectionItemLabel::paintEvent(QPaintEvent*)
   painter.setPen(ColorRefToQColor(FontColor));
   const QString shown =
     EllipsisPosition == epEndEllipsis ? painter.fontMetrics().elidedText(FText, Qt::ElideRight, width()) : FText;
-  painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+  painter.drawText(rect(), Qt::AlignVCenter | HorizontalAlignment | Qt::TextSingleLine, shown);
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
@@ -249,8 +250,38 @@ int TDeverirCollectionItem::MeasuredWidth(int minWidth, int maxWidth) const
   return std::clamp(wanted, minWidth, std::max(minWidth, maxWidth));
 }
 
+void TDeverirCollectionItem::ArrangeDefaultContent()
+{
+  const int M = SelectionBorderSpacing + CustomControlBorderEdge;
+  FLabel->setVisible(FLabelsShown);
+  if (!FLabelsShown) {
+    if (FCustomDrawControl) {
+      FCustomDrawControl->setGeometry(rect().adjusted(M, M, -M, -M));
+      FCustomDrawControl->setEnabled(false);
+      FCustomDrawControl->show();
+    }
+    return;
+  }
+  const int textHeight = FLabel->ObtainTextHeight();
+  int labelTop = height() - textHeight - SelectionBorderSpacing;
+  if (FCustomDrawControl) {
+    const int controlHeight =
+      height() - SelectionBorderSpacing - textHeight - ControlLabelSpacing - M + CustomControlBorderEdge;
+    FCustomDrawControl->setGeometry(M, M, width() - 2 * M, std::max(0, controlHeight));
+    FCustomDrawControl->setEnabled(false);
+    FCustomDrawControl->show();
+    labelTop = M + controlHeight + CustomControlBorderEdge + ControlLabelSpacing;
+  }
+  FLabel->setGeometry(SelectionBorderSpacing, labelTop, FLabelWidth, textHeight);
+  FLabel->HorizontalAlignment = FLabelWidth < FLabel->ObtainTextWidth() ? Qt::AlignLeft : Qt::AlignHCenter;
+}
+
 void TDeverirCollectionItem::PlaceContent()
 {
+  if (FStyle == cfDefault) {
+    ArrangeDefaultContent();
+    return;
+  }
   const int n = FVisibleLeftImageCount;
   int m = FVisibleRightImageCount;
   int left = FLeftPadding;
@@ -446,6 +477,12 @@ void TDeverirCollectionPlaceholder::SetCaption(const QString& caption)
 {
   FCaption = caption;
   update();
+}
+
+int TDeverirCollectionPlaceholder::ObtainPreferredWidth() const
+{
+  const int margin = ScaleValue(this, FStyle == cfMetric ? 30 : 5);
+  return QFontMetrics(font()).horizontalAdvance(FCaption) + 2 * margin;
 }
 
 void TDeverirCollectionPlaceholder::paintEvent(QPaintEvent*)

@@ -52,6 +52,8 @@ public:
   bool IsHovering = false;
   Qt::CursorShape HoveringCursor = Qt::ArrowCursor;
   bool UnderlineWhenHovering = false;
+  // Left, or centred when the label is wider than its text.
+  Qt::Alignment HorizontalAlignment = Qt::AlignLeft;
   TClickItemObject OnClickItemLabel;
 
 protected:
@@ -151,6 +153,12 @@ public:
   QMenu* DropDownMenu = nullptr;
   int ControlLabelSpacing = 0;
   int CustomControlBorderEdge = 0;
+  // Set by the frame's layout: whether a default-style chip shows its label under its content,
+  // and the label's width.
+  bool FLabelsShown = false;
+  int FLabelWidth = 0;
+  // The spacing kept around the content for the selection border, as the frame has it.
+  int SelectionBorderSpacing = 0;
   // The core-library object the chip shows, given by the host.
   void* FCMObject = nullptr;
   // Expensive content the host draws the chip with; owned by the host.
@@ -169,6 +177,8 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
+  // A default-style chip: its label under the custom draw control, or the control alone.
+  void ArrangeDefaultContent();
   TDeverirCollectionItemImage* AddImage(QList<TDeverirCollectionItemImagePanel*>& panels, int& visibleCount);
   void DrawArrow(QPainter& painter, const QColor& colour) const;
 
@@ -188,6 +198,8 @@ public:
 
   void SetCaption(const QString& caption);
   QString Caption() const { return FCaption; }
+  // The width a metric or sort placeholder asks for: its caption with a margin on each side.
+  int ObtainPreferredWidth() const;
 
   TDeverirCollectionFrameStyle FStyle;
   TColor DrawColor = RGB(128, 128, 128);

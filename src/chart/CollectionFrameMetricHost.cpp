@@ -10,6 +10,9 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/InputBox.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/FilterNestedList.h"
+#include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "model/CMChartsChartField.h"
 #include "theme/ThemePalette.h"
@@ -510,13 +513,18 @@ void TCollectionFrameMetricHost::QuickFilterMetricChartField(int32_t criteria)
   const QPoint anchor = item->mapToGlobal(item->rect().bottomLeft());
   const TDeverirHandle field =
     CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), metricIndex, fieldIndex);
-  const QString fullName = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
+  const QString fullName =
+    CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(Service(), FForm->ObtainDataSourceHandle(), field);
   TCMChartsChartField wrapper;
   wrapper.setCCHandle(field);
   TFilterPopupEditType editType = fetText;
+  // The values offered are those of the data source's field the chip reads: a chip's own name
+  // (a measure's "Amount" of the column "amount") names no column of the data source.
+  QString sourceField;
   {
     const TCMReadAccess access(wrapper);
     editType = QuickFilterEditType(wrapper.FieldType(), wrapper.AggregateType());
+    sourceField = wrapper.FieldUUID();
   }
   FQuickFilterRunning = true;
   QString value;
@@ -524,6 +532,12 @@ void TCollectionFrameMetricHost::QuickFilterMetricChartField(int32_t criteria)
   bool confirmed = false;
   {
     TFilterValuePopupEditForm popup(FForm);
+    // Offered as the data filter bar offers them: the field's values in the chart's data source,
+    // then the workspace's parameters.
+    TFilterBuilderHost& filterHost = FForm->DataFilterFrame()->FilterList()->Host();
+    popup.ConnType = FForm->DisplayFilterFrame()->ConnType();
+    popup.SampleValueFetch = filterHost.SampleValueFetcher(sourceField);
+    popup.SampleValueCancel = filterHost.SampleValueCanceller();
     popup.EditType = editType;
     popup.AllowMultipleSelection = criteria == 1 || criteria == 2 || criteria == 7 || criteria == 9;
     popup.ValueEditEvent = [&](const QString& text, TCMFilterValueType, TFilterPopupEditValueContent kind) {

@@ -139,6 +139,7 @@ void TDeverirCollectionFrame::TearDownViews()
   FScrollBoxList.clear();
   qDeleteAll(FNoItemLabelList);
   FNoItemLabelList.clear();
+  FScrollButtonList.clear();
   qDeleteAll(FCollectionViewList);
   FCollectionViewList.clear();
 }
@@ -178,8 +179,9 @@ void TDeverirCollectionFrame::BuildView(int v)
   scrollBox->OnKeyDown = [this, scrollBox](int key, Qt::KeyboardModifiers shift) {
     CollectionScrollBoxKeyDown(scrollBox, key, shift);
   };
-  scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A row scrolls sideways (by its scroll buttons when it has no bar), a column down.
+  scrollBox->setHorizontalScrollBarPolicy(horizontal && UseScrollbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  scrollBox->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   scrollBox->setFocusPolicy(Qt::ClickFocus);
   if (HasActivationHandler())
     scrollBox->OnScroll = [this, scrollBox] {
@@ -234,6 +236,24 @@ void TDeverirCollectionFrame::BuildView(int v)
   BindThemeColor(splitter, QPalette::Window, TThemeColor::ShelfSplitter);
   splitter->setVisible(v < FCollectionSize - 1);
   FCollectionSplitterPanelList.append(QList<QFrame*>{splitter});
+  // The scroll buttons of a row without a scroll bar, shown while it overflows.
+  QList<QToolButton*> scrollButtons;
+  if (horizontal)
+    for (const int direction : {-1, 1}) {
+      auto* button = new QToolButton(view);
+      button->setAutoRaise(true);
+      button->setArrowType(direction < 0 ? Qt::LeftArrow : Qt::RightArrow);
+      button->setFocusPolicy(Qt::NoFocus);
+      button->hide();
+      connect(button, &QToolButton::clicked, this, [this, view, direction] {
+        if (const int index = int(FCollectionViewList.indexOf(view)); index >= 0)
+          ScrollRowBy(index, direction);
+      });
+      if (OnSetupCollectionScrollButton)
+        OnSetupCollectionScrollButton(button);
+      scrollButtons.append(button);
+    }
+  FScrollButtonList.append(scrollButtons);
   // The empty-view message.
   auto* noItem = new QLabel(view);
   noItem->setTextFormat(Qt::PlainText);
@@ -317,6 +337,9 @@ void TDeverirCollectionFrame::PrepareCollectionItem(TDeverirCollectionItem* item
     item->getLabel()->LeaveHover();
   item->ControlLabelSpacing = CollectionItemLabelSpacing;
   item->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
+  item->SelectionBorderSpacing = CollectionItemSelectionBorderSpacing;
+  item->FLabelsShown = false;
+  item->FLabelWidth = 0;
 }
 
 // --- One view ---------------------------------------------------------------------------------
@@ -584,13 +607,15 @@ bool TDeverirCollectionFrame::IsInActiveBand(int v, const TDeverirCollectionItem
     return false;
   const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(v);
   const auto first = std::find_if(items.cbegin(), items.cend(), [](const auto* each) { return !each->isHidden(); });
-  // Chips overflow downwards: rows of a horizontal view wrap, a vertical view is one column.
-  const int pitch = Orientation == cfHorizontal ? CollectionItemHeight + CollectionItemPadding.top()
-                                                : (*first)->height() + CollectionItemSpacing;
+  // Chips overflow along the view: a horizontal view is one row, a vertical view one column.
+  const bool horizontal = Orientation == cfHorizontal;
+  const int pitch = (horizontal ? (*first)->width() : (*first)->height()) + CollectionItemSpacing;
   const int margin = 2 * pitch;
   const TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
-  const int top = item->y() - scrollBox->ScrollPosition();
-  return top + item->height() > -margin && top < scrollBox->viewport()->height() + margin;
+  const int near = (horizontal ? item->x() : item->y()) - scrollBox->ScrollPosition();
+  const int length = horizontal ? item->width() : item->height();
+  const int seen = horizontal ? scrollBox->viewport()->width() : scrollBox->viewport()->height();
+  return near + length > -margin && near < seen + margin;
 }
 
 void TDeverirCollectionFrame::DeactivateOutOfBand(int v)

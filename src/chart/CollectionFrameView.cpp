@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 TDeverirCollectionView::TDeverirCollectionView(QWidget* parent)
     : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow)
@@ -40,9 +41,14 @@ TDeverirCollectionScrollBox::TDeverirCollectionScrollBox(QWidget* parent) : QScr
   viewport()->setAutoFillBackground(false);
 }
 
-int TDeverirCollectionScrollBox::ScrollPosition() const { return verticalScrollBar()->value(); }
+QScrollBar* TDeverirCollectionScrollBox::AlongBar() const
+{
+  return Orientation == cfHorizontal ? horizontalScrollBar() : verticalScrollBar();
+}
 
-void TDeverirCollectionScrollBox::SetScrollPosition(int position) { verticalScrollBar()->setValue(position); }
+int TDeverirCollectionScrollBox::ScrollPosition() const { return AlongBar()->value(); }
+
+void TDeverirCollectionScrollBox::SetScrollPosition(int position) { AlongBar()->setValue(position); }
 
 void TDeverirCollectionScrollBox::keyPressEvent(QKeyEvent* event)
 {
@@ -58,6 +64,19 @@ void TDeverirCollectionScrollBox::mousePressEvent(QMouseEvent* event)
   if (OnBlankAreaMouseDown)
     OnBlankAreaMouseDown(this);
   QScrollArea::mousePressEvent(event);
+}
+
+void TDeverirCollectionScrollBox::wheelEvent(QWheelEvent* event)
+{
+  // A row has no vertical bar: the wheel moves it sideways, one step a notch.
+  if (Orientation != cfHorizontal) {
+    QScrollArea::wheelEvent(event);
+    return;
+  }
+  const QPoint delta = event->angleDelta();
+  const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() - notches * horizontalScrollBar()->singleStep());
+  event->accept();
 }
 
 void TDeverirCollectionScrollBox::scrollContentsBy(int dx, int dy)

@@ -32,8 +32,8 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-// Holds a view's chips on its content widget. Chips flow in the frame's orientation; a horizontal
-// row wraps, so a horizontal view scrolls vertically when its rows do not fit.
+// Holds a view's chips on its content widget. Chips flow in the frame's orientation: a horizontal
+// view is one row that scrolls sideways, a vertical view one column that scrolls down.
 class TDeverirCollectionScrollBox : public QScrollArea {
   Q_OBJECT
 public:
@@ -44,6 +44,8 @@ public:
   // The scroll position along the direction the chips overflow in.
   int ScrollPosition() const;
   void SetScrollPosition(int position);
+  // The scroll bar along the view: the horizontal one of a row, the vertical one of a column.
+  QScrollBar* AlongBar() const;
 
   int InvisiblePadding = 0;
   TDeverirCollectionFrameOrientation Orientation = cfHorizontal;
@@ -56,6 +58,7 @@ public:
 protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 };
 

@@ -1,5 +1,7 @@
 #include "datasource/CustomSortedFieldForm.h"
 
+#include "core/CustomDropSource.h"
+#include "core/CustomDropTarget.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
@@ -12,12 +14,17 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -27,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +72,104 @@ void FillSortedFieldBox(QComboBox* box, const QStringList& fields, const QString
   if (broken)
     TCustomFieldEditorForm::AddLostItem(box, stored);
 }
+
+// A value list whose drags and drops the editor runs. A drag starts from a press of the left
+// button alone, not from the press of a double-click (which moves the rows to the other list),
+// and with Shift, Ctrl and Alt up. While a drag is over the list, the row under the pointer
+// carries a frame in the selection colour.
+class TSortedValueList final : public QListWidget {
+public:
+  explicit TSortedValueList(QWidget* parent) : QListWidget(parent)
+  {
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+  }
+
+  std::function<void()> StartDragEvent;
+  std::function<Qt::DropAction(const QMimeData* data)> DragOverEvent;
+  std::function<void(const QMimeData* data, const QPoint& at)> DropEvent;
+
+  int DropMarkRow() const { return FDropMark.isValid() ? FDropMark.row() : -1; }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override
+  {
+    FMayDrag = event->button() == Qt::LeftButton;
+    QListWidget::mousePressEvent(event);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override
+  {
+    FMayDrag = false;
+    QListWidget::mouseDoubleClickEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override
+  {
+    // The move that starts a drag holds the left button alone, with Shift, Ctrl and Alt up.
+    FMoveMayDrag = event->buttons() == Qt::LeftButton &&
+                   !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    QListWidget::mouseMoveEvent(event);
+  }
+  void startDrag(Qt::DropActions) override
+  {
+    if (!FMayDrag || !FMoveMayDrag || selectedItems().isEmpty())
+      return;
+    if (StartDragEvent)
+      StartDragEvent();
+    FMayDrag = false;
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override { DragOver(event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { DragOver(event); }
+  void dragLeaveEvent(QDragLeaveEvent*) override { SetDropMark(QModelIndex()); }
+  void dropEvent(QDropEvent* event) override
+  {
+    SetDropMark(QModelIndex());
+    const Qt::DropAction action = DragOverEvent ? DragOverEvent(event->mimeData()) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+      event->ignore();
+      return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    if (DropEvent)
+      DropEvent(event->mimeData(), event->position().toPoint());
+  }
+  void paintEvent(QPaintEvent* event) override
+  {
+    QListWidget::paintEvent(event);
+    if (!FDropMark.isValid())
+      return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawRect(visualRect(FDropMark).adjusted(0, 0, -1, -1));
+  }
+
+private:
+  void DragOver(QDragMoveEvent* event)
+  {
+    const Qt::DropAction action = DragOverEvent ? DragOverEvent(event->mimeData()) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+      SetDropMark(QModelIndex());
+      event->ignore();
+      return;
+    }
+    SetDropMark(indexAt(event->position().toPoint()));
+    event->setDropAction(action);
+    event->accept();
+  }
+  void SetDropMark(const QModelIndex& index)
+  {
+    if (FDropMark == index)
+      return;
+    FDropMark = index;
+    viewport()->update();
+  }
+
+  bool FMayDrag = false;
+  bool FMoveMayDrag = false;
+  QPersistentModelIndex FDropMark;
+};
 
 } // namespace
 
@@ -103,7 +210,11 @@ QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent,
   auto* caption = new QLabel(side);
   caption->setObjectName(u"la"_s + name);
   layout->addWidget(caption);
-  list = new QListWidget(side);
+  auto* values = new TSortedValueList(side);
+  values->StartDragEvent = [this, values] { StartDrag(values); };
+  values->DragOverEvent = [this, values](const QMimeData* data) { return DropActionOver(values, data); };
+  values->DropEvent = [this, values](const QMimeData* data, const QPoint& at) { Dropped(values, data, at); };
+  list = values;
   list->setObjectName(u"lv"_s + name);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -545,4 +656,128 @@ void TChartsDataSourceCustomSortedFieldForm::Commit()
     for (const QString& value : sorted)
       field.addSortedValue(value, -1);
   });
+}
+
+// --- Drag and drop ----------------------------------------------------------------------------
+
+TCustomDropSource* TChartsDataSourceCustomSortedFieldForm::PrepareDrag(QListWidget* list)
+{
+  if (list->selectedItems().isEmpty())
+    return nullptr;
+  if (!FDropSource)
+    FDropSource = std::make_unique<TCustomDropSource>();
+  // The list itself is what is dragged: the drop reads its selected rows.
+  FDropSource->SetItems({list});
+  return FDropSource.get();
+}
+
+int TChartsDataSourceCustomSortedFieldForm::DropMarkRow(const QListWidget* list) const
+{
+  return static_cast<const TSortedValueList*>(list)->DropMarkRow();
+}
+
+void TChartsDataSourceCustomSortedFieldForm::StartDrag(QListWidget* list)
+{
+  if (TCustomDropSource* source = PrepareDrag(list))
+    source->Execute(list, Qt::MoveAction);
+}
+
+QListWidget* TChartsDataSourceCustomSortedFieldForm::DraggedList(const QMimeData* data) const
+{
+  TCustomDropTarget read;
+  if (!read.ReadData(data) || read.Items.size() != 1)
+    return nullptr;
+  const void* item = read.Items.first();
+  return item == FSuggestedList ? FSuggestedList : item == FSortedList ? FSortedList : nullptr;
+}
+
+// The suggested list takes rows of the sorted list only; the sorted list takes rows of either,
+// its drop deciding whether a move within it can be made.
+Qt::DropAction TChartsDataSourceCustomSortedFieldForm::DropActionOver(const QListWidget* list,
+                                                                       const QMimeData* data) const
+{
+  const QListWidget* from = DraggedList(data);
+  if (!from || (list == FSuggestedList && from != FSortedList))
+    return Qt::IgnoreAction;
+  return Qt::MoveAction;
+}
+
+void TChartsDataSourceCustomSortedFieldForm::Dropped(QListWidget* list, const QMimeData* data, const QPoint& at)
+{
+  QListWidget* from = DraggedList(data);
+  const QListWidgetItem* under = list->itemAt(at);
+  if (from == FSortedList && list == FSortedList)
+    ReorderSorted(under);
+  else if (from == FSortedList)
+    DropFrom(Sorted(), Suggested(), under);
+  else if (from == FSuggestedList && list == FSortedList)
+    DropFrom(Suggested(), Sorted(), under);
+}
+
+// The selected rows leave their list and go before the value of the row under the drop, or
+// after every value, hidden ones too; they end selected where the target's search shows them.
+void TChartsDataSourceCustomSortedFieldForm::DropFrom(const TSide& from, const TSide& to,
+                                                      const QListWidgetItem* under)
+{
+  qsizetype at = to.Values->size();
+  QString targetName;
+  bool named = false;
+  if (under) {
+    at = std::max<qsizetype>(0, SortedIndexIgnoringCase(*to.Values, under->text()));
+    targetName = under->text();
+    named = true;
+  } else if (to.List->count() > 0) {
+    targetName = to.List->item(to.List->count() - 1)->text();
+    named = true;
+  }
+  QStringList moved;
+  for (int i = 0; i < from.List->count(); ++i) {
+    const QListWidgetItem* item = from.List->item(i);
+    if (!item->isSelected())
+      continue;
+    moved << item->text();
+    if (const qsizetype value = SortedIndexIgnoringCase(*from.Values, item->text()); value >= 0)
+      from.Values->removeAt(value);
+  }
+  if (moved.isEmpty())
+    return;
+  RefreshList(from, false);
+  for (const QString& value : std::as_const(moved))
+    to.Values->insert(at++, value);
+  RefreshList(to, true, moved, named, targetName);
+  if (to.List->isEnabled())
+    to.List->setFocus();
+}
+
+// Only a whole list shows rows that are the values in order, and only one unbroken block can
+// move as one; a drop onto the block or just below it leaves it where it is.
+void TChartsDataSourceCustomSortedFieldForm::ReorderSorted(const QListWidgetItem* under)
+{
+  if (!FSortedSearch->text().isEmpty())
+    return;
+  QList<int> rows;
+  for (int i = 0; i < FSortedList->count(); ++i)
+    if (FSortedList->item(i)->isSelected())
+      rows << i;
+  if (rows.isEmpty() || rows.last() - rows.first() + 1 != rows.size())
+    return;
+  const int target = under ? FSortedList->row(under) : FSortedList->count();
+  if ((under && under->isSelected()) || (target > 0 && FSortedList->item(target - 1)->isSelected()))
+    return;
+  const int first = rows.first();
+  const int size = int(rows.size());
+  const QStringList block = FSorted.mid(first, size);
+  FSorted.remove(first, size);
+  const int place = target > first ? target - size : target;
+  for (int i = 0; i < size; ++i)
+    FSorted.insert(place + i, block[i]);
+  RefreshList(Sorted(), false);
+  {
+    const QSignalBlocker blocker(FSortedList);
+    for (int i = 0; i < size; ++i)
+      FSortedList->item(place + i)->setSelected(true);
+    FSortedList->selectionModel()->setCurrentIndex(FSortedList->model()->index(place + size - 1, 0),
+                                                   QItemSelectionModel::NoUpdate);
+  }
+  OfferMoves();
 }

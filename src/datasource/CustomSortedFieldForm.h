@@ -20,10 +20,13 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMimeData;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 class QToolButton;
+class TCustomDropSource;
 class TImage;
 
 class TChartsDataSourceCustomSortedFieldForm final : public TCustomFieldEditorForm {
@@ -50,6 +53,11 @@ public:
   void MoveDown();
   // Adds a value by hand, asked for with an input box.
   void AddValue();
+  // What a drag of the list's selected rows carries, as a press and move of the left button
+  // starts one; nil when the list has no selected row.
+  TCustomDropSource* PrepareDrag(QListWidget* list);
+  // The list's row that carries the drop mark while a drag is over it; -1 for none.
+  int DropMarkRow(const QListWidget* list) const;
 
   const QStringList& SuggestedValues() const { return FSuggested; }
   const QStringList& SortedValues() const { return FSorted; }
@@ -106,6 +114,15 @@ private:
   void MoveSelected(const TSide& from, const TSide& to);
   void MoveAll(const TSide& from, const TSide& to);
   void SearchEdited(const TSide& side);
+  // Drag and drop: the list a drag of this editor came from (nil for anything else), the action
+  // a drag over a list is offered, and the drops. Rows dropped on the other list go before the
+  // row under the drop; rows dropped on their own sorted list move there as one block.
+  QListWidget* DraggedList(const QMimeData* data) const;
+  Qt::DropAction DropActionOver(const QListWidget* list, const QMimeData* data) const;
+  void StartDrag(QListWidget* list);
+  void Dropped(QListWidget* list, const QMimeData* data, const QPoint& at);
+  void DropFrom(const TSide& from, const TSide& to, const QListWidgetItem* under);
+  void ReorderSorted(const QListWidgetItem* under);
   bool BrokenEntrySelected(const QComboBox* box, bool broken) const;
 
   QStringList FSuggested;
@@ -133,4 +150,5 @@ private:
   QPushButton* FToSuggested = nullptr;
   QToolButton* FUp = nullptr;
   QToolButton* FDown = nullptr;
+  std::unique_ptr<TCustomDropSource> FDropSource;
 };

@@ -324,6 +324,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::AskAIVersionArrow, 0xF0F0F0, 0x686868},
   {TThemeColor::AskAIVersionArrowDisabled, 0x606060, 0xB8B8B8},
   {TThemeColor::AskAIVersionArrowHover, 0x686868, 0xD4D4D4},
+  {TThemeColor::FilterTextEditor, 0x303030, 0xF9F9F9},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -373,6 +373,7 @@ enum class TThemeColor {
   AskAIVersionArrow,        // its arrows
   AskAIVersionArrowDisabled, // an arrow with no version to go to
   AskAIVersionArrowHover,   // the frame of the arrow under the mouse
+  FilterTextEditor,         // the filter builder's text editor
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

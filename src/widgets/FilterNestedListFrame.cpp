@@ -1,5 +1,6 @@
 #include "widgets/FilterNestedListFrame.h"
 
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
@@ -12,12 +13,15 @@
 #include "FilterChoiceLists.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +131,55 @@ void TFilterNestedListFrame::SetupControls()
   laFilterTitle->setFont(bold);
   FEditor = TextEditorFactory ? TextEditorFactory(FEEPanel) : CreatePlainQueryTextEditor(FEEPanel);
   FEditor->OnTextModified = [this] { TextModified(); };
+  // Completion as for MySQL until the host names the connection's schema.
+  FEditor->SetScriptLanguage(ccMYSQL);
+  BindThemeColor(FEditor->InputWidget(), QPalette::Base, TThemeColor::FilterTextEditor);
+  SetupFilterTextMenu();
   UpdateApplyButton();
+}
+
+void TFilterNestedListFrame::SetupFilterTextMenu()
+{
+  PopupMenuFilterText = new QMenu(this);
+  PopupMenuFilterText->setObjectName(u"PopupMenuFilterText"_s);
+  const std::pair<const char*, TQueryEditorCommand> entries[] = {
+    {QT_TR_NOOP("Undo"), TQueryEditorCommand::Undo},   {QT_TR_NOOP("Redo"), TQueryEditorCommand::Redo},
+    {nullptr, TQueryEditorCommand::Undo},              {QT_TR_NOOP("Cut"), TQueryEditorCommand::Cut},
+    {QT_TR_NOOP("Copy"), TQueryEditorCommand::Copy},   {QT_TR_NOOP("Paste"), TQueryEditorCommand::Paste},
+    {nullptr, TQueryEditorCommand::Undo},              {QT_TR_NOOP("Select All"), TQueryEditorCommand::SelectAll}};
+  for (const auto& [caption, command] : entries) {
+    if (!caption) {
+      PopupMenuFilterText->addSeparator();
+      continue;
+    }
+    QAction* action = PopupMenuFilterText->addAction(tr(caption));
+    connect(action, &QAction::triggered, this, [this, command = command] {
+      if (FEditor)
+        FEditor->RunCommand(command);
+    });
+    // Each entry offers itself while the editor can run it.
+    connect(PopupMenuFilterText, &QMenu::aboutToShow, action, [this, action, command = command] {
+      action->setEnabled(FEditor && FEditor->CanRunCommand(command));
+    });
+  }
+  QWidget* input = FEditor->InputWidget();
+  input->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(input, &QWidget::customContextMenuRequested, this,
+          [this, input](const QPoint& at) { PopupMenuFilterText->popup(input->mapToGlobal(at)); });
+}
+
+void TFilterNestedListFrame::SetFEEMemoSchema(TDeverirHandle schema)
+{
+  if (!FEditor)
+    return;
+  FEditor->SetScriptLanguage(ConnType());
+  FEditor->SetCompletionScope(DeverirOptions.UseCodeCompletion ? schema : 0);
+}
+
+void TFilterNestedListFrame::SetFilterEEMemoFocus()
+{
+  if (FEditor)
+    FEditor->InputWidget()->setFocus();
 }
 
 void TFilterNestedListFrame::EnableFilterTitle(bool canCollapse)
@@ -316,6 +368,10 @@ void TFilterNestedListFrame::ToggleEditMode(bool isTextMode)
   }
   emit EditModeToggled(isTextMode);
   if (isTextMode && FEditor) {
+    // Laid out anew for reading; that is no edit of the author's.
+    const bool wasChanging = std::exchange(FChangingText, true);
+    FEditor->RunCommand(TQueryEditorCommand::Beautify);
+    FChangingText = wasChanging;
     FEditorPlaceholder = ConnType() == ccMONGODB
                            ? QStringList{u"{"_s, u"    $and: [{"_s, u"        <Field>: <Value>"_s, u"    }, {"_s,
                                          u"        <Field>: <Value>"_s, u"    }]"_s, u"}"_s}
@@ -345,7 +401,7 @@ void TFilterNestedListFrame::SetPanelToggleEditModeVisible(bool isVisible)
 
 void TFilterNestedListFrame::TextModified()
 {
-  if (DisableFilterSortTextChangeState)
+  if (DisableFilterSortTextChangeState || FChangingText)
     return;
   SetPendingChanges(true);
   FilterTextModified = true;

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -128,6 +129,13 @@ public:
   void SetPanelToggleEditModeVisible(bool isVisible);
   QString EditorPlaceholder() const { return FEditorPlaceholder; }
   QWidget* TextEditorWidget() const;
+  // The editor's colours and completion for the frame's connection kind, completing the objects
+  // of the schema (or the connection) behind the handle while code completion is on; 0 offers
+  // none.
+  void SetFEEMemoSchema(TDeverirHandle schema);
+  void SetFilterEEMemoFocus();
+  // The editor's context menu: Undo, Redo, Cut, Copy, Paste and Select All.
+  QMenu* FilterTextMenu() const { return PopupMenuFilterText; }
 
   // Widgets a test or a screenshot reaches.
   QWidget* PanelTop() const { return FPanelTop; }
@@ -152,6 +160,7 @@ protected:
 private:
   void ListChanged();
   void TextModified();
+  void SetupFilterTextMenu();
   void AppendAnnouncedConditions(const QString& clipboardText);
 
   TFilterNestedList* FFilterNestedList;
@@ -166,4 +175,7 @@ private:
   QWidget* FEEPanel;
   std::unique_ptr<TQueryTextEditor> FEditor;
   QString FEditorPlaceholder;
+  QMenu* PopupMenuFilterText = nullptr;
+  // The text changes that the frame makes itself are no edits.
+  bool FChangingText = false;
 };

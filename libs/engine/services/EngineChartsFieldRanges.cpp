@@ -13,6 +13,8 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -333,6 +335,48 @@ uint8_t ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHand
   // Numbers keep their text; so do date and time texts, which are ISO already.
   *formattedValue = DuplicateText(QByteArray(isoDateTime ? isoDateTime : ""));
   return 1;
+}
+
+// A stop of a year, quarter or month grouping travels as the first day of its period, in the
+// field's own ISO form ("yyyy-mm-dd", with " 00:00:00" for date-times); years 0 to 9999.
+uint8_t ChartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(TDeverirHandle context,
+                                                                    TDeverirHandle hCMFormService, int32_t,
+                                                                    const char* isoDateTime,
+                                                                    STChartsTimeStructure* timeStructure)
+{
+  static const QRegularExpression day(uR"(^(\d{1,4})-(\d{1,2})-(\d{1,2})(?:[ T].*)?$)"_s);
+  if (!timeStructure || !FindChartsWorkspaceService(context, hCMFormService))
+    return 0;
+  const QRegularExpressionMatch match = day.match(QString::fromUtf8(isoDateTime ? isoDateTime : "").trimmed());
+  const int month = match.hasMatch() ? match.captured(2).toInt() : 0;
+  if (month < 1 || month > 12)
+    return 0;
+  timeStructure->year = match.captured(1).toInt();
+  timeStructure->month = month;
+  timeStructure->quarter = (month - 1) / 3 + 1;
+  return 1;
+}
+
+void ChartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHandle context,
+                                                                   TDeverirHandle hCMFormService, int32_t fieldType,
+                                                                   int32_t aggregateType,
+                                                                   STChartsTimeStructure* timeStructure, char** result)
+{
+  if (!result || !timeStructure || !FindChartsWorkspaceService(context, hCMFormService))
+    return;
+  const int year = timeStructure->year;
+  int month = 1;
+  if (aggregateType == int32_t(TChartsAggregateType::Quarter))
+    month = (timeStructure->quarter - 1) * 3 + 1;
+  else if (aggregateType == int32_t(TChartsAggregateType::Month))
+    month = timeStructure->month;
+  if (year < 0 || year > 9999 || month < 1 || month > 12)
+    return;
+  QString text = QString::number(year).rightJustified(4, u'0') + u'-' + QString::number(month).rightJustified(2, u'0') +
+                 u"-01"_s;
+  if (RangeStopKindOf(TChartsFieldType(fieldType)) == TRangeStopKind::DateTime)
+    text += u" 00:00:00"_s;
+  *result = DuplicateText(text.toUtf8());
 }
 
 void ChartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -14,6 +14,8 @@
 #include "support/ModalDialogs.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QIntValidator>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -187,6 +189,111 @@ TEST_F(RangeDialog, CustomStopsAreSortedPreviewedAndCommittedThenUndone)
 
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   EXPECT_TRUE(WaitUntil([&] { return HeldRange().isEmpty(); }));
+}
+
+// A year, quarter or month grouping lists each stop as a year (0 to 9999) with its quarter or
+// month picked from a list beside it. The stops reach the range as the first days of their
+// periods through the core library, sorted, and the rows read them back; a row out of bounds or
+// without its quarter or month sends nothing.
+TEST_F(RangeDialog, DatePartStopsAreAYearWithItsQuarterOrMonthAndTravelAsTheirFirstDays)
+{
+  const auto dialog = Open(true);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+  dialog->show();
+  dialog->rbCustom->click();
+  QTableWidget* grid = dialog->ngCustomRangesNumber;
+  struct TCase {
+    const char* Name;
+    TCMChartsAggregateType Aggregate;
+    QStringList Titles;
+    int Picks;                // the quarter or month choices; 0 for years
+    QList<QStringList> Typed; // year and quarter or month per row
+    QStringList Sent;
+    QList<QStringList> Shown; // the rows once sorted
+  };
+  const TCase cases[] = {
+    {"months of a date", ChartsAggregateTypeMonth, {u"Year"_s, u"Month"_s}, 12,
+     {{u"2024"_s, u"11"_s}, {u"2023"_s, u"2"_s}, {u"2024"_s, u"3"_s}, {u"2024"_s, u"13"_s}, {u"2022"_s, {}}},
+     {u"2023-02-01"_s, u"2024-03-01"_s, u"2024-11-01"_s},
+     {{u"2023"_s, u"2"_s}, {u"2024"_s, u"3"_s}, {u"2024"_s, u"11"_s}}},
+    {"quarters of a date", ChartsAggregateTypeQuarter, {u"Year"_s, u"Quarter"_s}, 4,
+     {{u"2024"_s, u"4"_s}, {u"2024"_s, u"1"_s}, {u"2024"_s, u"5"_s}},
+     {u"2024-01-01"_s, u"2024-10-01"_s},
+     {{u"2024"_s, u"1"_s}, {u"2024"_s, u"4"_s}}},
+    {"years of a date", ChartsAggregateTypeYear, {u"Year"_s}, 0,
+     {{u"2025"_s}, {u"0"_s}, {u"10000"_s}, {u"2020"_s}},
+     {u"0000-01-01"_s, u"2020-01-01"_s, u"2025-01-01"_s},
+     {{u"0"_s}, {u"2020"_s}, {u"2025"_s}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dialog->ChooseRangeList(ChartsFieldTypeDate, c.Aggregate);
+    ASSERT_EQ(dialog->CurrentGrid(), grid);
+    while (grid->rowCount() > 0) {
+      grid->setCurrentCell(0, 0);
+      dialog->btDeleteClick();
+    }
+    QStringList titles;
+    for (int column = 0; column < grid->columnCount(); ++column)
+      titles << grid->horizontalHeaderItem(column)->text();
+    EXPECT_EQ(titles, c.Titles);
+    // The editors: the year takes 0 to 9999, the quarter or month is picked from its list.
+    dialog->btAddClick();
+    grid->edit(grid->model()->index(0, 0));
+    auto* yearEdit = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(yearEdit);
+    const auto* bounds = qobject_cast<const QIntValidator*>(yearEdit->validator());
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(std::pair(bounds->bottom(), bounds->top()), std::pair(0, 9999));
+    QTest::keyClick(yearEdit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (c.Picks > 0) {
+      grid->edit(grid->model()->index(0, 1));
+      auto* pick = grid->viewport()->findChild<QComboBox*>();
+      ASSERT_TRUE(pick);
+      QStringList picks;
+      for (int i = 0; i < pick->count(); ++i)
+        picks << pick->itemText(i);
+      QStringList expected;
+      for (int i = 1; i <= c.Picks; ++i)
+        expected << QString::number(i);
+      EXPECT_EQ(picks, expected);
+      QTest::keyClick(pick, Qt::Key_Escape);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    grid->setCurrentCell(0, 0);
+    dialog->btDeleteClick();
+    for (const QStringList& row : c.Typed) {
+      dialog->btAddClick();
+      const int at = grid->rowCount() - 1;
+      for (int column = 0; column < row.size(); ++column)
+        grid->setItem(at, column, new QTableWidgetItem(row.at(column)));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return dialog->StopValues() == c.Sent; })) << dialog->StopValues().join(u' ').toStdString();
+    // The range being edited holds them, and the rows show them read back, sorted.
+    TCMChartsChartFieldRangeInfo range;
+    range.setCCHandle(dialog->RangeInfoHandle());
+    {
+      const TCMReadAccess access(range);
+      QStringList held;
+      for (uint32_t i = 0; i < range.CustomRangesCount(); ++i)
+        held << range.GetCustomRange(i);
+      EXPECT_EQ(held, c.Sent);
+    }
+    QList<QStringList> shown;
+    for (int row = 0; row < c.Shown.size(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < grid->columnCount(); ++column)
+        cells << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+      shown << cells;
+    }
+    EXPECT_EQ(shown, c.Shown);
+  }
+  // Back to plain numbers: one column of values.
+  dialog->ChooseRangeList(ChartsFieldTypeDouble, ChartsAggregateTypeNone);
+  EXPECT_EQ(grid->columnCount(), 1);
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), u"Value"_s);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 TEST_F(RangeDialog, ARefusedRangeKeepsTheDialogOpenAndCancelChangesNothing)

@@ -10,16 +10,23 @@
 
 #include "ChartTabFixture.h"
 #include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
+#include "support/ValuePickerDriving.h"
 #include "support/ThemePictures.h"
+#include "widgets/ChartsParameterRoutines.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
 #include "widgets/SortNestedListFrame.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +279,89 @@ TEST_F(ChipMenu, RangesAreOfferedOnNumberFieldsButNotOnTextFieldsNorDateParts)
   TChartsChartDesignForm* monthly = OpenChart(ChartNamed(u"Monthly Amount"_s));
   ASSERT_TRUE(monthly);
   EXPECT_EQ(rangeEntries(monthly), QStringList());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// "Equals..." and the other filter entries open the value popup with the values of the field the
+// chip reads in the chart's data source, then the workspace's parameters. Several values checked
+// turn equal and contains into "in the list" and their negations into "not in it"; one value
+// keeps the entry's criterion; "Greater Than or Equal To" lets one value be checked; a cancelled
+// popup sends nothing.
+TEST_F(ChipMenu, TheQuickFilterPopupOffersTheFieldsValuesAndSendsTheCriterionOfThePick)
+{
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  const TDeverirHandle chart = FForm->ChartHandle();
+  const auto definition = [&] { return std::get<Engine::TChart>(*workspace->Definition(chart)); };
+  QStringList parameters;
+  ObtainParameterIdentifierList(Service(), parameters, false, true);
+  ASSERT_FALSE(parameters.isEmpty());
+  const QStringList regions{u"Africa"_s, u"Asia Pacific"_s, u"Europe"_s, u"Latin America"_s, u"North America"_s};
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  using Engine::TFilterCriteria;
+  struct TCase {
+    const char* Name;
+    QAction* TChartsFieldChipMenu::*Entry;
+    int Shelf;          // 0: the region chip, 2: the Amount measure
+    QList<int> Checked; // the offered values checked, in turn; none: the popup is cancelled
+    int Kept;           // how many stay checked
+    std::optional<TFilterCriteria> Sent;
+  };
+  const TCase cases[] = {
+    {"equals two regions", &TChartsFieldChipMenu::acFilterEqual, 0, {0, 2}, 2, TFilterCriteria::In},
+    {"does not equal two regions", &TChartsFieldChipMenu::acFilterNotEqual, 0, {1, 4}, 2, TFilterCriteria::NotIn},
+    {"contains one region", &TChartsFieldChipMenu::acFilterLike, 0, {3}, 1, TFilterCriteria::Contains},
+    {"does not contain two regions", &TChartsFieldChipMenu::acFilterUnlike, 0, {0, 1}, 2, TFilterCriteria::NotIn},
+    {"equals, cancelled", &TChartsFieldChipMenu::acFilterEqual, 0, {}, 0, std::nullopt},
+    {"an amount at least", &TChartsFieldChipMenu::acFilterGreaterOrEqual, 2, {0, 1}, 1,
+     TFilterCriteria::GreaterOrEqual},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Engine::TChart before = definition();
+    QStringList offered;
+    QStringList picked;
+    OnModalDialog<TFilterValuePopupEditForm>([&](TFilterValuePopupEditForm& popup) {
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return popup.SampleValuesLoaded(); }));
+      offered = ShownSamples(popup);
+      if (c.Checked.isEmpty()) {
+        popup.CancelButton()->click();
+        return;
+      }
+      for (const int row : c.Checked)
+        popup.ValuePicker()->item(row)->setCheckState(Qt::Checked);
+      for (int i = 0; i < popup.ValuePicker()->count(); ++i)
+        if (popup.ValuePicker()->item(i)->checkState() == Qt::Checked)
+          picked << popup.ValuePicker()->item(i)->text();
+      popup.OKButton()->click();
+    });
+    Select(c.Shelf, 0);
+    Prepare();
+    (FMenu->*c.Entry)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled(); }));
+    if (c.Shelf == 0)
+      EXPECT_EQ(offered, regions + parameters);
+    ASSERT_GT(offered.size(), parameters.size());
+    EXPECT_EQ(offered.mid(offered.size() - parameters.size()), parameters);
+    EXPECT_EQ(picked.size(), c.Kept);
+    const Engine::TChart after = definition();
+    const auto& filters = c.Shelf == 0 ? after.Filters : after.HavingFilters;
+    if (!c.Sent) {
+      EXPECT_EQ(filters.size(), (c.Shelf == 0 ? before.Filters : before.HavingFilters).size());
+      continue;
+    }
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters.front().Criteria, *c.Sent);
+    QStringList sent;
+    for (const QVariant& value : filters.front().Values)
+      sent << value.toString();
+    if (c.Shelf == 0)
+      EXPECT_EQ(sent, picked);
+    else
+      EXPECT_EQ(sent.size(), 1);
+  }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 

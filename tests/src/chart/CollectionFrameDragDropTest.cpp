@@ -276,9 +276,9 @@ TEST_F(CollectionFrameDrop, AHoveringDragShowsWhereItWouldLand)
   EXPECT_FALSE(FFrame->ShowBorder);
 }
 
-// A drag held near the bottom edge of a shelf that shows a scroll bar scrolls it a line at a time
-// until the end; moved off the edge it stops; near the top it scrolls back; a shelf without a
-// scroll bar never scrolls, and leaving the frame stops the scrolling.
+// A drag held near the right edge of a shelf whose row overflows scrolls it a step at a time
+// until the end; moved off the edge it stops; near the start it scrolls back; a shelf that does
+// not overflow never scrolls, and leaving the frame stops the scrolling.
 TEST_F(CollectionFrameDrop, ADragNearAShelfsEdgeScrollsItWhileItStaysThere)
 {
   FViews[0].clear();
@@ -286,33 +286,31 @@ TEST_F(CollectionFrameDrop, ADragNearAShelfsEdgeScrollsItWhileItStaysThere)
     FViews[0] << u"field %1"_s.arg(i);
   FFrame->RefreshCollectionFrame();
   TDeverirCollectionScrollBox* shelf = FFrame->CollectionScrollBox(0);
-  bool vertical = false;
-  bool horizontal = false;
-  FFrame->ObtainScrollBarStates(0, vertical, horizontal);
-  ASSERT_TRUE(vertical) << "sixty chips overflow the shelf";
-  QScrollBar* bar = shelf->verticalScrollBar();
+  // The shelf's row scrolls sideways, by its scroll buttons: it shows no bar.
+  QScrollBar* bar = shelf->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "sixty chips overflow the shelf";
   ASSERT_EQ(bar->value(), 0);
   const std::unique_ptr<QMimeData> data = ChipData(0, 0);
   const auto moveTo = [&](const QPoint& at) {
     QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(FFrame, &move);
   };
-  const auto shelfPoint = [&](TDeverirCollectionScrollBox* box, int y) {
-    return box->mapTo(FFrame, QPoint(box->width() / 2, y));
+  const auto shelfPoint = [&](TDeverirCollectionScrollBox* box, int x) {
+    return box->mapTo(FFrame, QPoint(x, box->height() / 2));
   };
-  QDragEnterEvent enter(shelfPoint(shelf, shelf->height() / 2), Qt::MoveAction | Qt::CopyAction, data.get(),
+  QDragEnterEvent enter(shelfPoint(shelf, shelf->width() / 2), Qt::MoveAction | Qt::CopyAction, data.get(),
                         Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(FFrame, &enter);
-  moveTo(shelfPoint(shelf, shelf->height() / 2));
+  moveTo(shelfPoint(shelf, shelf->width() / 2));
   EXPECT_FALSE(FFrame->IsDragScrolling()) << "away from the edges";
 
-  moveTo(shelfPoint(shelf, shelf->height() - 2));
+  moveTo(shelfPoint(shelf, shelf->width() - 2));
   EXPECT_TRUE(FFrame->IsDragScrolling());
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 10000));
   EXPECT_EQ(bar->value() % bar->singleStep(), 0) << "a line at a time";
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 20000));
 
-  moveTo(shelfPoint(shelf, shelf->height() / 2));
+  moveTo(shelfPoint(shelf, shelf->width() / 2));
   EXPECT_FALSE(FFrame->IsDragScrolling());
   moveTo(shelfPoint(shelf, 1));
   EXPECT_TRUE(FFrame->IsDragScrolling());
@@ -320,10 +318,10 @@ TEST_F(CollectionFrameDrop, ADragNearAShelfsEdgeScrollsItWhileItStaysThere)
 
   // The shelf of one chip has no scroll bar.
   TDeverirCollectionScrollBox* small = FFrame->CollectionScrollBox(1);
-  moveTo(shelfPoint(small, small->height() - 2));
+  moveTo(shelfPoint(small, small->width() - 2));
   EXPECT_FALSE(FFrame->IsDragScrolling());
 
-  moveTo(shelfPoint(shelf, shelf->height() - 2));
+  moveTo(shelfPoint(shelf, shelf->width() - 2));
   EXPECT_TRUE(FFrame->IsDragScrolling());
   QDragLeaveEvent leave;
   QApplication::sendEvent(FFrame, &leave);

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,9 +41,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -364,7 +367,10 @@ TEST_F(CollectionFrame, TheHostsSelectionCallsIgnorePlacesOutsideTheViews)
   EXPECT_EQ(FFrame->ObtainCollectionItems(1).size(), 1);
 }
 
-TEST_F(CollectionFrame, ChipsWrapIntoRowsAndTheScrollPositionSurvivesARefresh)
+// A horizontal view is one row: chips side by side at the frame's spacing, measured from their
+// captions, as high as the row less its paddings. A row wider than its room gives 50 scaled pixels of it to
+// two scroll buttons, which scroll it by the frame's step; a refresh keeps the scroll offset.
+TEST_F(CollectionFrame, ChipsStandInOneRowThatScrollsSidewaysAndKeepsItsOffset)
 {
   FHost.Views = {QStringList()};
   for (int i = 0; i < 40; ++i)
@@ -372,16 +378,123 @@ TEST_F(CollectionFrame, ChipsWrapIntoRowsAndTheScrollPositionSurvivesARefresh)
   FWindow.show();
   FFrame->RefreshCollectionFrame();
   const QList<TDeverirCollectionItem*> items = FFrame->ObtainCollectionItems(0);
-  // Every chip inside the view's width; later chips on later rows.
   TDeverirCollectionScrollBox* scrollBox = FFrame->CollectionScrollBox(0);
-  for (const TDeverirCollectionItem* item : items)
-    EXPECT_LE(item->geometry().right(), scrollBox->viewport()->width());
-  EXPECT_GT(items.last()->y(), items.first()->y());
-  ASSERT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
-  const int position = scrollBox->verticalScrollBar()->maximum() / 2;
+  const QMargins pad = FFrame->CollectionItemPadding;
+  EXPECT_EQ(items.first()->x(), FFrame->CollectionInvisiblePadding + pad.left());
+  for (int i = 0; i < items.size(); ++i) {
+    const TDeverirCollectionItem* chip = items.at(i);
+    EXPECT_EQ(chip->y(), pad.top());
+    EXPECT_EQ(chip->height(), scrollBox->height() - pad.top() - pad.bottom());
+    EXPECT_EQ(chip->width(), chip->MeasuredWidth(FFrame->CollectionItemWidth, FFrame->CollectionItemMaxWidth));
+    if (i > 0)
+      EXPECT_EQ(chip->x(), items.at(i - 1)->x() + items.at(i - 1)->width() + FFrame->CollectionItemSpacing);
+  }
+  const QList<QToolButton*> buttons = FFrame->CollectionScrollButtons(0);
+  ASSERT_EQ(buttons.size(), 2);
+  for (const QToolButton* button : buttons)
+    EXPECT_TRUE(button->isVisible());
+  const int room = FFrame->width() - scrollBox->x();
+  EXPECT_EQ(scrollBox->width(), room - ScaleValue(FFrame, 50));
+  QScrollBar* bar = scrollBox->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const int position = bar->maximum() / 2;
   scrollBox->SetScrollPosition(position);
+  EXPECT_EQ(bar->value(), position);
   FFrame->RefreshCollectionItemList(0, false);
   EXPECT_EQ(scrollBox->ScrollPosition(), position);
+  ASSERT_GT(FFrame->ScrollBarIncrement(), 0);
+  QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+  EXPECT_EQ(scrollBox->ScrollPosition(), position + FFrame->ScrollBarIncrement());
+  QTest::mouseClick(buttons.at(0), Qt::LeftButton);
+  EXPECT_EQ(scrollBox->ScrollPosition(), position);
+  // Few chips fit: the buttons go and the row takes its whole room.
+  FHost.Views = {{u"a"_s, u"b"_s}};
+  FFrame->RefreshCollectionItemList(0, false);
+  for (const QToolButton* button : buttons)
+    EXPECT_FALSE(button->isVisible());
+  EXPECT_EQ(scrollBox->width(), room);
+  EXPECT_EQ(scrollBox->ScrollPosition(), 0);
+}
+
+// A default-style row sizes its chips from its free height at the aspect ratio of the frame's
+// chip size; the labels go, and the chips take the whole height, when their band would leave
+// less than half of the row.
+TEST(CollectionFrameLayout, ADefaultRowSizesItsChipsFromItsHeightAndDropsLabelsThatLeaveLessThanHalf)
+{
+  struct TCase {
+    const char* Name;
+    int FrameHeight;
+    bool LabelsShown;
+  };
+  const TCase cases[] = {{"a tall row", 200, true}, {"a low row", 44, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget window;
+    window.resize(600, c.FrameHeight);
+    TDeverirCollectionFrame frame(&window, cfDefault);
+    frame.setGeometry(0, 0, 600, c.FrameHeight);
+    frame.ShowCollectionItemLabel = true;
+    TListHost host;
+    host.Views = {{u"first"_s, u"second"_s}};
+    host.Bind(frame);
+    window.show();
+    frame.RefreshCollectionFrame();
+    const int h = frame.CollectionScrollBox(0)->height();
+    const QMargins pad = frame.CollectionItemPadding;
+    const int sbs = frame.CollectionItemSelectionBorderSpacing;
+    const int text = QFontMetrics(frame.font()).boundingRect(u"Wp"_s).height();
+    const int whole = h - pad.top() - pad.bottom() - 2 * sbs;
+    const int withLabels = whole - frame.CollectionItemLabelSpacing - text;
+    ASSERT_EQ(withLabels >= h / 2, c.LabelsShown) << "the case is on its side of the rule";
+    const int content = c.LabelsShown ? withLabels : whole;
+    for (const TDeverirCollectionItem* chip : frame.ObtainCollectionItems(0)) {
+      EXPECT_EQ(chip->width(),
+                int(std::floor(double(frame.CollectionItemWidth) / frame.CollectionItemHeight * content)) + 2 * sbs);
+      const int label = c.LabelsShown ? frame.CollectionItemLabelSpacing + chip->getLabel()->ObtainTextHeight() : 0;
+      EXPECT_EQ(chip->height(), 2 * sbs + content + label);
+      EXPECT_EQ(chip->y(), pad.top());
+      EXPECT_EQ(chip->getLabel()->isVisible(), c.LabelsShown);
+      if (c.LabelsShown)
+        EXPECT_EQ(chip->getLabel()->geometry().bottom(), chip->height() - sbs - 1) << "under the content";
+    }
+  }
+}
+
+// A view's message without chips stands in its middle; in a vertical view too narrow for it and
+// its margins it starts 8 scaled pixels from the left.
+TEST(CollectionFrameLayout, TheNoItemMessageIsCentredInItsView)
+{
+  struct TCase {
+    const char* Name;
+    TDeverirCollectionFrameOrientation Orientation;
+    QSize Frame;
+    bool Centred;
+  };
+  const TCase cases[] = {
+    {"a row", cfHorizontal, QSize(600, 120), true},
+    {"a wide column", cfVertical, QSize(600, 300), true},
+    {"a narrow column", cfVertical, QSize(60, 300), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget window;
+    window.resize(c.Frame);
+    TDeverirCollectionFrame frame(&window, cfDefault);
+    frame.setGeometry(QRect(QPoint(0, 0), c.Frame));
+    frame.Orientation = c.Orientation;
+    TListHost host;
+    host.Views = {QStringList()};
+    host.Bind(frame);
+    frame.OnShowMsgIfNoItem = [](int) { return true; };
+    frame.OnObtainNoItemMsg = [](int) { return u"Nothing is listed here yet"_s; };
+    window.show();
+    frame.RefreshCollectionFrame();
+    const QLabel* message = frame.NoItemLabel(0);
+    const QWidget* view = frame.CollectionView(0);
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->y(), (view->height() - message->height()) / 2);
+    EXPECT_EQ(message->x(), c.Centred ? (view->width() - message->width()) / 2 : ScaleValue(&frame, 8));
+  }
 }
 
 TEST_F(CollectionFrame, AnIndexOfNoViewAndAFailingHostLeaveTheFrameConsistent)
@@ -453,8 +566,9 @@ TEST_F(CollectionFrame, ANewFontOrScreenResolutionArrangesTheChipsAgain)
   FFrame->PrepareShow();
   FFrame->RefreshCollectionFrame();
   TDeverirCollectionScrollBox* scrollBox = FFrame->CollectionScrollBox(0);
-  ASSERT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
-  const int position = scrollBox->verticalScrollBar()->maximum() / 2;
+  QScrollBar* bar = scrollBox->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const int position = bar->maximum() / 2;
   scrollBox->SetScrollPosition(position);
   TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 0);
   const int narrow = chip->width();
@@ -464,20 +578,28 @@ TEST_F(CollectionFrame, ANewFontOrScreenResolutionArrangesTheChipsAgain)
   FFrame->setFont(big);
   EXPECT_GT(chip->width(), narrow);
   EXPECT_EQ(asked.size(), 1);
-  EXPECT_EQ(scrollBox->ScrollPosition(), std::min(position, scrollBox->verticalScrollBar()->maximum()));
+  EXPECT_EQ(scrollBox->ScrollPosition(), std::min(position, bar->maximum()));
 
   const int height = FFrame->CollectionItemHeight;
   const int spacing = FFrame->CollectionItemSpacing;
   const QMargins padding = FFrame->CollectionItemPadding;
-  const int step = scrollBox->verticalScrollBar()->singleStep();
   const int border = FFrame->CollectionItemSelectionBorderSpacing;
+  const int wide = chip->width();
   FFrame->ChangeScale(192, 96);
   EXPECT_EQ(FFrame->CollectionItemHeight, 2 * height);
   EXPECT_EQ(FFrame->CollectionItemSpacing, 2 * spacing);
   EXPECT_EQ(FFrame->CollectionItemPadding, padding * 2);
-  EXPECT_EQ(scrollBox->verticalScrollBar()->singleStep(), 2 * step);
   EXPECT_EQ(FFrame->CollectionItemSelectionBorderSpacing, border);
-  EXPECT_EQ(chip->height(), 2 * height);
+  // The row's chips take its height less the doubled paddings, and its step follows them.
+  EXPECT_EQ(chip->height(), scrollBox->height() - 2 * (padding.top() + padding.bottom()));
+  EXPECT_GE(chip->width(), wide);
+  const int content = chip->height();
+  EXPECT_EQ(FFrame->ScrollBarIncrement(),
+            int(std::floor(double(FFrame->CollectionItemWidth) / FFrame->CollectionItemHeight * content +
+                           2 * border + 2 * FFrame->CollectionItemCustomControlBorderEdge +
+                           FFrame->CollectionItemSpacing)) *
+              3 / 5);
+  EXPECT_EQ(bar->singleStep(), FFrame->ScrollBarIncrement());
   // Rounded half away from zero, as the platform's rounding of a scaled length.
   FFrame->CollectionItemSpacing = 5;
   FFrame->ChangeScale(1, 2);
@@ -528,9 +650,18 @@ TEST_F(CollectionFrame, AVerticalFrameStandsItsViewsSideBySideWithChipsInAColumn
   EXPECT_EQ(frame.CollectionView(0)->y(), frame.CollectionView(1)->y());
   EXPECT_GT(frame.CollectionView(1)->x(), frame.CollectionView(0)->x());
   const QList<TDeverirCollectionItem*> items = frame.ObtainCollectionItems(0);
+  // Default chips take the column's width less its paddings, and the height of the aspect ratio
+  // of the frame's chip size for their content.
+  const QMargins pad = frame.CollectionItemPadding;
+  const int sbs = frame.CollectionItemSelectionBorderSpacing;
+  const int content = frame.CollectionScrollBox(0)->width() - pad.left() - pad.right() - 2 * sbs;
+  const int height = int(std::floor(double(frame.CollectionItemHeight) / frame.CollectionItemWidth * content)) + 2 * sbs;
+  EXPECT_EQ(items.at(0)->x(), pad.left());
   EXPECT_EQ(items.at(0)->x(), items.at(1)->x());
-  EXPECT_EQ(items.at(1)->y() - items.at(0)->y(), frame.CollectionItemHeight + frame.CollectionItemSpacing);
-  EXPECT_EQ(items.at(0)->width(), frame.CollectionItemWidth);
+  EXPECT_EQ(items.at(0)->y(), pad.top());
+  EXPECT_EQ(items.at(0)->width(), content + 2 * sbs);
+  EXPECT_EQ(items.at(0)->height(), height);
+  EXPECT_EQ(items.at(1)->y() - items.at(0)->y(), height + frame.CollectionItemSpacing);
   // Vertical views carry no titles.
   EXPECT_FALSE(frame.CollectionTitleLabel(0));
 }
@@ -754,6 +885,7 @@ TEST_F(CollectionFrame, ChipsNearSightStayActivatedUntilTheHostLetsThemGo)
   window.resize(600, 200);
   TDeverirCollectionFrame frame(&window, cfDefault);
   frame.setGeometry(0, 0, 600, 200);
+  frame.UseScrollbar = true;
   TListHost host;
   QStringList captions;
   for (int i = 0; i < 100; ++i)
@@ -770,14 +902,14 @@ TEST_F(CollectionFrame, ChipsNearSightStayActivatedUntilTheHostLetsThemGo)
   window.show();
   frame.RefreshCollectionFrame();
   TDeverirCollectionScrollBox* box = frame.CollectionScrollBox(0);
-  const int pitch = frame.CollectionItemHeight + frame.CollectionItemPadding.top();
-  const int seen = box->viewport()->height();
-  // The chips in sight and those up to two rows below it are activated, none farther.
+  const int pitch = frame.ObtainCollectionItem(0, 0)->width() + frame.CollectionItemSpacing;
+  const int seen = box->viewport()->width();
+  // The chips in sight and those up to two chips beyond it are activated, none farther.
   bool beyondSight = false;
   for (const TDeverirCollectionItem* chip : frame.ObtainCollectionItems(0)) {
-    const bool nearSight = chip->y() < seen + 2 * pitch;
+    const bool nearSight = chip->x() < seen + 2 * pitch;
     EXPECT_EQ(chip->IsCustomDrawControlActivated(), nearSight) << chip->Caption().toStdString();
-    beyondSight = beyondSight || (chip->IsCustomDrawControlActivated() && chip->y() >= seen);
+    beyondSight = beyondSight || (chip->IsCustomDrawControlActivated() && chip->x() >= seen);
   }
   EXPECT_TRUE(beyondSight);
   int first = 0;
@@ -792,10 +924,10 @@ TEST_F(CollectionFrame, ChipsNearSightStayActivatedUntilTheHostLetsThemGo)
   bool vertical = false;
   bool horizontal = true;
   frame.ObtainScrollBarStates(0, vertical, horizontal);
-  EXPECT_TRUE(vertical);
-  EXPECT_FALSE(horizontal);
+  EXPECT_FALSE(vertical);
+  EXPECT_TRUE(horizontal);
   frame.ScrollToTheEnd(0);
-  EXPECT_EQ(box->ScrollPosition(), box->verticalScrollBar()->maximum());
+  EXPECT_EQ(box->ScrollPosition(), box->horizontalScrollBar()->maximum());
   EXPECT_TRUE(frame.ObtainCollectionItem(0, 99)->IsCustomDrawControlActivated());
   EXPECT_TRUE(offered.contains(0));
   EXPECT_TRUE(frame.ObtainCollectionItem(0, 0)->IsCustomDrawControlActivated());

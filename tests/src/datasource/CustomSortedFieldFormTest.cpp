@@ -3,6 +3,8 @@
 // field, and what OK and Cancel tell the core library (recorded around the real calls).
 #include "datasource/CustomSortedFieldForm.h"
 
+#include "core/CustomDropSource.h"
+#include "core/CustomDropTarget.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageControl.h"
@@ -13,12 +15,17 @@
 #include "support/ThemePictures.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -66,7 +73,48 @@ protected:
     for (const int row : rows)
       list->item(row)->setSelected(true);
   }
+  // Shown, so that the rows have their places.
+  static void Show(TChartsDataSourceCustomSortedFieldForm& editor)
+  {
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  }
 
+  struct TDrop {
+    Qt::DropAction Offered = Qt::IgnoreAction; // what the target offered over the point
+    int Mark = -1;                             // the row that carried the drop mark meanwhile
+  };
+  // Drags what data holds over the row of the target list (below its rows for -1) and drops it
+  // there when the target offers a drop, else leaves.
+  static TDrop DropOn(TChartsDataSourceCustomSortedFieldForm& editor, const QMimeData& data, QListWidget* to, int row)
+  {
+    QWidget* viewport = to->viewport();
+    const QPoint at = row >= 0 ? to->visualItemRect(to->item(row)).center() : QPoint(4, viewport->height() - 4);
+    auto* payload = const_cast<QMimeData*>(&data);
+    QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    TDrop drop{move.isAccepted() ? move.dropAction() : Qt::IgnoreAction, editor.DropMarkRow(to)};
+    if (drop.Offered == Qt::IgnoreAction) {
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(viewport, &leave);
+    } else {
+      QDropEvent dropped(at, drop.Offered, payload, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &dropped);
+    }
+    EXPECT_EQ(editor.DropMarkRow(to), -1) << "the mark stays after the drag";
+    return drop;
+  }
+  // Drags the selected rows of one list and drops them on the row of the other (or the same).
+  static TDrop Drag(TChartsDataSourceCustomSortedFieldForm& editor, QListWidget* from, QListWidget* to, int row)
+  {
+    TCustomDropSource* source = editor.PrepareDrag(from);
+    if (!source)
+      return {};
+    const std::unique_ptr<QMimeData> data(source->CreateMimeData());
+    return DropOn(editor, *data, to, row);
+  }
 };
 
 TEST(CustomSortedFieldFormSearch, OnlyTheLettersAToZIgnoreCase)
@@ -169,6 +217,162 @@ TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
   EXPECT_FALSE(editor->DownButton()->isEnabled());
   editor->SortedSearch()->clear();
   EXPECT_TRUE(editor->UpButton()->isEnabled());
+}
+
+// Rows dragged to the other list go before the value of the row they are dropped on (hidden
+// values counted), or after every value, and end selected there; the suggested list takes rows
+// of the sorted list only, and neither takes what another program drags.
+TEST_F(CustomSortedFieldForm, RowsDraggedToTheOtherListLandBeforeTheRowUnderTheDrop)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_NO_FATAL_FAILURE(Show(*editor));
+  QListWidget* suggested = editor->SuggestedList();
+  QListWidget* sorted = editor->SortedList();
+  const QStringList r = Rows(suggested);
+  ASSERT_EQ(r.size(), 5);
+  EXPECT_EQ(editor->PrepareDrag(sorted), nullptr) << "nothing selected, nothing to drag";
+
+  Select(suggested, {1, 3});
+  TDrop drop = Drag(*editor, suggested, sorted, -1);
+  EXPECT_EQ(drop.Offered, Qt::MoveAction);
+  EXPECT_EQ(editor->SortedValues(), (QStringList{r[1], r[3]}));
+  EXPECT_EQ(Selected(sorted), (QStringList{r[1], r[3]}));
+  EXPECT_EQ(editor->SuggestedValues(), (QStringList{r[0], r[2], r[4]}));
+  EXPECT_EQ(Rows(suggested), editor->SuggestedValues());
+
+  Select(suggested, {0});
+  drop = Drag(*editor, suggested, sorted, 1);
+  EXPECT_EQ(drop.Mark, 1);
+  EXPECT_EQ(editor->SortedValues(), (QStringList{r[1], r[0], r[3]}));
+  EXPECT_EQ(Selected(sorted), QStringList{r[0]});
+
+  // The suggested search shows r[4] alone: the rows dropped on it go before its value, after the
+  // hidden r[2].
+  editor->SuggestedSearch()->setText(r[4]);
+  ASSERT_TRUE(WaitUntil([&] { return Rows(suggested) == QStringList{r[4]}; }));
+  Select(sorted, {0, 2});
+  drop = Drag(*editor, sorted, suggested, 0);
+  EXPECT_EQ(drop.Offered, Qt::MoveAction);
+  EXPECT_EQ(editor->SuggestedValues(), (QStringList{r[2], r[1], r[3], r[4]}));
+  EXPECT_EQ(editor->SortedValues(), QStringList{r[0]});
+  EXPECT_EQ(Selected(suggested), QStringList{r[4]}) << "the moved values are hidden: the row dropped on is selected";
+  editor->SuggestedSearch()->clear();
+
+  // Refused: rows of the suggested list over itself, and a text from elsewhere over either list.
+  const QStringList suggestedBefore = editor->SuggestedValues();
+  const QStringList sortedBefore = editor->SortedValues();
+  Select(suggested, {0});
+  EXPECT_EQ(Drag(*editor, suggested, suggested, 2).Offered, Qt::IgnoreAction);
+  QMimeData foreign;
+  foreign.setText(r[0]);
+  EXPECT_EQ(DropOn(*editor, foreign, sorted, -1).Offered, Qt::IgnoreAction);
+  EXPECT_EQ(DropOn(*editor, foreign, suggested, 0).Offered, Qt::IgnoreAction);
+  EXPECT_EQ(editor->SuggestedValues(), suggestedBefore);
+  EXPECT_EQ(editor->SortedValues(), sortedBefore);
+}
+
+// A block of sorted rows dragged within the list moves before the row it is dropped on, or to
+// the end, and stays selected; a broken selection, a drop onto the block or just below it, and a
+// drop while the list is searched change nothing.
+TEST_F(CustomSortedFieldForm, SortedRowsDraggedWithinTheListMoveAsOneBlock)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_NO_FATAL_FAILURE(Show(*editor));
+  editor->MoveAllToSorted();
+  QListWidget* sorted = editor->SortedList();
+  struct TCase {
+    const char* Name;
+    QList<int> Rows;
+    int DropRow;      // -1: below the rows
+    QList<int> Order; // positions of the values before in the new order
+  };
+  const TCase cases[] = {
+    {"down before a later row", {1, 2}, 4, {0, 3, 1, 2, 4}},
+    {"up to the top", {3, 4}, 0, {3, 4, 0, 1, 2}},
+    {"to the end", {0}, -1, {1, 2, 3, 4, 0}},
+    {"onto the row just below the block", {1, 2}, 3, {0, 1, 2, 3, 4}},
+    {"onto the block itself", {1, 2}, 2, {0, 1, 2, 3, 4}},
+    {"a broken selection", {1, 3}, 0, {0, 1, 2, 3, 4}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QStringList all = editor->SortedValues();
+    ASSERT_EQ(all.size(), 5);
+    Select(sorted, c.Rows);
+    QStringList block;
+    for (const int row : c.Rows)
+      block << all[row];
+    EXPECT_EQ(Drag(*editor, sorted, sorted, c.DropRow).Offered, Qt::MoveAction);
+    QStringList expected;
+    for (const int position : c.Order)
+      expected << all[position];
+    EXPECT_EQ(editor->SortedValues(), expected);
+    EXPECT_EQ(Rows(sorted), expected);
+    if (c.Order != QList<int>{0, 1, 2, 3, 4}) {
+      EXPECT_EQ(Selected(sorted), block);
+      EXPECT_EQ(sorted->currentItem()->text(), block.last());
+    }
+  }
+  const QStringList all = editor->SortedValues();
+  editor->SortedSearch()->setText(u"a"_s);
+  ASSERT_TRUE(WaitUntil([&] { return sorted->count() < all.size(); }));
+  Select(sorted, {0});
+  Drag(*editor, sorted, sorted, -1);
+  EXPECT_EQ(editor->SortedValues(), all);
+}
+
+// A press of the left button on a selected row and a move start the drag of the list's rows;
+// with Ctrl held, or after a double-click, the move starts none.
+TEST_F(CustomSortedFieldForm, ALeftButtonPressAndMoveStartTheDrag)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_NO_FATAL_FAILURE(Show(*editor));
+  editor->MoveAllToSorted();
+  QListWidget* sorted = editor->SortedList();
+  QWidget* viewport = sorted->viewport();
+  struct TCase {
+    const char* Name;
+    Qt::KeyboardModifiers Held;
+    bool DoubleClick;
+    bool Starts;
+  };
+  const TCase cases[] = {
+    {"the left button alone", Qt::NoModifier, false, true},
+    {"with Ctrl held", Qt::ControlModifier, false, false},
+    {"after a double-click", Qt::NoModifier, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Select(sorted, {1});
+    const QPoint at = sorted->visualItemRect(sorted->item(1)).center();
+    if (c.DoubleClick) {
+      // The second press of a double-click, the button still held.
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+      QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+      QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(viewport, &twice);
+      Select(sorted, {1});
+    } else {
+      QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    }
+    // The list takes the first move off the press as the start of a drag and the next as the drag.
+    const QPoint away = at + QPoint(0, 3 * QApplication::startDragDistance());
+    for (const QPoint& to : {at + QPoint(0, 1), away}) {
+      QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, c.Held);
+      QApplication::sendEvent(viewport, &move);
+    }
+    const QDrag* drag = sorted->findChild<QDrag*>();
+    EXPECT_EQ(drag != nullptr, c.Starts);
+    if (drag) {
+      TCustomDropTarget read;
+      ASSERT_TRUE(read.ReadData(drag->mimeData()));
+      EXPECT_EQ(read.Items, QList<void*>{sorted});
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    editor->MoveAllToSorted();
+  }
 }
 
 // A stored field loads its mode, source and order; the mode decides what can be used.

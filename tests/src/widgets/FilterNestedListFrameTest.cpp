@@ -2,6 +2,7 @@
 // conditions the core library announces, and its pictures in both themes.
 #include "FilterBuilderFixture.h"
 
+#include "core/DeverirOptions.h"
 #include "theme/ThemePalette.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
@@ -12,7 +13,9 @@
 #include "support/ThemePictures.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,6 +146,127 @@ TEST_F(FilterNestedListFrameTest, TextModeShowsTheEditorWithAPlaceholderPerKindA
   EXPECT_TRUE(FFrame->Filtered());
   FFrame->GetFiltered = [] { return false; };
   EXPECT_FALSE(FFrame->Filtered());
+}
+
+// A script editor as the host gives one: a plain box that notes the language, the completion
+// scope and the commands asked of it. Its beautifier writes the keywords in capitals, through
+// the box as any change, and Cut and Copy act on a selection only.
+class TNotingEditor final : public TQueryTextEditor {
+public:
+  explicit TNotingEditor(QWidget* parent) : FBox(new QPlainTextEdit(parent))
+  {
+    QObject::connect(FBox, &QPlainTextEdit::textChanged, FBox, [this] {
+      if (OnTextModified && !FLoading)
+        OnTextModified();
+    });
+  }
+  QWidget* Widget() const override { return FBox; }
+  QString Text() const override { return FBox->toPlainText(); }
+  void SetText(const QString& text) override
+  {
+    FLoading = true;
+    FBox->setPlainText(text);
+    FLoading = false;
+  }
+  void SetReadOnly(bool readOnly) override { FBox->setReadOnly(readOnly); }
+  void InsertAtCaret(const QString& text) override { FBox->insertPlainText(text); }
+  void LoadWithPlaceholders(const QString& text, qsizetype, const QList<std::pair<qsizetype, qsizetype>>&) override
+  {
+    SetText(text);
+  }
+  void SetPlaceholderText(const QString& text) override { FBox->setPlaceholderText(text); }
+  void SetScriptLanguage(TCCConnType connType) override { Languages << connType; }
+  void SetCompletionScope(TDeverirHandle holder) override { Scopes << holder; }
+  bool CanRunCommand(TQueryEditorCommand command) const override
+  {
+    const bool selection = FBox->textCursor().hasSelection();
+    return (command != TQueryEditorCommand::Cut && command != TQueryEditorCommand::Copy) || selection;
+  }
+  void RunCommand(TQueryEditorCommand command) override
+  {
+    Commands << command;
+    if (command == TQueryEditorCommand::Beautify)
+      FBox->setPlainText(FBox->toPlainText().replace(u" and "_s, u" AND "_s));
+    else if (command == TQueryEditorCommand::SelectAll)
+      FBox->selectAll();
+  }
+
+  QList<TCCConnType> Languages;
+  QList<TDeverirHandle> Scopes;
+  QList<TQueryEditorCommand> Commands;
+
+private:
+  QPlainTextEdit* FBox;
+  bool FLoading = false;
+};
+
+// Entering text mode lays the text out anew without counting it as an edit. The editor completes
+// for MySQL until the host names the schema, then for the frame's connection kind and that
+// schema while code completion is on; it takes the focus when asked, has the editing menu and is
+// drawn in the theme's colour.
+TEST_F(FilterNestedListFrameTest, TheTextEditorIsBeautifiedOnEntryAndHasItsMenuCompletionFocusAndColour)
+{
+  TNotingEditor* editor = nullptr;
+  FFrame->TextEditorFactory = [&editor](QWidget* parent) {
+    auto made = std::make_unique<TNotingEditor>(parent);
+    editor = made.get();
+    return made;
+  };
+  FFrame->SupportTextMode = true;
+  Show(u"city"_s);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->Languages, QList<TCCConnType>{ccMYSQL});
+  QSignalSpy changed(FFrame.get(), &TFilterNestedListFrame::FilterFrameChanged);
+  FFrame->SetFiltersScript(u"\"city\" = 'Lyon' and \"score\" > 2"_s);
+  FFrame->SetIsTextMode(true);
+  EXPECT_EQ(FFrame->FiltersScript(), u"\"city\" = 'Lyon' AND \"score\" > 2"_s);
+  EXPECT_TRUE(editor->Commands.contains(TQueryEditorCommand::Beautify));
+  EXPECT_FALSE(FFrame->PendingChanges());
+  EXPECT_EQ(changed.count(), 0);
+
+  // Completion follows the schema the host names, while the option allows it.
+  const bool completion = DeverirOptions.UseCodeCompletion;
+  const auto restore = qScopeGuard([completion] { DeverirOptions.UseCodeCompletion = completion; });
+  FFrame->SetConnType(ccPGSQL);
+  for (const bool on : {true, false}) {
+    DeverirOptions.UseCodeCompletion = on;
+    FFrame->SetFEEMemoSchema(TDeverirHandle(42));
+    EXPECT_EQ(editor->Languages.last(), ccPGSQL);
+    EXPECT_EQ(editor->Scopes.last(), on ? TDeverirHandle(42) : TDeverirHandle(0));
+  }
+
+  // The menu of a right click in the editor.
+  FFrame->show();
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  FFrame->SetFilterEEMemoFocus();
+  EXPECT_TRUE(editor->Widget()->hasFocus());
+  QWidget* input = editor->InputWidget();
+  emit input->customContextMenuRequested(QPoint(10, 10));
+  QMenu* menu = FFrame->FilterTextMenu();
+  ASSERT_TRUE(menu && QTest::qWaitFor([menu] { return menu->isVisible(); }));
+  QStringList entries;
+  for (const QAction* action : menu->actions())
+    entries << (action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+  EXPECT_EQ(entries, (QStringList{u"Undo"_s, u"Redo"_s, u"-"_s, u"Cut (off)"_s, u"Copy (off)"_s, u"Paste"_s, u"-"_s,
+                                  u"Select All"_s}));
+  menu->actions().last()->trigger();
+  menu->hide();
+  EXPECT_EQ(editor->Commands.last(), TQueryEditorCommand::SelectAll);
+  EXPECT_TRUE(static_cast<QPlainTextEdit*>(editor->Widget())->textCursor().hasSelection());
+
+  // Its ground in the theme's colour, light and dark, past the text's last line.
+  FFrame->SetFiltersScript(QString());
+  const auto pictures = ShootInBothThemes(FFrame.get(), u"filter-builder"_s, u"filter-text-editor"_s);
+  const QWidget* box = static_cast<QPlainTextEdit*>(editor->Widget())->viewport();
+  const QPoint inside = box->mapTo(FFrame.get(), QPoint(box->width() - 6, box->height() - 6));
+  for (const bool dark : {false, true}) {
+    const QImage& picture = pictures[dark];
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()).rgb(),
+              ThemeQColor(TThemeColor::FilterTextEditor, dark ? themeDark : themeWindows).rgb())
+      << (dark ? "dark" : "light");
+  }
 }
 
 TEST_F(FilterNestedListFrameTest, DisablingNests)
