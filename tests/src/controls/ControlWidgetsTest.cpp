@@ -559,6 +559,8 @@ TEST_F(ControlWidgets, ALongCaptionOnTheRightHasItsHintAndAClickOnItOpensThePick
     }
   });
   QTest::mouseClick(picker->DescriptionLabel(), Qt::LeftButton);
+  // Without a form the closing step runs here, while what it writes still exists.
+  QCoreApplication::processEvents();
   EXPECT_TRUE(wasOpen);
   EXPECT_TRUE(Pane->ChangedNodes.empty());
   EXPECT_FALSE(opened.isNull());
