@@ -58,6 +58,18 @@ enum TCMControlContainerDirection : int32_t {
   ControlContainerDirectionHorizontal = 1,
 };
 
+// Where the children of a side-by-side container stand within its height.
+enum TCMControlContainerVerticalAlignment : int32_t {
+  ControlContainerVerticalAlignmentTop = 0,
+  ControlContainerVerticalAlignmentCenter = 1,
+  ControlContainerVerticalAlignmentBottom = 2,
+};
+
+enum TCMControlSpaceStyle : int32_t {
+  ControlSpaceStyleNone = 0,
+  ControlSpaceStyleSeparator = 1,
+};
+
 enum TCMControlInputDescriptionPosition : int32_t {
   ControlInputDescriptionPositionLeft = 0,
   ControlInputDescriptionPositionTop = 1,
@@ -114,6 +126,10 @@ public:
 #include "PropertyEnumerators.inc"
   };
   TCMControlContainerDirection Direction() { return TCMControlContainerDirection(GetIntProperty(pnDirection)); }
+  TCMControlContainerVerticalAlignment VerticalAlignment()
+  {
+    return TCMControlContainerVerticalAlignment(GetIntProperty(pnVerticalAlignment));
+  }
   uint32_t ChildrenCount() { return readListCount(pnChildren); }
   TDeverirHandle GetChild(int32_t index) { return readObject(pnChildren, index); }
   uint32_t MenuItemsCount() { return readListCount(pnMenuItems); }
@@ -152,6 +168,8 @@ public:
   bool Expandable() { return GetBoolProperty(pnExpandable); }
   bool Expanded() { return GetBoolProperty(pnExpanded); }
   void SetExpanded(bool value) { SetBoolProperty(pnExpanded, value); }
+  // The image of the title bar, one of TCMControlImageType.
+  int32_t ImageType() { return GetIntProperty(pnImageType); }
 };
 
 class TCMControlScrollBox : public TCMControlContainer {
@@ -173,8 +191,7 @@ public:
 #include "PropertyEnumerators.inc"
   };
   uint32_t SpaceLevel() { return GetUIntProperty(pnSpaceLevel); }
-  // 1: a separator line.
-  int32_t Style() { return GetIntProperty(pnStyle); }
+  TCMControlSpaceStyle Style() { return TCMControlSpaceStyle(GetIntProperty(pnStyle)); }
   void fetchProperties() override {}
 };
 
@@ -327,13 +344,19 @@ public:
   bool Checked_Cache = false;
 };
 
+enum TCMControlColorPickerShapeType : int32_t {
+  ControlColorPickerShapeTypeRectangle = 0,
+  ControlColorPickerShapeTypeSquare = 1,
+  ControlColorPickerShapeTypeCircle = 2,
+};
+
 class TCMControlColorPicker : public TCMControlInput {
 public:
   enum : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/controls/ColorPicker.tbl"
 #include "PropertyEnumerators.inc"
   };
-  int32_t ShapeType() { return GetIntProperty(pnShapeType); }
+  TCMControlColorPickerShapeType ShapeType() { return TCMControlColorPickerShapeType(GetIntProperty(pnShapeType)); }
   bool WithOpacity() { return GetBoolProperty(pnWithOpacity); }
   int32_t R() { return GetIntProperty(pnR); }
   int32_t G() { return GetIntProperty(pnG); }

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +193,7 @@ void TControlPanel::ReadContainer(TCMControlContainer& model, bool refreshChildL
   IndentLevel = model.IndentLevel();
   SizeType = model.SizeType();
   FDirection = model.Direction();
+  FVerticalAlignment = model.VerticalAlignment();
   if (!refreshChildList)
     return;
   FChildList.clear();
@@ -260,13 +263,15 @@ void TControlPanel::resizeEvent(QResizeEvent* event)
 
 QSize TControlPanel::LayoutChildren(int extraWidth)
 {
+  const bool vertical = FDirection == ControlContainerDirectionVertical;
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+  // The height each child took, for the second placement of side-by-side children.
+  QList<int> extents;
   FRequireExtraWidth = false;
   for (const TDeverirHandle child : FChildList) {
-    const bool vertical = FDirection == ControlContainerDirectionVertical;
     int newLeft = vertical ? 0 : x;
     int newTop = vertical ? y : 0;
     bool stretches = false;
@@ -276,10 +281,29 @@ QSize TControlPanel::LayoutChildren(int extraWidth)
       y = newTop;
     else
       x = newLeft;
+    extents.append(newTop);
     width = std::max(width, newLeft);
     height = std::max(height, newTop);
   }
+  if (!vertical && FVerticalAlignment != ControlContainerVerticalAlignmentTop)
+    AlignChildren(extraWidth, height, extents);
   return {width, height};
+}
+
+// Side by side, each child is placed again within the tallest one's height: centred, or at the
+// bottom.
+void TControlPanel::AlignChildren(int extraWidth, int height, const QList<int>& extents)
+{
+  int x = 0;
+  for (qsizetype i = 0; i < FChildList.size(); ++i) {
+    const int room = height - extents.at(i);
+    const int top = FVerticalAlignment == ControlContainerVerticalAlignmentCenter ? room / 2 : room;
+    int newLeft = x;
+    int newTop = top;
+    bool stretches = false;
+    FFrame.LayoutControl(FChildList.at(i), FDirection, x, top, extraWidth, newLeft, newTop, stretches);
+    x = newLeft;
+  }
 }
 
 void TControlPanel::layoutChilds(bool topDown)
@@ -289,7 +313,7 @@ void TControlPanel::layoutChilds(bool topDown)
   const QSize used = LayoutChildren(0);
   FFitWidth = used.width();
   ChildHost()->resize(used);
-  resize(used.width(), ContentHeight(used.height()));
+  resize(ContainerWidth(used.width()), ContentHeight(used.height()));
   PlaceParts();
   if (size() != before && !topDown)
     FFrame.RequestParentLayout(this);
@@ -304,44 +328,70 @@ void TControlPanel::layoutForExtraWidth()
   const int constraint = FFrame.ConstraintWidth(this);
   const QSize used = LayoutChildren(std::max(0, constraint - FFitWidth));
   ChildHost()->resize(std::max(used.width(), constraint), used.height());
-  resize(ChildHost()->width(), ContentHeight(used.height()));
+  resize(ContainerWidth(ChildHost()->width()), ContentHeight(used.height()));
   PlaceParts();
 }
 
 // Sections --------------------------------------------------------------------------------------
 
-// The title bar: an arrow that shows the folding, and the section's title.
+int TControlSection::TitleLeft(double scale, int imageWidth)
+{
+  const int glyphArea = int(std::lrint(17 * scale));
+  return imageWidth > 0 ? glyphArea + imageWidth + int(std::lrint(4 * scale)) : glyphArea;
+}
+
+// The title bar: the fold glyph of a section that folds (the style's tree glyph, so that it looks
+// as a tree's), the node's image and the title in semi-bold. A click folds or unfolds a section that
+// folds; one that cannot fold shows no glyph, keeps the arrow cursor and ignores clicks.
 class TControlSection::THeader : public TPanel {
 public:
   explicit THeader(TControlSection* section) : TPanel(section), FSection(section)
   {
     setFrameShape(QFrame::NoFrame);
-    setCursor(Qt::PointingHandCursor);
+    QFont title = font();
+    title.setPointSizeF(title.pointSizeF() + 1);
+    title.setWeight(QFont::DemiBold);
+    setFont(title);
   }
   QString Title;
+  QImage Image;
+  // The width the glyph, the image and the title take.
+  int FitWidth() const
+  {
+    return TitleLeft(Scale(), Image.isNull() ? 0 : ImageWidth()) + fontMetrics().horizontalAdvance(Title);
+  }
+  void SetExpandable(bool expandable)
+  {
+    if (expandable)
+      setCursor(Qt::PointingHandCursor);
+    else
+      unsetCursor();
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override
   {
     TPanel::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int arrow = height() / 3;
-    const QPoint centre(arrow, height() / 2);
-    QPolygon glyph;
-    if (FSection->Expanded())
-      glyph << centre + QPoint(-arrow / 2, -arrow / 4) << centre + QPoint(arrow / 2, -arrow / 4)
-            << centre + QPoint(0, arrow / 2);
-    else
-      glyph << centre + QPoint(-arrow / 4, -arrow / 2) << centre + QPoint(-arrow / 4, arrow / 2)
-            << centre + QPoint(arrow / 2, 0);
-    painter.setBrush(palette().color(QPalette::WindowText));
-    painter.drawPolygon(glyph);
-    QFont bold = font();
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.drawText(rect().adjusted(arrow * 2 + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Title);
+    const double scale = Scale();
+    if (FSection->Expandable()) {
+      QStyleOption glyph;
+      glyph.initFrom(this);
+      const int side = int(std::lrint(16 * scale));
+      glyph.rect = QRect(-int(std::lrint(scale)), (height() - side) / 2, side, side);
+      glyph.state = QStyle::State_Children | QStyle::State_Item | QStyle::State_Enabled |
+                    (FSection->Expanded() ? QStyle::State_Open : QStyle::State_None);
+      style()->drawPrimitive(QStyle::PE_IndicatorBranch, &glyph, &painter, this);
+    }
+    int x = TitleLeft(scale, 0);
+    if (!Image.isNull()) {
+      const QSize image = Image.deviceIndependentSize().toSize();
+      painter.drawImage(QRect(QPoint(x, (height() - image.height()) / 2), image), Image);
+      x = TitleLeft(scale, image.width());
+    }
+    painter.setPen(isEnabled() ? ThemeQColor(TThemeColor::ControlSectionTitle)
+                               : palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Title);
   }
   void mouseReleaseEvent(QMouseEvent* event) override
   {
@@ -350,6 +400,8 @@ protected:
   }
 
 private:
+  double Scale() const { return logicalDpiX() / 96.0; }
+  int ImageWidth() const { return Image.deviceIndependentSize().toSize().width(); }
   TControlSection* FSection;
 };
 
@@ -367,14 +419,23 @@ int TControlSection::HeaderHeight() const { return FFrame.Scaled(24); }
 
 int TControlSection::ContentHeight(int children) const { return HeaderHeight() + (FExpanded ? children : 0); }
 
+int TControlSection::ContainerWidth(int children) const { return std::max(children, FHeader->FitWidth()); }
+
 void TControlSection::objectToControl(bool layoutParent, bool refreshChildList)
 {
+  int32_t imageType = ControlImageTypeNone;
   {
     auto& model = static_cast<TCMControlSection&>(Model());
     const TCMReadAccess access(model);
     FHeader->Title = model.Description();
     FExpandable = model.Expandable();
     FExpanded = !FExpandable || model.Expanded();
+    imageType = model.ImageType();
+  }
+  FHeader->SetExpandable(FExpandable);
+  if (imageType != FImageType) {
+    FImageType = imageType;
+    FHeader->Image = CreateGlyphImage(imageType, false, FFrame.Scaled(100) / 100.0);
   }
   FContent->setVisible(FExpanded);
   TControlPanel::objectToControl(layoutParent, refreshChildList);
@@ -551,7 +612,7 @@ void TControlScrollBox::layoutForExtraWidth()
       if (const TControlWidget* control = TControlWidget::Of(child); control && control->CCHandle() == FChildList.at(i))
         widget = child;
     if (auto* panel = dynamic_cast<TControlPanel*>(widget)) {
-      panel->resize(std::max(panel->FitWidth(), constraint - panel->x()), panel->height());
+      panel->resize(std::max(panel->NaturalWidth(), constraint - panel->x()), panel->height());
       panel->layoutForExtraWidth();
     }
   }
@@ -608,7 +669,7 @@ void TControlSpace::objectToControl(bool layoutParent, bool refreshChildList)
     IndentLevel = model.IndentLevel();
     SizeType = model.SizeType();
     SpaceLevel = model.SpaceLevel();
-    Separator = model.Style() == 1;
+    Separator = model.Style() == ControlSpaceStyleSeparator;
   }
   update();
   if (layoutParent)

@@ -593,7 +593,7 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     int width = panel->width();
     if (panel->RequireExtraWidth()) {
       requireExtraWidth = true;
-      width = extraWidth + panel->FitWidth();
+      width = std::max(extraWidth + panel->FitWidth(), panel->NaturalWidth());
     }
     int x = left + indent;
     if (!section && direction == ControlContainerDirectionHorizontal && panel->IsInputControl())
@@ -733,7 +733,7 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     if (memo->VerticalSizeType >= ControlSizeTypeTiny && memo->VerticalSizeType <= ControlSizeTypeLarge)
       content.setHeight(Scaled(Heights[memo->VerticalSizeType]));
   } else if (auto* picker = qobject_cast<TControlColorPicker*>(control)) {
-    content = picker->ShapeType() == 0 ? QSize(Scaled(34), Scaled(17)) : QSize(Scaled(21), Scaled(21));
+    content = picker->ShapeType() == ControlColorPickerShapeTypeRectangle ? QSize(Scaled(34), Scaled(17)) : QSize(Scaled(21), Scaled(21));
   } else if (qobject_cast<TControlSlider*>(control)) {
     // A slider keeps its size.
   } else if (auto* edit = qobject_cast<TControlEdit*>(control); edit && widget->SizeType == ControlSizeTypeAuto) {

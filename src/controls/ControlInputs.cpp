@@ -12,7 +12,12 @@
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ColorPicker.h"
+#include "widgets/ColorTexts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCalendarWidget>
@@ -22,6 +27,7 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QWheelEvent>
 #include <QTextLayout>
@@ -193,19 +199,28 @@ void TControlInputWidget::Flush() { FChangeHandler.DeactivateControlChange(this)
 void TControlInputWidget::setIsModified(bool value)
 {
   FIsModified = value;
-  QWidget* control = Content();
   if (!value) {
-    // Back to the colours of the theme around it.
-    control->setPalette(QPalette());
+    ShowModifiedColour(nullptr);
     return;
   }
   const TColor edit = ThemeGridEditColor();
   const QColor modified =
     ColorRefToQColor(BlendColors(QColorToColorRef(palette().color(QPalette::Base)), edit, 0.4));
+  ShowModifiedColour(&modified);
+}
+
+void TControlInputWidget::ShowModifiedColour(const QColor* colour)
+{
+  QWidget* control = Content();
+  if (!colour) {
+    // Back to the colours of the theme around it.
+    control->setPalette(QPalette());
+    return;
+  }
   // An edit part fills with Base; a fixed list draws as a button.
   QPalette colours;
-  colours.setColor(QPalette::Base, modified);
-  colours.setColor(QPalette::Button, modified);
+  colours.setColor(QPalette::Base, *colour);
+  colours.setColor(QPalette::Button, *colour);
   control->setPalette(colours);
 }
 
@@ -1188,27 +1203,58 @@ TControlCheckBox::TControlCheckBox(TControlFrameServices& frame, TDeverirHandle 
     : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlCheckBox>()),
       FButton(radio ? static_cast<QAbstractButton*>(new TRadioButton(this)) : new TCheckBox(this)), FRadio(radio)
 {
-  connect(FButton, &QAbstractButton::clicked, this, [this](bool checked) {
-    WriteAndReport([&](TCMControlInput& input) {
-      auto& model = static_cast<TCMControlCheckBox&>(input);
-      model.SetChecked(checked);
-      if (!FRadio)
-        model.SetIsModified(true);
-    });
-  });
+  connect(FButton, &QAbstractButton::clicked, this, &TControlCheckBox::Clicked);
   resize(frame.Scaled(FRadio ? 113 : 97), frame.Scaled(17));
+}
+
+// A radio button that was checked already reports nothing: the core library decides which
+// button of a group is checked and unchecks the others by its refresh. A check box standing for
+// differing values leaves its grayed state checked.
+void TControlCheckBox::Clicked()
+{
+  if (FRadio && FShownChecked)
+    return;
+  if (auto* box = qobject_cast<QCheckBox*>(FButton))
+    box->setTristate(false);
+  FShownChecked = FButton->isChecked();
+  if (!FRadio && FMarkModifiedOnChange)
+    setIsModified(true);
+  const bool checked = FShownChecked;
+  const bool modified = IsModified();
+  WriteAndReport([&](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlCheckBox&>(input);
+    model.SetChecked(checked);
+    if (!FRadio)
+      model.SetIsModified(modified);
+  });
 }
 
 void TControlCheckBox::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
+  bool multiple = false;
+  bool modified = false;
   {
     auto& model = static_cast<TCMControlCheckBox&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
+    if (!FRadio) {
+      multiple = model.IsMultiple();
+      FMarkModifiedOnChange = model.MarkModifiedOnChange();
+      modified = model.IsModified();
+    }
   }
   const QSignalBlocker blocker(FButton);
-  FButton->setChecked(static_cast<TCMControlCheckBox&>(Model()).Checked_Cache);
+  const bool checked = static_cast<TCMControlCheckBox&>(Model()).Checked_Cache;
+  if (auto* box = qobject_cast<QCheckBox*>(FButton)) {
+    box->setTristate(multiple);
+    box->setCheckState(multiple ? Qt::PartiallyChecked : checked ? Qt::Checked : Qt::Unchecked);
+  } else {
+    FButton->setChecked(checked);
+  }
+  FShownChecked = FButton->isChecked();
+  if (!FRadio)
+    setIsModified(modified);
   const QString caption = Model().Description_Cache;
   const bool changed = FButton->text() != caption;
   FButton->setText(caption);
@@ -1218,6 +1264,17 @@ void TControlCheckBox::objectToControl(bool layoutParent, bool refreshChildList)
   setEnabled(ParentEnabled(this));
   if (layoutParent && changed)
     FFrame.RequestParentLayout(this);
+}
+
+// The modified colour fills the panel the box stands on, round the box and behind its caption;
+// the box itself keeps its own colours.
+void TControlCheckBox::ShowModifiedColour(const QColor* colour)
+{
+  setAutoFillBackground(colour != nullptr);
+  QPalette colours;
+  if (colour)
+    colours.setColor(QPalette::Window, *colour);
+  setPalette(colours);
 }
 
 // Spin edits --------------------------------------------------------------------------------------
@@ -1247,10 +1304,33 @@ class TControlSpinEdit::TSpin : public TSpinEdit {
 public:
   using TSpinEdit::TSpinEdit;
   int Decimals = 0;
+  // The hint of the empty edit; with empty, the edit shows no number, only that hint, until the
+  // user types or steps.
+  void ShowHint(const QString& hint, bool empty)
+  {
+    lineEdit()->setPlaceholderText(hint);
+    FEmpty = empty;
+    if (empty)
+      lineEdit()->clear();
+  }
+  QString Hint() const { return lineEdit()->placeholderText(); }
 
 protected:
+  void stepBy(int steps) override
+  {
+    FEmpty = false;
+    TSpinEdit::stepBy(steps);
+  }
+  void keyPressEvent(QKeyEvent* event) override
+  {
+    if (!event->text().isEmpty())
+      FEmpty = false;
+    TSpinEdit::keyPressEvent(event);
+  }
   QString textFromValue(int value) const override
   {
+    if (FEmpty)
+      return QString();
     return Decimals <= 0 ? QLocale().toString(value)
                          : QLocale().toString(value / std::pow(10.0, Decimals), 'f', Decimals);
   }
@@ -1268,6 +1348,7 @@ protected:
   }
 
 private:
+  bool FEmpty = false;
   // The user's form of a number, else the "." one.
   static std::optional<double> Number(const QString& text)
   {
@@ -1283,19 +1364,27 @@ TControlSpinEdit::TControlSpinEdit(TControlFrameServices& frame, TDeverirHandle 
     : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlSpinEdit>()), FSpin(new TSpin(this))
 {
   FSpin->installEventFilter(this);
-  connect(FSpin, &QSpinBox::valueChanged, this, [this] {
-    if (FRefreshing)
+  // Enter sends the value again unchanged: only a new value is an edit.
+  connect(FSpin, &QSpinBox::valueChanged, this, [this](int value) {
+    if (FRefreshing || value == FShownValue)
       return;
-    HoldWrite([this](TCMControlInput& input) {
-      auto& model = static_cast<TCMControlSpinEdit&>(input);
-      model.SetVal(FSpin->value());
-      model.SetIsModified(true);
+    FShownValue = value;
+    HoldChange([this] {
+      if (FMarkModifiedOnChange)
+        setIsModified(true);
+      const bool modified = IsModified();
+      WriteAndReport([&](TCMControlInput& input) {
+        auto& model = static_cast<TCMControlSpinEdit&>(input);
+        model.SetVal(FSpin->value());
+        model.SetIsModified(modified);
+      });
     });
   });
   resize(frame.Scaled(121), frame.Scaled(24));
 }
 
 QAbstractSpinBox* TControlSpinEdit::Spin() const { return FSpin; }
+QString TControlSpinEdit::Hint() const { return FSpin->Hint(); }
 QWidget* TControlSpinEdit::Content() const { return FSpin; }
 int32_t TControlSpinEdit::Value() const { return FSpin->value(); }
 void TControlSpinEdit::SetValue(int32_t value) { FSpin->setValue(value); }
@@ -1304,18 +1393,32 @@ void TControlSpinEdit::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
   TControlRange range;
+  bool multiple = false;
+  bool modified = false;
+  QString placeholder;
   {
     auto& model = static_cast<TCMControlSpinEdit&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
     range = ReadControlRange(model);
     FSpin->Decimals = std::clamp(model.NumOfDecimal(), 0, 9);
+    placeholder = model.Placeholder();
+    multiple = model.IsMultiple();
+    FMarkModifiedOnChange = model.MarkModifiedOnChange();
+    modified = model.IsModified();
   }
   FRefreshing = true;
-  FSpin->setRange(range.Minimum, range.Maximum);
-  FSpin->setSingleStep(range.Step);
-  FSpin->setValue(range.Value);
+  {
+    const QSignalBlocker blocker(FSpin);
+    FSpin->setRange(range.Minimum, range.Maximum);
+    FSpin->setSingleStep(range.Step);
+    FSpin->setValue(range.Value);
+    FShownValue = FSpin->value();
+    // Standing for differing values, the edit is empty with its placeholder, else "Multiple".
+    FSpin->ShowHint(multiple && placeholder.isEmpty() ? tr("Multiple") : placeholder, multiple);
+  }
   FRefreshing = false;
+  setIsModified(modified);
   Refreshed(layoutParent);
 }
 
@@ -1326,13 +1429,53 @@ TControlSlider::TControlSlider(TControlFrameServices& frame, TDeverirHandle hand
 {
   FTrack->setOrientation(Qt::Horizontal);
   FTrack->installEventFilter(this);
-  connect(FTrack, &QSlider::valueChanged, this, [this] {
-    if (FRefreshing)
-      return;
-    HoldWrite([this](TCMControlInput& input) { static_cast<TCMControlSlider&>(input).SetVal(FTrack->value()); });
+  connect(FTrack, &QSlider::valueChanged, this, &TControlSlider::Moved);
+  connect(FTrack, &QSlider::sliderPressed, this, &TControlSlider::ShowValueTip);
+  connect(FTrack, &QSlider::sliderReleased, this, [this] {
+    QToolTip::hideText();
+    Flush();
   });
-  connect(FTrack, &QSlider::sliderReleased, this, [this] { Flush(); });
   resize(frame.Scaled(150), frame.Scaled(17));
+}
+
+int TControlSlider::Snapped(int position, int minimum, int maximum, int increment)
+{
+  if (position == maximum || increment <= 0)
+    return position;
+  return int(std::floor(double(position - minimum) / increment) * increment + minimum);
+}
+
+QString TControlSlider::ValueText() const
+{
+  if (FNumOfDecimal <= 0)
+    return QString::number(FTrack->value());
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(FTrack->value() / std::pow(10.0, FNumOfDecimal), 'f', FNumOfDecimal);
+}
+
+// A moved thumb stops on the steps counted from the minimum (the maximum is always reached); the
+// snapped position comes back here and is the one reported.
+void TControlSlider::Moved(int position)
+{
+  if (FRefreshing)
+    return;
+  const int snapped = Snapped(position, FTrack->minimum(), FTrack->maximum(), FIncrement);
+  if (snapped != position) {
+    FTrack->setValue(snapped);
+    return;
+  }
+  if (FTrack->isSliderDown())
+    ShowValueTip();
+  HoldWrite([this](TCMControlInput& input) { static_cast<TCMControlSlider&>(input).SetVal(FTrack->value()); });
+}
+
+// While the thumb is held the value stands above it, with the node's decimals.
+void TControlSlider::ShowValueTip()
+{
+  const QRect thumb = FTrack->ThumbRect();
+  const QPoint above = FTrack->mapToGlobal(QPoint(thumb.center().x(), thumb.top() - FFrame.Scaled(24)));
+  QToolTip::showText(above, ValueText(), FTrack);
 }
 
 void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
@@ -1344,7 +1487,9 @@ void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
     const TCMReadAccess access(model);
     ReadInput(model);
     range = ReadControlRange(model);
+    FNumOfDecimal = std::clamp(model.NumOfDecimal(), 0, 9);
   }
+  FIncrement = range.Step;
   FRefreshing = true;
   FTrack->setRange(range.Minimum, range.Maximum);
   FTrack->setSingleStep(range.Step);
@@ -1358,7 +1503,8 @@ void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
 
 namespace {
 
-// The swatch of a colour picker: its colour, a rectangle, a square or a circle.
+// The swatch of a colour picker: its colour, a rectangle, a square or a circle. Standing for
+// differing colours, a rectangle or a square shows the ground of that state with three dots.
 class TControlColorSwatch : public QWidget {
 public:
   explicit TControlColorSwatch(TControlColorPicker* picker) : QWidget(picker), FPicker(picker)
@@ -1372,34 +1518,55 @@ protected:
   {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor colour = ColorRefToQColor(FPicker->Color());
-    colour.setAlphaF(FPicker->WithOpacity() ? FPicker->Opacity() / 100.0 : 1.0);
+    const bool multiple = FPicker->IsMultiple();
+    QColor colour = multiple ? ThemeQColor(TThemeColor::ControlMultipleSwatch) : ColorRefToQColor(FPicker->Color());
+    colour.setAlphaF(!multiple && FPicker->WithOpacity() ? FPicker->Opacity() / 100.0 : 1.0);
     painter.setBrush(colour);
     painter.setPen(ThemeQColor(TThemeColor::Border));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (FPicker->ShapeType() == 2)
+    if (FPicker->ShapeType() == ControlColorPickerShapeTypeCircle) {
       painter.drawEllipse(box);
-    else
-      painter.drawRoundedRect(box, 2, 2);
+      return;
+    }
+    painter.drawRoundedRect(box, 2, 2);
+    if (multiple)
+      DrawDots(painter);
   }
-  void mouseReleaseEvent(QMouseEvent*) override
+  void mouseReleaseEvent(QMouseEvent* event) override
   {
-    if (OnClick)
+    if (event->button() == Qt::LeftButton && OnClick)
       OnClick();
   }
 
 private:
+  // Three dots across the middle, a scaled 4 pixels wide, with equal gaps round them.
+  void DrawDots(QPainter& painter) const
+  {
+    const int d = int(std::ceil(logicalDpiX() / 96.0 * 4));
+    const int g = (width() - 3 * d) / 4;
+    painter.setPen(QPen(ThemeQColor(TThemeColor::ControlMultipleDots), 1));
+    painter.setBrush(ThemeQColor(TThemeColor::ControlMultipleDots));
+    for (int i = 0; i < 3; ++i)
+      painter.drawEllipse(QRect((i + 1) * g + i * d, (height() - d) / 2, d, d));
+  }
   TControlColorPicker* FPicker;
 };
 
 } // namespace
 
 TControlColorPicker::TControlColorPicker(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlColorPicker>())
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlColorPicker>()),
+      FMenu(new QMenu(this))
 {
   auto* swatch = new TControlColorSwatch(this);
   swatch->OnClick = [this] { OpenPicker(); };
+  swatch->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(swatch, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowMenu(FSwatch->mapToGlobal(at)); });
   FSwatch = swatch;
+  FCopyAction = FMenu->addAction(tr("Copy"), this, &TControlColorPicker::copyColor);
+  FPasteAction = FMenu->addAction(tr("Paste"), this, &TControlColorPicker::pasteColor);
+  DescriptionLabel()->installEventFilter(this);
   resize(frame.Scaled(185), frame.Scaled(41));
 }
 
@@ -1412,35 +1579,91 @@ void TControlColorPicker::objectToControl(bool layoutParent, bool refreshChildLi
     ReadInput(model);
     FShapeType = model.ShapeType();
     FWithOpacity = model.WithOpacity();
+    FIsMultiple = model.IsMultiple();
     FColor = RGB(model.R() & 0xFF, model.G() & 0xFF, model.B() & 0xFF);
     // Opacity travels in whole percent, rounded down.
     FOpacity = std::clamp(int(std::floor(model.A() * 100 + 1e-9)), 0, 100);
   }
-  FSwatch->update();
+  UpdateDisplay();
   Refreshed(layoutParent);
+  // A long caption on the right may be cut by the pane's edge: its tool tip shows it whole.
+  const QString caption = DescriptionLabel()->text();
+  const bool longCaption = DescriptionPosition() == ControlInputDescriptionPositionRight && caption.size() > 32;
+  DescriptionLabel()->setToolTip(longCaption ? caption : QString());
+}
+
+void TControlColorPicker::UpdateDisplay()
+{
+  FSwatch->setToolTip(FIsMultiple ? tr("Multiple") : ColorHintText(FColor, FWithOpacity, FOpacity));
+  FSwatch->update();
 }
 
 void TControlColorPicker::ChooseColor(TColor color, int opacity)
 {
+  FIsMultiple = false;
   FColor = color & 0xFFFFFF;
   FOpacity = std::clamp(opacity, 0, 100);
-  FSwatch->update();
-  const int percent = FWithOpacity ? FOpacity : 100;
+  UpdateDisplay();
   WriteAndReport([&](TCMControlInput& input) {
     auto& model = static_cast<TCMControlColorPicker&>(input);
     model.SetR(GetRValue(FColor));
     model.SetG(GetGValue(FColor));
     model.SetB(GetBValue(FColor));
-    model.SetA(percent / 100.0);
+    model.SetA(FOpacity / 100.0);
   });
+}
+
+void TControlColorPicker::copyColor()
+{
+  QGuiApplication::clipboard()->setText(ColorToCopyText(FColor, FWithOpacity, FOpacity));
+}
+
+// A text that names no colour changes nothing; a picker without opacity keeps its own.
+void TControlColorPicker::pasteColor()
+{
+  const TPastedColor pasted = ParseSwatchColorText(QGuiApplication::clipboard()->text(), QLocale().decimalPoint().at(0));
+  if (pasted.Kind == TPastedColor::Applied)
+    ChooseColor(pasted.Color, FWithOpacity ? pasted.Opacity : FOpacity);
+}
+
+void TControlColorPicker::ShowMenu(const QPoint& screenPoint)
+{
+  FCopyAction->setEnabled(!FIsMultiple);
+  FMenu->popup(screenPoint);
+}
+
+QPoint TControlColorPicker::PickerPlace(const QRect& swatch, const QSize& form, const QRect& workArea)
+{
+  // Left of the swatch while there is room for twice the form there, else right of it.
+  const int x = swatch.x() - 2 * form.width() >= workArea.left() ? swatch.x() - form.width() : swatch.x() + swatch.width();
+  const int y = swatch.y() - (form.height() - swatch.height()) / 2;
+  return {x, std::min(y, workArea.bottom() + 1 - form.height())};
 }
 
 void TControlColorPicker::OpenPicker()
 {
+  if (FSwatch->focusPolicy() != Qt::NoFocus)
+    FSwatch->setFocus();
   TColorPickerForm picker(window());
   picker.OnGetColorSeriesTemplateCount = OnGetColorSeriesTemplateCount;
   picker.OnGetColorSeriesValues = OnGetColorSeriesValues;
   picker.PrepareShow(FColor, FWithOpacity, FOpacity);
+  const QRect swatch(FSwatch->mapToGlobal(QPoint(0, 0)), FSwatch->size());
+  const QScreen* screen = QGuiApplication::screenAt(swatch.topLeft());
+  const QRect workArea = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+  picker.move(PickerPlace(swatch, picker.frameGeometry().size(), workArea));
   if (picker.exec() == QDialog::Accepted)
     ChooseColor(picker.ColorPicked(), picker.Opacity());
+}
+
+// With the caption on the right, a click on it opens the picker as a click on the swatch does.
+bool TControlColorPicker::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == DescriptionLabel() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      DescriptionPosition() == ControlInputDescriptionPositionRight) {
+    OpenPicker();
+    return true;
+  }
+  return TControlInputWidget::eventFilter(watched, event);
 }

@@ -24,6 +24,8 @@
 
 class QFileDialog;
 class QListWidget;
+class QMenu;
+class QAction;
 class QToolButton;
 class QWheelEvent;
 class TColorPickerForm;
@@ -49,7 +51,11 @@ public:
   // Whether a child stretches, so that the panel takes extra width itself; its fitted width.
   bool RequireExtraWidth() const { return FRequireExtraWidth; }
   int FitWidth() const { return FFitWidth; }
+  // The width the container takes without extra width: a section's title bar may want more than
+  // its children.
+  int NaturalWidth() const { return ContainerWidth(FFitWidth); }
   TCMControlContainerDirection Direction() const { return FDirection; }
+  TCMControlContainerVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
   const QList<TDeverirHandle>& ChildList() const { return FChildList; }
 
   // The highlight: a tint that fades in and out over HighlightFrameSize frames of 13 ms, on this
@@ -68,6 +74,8 @@ protected:
   // The container's height for its children's, and the placing of its own parts (a section's
   // header above them).
   virtual int ContentHeight(int children) const { return children; }
+  // The container's width for its children's: a section is at least as wide as its title bar.
+  virtual int ContainerWidth(int children) const { return children; }
   virtual void PlaceParts() {}
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -77,8 +85,10 @@ protected:
   void CreateChildren(bool refreshChildList);
   // Lays the children out with extra width for those that take it; answers the size used.
   QSize LayoutChildren(int extraWidth);
+  void AlignChildren(int extraWidth, int height, const QList<int>& extents);
 
   TCMControlContainerDirection FDirection = ControlContainerDirectionVertical;
+  TCMControlContainerVerticalAlignment FVerticalAlignment = ControlContainerVerticalAlignmentTop;
   QList<TDeverirHandle> FChildList;
   bool FRequireExtraWidth = false;
   int FFitWidth = 0;
@@ -97,6 +107,9 @@ public:
 
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   bool Expanded() const { return FExpanded; }
+  bool Expandable() const { return FExpandable; }
+  // Where the title starts in the title bar at a scale, after an image of that width (0: none).
+  static int TitleLeft(double scale, int imageWidth);
   // What a click on the title does: writes the new state into the node (no change is
   // reported: folding is the panel's own business) and tells the frame.
   void SetExpanded(bool expanded);
@@ -105,6 +118,7 @@ public:
 protected:
   QWidget* ChildHost() override { return FContent; }
   int ContentHeight(int children) const override;
+  int ContainerWidth(int children) const override;
   void PlaceParts() override;
   int HeaderHeight() const;
 
@@ -114,6 +128,7 @@ private:
   TPanel* FContent;
   bool FExpanded = true;
   bool FExpandable = true;
+  int32_t FImageType = ControlImageTypeNone;
 };
 
 // The scrolling root of a pane. With pages, each child is one page and a row of titles above
@@ -227,6 +242,9 @@ protected:
   // The same for a write that reads the control when the change goes out.
   void HoldWrite(const std::function<void(TCMControlInput&)>& write);
   void Flush();
+  // Shows the modified colour, or (nil) the theme's colours again; on the control itself unless
+  // the input has a place of its own for it.
+  virtual void ShowModifiedColour(const QColor* colour);
   // Puts the control at its rectangle of the widget's coordinates; an input with buttons beside
   // its control shares the rectangle with them.
   virtual void PlaceContent(const QRect& content);
@@ -459,7 +477,10 @@ private:
   QString FShownText;
 };
 
-// Check boxes and radio buttons: a click is a choice, reported at once.
+// Check boxes and radio buttons: a click is a choice, reported at once. A check box standing for
+// objects with differing values shows its grayed state until a click checks it; a modified one
+// stands on the modified colour. A radio button does not uncheck the others: the core library
+// does, by its refresh; one checked already reports nothing when clicked.
 class TControlCheckBox : public TControlInputWidget {
   Q_OBJECT
 public:
@@ -468,9 +489,15 @@ public:
   QWidget* Content() const override { return FButton; }
   QAbstractButton* Button() const { return FButton; }
 
+protected:
+  void ShowModifiedColour(const QColor* colour) override;
+
 private:
+  void Clicked();
   QAbstractButton* FButton;
   const bool FRadio;
+  // The state shown before a click: what the node said last, or the user's last click.
+  bool FShownChecked = false;
 };
 
 // A whole number with step buttons, shown with the node's decimals (Val / 10^decimals) and
@@ -484,13 +511,18 @@ public:
   QAbstractSpinBox* Spin() const;
   int32_t Value() const;
   void SetValue(int32_t value);
+  // The hint the empty edit shows.
+  QString Hint() const;
 
 private:
   class TSpin;
   TSpin* FSpin;
+  // The value the node gave or the user's last edit.
+  int32_t FShownValue = 0;
 };
 
-// A number on a track; a step of 0 counts as 1.
+// A number on a track that stops on its steps from the minimum; a step of 0 counts as 1. While
+// the thumb is held a tool tip above it shows the value with the node's decimals.
 class TControlSlider : public TControlInputWidget {
   Q_OBJECT
 public:
@@ -498,12 +530,24 @@ public:
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   QWidget* Content() const override { return FTrack; }
   TTrackBar* Track() const { return FTrack; }
+  // Where a position stops: the step at or below it, counted from the minimum; the maximum stays.
+  static int Snapped(int position, int minimum, int maximum, int increment);
+  // The value as the tool tip shows it.
+  QString ValueText() const;
 
 private:
+  void Moved(int position);
+  void ShowValueTip();
   TTrackBar* FTrack;
+  int FIncrement = 1;
+  int FNumOfDecimal = 0;
 };
 
-// A colour swatch; a click opens the program's colour picker, whose choice is reported at once.
+// A colour swatch; a click opens the program's colour picker beside it, whose choice is reported
+// at once. Its menu copies the colour as "RRGGBB[AA]" and pastes "r, g, b[, a]", "r g b [a]" or
+// "[#]RRGGBB[AA]". Standing for differing colours it shows a ground of its own with three dots and
+// the hint "Multiple", and copies nothing, until a choice or a refresh ends that. With the caption
+// on the right, a click on the caption opens the picker too.
 class TControlColorPicker : public TControlInputWidget {
   Q_OBJECT
 public:
@@ -514,20 +558,36 @@ public:
   // Percent, 0 to 100.
   int Opacity() const { return FOpacity; }
   bool WithOpacity() const { return FWithOpacity; }
-  int32_t ShapeType() const { return FShapeType; }
-  // What the picker's OK does: the colour and opacity (kept within 0 to 100) become the node's.
+  TCMControlColorPickerShapeType ShapeType() const { return FShapeType; }
+  bool IsMultiple() const { return FIsMultiple; }
+  QMenu* Menu() const { return FMenu; }
+  // What the picker's OK and a paste do: the colour and opacity (kept within 0 to 100) become the
+  // node's.
   void ChooseColor(TColor color, int opacity);
+  void copyColor();
+  void pasteColor();
+  // Where the picker form of that size stands for a swatch at that rectangle of the screen.
+  static QPoint PickerPlace(const QRect& swatch, const QSize& form, const QRect& workArea);
   // The host's colour-series templates, as the frame had them when it made the picker.
   std::function<unsigned()> OnGetColorSeriesTemplateCount;
   std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnGetColorSeriesValues;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void OpenPicker();
+  void ShowMenu(const QPoint& screenPoint);
+  void UpdateDisplay();
   QWidget* FSwatch;
+  QMenu* FMenu;
+  QAction* FCopyAction;
+  QAction* FPasteAction;
   TColor FColor = 0;
   int FOpacity = 100;
   bool FWithOpacity = false;
-  int32_t FShapeType = 0;
+  bool FIsMultiple = false;
+  TCMControlColorPickerShapeType FShapeType = ControlColorPickerShapeTypeRectangle;
 };
 
 // A masked text with the program's reveal button. A field that stands for a password the core

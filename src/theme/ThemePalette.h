@@ -227,6 +227,9 @@ enum class TThemeColor {
   ControlComboSeparator, // the line of a separator entry in a combo box's list
   ControlHighlightTint,  // the fading tint over a panel that was just revealed
   ControlGridErrorText,  // a grid label in the error style
+  ControlSectionTitle,   // a section's title
+  ControlMultipleSwatch, // a colour swatch standing for differing colours
+  ControlMultipleDots,   // the three dots on it
   // A drop-down button's line between its picture and its arrow, shown while hot.
   DropDownArrowDivider,
   // The designers' header panel.

@@ -873,8 +873,8 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     }
     return IsEditLike(widget) && DrawDarkFrame(option, painter, widget);
   case PE_IndicatorBranch:
-    return qobject_cast<const QTreeView*>(widget) && (option->state & State_Children) &&
-           DrawDarkBranch(option, painter, widget);
+    // A tree's glyphs, and those of what folds as a tree does (a property pane's section).
+    return (option->state & State_Children) && DrawDarkBranch(option, painter, widget);
   case PE_IndicatorHeaderArrow:
     return IsTreeHeader(widget) && DrawDarkSortArrow(option, painter, widget);
   case PE_PanelItemViewItem:

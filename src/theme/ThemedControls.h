@@ -136,6 +136,8 @@ class TTrackBar : public QSlider {
   Q_OBJECT
 public:
   explicit TTrackBar(QWidget* parent = nullptr);
+  // Where the thumb stands, in the track bar's coordinates.
+  QRect ThumbRect() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -143,7 +145,6 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
-  QRect ThumbRect() const;
 
   bool FMouseOnThumb = false;
 };

@@ -55,7 +55,12 @@ int ReadHexPair(const QString& pair)
   return pair.toInt(nullptr, 16);
 }
 
-int ReadOpacityPiece(const QString& piece, QChar decimalPoint)
+// How an alpha 0 to 255 becomes an opacity.
+using TAlphaToOpacity = int (*)(int alpha);
+
+int TruncatedOpacity(int alpha) { return alpha * 100 / 255; }
+
+int ReadOpacityPiece(const QString& piece, QChar decimalPoint, TAlphaToOpacity alphaToOpacity)
 {
   if (const qsizetype percent = piece.indexOf(QLatin1Char('%')); percent >= 0)
     return ReadColorInteger(piece.left(percent));
@@ -66,25 +71,26 @@ int ReadOpacityPiece(const QString& piece, QChar decimalPoint)
   if (ok && fraction <= 1)
     return int(std::floor(fraction * 100));
   const int alpha = ReadColorInteger(piece);
-  return alpha < 0 ? -100 : alpha * 100 / 255;
+  return alpha < 0 ? -100 : alphaToOpacity(alpha);
 }
 
 struct TColorPieces {
   int Red = -1, Green = -1, Blue = -1, Opacity = 100;
 };
 
-std::optional<TColorPieces> ReadSeparated(const QString& text, QChar separator, QChar decimalPoint)
+std::optional<TColorPieces> ReadSeparated(const QString& text, QChar separator, QChar decimalPoint,
+                                          TAlphaToOpacity alphaToOpacity)
 {
   const QStringList pieces = text.split(separator);
   if (pieces.size() < 3)
     return std::nullopt;
   TColorPieces result{ReadColorInteger(pieces[0]), ReadColorInteger(pieces[1]), ReadColorInteger(pieces[2])};
   if (pieces.size() > 3)
-    result.Opacity = ReadOpacityPiece(pieces[3], decimalPoint);
+    result.Opacity = ReadOpacityPiece(pieces[3], decimalPoint, alphaToOpacity);
   return result;
 }
 
-std::optional<TColorPieces> ReadHexadecimal(QString text)
+std::optional<TColorPieces> ReadHexadecimal(QString text, TAlphaToOpacity alphaToOpacity)
 {
   if (text.startsWith(QLatin1Char('#')))
     text = text.mid(1);
@@ -93,7 +99,7 @@ std::optional<TColorPieces> ReadHexadecimal(QString text)
   TColorPieces result{ReadHexPair(text.mid(0, 2)), ReadHexPair(text.mid(2, 2)), ReadHexPair(text.mid(4, 2))};
   if (text.size() == 8) {
     const int alpha = ReadHexPair(text.mid(6, 2));
-    result.Opacity = alpha < 0 ? -100 : alpha * 100 / 255;
+    result.Opacity = alpha < 0 ? -100 : alphaToOpacity(alpha);
   }
   return result;
 }
@@ -108,22 +114,37 @@ QString ColorToCopyText(TColor color, bool withOpacity, int opacity)
   return text;
 }
 
-TPastedColor ParseColorText(const QString& text, QChar decimalPoint)
+namespace {
+
+TPastedColor ReadColorText(const QString& text, QChar decimalPoint, TAlphaToOpacity alphaToOpacity)
 {
   if (text.isEmpty() || text == QLatin1String("#"))
     return {};
   std::optional<TColorPieces> pieces;
   if (text.contains(QLatin1Char(',')))
-    pieces = ReadSeparated(text, QLatin1Char(','), decimalPoint);
+    pieces = ReadSeparated(text, QLatin1Char(','), decimalPoint, alphaToOpacity);
   else if (text.contains(QLatin1Char(' ')))
-    pieces = ReadSeparated(text, QLatin1Char(' '), decimalPoint);
+    pieces = ReadSeparated(text, QLatin1Char(' '), decimalPoint, alphaToOpacity);
   else
-    pieces = ReadHexadecimal(text);
+    pieces = ReadHexadecimal(text, alphaToOpacity);
   if (!pieces || pieces->Red < 0 || pieces->Green < 0 || pieces->Blue < 0 || pieces->Opacity < 0)
     return {};
   if (pieces->Red > 255 || pieces->Green > 255 || pieces->Blue > 255)
     return {TPastedColor::OutOfRange};
   return {TPastedColor::Applied, RGB(pieces->Red, pieces->Green, pieces->Blue), std::min(pieces->Opacity, 100)};
+}
+
+} // namespace
+
+TPastedColor ParseColorText(const QString& text, QChar decimalPoint)
+{
+  return ReadColorText(text, decimalPoint, TruncatedOpacity);
+}
+
+TPastedColor ParseSwatchColorText(const QString& text, QChar decimalPoint)
+{
+  const TPastedColor pasted = ReadColorText(text, decimalPoint, StoredAlphaToOpacity);
+  return pasted.Kind == TPastedColor::Applied ? pasted : TPastedColor{};
 }
 
 QString ColorOutOfRangeMessage(const QString& text)

@@ -34,6 +34,10 @@ struct TPastedColor {
 // percentage ("50%"), a fraction of at most 1 in the user's decimal convention, or an alpha
 // 0 to 255. An opacity above 100 is taken as 100.
 TPastedColor ParseColorText(const QString& text, QChar decimalPoint);
+// The same forms as a colour swatch of a property pane reads them: an alpha rounds up to its
+// opacity, so that what the swatch copies pastes back as the same opacity, and a colour out of
+// range is ignored as an unreadable one is.
+TPastedColor ParseSwatchColorText(const QString& text, QChar decimalPoint);
 // The message for a text whose colour is out of range.
 QString ColorOutOfRangeMessage(const QString& text);
 
