@@ -21,7 +21,7 @@ constexpr TColor CodeLineColor = 0x666666;
 } // namespace
 
 TQRCodeForm::TQRCodeForm(QWidget* owner)
-  : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), FImgQR(new TImage(this)), FLabel1(new QLabel(this))
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), FImgQR(new TImage(this)), FLabel1(new QLabel(this))
 {
   setObjectName(u"QRCodeForm"_s);
   setFixedSize(452, 377);
