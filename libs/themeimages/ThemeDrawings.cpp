@@ -343,6 +343,143 @@ constexpr char PrivateCloudWelcomeSvg[] = R"(<svg xmlns="http://www.w3.org/2000/
 <line x1="27" y1="150" x2="33" y2="150" stroke="{accent}" stroke-width="3" stroke-linecap="round"/>
 </svg>)";
 
+// The about window's link pictures: a rounded tile in the accent colour with a white mark of
+// what the page is.
+
+// A social page: two people side by side.
+constexpr char SocialLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<circle cx="12" cy="12" r="4" fill="#ffffff"/>
+<circle cx="21" cy="13" r="3.2" fill="#ffffff"/>
+<path d="M5 25 C5 19.5 8 17.5 12 17.5 C16 17.5 19 19.5 19 25 Z" fill="#ffffff"/>
+<path d="M19.5 25 C19.5 21 18.8 19.6 17.8 18.6 C18.8 18.1 19.8 17.9 21 17.9 C24.5 17.9 27 19.8 27 25 Z" fill="#ffffff"/>
+</svg>)";
+
+// Short posts: a speech bubble holding two lines.
+constexpr char MicroblogLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<path d="M7 8 H25 A2 2 0 0 1 27 10 V20 A2 2 0 0 1 25 22 H14 L9 26 V22 H7 A2 2 0 0 1 5 20 V10 A2 2 0 0 1 7 8 Z" fill="#ffffff"/>
+<line x1="9" y1="13" x2="23" y2="13" stroke="{accent}" stroke-width="2" stroke-linecap="round"/>
+<line x1="9" y1="17" x2="18" y2="17" stroke="{accent}" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// A professional network: three joined nodes.
+constexpr char NetworkLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<line x1="10" y1="11" x2="22" y2="11" stroke="#ffffff" stroke-width="2"/>
+<line x1="10" y1="11" x2="16" y2="22" stroke="#ffffff" stroke-width="2"/>
+<line x1="22" y1="11" x2="16" y2="22" stroke="#ffffff" stroke-width="2"/>
+<circle cx="10" cy="11" r="3.5" fill="#ffffff"/>
+<circle cx="22" cy="11" r="3.5" fill="#ffffff"/>
+<circle cx="16" cy="22" r="3.5" fill="#ffffff"/>
+</svg>)";
+
+// Videos: a play mark on a screen.
+constexpr char VideoLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<rect x="5" y="8" width="22" height="16" rx="4" fill="#ffffff"/>
+<path d="M14 12 L20 16 L14 20 Z" fill="{accent}"/>
+</svg>)";
+
+// Films: a strip with its holes.
+constexpr char FilmLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<rect x="8" y="5" width="16" height="22" rx="1.5" fill="#ffffff"/>
+<rect x="12" y="8" width="8" height="7" fill="{accent}"/>
+<rect x="12" y="17" width="8" height="7" fill="{accent}"/>
+<rect x="9" y="7" width="1.6" height="2" fill="{accent}"/>
+<rect x="9" y="12" width="1.6" height="2" fill="{accent}"/>
+<rect x="9" y="17" width="1.6" height="2" fill="{accent}"/>
+<rect x="9" y="22" width="1.6" height="2" fill="{accent}"/>
+<rect x="21.4" y="7" width="1.6" height="2" fill="{accent}"/>
+<rect x="21.4" y="12" width="1.6" height="2" fill="{accent}"/>
+<rect x="21.4" y="17" width="1.6" height="2" fill="{accent}"/>
+<rect x="21.4" y="22" width="1.6" height="2" fill="{accent}"/>
+</svg>)";
+
+// News: a megaphone.
+constexpr char NewsLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<path d="M6 13 H11 L22 7 V25 L11 19 H6 Z" fill="#ffffff"/>
+<path d="M11 19 L13 25 H16 L14.5 19.5 Z" fill="#ffffff"/>
+<path d="M25 12 C27 14 27 18 25 20" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// Shows: a television with its aerial.
+constexpr char TvLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<line x1="12" y1="5" x2="16" y2="10" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+<line x1="20" y1="5" x2="16" y2="10" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+<rect x="5" y="10" width="22" height="15" rx="3" fill="#ffffff"/>
+<rect x="8" y="13" width="16" height="9" rx="1.5" fill="{accent}"/>
+</svg>)";
+
+// Photos: a camera.
+constexpr char PhotosLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<path d="M6 11 H11 L13 8 H19 L21 11 H26 V24 H6 Z" fill="#ffffff" stroke="#ffffff" stroke-width="1" stroke-linejoin="round"/>
+<circle cx="16" cy="17" r="4.5" fill="{accent}"/>
+<circle cx="16" cy="17" r="2.2" fill="#ffffff"/>
+</svg>)";
+
+// A chat account: two bubbles talking.
+constexpr char ChatLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<ellipse cx="13" cy="13" rx="8" ry="6.5" fill="#ffffff"/>
+<path d="M8 17 L6.5 22 L12 18.5 Z" fill="#ffffff"/>
+<ellipse cx="20" cy="19" rx="7" ry="5.5" fill="#ffffff" stroke="{accent}" stroke-width="1.5"/>
+<path d="M24 22.5 L26 26 L21 24 Z" fill="#ffffff"/>
+<circle cx="10.5" cy="12" r="1.2" fill="{accent}"/>
+<circle cx="15.5" cy="12" r="1.2" fill="{accent}"/>
+</svg>)";
+
+// Live streams: a dot sending waves.
+constexpr char StreamLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<circle cx="16" cy="16" r="3" fill="#ffffff"/>
+<path d="M11 11 A7 7 0 0 0 11 21" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+<path d="M21 11 A7 7 0 0 1 21 21" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+<path d="M7.5 7.5 A12 12 0 0 0 7.5 24.5" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+<path d="M24.5 7.5 A12 12 0 0 1 24.5 24.5" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// A developers' community: code brackets.
+constexpr char DevelopersLinkSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="1" y="1" width="30" height="30" rx="7" fill="{accent}"/>
+<path d="M12 10 L6 16 L12 22" fill="none" stroke="#ffffff" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>
+<path d="M20 10 L26 16 L20 22" fill="none" stroke="#ffffff" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>
+<line x1="18" y1="8" x2="14" y2="24" stroke="#ffffff" stroke-width="2.5" stroke-linecap="round"/>
+</svg>)";
+
+// A stand-in for the code the chat picture's window shows: a square pattern with three corner
+// marks, black on white in both themes. It encodes nothing.
+constexpr char QRCodeSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 25 25">
+<rect width="25" height="25" fill="#ffffff"/>
+<g fill="#000000">
+<path d="M2 2h7v1h-7zM10 2h2v1h-2zM13 2h1v1h-1zM16 2h7v1h-7z"/>
+<path d="M2 3h1v1h-1zM8 3h1v1h-1zM10 3h2v1h-2zM13 3h2v1h-2zM16 3h1v1h-1zM22 3h1v1h-1z"/>
+<path d="M2 4h1v1h-1zM4 4h3v1h-3zM8 4h1v1h-1zM10 4h3v1h-3zM14 4h1v1h-1zM16 4h1v1h-1zM18 4h3v1h-3zM22 4h1v1h-1z"/>
+<path d="M2 5h1v1h-1zM4 5h3v1h-3zM8 5h1v1h-1zM10 5h1v1h-1zM14 5h1v1h-1zM16 5h1v1h-1zM18 5h3v1h-3zM22 5h1v1h-1z"/>
+<path d="M2 6h1v1h-1zM4 6h3v1h-3zM8 6h1v1h-1zM11 6h1v1h-1zM13 6h2v1h-2zM16 6h1v1h-1zM18 6h3v1h-3zM22 6h1v1h-1z"/>
+<path d="M2 7h1v1h-1zM8 7h1v1h-1zM10 7h2v1h-2zM13 7h1v1h-1zM16 7h1v1h-1zM22 7h1v1h-1z"/>
+<path d="M2 8h7v1h-7zM11 8h1v1h-1zM13 8h2v1h-2zM16 8h7v1h-7z"/>
+<path d="M10 9h1v1h-1zM12 9h2v1h-2z"/>
+<path d="M3 10h1v1h-1zM6 10h1v1h-1zM11 10h1v1h-1zM13 10h2v1h-2zM16 10h1v1h-1zM18 10h1v1h-1z"/>
+<path d="M2 11h1v1h-1zM11 11h1v1h-1zM16 11h2v1h-2zM19 11h1v1h-1zM21 11h2v1h-2z"/>
+<path d="M2 12h1v1h-1zM4 12h3v1h-3zM8 12h2v1h-2zM14 12h3v1h-3zM19 12h4v1h-4z"/>
+<path d="M4 13h4v1h-4zM14 13h1v1h-1zM19 13h3v1h-3z"/>
+<path d="M2 14h11v1h-11zM15 14h5v1h-5z"/>
+<path d="M11 15h4v1h-4zM16 15h2v1h-2zM20 15h1v1h-1zM22 15h1v1h-1z"/>
+<path d="M2 16h7v1h-7zM14 16h3v1h-3zM20 16h2v1h-2z"/>
+<path d="M2 17h1v1h-1zM8 17h1v1h-1zM15 17h1v1h-1zM17 17h5v1h-5z"/>
+<path d="M2 18h1v1h-1zM4 18h3v1h-3zM8 18h1v1h-1zM11 18h1v1h-1zM15 18h5v1h-5z"/>
+<path d="M2 19h1v1h-1zM4 19h3v1h-3zM8 19h1v1h-1zM13 19h1v1h-1zM19 19h1v1h-1zM21 19h1v1h-1z"/>
+<path d="M2 20h1v1h-1zM4 20h3v1h-3zM8 20h1v1h-1zM11 20h2v1h-2zM15 20h3v1h-3zM20 20h1v1h-1z"/>
+<path d="M2 21h1v1h-1zM8 21h1v1h-1zM11 21h1v1h-1zM13 21h2v1h-2zM19 21h1v1h-1zM22 21h1v1h-1z"/>
+<path d="M2 22h7v1h-7zM10 22h3v1h-3zM14 22h3v1h-3zM18 22h1v1h-1zM22 22h1v1h-1z"/>
+</g>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -428,6 +565,30 @@ const char* SvgOf(std::string_view key)
     return AIHostedProviderSvg;
   if (key == "PRIVATE_CLOUD_WELCOME")
     return PrivateCloudWelcomeSvg;
+  if (key == "SPLASH_SOCIAL")
+    return SocialLinkSvg;
+  if (key == "SPLASH_MICROBLOG")
+    return MicroblogLinkSvg;
+  if (key == "SPLASH_NETWORK")
+    return NetworkLinkSvg;
+  if (key == "SPLASH_VIDEO")
+    return VideoLinkSvg;
+  if (key == "SPLASH_FILM")
+    return FilmLinkSvg;
+  if (key == "SPLASH_NEWS")
+    return NewsLinkSvg;
+  if (key == "SPLASH_TV")
+    return TvLinkSvg;
+  if (key == "SPLASH_PHOTOS")
+    return PhotosLinkSvg;
+  if (key == "SPLASH_CHAT")
+    return ChatLinkSvg;
+  if (key == "SPLASH_STREAM")
+    return StreamLinkSvg;
+  if (key == "SPLASH_DEVELOPERS")
+    return DevelopersLinkSvg;
+  if (key == "QRCODE")
+    return QRCodeSvg;
   return ChartTypeSvg(key);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/LibraryFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -50,6 +51,21 @@ QStringList& OracleClientCandidates()
 
 QString GetPathVariable() { return qEnvironmentVariable("PATH"); }
 
+void ScanFolderForOciDll(const QString& folder)
+{
+  // Entries in name order; a hidden folder or a link to one is not entered (nor can a link loop
+  // the walk), a file or link of the exact name is taken wherever it lies.
+  const QFileInfoList entries =
+    QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    const bool plainFolder = entry.isDir() && !entry.isSymLink() && !entry.isHidden();
+    if (plainFolder)
+      ScanFolderForOciDll(entry.filePath());
+    else if (!entry.isDir() && entry.fileName() == ClientLibrary)
+      OracleClientCandidates().append(entry.filePath());
+  }
+}
+
 void LocateOciLibraries()
 {
   QStringList& candidates = OracleClientCandidates();
@@ -62,6 +78,7 @@ void LocateOciLibraries()
     if (const QString candidate = CandidateIn(entry); !candidate.isEmpty())
       candidates.append(candidate);
   }
+  ScanFolderForOciDll(QDir::currentPath());
 }
 
 bool IsOciLibraryLoaded() { return false; }

@@ -1,6 +1,7 @@
 // Where the Oracle client library is. The core library drives the client itself and only needs
-// its path: start-up takes the first copy of libclntsh.so found through PATH, the options load
-// may replace it, and the options dialog offers the copies found for the user to choose from.
+// its path: start-up takes the first copy of libclntsh.so found through PATH or below the working
+// folder, the options load may replace it, and the options dialog offers the copies found for the
+// user to choose from.
 // The program never loads the client itself.
 #pragma once
 
@@ -17,8 +18,12 @@ QStringList& OracleClientCandidates();
 // The value of PATH; empty when it is not set.
 QString GetPathVariable();
 // Refills OracleClientCandidates from the PATH entries: for each, "<entry>/bin/libclntsh.so"
-// when that file exists, otherwise "<entry>/libclntsh.so" when that one does.
+// when that file exists, otherwise "<entry>/libclntsh.so" when that one does; then every copy
+// in the working folder and below it. A copy reached both ways is listed twice.
 void LocateOciLibraries();
+// Adds every file named exactly libclntsh.so in the folder and, recursively, in its subfolders
+// that are neither hidden nor links.
+void ScanFolderForOciDll(const QString& folder);
 // The program holds no client library of its own, so the options dialog always saves the
 // path its Oracle client field shows.
 bool IsOciLibraryLoaded();

@@ -17,7 +17,8 @@ void TDeverirLabel::paintEvent(QPaintEvent*)
   QPainter painter(this);
   painter.setFont(PaintFont());
   painter.setPen(palette().color(QPalette::Active, foregroundRole()));
-  int flags = Qt::TextExpandTabs | Qt::AlignTop | (alignment() & Qt::AlignHorizontal_Mask);
+  // An "&" is not drawn and underlines the character after it, whatever the label's text format.
+  int flags = Qt::TextExpandTabs | Qt::TextShowMnemonic | Qt::AlignTop | (alignment() & Qt::AlignHorizontal_Mask);
   if (wordWrap())
     flags |= Qt::TextWordWrap;
   painter.drawText(contentsRect(), flags, text());

@@ -1,6 +1,7 @@
 // A label that draws its caption itself in one text call, optionally semi-bold without touching
 // its font. The text starts at the top of the label whatever its vertical alignment; tabs expand;
-// an "&" is drawn as typed, since the label shows data. A disabled label keeps its text colour.
+// an "&" marks the next character as an accelerator: it is not drawn and that character is
+// underlined. A disabled label keeps its text colour.
 // Switching SemiBold does not repaint by itself.
 #pragma once
 

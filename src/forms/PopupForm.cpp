@@ -7,10 +7,150 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
+namespace {
+
+// The start rectangle with the dragged edges moved by delta, kept within the size limits; the
+// edges not dragged stay where they were.
+QRect ResizedGeometry(const QRect& start, Qt::Edges edges, const QPoint& delta, const QSize& minimum,
+                      const QSize& maximum)
+{
+  QRect result = start;
+  const int right = start.left() + start.width();
+  const int bottom = start.top() + start.height();
+  if (edges & Qt::LeftEdge)
+    result.setLeft(std::clamp(start.left() + delta.x(), right - maximum.width(), right - minimum.width()));
+  if (edges & Qt::RightEdge)
+    result.setWidth(std::clamp(start.width() + delta.x(), minimum.width(), maximum.width()));
+  if (edges & Qt::TopEdge)
+    result.setTop(std::clamp(start.top() + delta.y(), bottom - maximum.height(), bottom - minimum.height()));
+  if (edges & Qt::BottomEdge)
+    result.setHeight(std::clamp(start.height() + delta.y(), minimum.height(), maximum.height()));
+  return result;
+}
+
+Qt::CursorShape SizingCursor(Qt::Edges edges)
+{
+  if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+    return Qt::SizeFDiagCursor;
+  if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+    return Qt::SizeBDiagCursor;
+  return edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+} // namespace
+
+// A strip along one side of a resizable popup, laid over its controls. Near the ends of the strip
+// the corner is dragged. The window system resizes the popup where it can; elsewhere the strip
+// follows the mouse itself.
+class TPopupForm::TFrameGrip : public QWidget {
+public:
+  TFrameGrip(TPopupForm* popup, Qt::Edge side) : QWidget(popup), FPopup(popup), FSide(side)
+  {
+    setMouseTracking(true);
+    setCursor(SizingCursor(side));
+  }
+
+  void Place()
+  {
+    const int band = FPopup->GetScaledValue(4);
+    const QRect area = FPopup->rect();
+    switch (FSide) {
+    case Qt::LeftEdge:
+      setGeometry(0, 0, band, area.height());
+      break;
+    case Qt::RightEdge:
+      setGeometry(area.width() - band, 0, band, area.height());
+      break;
+    case Qt::TopEdge:
+      setGeometry(0, 0, area.width(), band);
+      break;
+    case Qt::BottomEdge:
+      setGeometry(0, area.height() - band, area.width(), band);
+      break;
+    }
+    raise();
+  }
+
+protected:
+  void mouseMoveEvent(QMouseEvent* event) override
+  {
+    if (FDragging == Qt::Edges()) {
+      setCursor(SizingCursor(EdgesAt(event->position().toPoint())));
+      return;
+    }
+    const QPoint delta = event->globalPosition().toPoint() - FPressGlobal;
+    const QSize minimum = FPopup->minimumSize().expandedTo(QSize(2 * CornerLength(), 2 * CornerLength()));
+    FPopup->setGeometry(ResizedGeometry(FPressGeometry, FDragging, delta, minimum, FPopup->maximumSize()));
+  }
+
+  void mousePressEvent(QMouseEvent* event) override
+  {
+    if (event->button() != Qt::LeftButton)
+      return;
+    const Qt::Edges edges = EdgesAt(event->position().toPoint());
+    QWindow* window = FPopup->windowHandle();
+    if (window && window->startSystemResize(edges))
+      return;
+    FDragging = edges;
+    FPressGlobal = event->globalPosition().toPoint();
+    FPressGeometry = FPopup->geometry();
+  }
+
+  void mouseReleaseEvent(QMouseEvent*) override { FDragging = Qt::Edges(); }
+
+private:
+  int CornerLength() const { return FPopup->GetScaledValue(8); }
+
+  Qt::Edges EdgesAt(const QPoint& pos) const
+  {
+    const QPoint inPopup = mapTo(FPopup, pos);
+    const int corner = CornerLength();
+    Qt::Edges edges = FSide;
+    if (FSide == Qt::LeftEdge || FSide == Qt::RightEdge) {
+      if (inPopup.y() < corner)
+        edges |= Qt::TopEdge;
+      else if (inPopup.y() >= FPopup->height() - corner)
+        edges |= Qt::BottomEdge;
+    } else if (inPopup.x() < corner) {
+      edges |= Qt::LeftEdge;
+    } else if (inPopup.x() >= FPopup->width() - corner) {
+      edges |= Qt::RightEdge;
+    }
+    return edges;
+  }
+
+  TPopupForm* FPopup;
+  Qt::Edge FSide;
+  Qt::Edges FDragging;
+  QPoint FPressGlobal;
+  QRect FPressGeometry;
+};
+
 TPopupForm::TPopupForm(QWidget* owner) : TBaseForm(owner)
 {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TPopupForm::SetResizable(bool value)
+{
+  if (value == FResizable)
+    return;
+  FResizable = value;
+  qDeleteAll(FFrameGrips);
+  FFrameGrips.clear();
+  if (value)
+    for (Qt::Edge side : {Qt::LeftEdge, Qt::TopEdge, Qt::RightEdge, Qt::BottomEdge})
+      FFrameGrips << new TFrameGrip(this, side);
+  PlaceFrameGrips();
+}
+
+void TPopupForm::PlaceFrameGrips()
+{
+  for (TFrameGrip* grip : FFrameGrips)
+    grip->Place();
 }
 
 void TPopupForm::TakeParentForm()
@@ -92,6 +232,8 @@ void TPopupForm::TakeBackActivation()
 bool TPopupForm::event(QEvent* event)
 {
   const bool handled = TBaseForm::event(event);
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+    PlaceFrameGrips();
   if (event->type() != QEvent::WindowDeactivate || FIsShowModal || FDisableWMActivate || !isVisible())
     return handled;
   // Some platforms activate every window they show, even one that asks not to be: a hint bubble

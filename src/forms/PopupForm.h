@@ -8,6 +8,7 @@
 
 #include "forms/BaseForm.h"
 
+#include <QList>
 #include <QPointer>
 
 class QKeyEvent;
@@ -21,7 +22,9 @@ public:
   explicit TPopupForm(QWidget* owner);
 
   bool Resizable() const { return FResizable; }
-  void SetResizable(bool value) { FResizable = value; }
+  // A resizable popup gets a sizing frame: strips along its sides that show the sizing cursor and
+  // resize it when dragged.
+  void SetResizable(bool value);
   bool IsShowModal() const { return FIsShowModal; }
   QWidget* ParentForm() const { return FParentForm; }
 
@@ -55,7 +58,11 @@ private:
   bool IsOwnedBubble(const QWidget* window) const;
   void TakeBackActivation();
 
+  class TFrameGrip;
+  void PlaceFrameGrips();
+
   QPointer<QWidget> FParentForm;
+  QList<TFrameGrip*> FFrameGrips;
   bool FIsShowModal = false;
   bool FResizable = false;
 };

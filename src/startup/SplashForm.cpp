@@ -8,6 +8,7 @@
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
+#include "startup/QRCodeForm.h"
 #include "theme/ThemePalette.h"
 
 #include "ProductInfo.h"
@@ -32,14 +33,30 @@ namespace {
 constexpr QStringView OpenableExtensions[] = {u".db",   u".db3",   u".sqlite", u".sqlite3", u".sql",    u".qmodel",
                                               u".qdm2", u".qdmc2", u".qdml2",  u".qbi",     u".qcharts"};
 
-// The link icon the window lays out, with its picture and the page it opens: the program's web
-// site.
+// The link icons in scrolling order, each with its picture and the page it opens; the chat
+// picture opens no page but the window with the code to scan.
 struct TLinkIcon {
   const char* Name;
   const char* Resource;
   const char* Address;
 };
-constexpr TLinkIcon LinkIcons[TSplashForm::LinkIconCount] = {{"imgDeverir", "SPLASH_WEBSITE", "https://www.example.com/"}};
+constexpr TLinkIcon LinkIcons[TSplashForm::LinkIconCount] = {
+  {"imgDeverir", "SPLASH_WEBSITE", "https://www.example.com/"},
+  {"imgSocial", "SPLASH_SOCIAL", "https://www.example.com/social"},
+  {"imgMicroblog", "SPLASH_MICROBLOG", "https://www.example.com/posts"},
+  {"imgNetwork", "SPLASH_NETWORK", "https://www.example.com/network"},
+  {"imgVideo", "SPLASH_VIDEO", "https://www.example.com/videos"},
+  {"imgFilm", "SPLASH_FILM", "https://www.example.com/films"},
+  {"imgNews", "SPLASH_NEWS", "https://www.example.com/news"},
+  {"imgTv", "SPLASH_TV", "https://www.example.com/shows"},
+  {"imgPhotos", "SPLASH_PHOTOS", "https://www.example.com/photos"},
+  {"imgChat", "SPLASH_CHAT", nullptr},
+  {"imgStream", "SPLASH_STREAM", "https://www.example.com/live"},
+  {"imgDevelopers", "SPLASH_DEVELOPERS", "https://www.example.com/developers"},
+};
+
+// The window's opacity while the chat code shows over it: 230 of 255.
+constexpr qreal CodeWindowOpacity = 230.0 / 255.0;
 
 constexpr QStringView CopyrightText = u"Copyright \u00A9 2026 Ambervale. All rights reserved.";
 constexpr QStringView CreditsFirst = u"The Deverir Dravent team";
@@ -266,10 +283,23 @@ void TSplashForm::mousePressEvent(QMouseEvent* event)
   QWidget::mousePressEvent(event);
 }
 
+void TSplashForm::ShowQRCode()
+{
+  // The hourglass shows until the window has opened.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* form = new TQRCodeForm(this);
+  form->setWindowOpacity(CodeWindowOpacity);
+  QTimer::singleShot(0, form, [] { QGuiApplication::restoreOverrideCursor(); });
+  form->exec();
+  delete form;
+}
+
 void TSplashForm::LinkIconClick(int index)
 {
-  if (!LinkIcons[index].Address)
+  if (!LinkIcons[index].Address) {
+    ShowQRCode();
     return;
+  }
   const QString address = QString::fromLatin1(LinkIcons[index].Address);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool opened = QDesktopServices::openUrl(QUrl(address));

@@ -45,7 +45,7 @@ public:
   TImage* imgCredit() const { return FImgCredit; }
   QTimer* Timer2() const { return FTimer2; }
   const std::array<QLabel*, 4>& laCredits() const { return FLaCredits; }
-  static constexpr int LinkIconCount = 1;
+  static constexpr int LinkIconCount = 12;
   // The link icons in scrolling order.
   const std::array<TImage*, LinkIconCount>& ButtonList() const { return FLinkIcons; }
   // The version and notice lines; without them the window paints its picture only.
@@ -63,8 +63,10 @@ private:
   void MoveToActiveMonitor();
   void LoadPictures(bool dark);
   void FormCreate(bool dark);
-  // Opens the icon's web page with the desktop's handler.
+  // Opens the icon's web page with the desktop's handler, or for the chat icon the window with
+  // the code to scan, modally.
   void LinkIconClick(int index);
+  void ShowQRCode();
   void imgCreditClick();
   void laCreditsClick();
   void Timer2Timer();

@@ -4,6 +4,7 @@
 #include "theme/ThemedControls.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -20,6 +21,40 @@ TDeverirColorButton::TDeverirColorButton(QWidget* parent) : QFrame(parent), FLab
   FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   FLabel->setProperty("Tag", qint64(0));
   SetFontColor(clWhite);
+}
+
+void TDeverirColorButton::SetFont(const QFont& font)
+{
+  QFont caption = font;
+  caption.setPointSizeF(FLabel->font().pointSizeF());
+  FLabel->setFont(caption);
+}
+
+void TDeverirColorButton::SetFontSize(int size)
+{
+  QFont caption = font();
+  caption.setPointSize(size);
+  FLabel->setFont(caption);
+}
+
+int TDeverirColorButton::GetButtonCaptionWidth() const
+{
+  return FLabel->fontMetrics().horizontalAdvance(FLabel->text());
+}
+
+int TDeverirColorButton::GetButtonCaptionHeight() const
+{
+  return FLabel->fontMetrics().boundingRect(FLabel->text()).height();
+}
+
+void TDeverirColorButton::SyncFontScale() { SetFont(font()); }
+
+bool TDeverirColorButton::event(QEvent* event)
+{
+  const bool handled = QFrame::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal)
+    SyncFontScale();
+  return handled;
 }
 
 QString TDeverirColorButton::ButtonCaption() const { return FLabel->text(); }

@@ -5,6 +5,7 @@
 
 #include "core/ColorRoutines.h"
 
+#include <QFont>
 #include <QFrame>
 
 class TLabel;
@@ -24,6 +25,16 @@ public:
   TColor MouseDownColor() const { return FMouseDownColor; }
   void SetMouseDownColor(TColor color) { FMouseDownColor = color; }
   void SetFontColor(TColor color);
+  // The caption takes the font, keeping its own colour and size.
+  void SetFont(const QFont& font);
+  // The caption takes the button's font at that point size, keeping its colour.
+  void SetFontSize(int size);
+  // The caption's size in the caption's font.
+  int GetButtonCaptionWidth() const;
+  int GetButtonCaptionHeight() const;
+  // On a move to a screen of another resolution the caption takes the button's font again, at its
+  // own size (point sizes keep their size on every resolution by themselves).
+  void SyncFontScale();
   TLabel* Label() const { return FLabel; }
   // The colour the panel shows now.
   TColor Color() const { return FColor; }
@@ -33,6 +44,7 @@ signals:
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,80 +1,69 @@
 #include "theme/CopyToClipboardButton.h"
+
 #include "theme/ThemePictureBinding.h"
 
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ButtonSize = 24;
-constexpr int ImageSize = 16;
 // How long the button shows that it has copied.
 constexpr int CopiedMilliseconds = 5000;
 
 } // namespace
 
-TCopyToClipboardButton::TCopyToClipboardButton(QWidget* parent) : QToolButton(parent)
+TCopyToClipboardButton::TCopyToClipboardButton(QWidget* parent) : TRefControlButton(parent)
 {
-  setFixedSize(ButtonSize, ButtonSize);
-  setIconSize(QSize(ImageSize, ImageSize));
-  setAutoRaise(true);
-  setFocusPolicy(Qt::NoFocus);
-  FCopiedTimer.setSingleShot(true);
-  FCopiedTimer.setInterval(CopiedMilliseconds);
-  connect(&FCopiedTimer, &QTimer::timeout, this, [this] { ShowCopied(false); });
-  connect(this, &QToolButton::clicked, this, &TCopyToClipboardButton::CopyText);
-  ShowCopied(false);
+  FTimer.setSingleShot(true);
+  FTimer.setInterval(CopiedMilliseconds);
+  connect(&FTimer, &QTimer::timeout, this, [this] { UpdateStatus(false); });
+  UpdateStatus(false);
 }
 
-void TCopyToClipboardButton::SetRefControl(QLabel* control)
+void TCopyToClipboardButton::SetNormalColor(const QColor& value)
 {
-  SetRefControl(control, [control] { return control->text(); });
-}
-
-void TCopyToClipboardButton::SetRefControl(QWidget* control, std::function<QString()> text)
-{
-  FRefControl = control;
-  FText = std::move(text);
+  TRefControlButton::SetNormalColor(value);
+  if (FKeepHoverColor)
+    ShowHoverColor();
 }
 
 void TCopyToClipboardButton::UpdatePosition()
 {
-  if (!FRefControl)
+  if (isHidden())
+    UpdateStatus(false);
+  TRefControlButton::UpdatePosition();
+}
+
+void TCopyToClipboardButton::DoMouseLeave()
+{
+  TRefControlButton::DoMouseLeave();
+  if (FKeepHoverColor)
+    ShowHoverColor();
+}
+
+void TCopyToClipboardButton::DoButtonClick()
+{
+  const std::optional<QString> text = GetRefControlText();
+  if (!text)
     return;
-  const QRect control = FRefControl->geometry();
-  const QFontMetrics metrics = FRefControl->fontMetrics();
-  const int textEnd = control.left() + metrics.horizontalAdvance(FText().section(u'\n', 0, 0)) + 4;
-  const int left = std::min(textEnd, control.right() + 1 - ButtonSize);
-  const int top = control.top() + (metrics.height() - ButtonSize) / 2 + 2;
-  move(left, std::max(1, top));
+  QGuiApplication::clipboard()->setText(*text);
+  FKeepHoverColor = true;
+  ShowHoverColor();
+  UpdateStatus(true);
 }
 
-void TCopyToClipboardButton::leaveEvent(QEvent* event)
+void TCopyToClipboardButton::UpdateStatus(bool IsCopied)
 {
-  QToolButton::leaveEvent(event);
-  // Moving back onto the text keeps the button; the control hides it when the mouse leaves it.
-  if (!FRefControl || !FRefControl->rect().contains(FRefControl->mapFromGlobal(QCursor::pos())))
-    hide();
-}
-
-void TCopyToClipboardButton::CopyText()
-{
-  if (!FRefControl)
-    return;
-  QGuiApplication::clipboard()->setText(FText());
-  ShowCopied(true);
-  FCopiedTimer.start();
-}
-
-void TCopyToClipboardButton::ShowCopied(bool copied)
-{
+  FTimer.stop();
+  if (IsCopied)
+    FTimer.start();
+  else
+    FKeepHoverColor = false;
   // The program's own pictures, in the variant of the theme on: an icon theme may lack them.
-  BindThemePicture(this, copied ? u"BTN_COPIED"_s : u"BTN_COPY_TO_CLIPBOARD"_s);
-  setToolTip(copied ? u"Copied"_s : u"Copy to Clipboard"_s);
+  BindThemePicture(this, IsCopied ? u"BTN_COPIED"_s : u"BTN_COPY_TO_CLIPBOARD"_s);
+  setToolTip(IsCopied ? u"Copied"_s : u"Copy to Clipboard"_s);
+  if (!FKeepHoverColor)
+    SetButtonColor(NormalColor());
 }

@@ -1,38 +1,29 @@
-// A small button beside a text control that copies the control's text to the clipboard.
+// A small button over a text control that copies the control's text to the clipboard, then shows
+// for five seconds that it copied: the copied picture, and the hover colour even once the mouse
+// has left.
 #pragma once
 
-#include <QLabel>
-#include <QPointer>
+#include "theme/RefControlButton.h"
+
 #include <QTimer>
-#include <QToolButton>
 
-#include <functional>
-
-class QLabel;
-
-class TCopyToClipboardButton : public QToolButton {
+class TCopyToClipboardButton : public TRefControlButton {
   Q_OBJECT
 public:
   explicit TCopyToClipboardButton(QWidget* parent);
 
-  // The control whose text the button copies; a sibling of the button.
-  QWidget* RefControl() const { return FRefControl; }
-  void SetRefControl(QLabel* control);
-  // A control of another kind, with the text the button copies for it.
-  void SetRefControl(QWidget* control, std::function<QString()> text);
-
-  // Places the button just after the end of the reference control's text, inside the control,
-  // centred on its first line.
-  void UpdatePosition();
+  void SetNormalColor(const QColor& value) override;
+  // A hidden button comes back in its normal state.
+  void UpdatePosition() override;
+  // The copied state (picture, tip, kept hover colour and its timer) or the normal one.
+  void UpdateStatus(bool IsCopied);
 
 protected:
-  void leaveEvent(QEvent* event) override;
+  void DoButtonClick() override;
+  // The hover colour stays while the copied state lasts.
+  void DoMouseLeave() override;
 
 private:
-  void CopyText();
-  void ShowCopied(bool copied);
-
-  QPointer<QWidget> FRefControl;
-  std::function<QString()> FText;
-  QTimer FCopiedTimer;
+  QTimer FTimer;
+  bool FKeepHoverColor = false;
 };

@@ -529,9 +529,7 @@ bool TNotificationBar::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FDefaultMessageLabel) {
     if (event->type() == QEvent::Enter && FShowCopyButton && !Message().isEmpty()) {
-      QPalette palette = FDefaultCopyButton->palette();
-      palette.setColor(QPalette::Button, ColorRefToQColor(FBarColor));
-      FDefaultCopyButton->setPalette(palette);
+      FDefaultCopyButton->SetNormalColor(ColorRefToQColor(FBarColor));
       FDefaultCopyButton->UpdatePosition();
       FDefaultCopyButton->show();
       FDefaultCopyButton->raise();

@@ -1,5 +1,6 @@
 #include "theme/PanelButton.h"
 
+#include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 
 #include <QKeyEvent>
@@ -168,15 +169,40 @@ void TPanelButton::focusOutEvent(QFocusEvent* event)
   FocusChanged();
 }
 
+QPixmap TPanelButton::CollectionPicture(const TImageCollection& images, int index, int size) const
+{
+  // The collection's drawings carry their own transparency.
+  QPixmap picture = QPixmap::fromImage(images.Draw(index, size, IsDarkTheme(), devicePixelRatioF()));
+  picture.setDevicePixelRatio(devicePixelRatioF());
+  return picture;
+}
+
+void TPanelButton::SetButtonBitmap(const TImageCollection& images, int index, int size)
+{
+  Bitmap = CollectionPicture(images, index, size);
+}
+
+void TPanelButton::SetButtonBitmapHot(const TImageCollection& images, int index, int size)
+{
+  BitmapHot = CollectionPicture(images, index, size);
+}
+
+void TPanelButton::SetButtonBitmapDown(const TImageCollection& images, int index, int size)
+{
+  BitmapDown = CollectionPicture(images, index, size);
+}
+
+QPixmap TPanelButton::NormalPicture() const { return Image.isNull() ? Bitmap : Image; }
+
 QPixmap TPanelButton::StatePicture() const
 {
   switch (FButtonState) {
   case pbsNormal:
-    return Bitmap;
+    return NormalPicture();
   case pbsHot:
-    return BitmapHot;
+    return ImageHot.isNull() ? BitmapHot : ImageHot;
   case pbsDown:
-    return BitmapDown;
+    return ImageDown.isNull() ? BitmapDown : ImageDown;
   default:
     return {};
   }
@@ -209,14 +235,14 @@ void TPanelButton::paintEvent(QPaintEvent* event)
     PaintDark(painter, r);
   else
     PaintLight(painter, r);
-  const QRect image = Bitmap.isNull() ? QRect() : QRect(QPoint(), Bitmap.deviceIndependentSize().toSize());
-  if (PanelButtonType == pbtClose) {
-    const QPixmap picture = StatePicture();
-    if (!picture.isNull())
-      painter.drawPixmap(image.translated(r.center() - image.center()), picture);
-  } else if (PanelButtonType == pbtImageButton && !Bitmap.isNull()) {
-    painter.drawPixmap(image.translated(r.center() - image.center()), Bitmap);
-  }
+  // Every state's picture goes where the normal one sits, at the normal one's size.
+  const QPixmap normal = NormalPicture();
+  const QRect imageArea = PanelButtonType == pbtImageButton ? r.adjusted(2, 1, -2, -2) : r;
+  QRect image(QPoint(), normal.deviceIndependentSize().toSize());
+  image.moveCenter(imageArea.center());
+  const QPixmap picture = PanelButtonType == pbtClose ? StatePicture() : normal;
+  if (!picture.isNull() && (PanelButtonType == pbtClose || PanelButtonType == pbtImageButton))
+    painter.drawPixmap(image, picture);
   if (HasLeftSeparator) {
     painter.setPen(ColorRefToQColor(clGray));
     painter.drawLine(0, 0, 0, height() - 1);
@@ -226,9 +252,10 @@ void TPanelButton::paintEvent(QPaintEvent* event)
 void TPanelButton::PaintOptionsFace(QPainter& painter, QRect r, const QColor& text)
 {
   int iconWidth = 0;
-  if (!Bitmap.isNull()) {
+  const QPixmap normal = NormalPicture();
+  if (!normal.isNull()) {
     const QRect icon(r.left() + 1, r.top() + 1, r.height() - 2, r.height() - 2);
-    painter.drawPixmap(icon, Bitmap);
+    painter.drawPixmap(icon, normal);
     iconWidth = icon.width();
   }
   if (!FCaption.isEmpty())

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class TImageCollection;
+
 enum TPanelButtonType {
   pbtClose,
   pbtOptions,
@@ -35,6 +37,14 @@ public:
   QPixmap Bitmap;
   QPixmap BitmapHot;
   QPixmap BitmapDown;
+  // Pictures that, when set, are drawn instead of the bitmap of the same state.
+  QPixmap Image;
+  QPixmap ImageHot;
+  QPixmap ImageDown;
+  // The bitmap of a state taken from an image collection's item, size pixels square.
+  void SetButtonBitmap(const TImageCollection& images, int index, int size = 16);
+  void SetButtonBitmapHot(const TImageCollection& images, int index, int size = 16);
+  void SetButtonBitmapDown(const TImageCollection& images, int index, int size = 16);
 
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& caption);
@@ -69,7 +79,9 @@ private:
   // Mouse and focus change the state only of an enabled, unchecked button.
   bool Idle() const { return isEnabled() && !FChecked; }
   void FocusChanged();
+  QPixmap NormalPicture() const;
   QPixmap StatePicture() const;
+  QPixmap CollectionPicture(const TImageCollection& images, int index, int size) const;
   void PaintDark(QPainter& painter, QRect r);
   void PaintLight(QPainter& painter, QRect r);
   void PaintCaption(QPainter& painter, const QRect& r, int alignment, const QColor& color);

@@ -623,6 +623,12 @@ void TSmartTabStrip::DrawTabContent(QPainter& painter, const TTabPaint& tab)
   }
   painter.setPen(ToQColor(textColor));
   painter.drawText(text, flags, caption);
+  if (OnCustomDraw) {
+    const TTabDrawState state = tab.active ? stSelected : tab.hot ? stHot : stNormal;
+    painter.save();
+    OnCustomDraw(painter, QRect(QPoint(tab.left, t), QPoint(tab.right, b)), caption, state, tab.index);
+    painter.restore();
+  }
 }
 
 void TSmartTabStrip::DrawTabsNormal(QPainter& painter)

@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +25,9 @@ class QPainter;
 class TSmartTabStrip : public QWidget {
   Q_OBJECT
 public:
+  // How a tab is drawn: the active tab selected, the one under the mouse hot.
+  enum TTabDrawState { stNormal, stHot, stSelected };
+
   // The tab index of the menu's commands; tab entries carry their index.
   enum TDefaultMenuTag { tagPin = 95, tagUnpin = 96, tagNewTab = 99 };
 
@@ -91,6 +96,10 @@ public:
   std::function<void(int index, bool& close)> OnCloseTab;
   std::function<void(int tab, int& index)> OnGetImageIndex;
   std::function<void(TTabChangeSender)> OnTabChange;
+  // After each tab is painted, with the painter it was painted with, its outline (left, top,
+  // right, bottom), the caption as shown, its state and its index: a host draws over it.
+  std::function<void(QPainter& canvas, const QRect& rect, const QString& text, TTabDrawState state, int index)>
+    OnCustomDraw;
 
   // The mouse state that painting reads.
   int HotIndex() const { return FHotIdx; }

@@ -257,6 +257,8 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CollectionFieldChipText, clDarkText, clBlack},
   {TThemeColor::PopoverBack, TColor(0x303030), clWindow},
   {TThemeColor::PopoverBorder, TColor(0x505050), TColor(0xC8C8C8)},
+  {TThemeColor::RefButtonFace, TColor(0x282828), clWindow},
+  {TThemeColor::RefButtonBorder, TColor(0x78501E), TColor(0xFFD296)},
   {TThemeColor::ExEditorErrorText, RGB(0xFF, 0x80, 0x80), RGB(0xC0, 0x00, 0x00)},
   // Light: the light selection a fifth darker, so that the title reads on the panel.
   {TThemeColor::ControlTitleText, RGB(58, 173, 218), RGB(0x1A, 0x5D, 0xAE)},

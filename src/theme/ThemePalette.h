@@ -299,6 +299,9 @@ enum class TThemeColor {
   // The popovers' face and frame.
   PopoverBack,
   PopoverBorder,
+  // The small buttons that float over a text control (the copy button): face and outline.
+  RefButtonFace,
+  RefButtonBorder,
   // The message of a value the extended editor refuses.
   ExEditorErrorText,
   // Lines and frames a few forms draw between and around their panels.

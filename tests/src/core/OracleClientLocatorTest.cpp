@@ -15,6 +15,20 @@ namespace {
 
 class OracleClientLocatorTest : public TOptionsFixture {
 protected:
+  // The search also walks the working folder: it is an empty folder of the test's own.
+  void SetUp() override
+  {
+    TOptionsFixture::SetUp();
+    FWorkingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(Folder(u"work"_s)));
+    ASSERT_TRUE(QDir::setCurrent(Folder(u"work"_s)));
+  }
+  void TearDown() override
+  {
+    QDir::setCurrent(FWorkingFolder);
+    TOptionsFixture::TearDown();
+  }
+
   QString Folder(const QString& name) const { return Home() + u'/' + name; }
 
   void MakeLibrary(const QString& path) const
@@ -25,6 +39,8 @@ protected:
   }
 
   void SetPath(const QString& value) { FEnvironment.Set("PATH", QFile::encodeName(value)); }
+
+  QString FWorkingFolder;
 };
 
 TEST_F(OracleClientLocatorTest, TakesOneCandidatePerEntryInPathOrder)
@@ -43,6 +59,27 @@ TEST_F(OracleClientLocatorTest, TakesOneCandidatePerEntryInPathOrder)
 
   EXPECT_EQ(OracleClientCandidates(),
             (QStringList{a + u"/bin/libclntsh.so"_s, b + u"/libclntsh.so"_s, both + u"/bin/libclntsh.so"_s}));
+}
+
+TEST_F(OracleClientLocatorTest, TheWorkingFolderIsWalkedAfterPathAndACopyFoundBothWaysIsListedTwice)
+{
+  // The working folder as the system names it, links resolved.
+  const QString work = QDir::currentPath();
+  MakeLibrary(work + u"/client/libclntsh.so"_s);
+  MakeLibrary(work + u"/a/b/c/libclntsh.so"_s);
+  MakeLibrary(work + u"/libclntsh.so"_s);
+  // The name must match exactly; hidden folders and links to folders are not entered.
+  MakeLibrary(work + u"/upper/LIBCLNTSH.SO"_s);
+  MakeLibrary(work + u"/.hidden/libclntsh.so"_s);
+  MakeLibrary(Folder(u"outside/libclntsh.so"_s));
+  ASSERT_TRUE(QFile::link(Folder(u"outside"_s), work + u"/linked"_s));
+  ASSERT_TRUE(QDir().mkpath(work + u"/folder/libclntsh.so"_s));
+  SetPath(work + u"/client"_s);
+
+  LocateOciLibraries();
+
+  EXPECT_EQ(OracleClientCandidates(), (QStringList{work + u"/client/libclntsh.so"_s, work + u"/a/b/c/libclntsh.so"_s,
+                                                   work + u"/client/libclntsh.so"_s, work + u"/libclntsh.so"_s}));
 }
 
 TEST_F(OracleClientLocatorTest, FollowsLinksAndTakesOnlyFiles)

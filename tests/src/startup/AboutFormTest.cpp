@@ -1,6 +1,7 @@
 // The about window: Enter, Esc and a click on the picture or the version text close it; other
 // keys and the credits button leave it open (the credits then scroll).
 #include "startup/AboutForm.h"
+#include "startup/QRCodeForm.h"
 
 #include "forms/WDialogForm.h"
 
@@ -122,7 +123,11 @@ TEST(AboutForm, IsDrawnInBothThemes)
   EXPECT_NE(borders[0], borders[1]);
 }
 
-const QStringList LinkIconNames{u"imgDeverir"_s};
+// The link pictures that open a page, in scrolling order; imgChat, between imgPhotos and
+// imgStream, opens the window with the code to scan instead.
+const QStringList LinkIconNames{u"imgDeverir"_s, u"imgSocial"_s, u"imgMicroblog"_s, u"imgNetwork"_s,
+                                u"imgVideo"_s,   u"imgFilm"_s,   u"imgNews"_s,      u"imgTv"_s,
+                                u"imgPhotos"_s,  u"imgStream"_s, u"imgDevelopers"_s};
 
 void StoreSplashTheme(bool dark)
 {
@@ -172,6 +177,49 @@ TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
   EXPECT_EQ(QSet<QUrl>(firstTheme.begin(), firstTheme.end()).size(), LinkIconNames.size());
   for (const QUrl& url : std::as_const(opened.Urls))
     EXPECT_EQ(url.scheme(), u"https"_s) << url.toString().toStdString();
+}
+
+// The chat picture opens, modally and over a window made a little see-through, the code to scan
+// with its line, at the window's size; Enter, Escape and a click on the code, the line or the panel
+// each close it, and it is gone once closed. No page opens.
+TEST(AboutForm, TheChatPictureShowsTheCodeToScanUntilAKeyOrAClick)
+{
+  TOpenedUrls opened;
+  TAboutForm about;
+  about.show();
+  QCoreApplication::processEvents();
+  auto* chat = about.findChild<TImage*>(u"imgChat"_s);
+  ASSERT_TRUE(chat);
+  ASSERT_TRUE(chat->isVisible());
+  const struct {
+    const char* Case;
+    std::function<void(TQRCodeForm&)> Close;
+  } cases[] = {
+    {"Enter", [](TQRCodeForm& form) { QTest::keyClick(&form, Qt::Key_Return); }},
+    {"Escape", [](TQRCodeForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+    {"the code", [](TQRCodeForm& form) { QTest::mouseClick(form.imgQR(), Qt::LeftButton); }},
+    {"the line", [](TQRCodeForm& form) { QTest::mouseClick(form.Label1(), Qt::LeftButton); }},
+    {"the panel", [](TQRCodeForm& form) { QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(20, 20)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    QPointer<TQRCodeForm> shown;
+    OnModalDialog<TQRCodeForm>([&](TQRCodeForm& form) {
+      shown = &form;
+      EXPECT_EQ(form.size(), QSize(452, 377));
+      EXPECT_NEAR(form.windowOpacity(), 230.0 / 255.0, 0.01);
+      EXPECT_EQ(form.imgQR()->geometry(), QRect(125, 87, 200, 200));
+      EXPECT_FALSE(form.imgQR()->Picture().isNull());
+      EXPECT_EQ(form.Label1()->text(), u"\u5173\u6CE8\u516C\u4F17\u53F7: Deverir"_s);
+      EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the hourglass goes once the window is open";
+      c.Close(form);
+      EXPECT_FALSE(form.isVisible());
+    });
+    ClickAt(&about, chat);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(about.isVisible());
+  }
+  EXPECT_TRUE(opened.Urls.isEmpty());
 }
 
 // The credits run with steps as uneven as a busy machine or a screen of twice the density gives

@@ -1,6 +1,7 @@
 // The drawn controls of the shared routines: colour button, memo with placeholder, rounded
 // panel, cloud button, text separator and panel button; and the naming of definitions.
 #include "ThemeFixture.h"
+#include "icons/ImageCollections.h"
 #include "theme/ColorButton.h"
 #include "theme/DefCollectionNaming.h"
 #include "theme/PanelButton.h"
@@ -14,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -277,6 +280,178 @@ TEST_F(SharedControls, DarkPanelButtonFaces)
   EXPECT_EQ(Pixel(Grab(button), 2, 2), ColorRefToQColor(0x5050C0));
   button.HasLeftSeparator = true;
   EXPECT_EQ(Pixel(Grab(button), 0, 2), ColorRefToQColor(clGray));
+}
+
+QPixmap Solid(int size, const QColor& color)
+{
+  QPixmap pixmap(size, size);
+  pixmap.fill(color);
+  return pixmap;
+}
+
+TEST_F(SharedControls, PanelButtonDrawsThePictureOfItsState)
+{
+  TPanelButton button;
+  button.resize(40, 24);
+  button.Bitmap = Solid(8, Qt::red);
+  button.BitmapHot = Solid(8, Qt::green);
+  button.BitmapDown = Solid(8, Qt::blue);
+  button.ImageHot = Solid(8, Qt::yellow);
+  button.show();
+  const QColor face = Pixel(Grab(button), 1, 1);
+  const QPoint centre(20, 12);
+  const struct {
+    const char* Case;
+    TPanelButtonType Type;
+    TPanelButtonState State;
+    QColor Expected;
+  } cases[] = {
+    {"close, normal", pbtClose, pbsNormal, Qt::red},
+    {"close, hot: the image wins over the bitmap", pbtClose, pbsHot, Qt::yellow},
+    {"close, down", pbtClose, pbsDown, Qt::blue},
+    {"close, disabled: nothing", pbtClose, pbsDisabled, face},
+    {"close, selected: nothing", pbtClose, pbsSelected, face},
+    {"image button, hot: the normal picture", pbtImageButton, pbsHot, Qt::red},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    button.PanelButtonType = c.Type;
+    button.SetButtonState(c.State);
+    EXPECT_EQ(Pixel(Grab(button), centre.x(), centre.y()), c.Expected);
+  }
+  // Every state's picture fills the place of the normal one, which an image sets over a bitmap.
+  button.PanelButtonType = pbtClose;
+  button.Image = Solid(12, Qt::magenta);
+  button.SetButtonState(pbsNormal);
+  EXPECT_EQ(Pixel(Grab(button), 14, 12), QColor(Qt::magenta));
+  button.SetButtonState(pbsDown);
+  EXPECT_EQ(Pixel(Grab(button), 14, 12), QColor(Qt::blue));
+  EXPECT_EQ(Pixel(Grab(button), 13, 12), face);
+}
+
+TEST_F(SharedControls, PanelButtonTakesItsBitmapsFromAnImageCollection)
+{
+  const bool own = !ImageCollection16x16;
+  if (own)
+    InitializeImageCollections();
+  TPanelButton button;
+  button.resize(40, 24);
+  const int index = ImageCollection16x16->IndexOf(QStringLiteral("TB_Search"));
+  ASSERT_GE(index, 0);
+  button.SetButtonBitmap(*ImageCollection16x16, index);
+  button.SetButtonBitmapHot(*ImageCollection16x16, index, 24);
+  EXPECT_EQ(button.Bitmap.deviceIndependentSize(), QSizeF(16, 16));
+  EXPECT_EQ(button.BitmapHot.deviceIndependentSize(), QSizeF(24, 24));
+  EXPECT_TRUE(button.BitmapDown.isNull());
+  const QImage drawn = ImageCollection16x16->Draw(index, 16, false, button.Bitmap.devicePixelRatio());
+  EXPECT_EQ(button.Bitmap.toImage().convertToFormat(drawn.format()), drawn);
+  if (own)
+    FinalizeImageCollections();
+}
+
+TEST_F(SharedControls, DarkComboArrowIsATwoPixelChevron)
+{
+  DeverirOptions.DeverirTheme = themeDark;
+  TPanelButton button;
+  button.PanelButtonType = pbtComboBoxDown;
+  button.resize(20, 20);
+  button.show();
+  const int v = ScaleValue(&button, 4);
+  const QPoint origin((20 - 2 * v) / 2, (20 - v) / 2);
+  const QImage image = Grab(button);
+  const QColor ink = ColorRefToQColor(clDarkText);
+  for (const QPoint& point : {origin, origin + QPoint(v - 1, v - 1), origin + QPoint(2 * v - 1, -1)}) {
+    EXPECT_EQ(Pixel(image, point.x(), point.y()), ink);
+    EXPECT_EQ(Pixel(image, point.x(), point.y() + 1), ink) << "twice, one pixel lower";
+  }
+  EXPECT_EQ(Pixel(image, origin.x() + v - 1, origin.y()), ColorRefToQColor(clDarkWindow));
+  button.SetButtonState(pbsHot);
+  EXPECT_EQ(Pixel(Grab(button), 1, 1), ColorRefToQColor(clDarkHover));
+}
+
+// The number of pixels of each row that stand out from the row's first pixel (the background).
+std::vector<int> InkPerRow(const QImage& image)
+{
+  std::vector<int> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    const QColor back = image.pixelColor(1, y);
+    int ink = 0;
+    for (int x = 1; x < image.width() - 1; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      ink += std::abs(pixel.lightness() - back.lightness()) > 40 ? 1 : 0;
+    }
+    if (ink > 0)
+      rows.push_back(ink);
+  }
+  return rows;
+}
+
+TEST_F(SharedControls, FindButtonsPointDownForNextAndUpForPrevious)
+{
+  TPanelButton button;
+  button.resize(24, 24);
+  button.show();
+  for (const TPanelButtonType type : {pbtFindNext, pbtFindPrev}) {
+    SCOPED_TRACE(type == pbtFindNext ? "next" : "previous");
+    button.PanelButtonType = type;
+    const std::vector<int> rows = InkPerRow(Grab(button));
+    ASSERT_GE(rows.size(), 2u);
+    if (type == pbtFindNext)
+      EXPECT_GT(rows.front(), rows.back()) << "wide at the top: a downward arrow";
+    else
+      EXPECT_LT(rows.front(), rows.back()) << "wide at the bottom: an upward arrow";
+  }
+}
+
+TEST_F(SharedControls, ImageButtonShowsAFrameOnlyHotOrDown)
+{
+  TPanelButton button;
+  button.PanelButtonType = pbtImageButton;
+  button.resize(40, 24);
+  button.show();
+  const QImage normal = Grab(button);
+  // The frame runs inside the button, two pixels in at the sides.
+  for (const TPanelButtonState state : {pbsHot, pbsDown}) {
+    button.SetButtonState(state);
+    const QImage framed = Grab(button);
+    EXPECT_NE(Pixel(framed, 2, 12), Pixel(normal, 2, 12));
+    EXPECT_EQ(Pixel(framed, 0, 12), Pixel(normal, 0, 12));
+  }
+  EXPECT_EQ(Pixel(normal, 2, 12), Pixel(normal, 20, 12)) << "normal: the face only";
+}
+
+TEST_F(SharedControls, ColorButtonCaptionFont)
+{
+  TDeverirColorButton button;
+  button.SetButtonCaption(QStringLiteral("Apply"));
+  button.resize(80, 24);
+  QFont other = button.font();
+  other.setFamily(QStringLiteral("Serif"));
+  other.setPointSize(30);
+  other.setBold(true);
+  const int size = button.Label()->font().pointSize();
+  button.SetFont(other);
+  EXPECT_TRUE(button.Label()->font().bold());
+  EXPECT_EQ(button.Label()->font().pointSize(), size) << "the caption keeps its size";
+  EXPECT_EQ(button.Label()->palette().color(QPalette::WindowText), ColorRefToQColor(clWhite));
+  const int narrow = button.GetButtonCaptionWidth();
+  const int low = button.GetButtonCaptionHeight();
+  EXPECT_EQ(narrow, QFontMetrics(button.Label()->font()).horizontalAdvance(QStringLiteral("Apply")));
+
+  button.SetFontSize(size * 2);
+  EXPECT_FALSE(button.Label()->font().bold()) << "the button's own font";
+  EXPECT_EQ(button.Label()->font().pointSize(), size * 2);
+  EXPECT_GT(button.GetButtonCaptionWidth(), narrow);
+  EXPECT_GT(button.GetButtonCaptionHeight(), low);
+
+  // On a screen change the caption takes the button's font again, at the caption's size.
+  QFont bold = button.font();
+  bold.setItalic(true);
+  button.setFont(bold);
+  QEvent screenChange(QEvent::ScreenChangeInternal);
+  QApplication::sendEvent(&button, &screenChange);
+  EXPECT_TRUE(button.Label()->font().italic());
+  EXPECT_EQ(button.Label()->font().pointSize(), size * 2);
 }
 
 struct TControlNameCase {

@@ -10,12 +10,14 @@
 #include <QImage>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -266,6 +268,37 @@ TEST_F(SmartTabStripMouse, PaintsInBothModes)
   EXPECT_FALSE(strip->grab().isNull());
   Fill(0);
   EXPECT_FALSE(strip->grab().isNull());
+}
+
+TEST_F(SmartTabStripMouse, CustomDrawFollowsEveryTabWithItsStateAndDrawsOnTop)
+{
+  struct TDrawn {
+    QRect Rect;
+    QString Text;
+    TSmartTabStrip::TTabDrawState State;
+  };
+  std::map<int, TDrawn> drawn;
+  strip->OnCustomDraw = [&drawn](QPainter& canvas, const QRect& rect, const QString& text,
+                                 TSmartTabStrip::TTabDrawState state, int index) {
+    drawn[index] = {rect, text, state};
+    canvas.fillRect(QRect(rect.left() + 20, rect.top() + 2, 3, 3), Qt::magenta);
+  };
+  SendMouseMove(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  const QImage picture = strip->grab().toImage();
+  const struct {
+    int Index;
+    TSmartTabStrip::TTabDrawState State;
+  } cases[] = {{0, TSmartTabStrip::stNormal}, {1, TSmartTabStrip::stHot}, {2, TSmartTabStrip::stSelected}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    ASSERT_TRUE(drawn.count(c.Index));
+    const TDrawn& tab = drawn[c.Index];
+    EXPECT_EQ(tab.State, c.State);
+    EXPECT_EQ(tab.Text, u"T%1"_s.arg(c.Index));
+    EXPECT_EQ(tab.Rect, QRect(QPoint(strip->Model().GetTabPoly(c.Index).left(), TSmartTabsModel::TabOffsetTop),
+                              QPoint(strip->Model().GetTabPoly(c.Index).right(), StripHeight - 1)));
+    EXPECT_EQ(picture.pixelColor(tab.Rect.left() + 21, tab.Rect.top() + 3), QColor(Qt::magenta));
+  }
 }
 
 TEST_F(SmartTabStripMouse, PaintsTheDarkFills)

@@ -203,27 +203,42 @@ TEST_F(MDLabelLayoutTest, LinkClickNeedsPressAndReleaseOnOneWord)
   EXPECT_EQ(clicks.first().at(2).toString(), QStringLiteral("the docs"));
 }
 
-TEST(DeverirLabelTest, SemiBoldKeepsTheFontAndAmpersandsStay)
+// The rows and columns of the image that hold ink of the colour.
+QRect InkedArea(const QImage& image, const QColor& ink)
 {
-  TDeverirLabel label;
-  label.setText(QStringLiteral("Save & Close"));
-  QFont font = label.font();
-  font.setItalic(true);
-  label.setFont(font);
-  label.SemiBold = true;
-  EXPECT_EQ(label.PaintFont().weight(), QFont::DemiBold);
-  EXPECT_TRUE(label.PaintFont().italic());
-  EXPECT_NE(label.font().weight(), QFont::DemiBold);
-  label.resize(200, 30);
-  label.setEnabled(false);
-  const QImage image = label.grab().toImage();
-  // Something is drawn, in the normal text colour although disabled.
-  bool inked = false;
-  const QColor text = label.palette().color(QPalette::Active, QPalette::WindowText);
-  for (int y = 0; y < image.height() && !inked; ++y)
-    for (int x = 0; x < image.width() && !inked; ++x)
-      inked = image.pixelColor(x, y) == text;
-  EXPECT_TRUE(inked);
+  QRect area;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == ink)
+        area |= QRect(x, y, 1, 1);
+  return area;
+}
+
+TEST(DeverirLabelTest, SemiBoldKeepsTheFontAndAnAmpersandUnderlinesTheNextCharacter)
+{
+  const auto drawn = [](const QString& text) {
+    TDeverirLabel label;
+    label.setText(text);
+    QFont font = label.font();
+    font.setItalic(true);
+    label.setFont(font);
+    label.SemiBold = true;
+    EXPECT_EQ(label.PaintFont().weight(), QFont::DemiBold);
+    EXPECT_TRUE(label.PaintFont().italic());
+    EXPECT_NE(label.font().weight(), QFont::DemiBold);
+    label.resize(200, 30);
+    label.setEnabled(false);
+    // Drawn in the normal text colour although disabled.
+    return InkedArea(label.grab().toImage(), label.palette().color(QPalette::Active, QPalette::WindowText));
+  };
+  const QRect plain = drawn(QStringLiteral("Save"));
+  const QRect marked = drawn(QStringLiteral("&Save"));
+  ASSERT_FALSE(plain.isEmpty());
+  // The ampersand takes no room (a drawn one would push the word right); the line under the S
+  // reaches below the letters.
+  EXPECT_EQ(marked.right(), plain.right());
+  EXPECT_EQ(marked.top(), plain.top());
+  EXPECT_GT(marked.bottom(), plain.bottom());
 }
 
 } // namespace

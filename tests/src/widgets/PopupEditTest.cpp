@@ -2,6 +2,7 @@
 
 #include "WidgetsFixture.h"
 #include "forms/VTFilterFrame.h"
+#include "widgets/ExEditor.h"
 #include "widgets/IndexFieldsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,57 @@ TEST_F(PopupEditTest, TreeSizesItselfToItsItems)
   EXPECT_EQ(sized(3, u"a"_s, {}), QSize(s(200), s(150)));
   EXPECT_EQ(sized(40, QString(200, u'W'), {}), QSize(s(300), s(300)));
   EXPECT_EQ(sized(3, u"a"_s, QSize(s(400), s(350))), QSize(s(400), s(350)));
+}
+
+// Presses the left button at a point of the popup's window, moves by delta and lets go, as a user
+// drags the mouse.
+void DragWindow(QWindow* window, QPoint from, QPoint delta)
+{
+  // The mouse stays where the user moves it while the window moves under it.
+  const QPoint target = window->mapToGlobal(from + delta);
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + delta);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(target));
+}
+
+TEST_F(PopupEditTest, OnlyTheResizableKindsResizeWhenTheirFrameIsDragged)
+{
+  const struct {
+    const char* Kind;
+    std::function<TPopupForm*(QWidget*)> Make;
+    bool Resizable;
+  } cases[] = {
+    {"edit form", [](QWidget* owner) { return new TPopupEditForm(owner); }, false},
+    {"resizable edit form", [](QWidget* owner) { return new TPopupEditCanResizeForm(owner); }, true},
+    {"read-only memo", [](QWidget* owner) { return new TReadOnlyMemoForm(owner); }, true},
+    {"value editor", [](QWidget* owner) { return new TExEditorForm(owner); }, false},
+    {"resizable value editor", [](QWidget* owner) { return new TExEditorCanResizeForm(owner); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    QPointer<TPopupForm> popup = c.Make(&FOwner);
+    popup->resize(240, 200);
+    popup->Popup(100, 100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QWindow* window = popup->windowHandle();
+    const QRect start = popup->geometry();
+    // The right edge, the bottom-right corner, then the left edge (its right side stays put).
+    DragWindow(window, {start.width() - 1, start.height() / 2}, {40, 0});
+    DragWindow(window, {start.width() + 39, start.height() - 1}, {30, 20});
+    DragWindow(window, {0, start.height() / 2}, {-25, 0});
+    const QRect expected =
+      c.Resizable ? QRect(start.left() - 25, start.top(), start.width() + 95, start.height() + 20) : start;
+    EXPECT_TRUE(WaitUntil([&] { return popup->geometry() == expected; }));
+    EXPECT_EQ(popup->geometry(), expected);
+    // A drag inward stops at the popup's smallest size.
+    if (c.Resizable) {
+      popup->setMinimumSize(150, 120);
+      DragWindow(window, {popup->width() - 1, popup->height() - 1}, {-400, -400});
+      EXPECT_TRUE(WaitUntil([&] { return popup->size() == QSize(150, 120); }));
+    }
+    popup->close();
+    EXPECT_TRUE(WaitUntil([&] { return popup.isNull(); }));
+  }
 }
 
 TEST_F(PopupEditTest, ScreenshotsInBothThemes)

@@ -11,6 +11,7 @@
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
+#include "forms/Dock2Form.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsObjectTypeRows.h"
@@ -85,6 +86,14 @@ protected:
         windows.append(window);
     for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
       delete window.data();
+    // A secondary window that tabs were floated into outlives its workspace window; left open it
+    // shows in the next tests' Window menus and under their mouse.
+    QList<QPointer<TDock2Form>> secondaries;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* secondary = qobject_cast<TDock2Form*>(widget))
+        secondaries.append(secondary);
+    for (const QPointer<TDock2Form>& secondary : secondaries)
+      delete secondary.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FormsFixture::TearDown();
     if (FViewLibraries) {
