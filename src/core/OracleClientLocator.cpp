@@ -51,7 +51,7 @@ QStringList& OracleClientCandidates()
 
 QString GetPathVariable() { return qEnvironmentVariable("PATH"); }
 
-void ScanFolderForOciDll(const QString& folder)
+void ScanFolderForOciDll(const QString& folder, int depth)
 {
   // Entries in name order; a hidden folder or a link to one is not entered (nor can a link loop
   // the walk), a file or link of the exact name is taken wherever it lies.
@@ -59,8 +59,8 @@ void ScanFolderForOciDll(const QString& folder)
     QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const bool plainFolder = entry.isDir() && !entry.isSymLink() && !entry.isHidden();
-    if (plainFolder)
-      ScanFolderForOciDll(entry.filePath());
+    if (plainFolder && depth > 0)
+      ScanFolderForOciDll(entry.filePath(), depth - 1);
     else if (!entry.isDir() && entry.fileName() == ClientLibrary)
       OracleClientCandidates().append(entry.filePath());
   }
@@ -78,7 +78,9 @@ void LocateOciLibraries()
     if (const QString candidate = CandidateIn(entry); !candidate.isEmpty())
       candidates.append(candidate);
   }
-  ScanFolderForOciDll(QDir::currentPath());
+  // A program started from the desktop works in the home folder: a client unpacked in the working
+  // folder is looked for two folders deep, not through the whole tree below it at every start.
+  ScanFolderForOciDll(QDir::currentPath(), 2);
 }
 
 bool IsOciLibraryLoaded() { return false; }

@@ -19,11 +19,11 @@ QStringList& OracleClientCandidates();
 QString GetPathVariable();
 // Refills OracleClientCandidates from the PATH entries: for each, "<entry>/bin/libclntsh.so"
 // when that file exists, otherwise "<entry>/libclntsh.so" when that one does; then every copy
-// in the working folder and below it. A copy reached both ways is listed twice.
+// in the working folder and up to two folders below it. A copy reached both ways is listed twice.
 void LocateOciLibraries();
-// Adds every file named exactly libclntsh.so in the folder and, recursively, in its subfolders
-// that are neither hidden nor links.
-void ScanFolderForOciDll(const QString& folder);
+// Adds every file named exactly libclntsh.so in the folder and in its subfolders that are neither
+// hidden nor links, down to depth folders below it.
+void ScanFolderForOciDll(const QString& folder, int depth);
 // The program holds no client library of its own, so the options dialog always saves the
 // path its Oracle client field shows.
 bool IsOciLibraryLoaded();

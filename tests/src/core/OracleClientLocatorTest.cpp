@@ -61,11 +61,13 @@ TEST_F(OracleClientLocatorTest, TakesOneCandidatePerEntryInPathOrder)
             (QStringList{a + u"/bin/libclntsh.so"_s, b + u"/libclntsh.so"_s, both + u"/bin/libclntsh.so"_s}));
 }
 
-TEST_F(OracleClientLocatorTest, TheWorkingFolderIsWalkedAfterPathAndACopyFoundBothWaysIsListedTwice)
+TEST_F(OracleClientLocatorTest, TheWorkingFolderIsWalkedTwoFoldersDeepAfterPathAndACopyFoundBothWaysIsListedTwice)
 {
   // The working folder as the system names it, links resolved.
   const QString work = QDir::currentPath();
   MakeLibrary(work + u"/client/libclntsh.so"_s);
+  MakeLibrary(work + u"/a/b/libclntsh.so"_s);
+  // Two folders deep at the most: the home folder's whole tree is not walked at every start.
   MakeLibrary(work + u"/a/b/c/libclntsh.so"_s);
   MakeLibrary(work + u"/libclntsh.so"_s);
   // The name must match exactly; hidden folders and links to folders are not entered.
@@ -78,7 +80,7 @@ TEST_F(OracleClientLocatorTest, TheWorkingFolderIsWalkedAfterPathAndACopyFoundBo
 
   LocateOciLibraries();
 
-  EXPECT_EQ(OracleClientCandidates(), (QStringList{work + u"/client/libclntsh.so"_s, work + u"/a/b/c/libclntsh.so"_s,
+  EXPECT_EQ(OracleClientCandidates(), (QStringList{work + u"/client/libclntsh.so"_s, work + u"/a/b/libclntsh.so"_s,
                                                    work + u"/client/libclntsh.so"_s, work + u"/libclntsh.so"_s}));
 }
 
