@@ -708,6 +708,10 @@ TEST_F(DataEditTabSqliteTest, NextAndLastAreOffOnTheLastPageWhetherItIsFullOrNot
 // screen, on the same column, scrolled as far and with its frozen column.
 TEST_F(DataEditTabSqliteTest, RefreshComesBackToTheRecordAndColumnTheGridStoodOn)
 {
+  // A table of its own: the widths given its columns are kept for it.
+  Run(u"CREATE TABLE shelf (id INTEGER PRIMARY KEY, customer TEXT, qty INTEGER, note TEXT)"_s);
+  Run(u"INSERT INTO shelf SELECT * FROM orders"_s);
+  FindObject(u"shelf"_s);
   OpenTab();
   for (int column = 0; column < Grid()->model()->columnCount(); ++column)
     Grid()->setColumnWidth(column, 300);
