@@ -290,15 +290,14 @@ inline void TSearchBar2HandlerForDataEdit::SelectMatchInCellFound(QLineEdit& lin
     return;
   // Rows arriving from the database put the cell's text into the open editor again, which drops
   // the selection: the match is selected again while the editor is left as it opened.
-  QObject::connect(
-    FFrame.NGrid()->model(), &QAbstractItemModel::dataChanged, &line,
-    [&line, cell = QPersistentModelIndex(cell), pattern = ReplacePattern(), forward](const QModelIndex& topLeft,
-                                                                                   const QModelIndex& bottomRight) {
-      const bool covered = cell.row() >= topLeft.row() && cell.row() <= bottomRight.row() &&
-                           cell.column() >= topLeft.column() && cell.column() <= bottomRight.column();
-      if (covered && !line.isModified() && !line.hasSelectedText())
-        DataEditFindDetail::SelectMatch(line, pattern, forward, forward ? 0 : int(line.text().size()));
-    });
+  QObject::connect(FFrame.NGrid()->model(), &QAbstractItemModel::dataChanged, &line,
+                   [&line, cell = QPersistentModelIndex(cell), pattern = ReplacePattern(),
+                    forward](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                     const bool covered = cell.row() >= topLeft.row() && cell.row() <= bottomRight.row() &&
+                                          cell.column() >= topLeft.column() && cell.column() <= bottomRight.column();
+                     if (covered && !line.isModified() && !line.hasSelectedText())
+                       DataEditFindDetail::SelectMatch(line, pattern, forward, forward ? 0 : int(line.text().size()));
+                   });
 }
 
 inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
@@ -309,8 +308,8 @@ inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
   const QModelIndex cell = FFrame.NGrid()->currentIndex();
   if (!line || !cell.isValid() || FFrame.NGrid()->isColumnHidden(cell.column()))
     return false;
-  const int from = line->hasSelectedText() ? (forward ? line->selectionEnd() : line->selectionStart())
-                                           : line->cursorPosition();
+  const int from =
+    line->hasSelectedText() ? (forward ? line->selectionEnd() : line->selectionStart()) : line->cursorPosition();
   if (!SelectMatchInEditor(*line, forward, from))
     return false;
   if (FFinder)

@@ -41,8 +41,8 @@ TFieldKind SqliteKind(TCMDatasetFieldType type, int32_t length, bool quickMode, 
 
 } // namespace
 
-TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode,
-                       bool forReport, int32_t& size)
+TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode, bool forReport,
+                       int32_t& size)
 {
   size = 0;
   if (connType == ccSQLITE)

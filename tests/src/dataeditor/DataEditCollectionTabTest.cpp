@@ -639,7 +639,9 @@ TEST_F(DataEditCollectionTabTest, TheCellButtonExpandsADocumentOpensAnArrayOrPic
     TShownRowsKind Shown;
   };
   const TStep steps[] = {
-    {"a document expands", u"tags"_s, {u"_id"_s, u"n"_s, u"tags"_s, u"tags.a"_s, u"tags.b"_s, u"lines"_s, u"at"_s},
+    {"a document expands",
+     u"tags"_s,
+     {u"_id"_s, u"n"_s, u"tags"_s, u"tags.a"_s, u"tags.b"_s, u"lines"_s, u"at"_s},
      TShownRowsKind::Documents},
     {"and folds back", u"tags"_s, folded, TShownRowsKind::Documents},
     {"an array opens", u"lines"_s, {u"sku"_s}, TShownRowsKind::Elements},
