@@ -537,7 +537,7 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
     picker->btOKClick();
     // A set typed in other letters than its members still ticks them; the next set picker opens
     // at the size the user gave this one, a date picker at its own.
-    TypeIntoCell(1, 3, u"Green,BLUE"_s);
+    ASSERT_EQ(Data()->SetCellText(3, 1, u"Green,BLUE"_s), QString());
     picker = openPicker(1, 3);
     ASSERT_NE(picker, nullptr);
     QList<Qt::CheckState> ticks;
