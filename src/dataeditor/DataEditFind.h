@@ -8,6 +8,10 @@
 // nothing. A new text a column cannot take (a word in a number column) refuses the whole replace:
 // the bar names the row and the column, and no cell changes.
 //
+// A search from the open cell editor goes on in the editor's text first, from its caret (after its
+// selection) forward or before it backward, and selects the match there; without one it goes on
+// past the cell and opens the editor of the cell it finds on the match.
+//
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
 // Replace All plans its new texts on a worker the same way and changes the cells when the plan
 // comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
@@ -65,6 +69,16 @@ private:
   void AnnounceSearch(bool running);
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
+  // The line of the grid's open cell editor; nil while none is open.
+  QLineEdit* OpenEditorLine() const;
+  // Selects the next match in the editor's text from the character position on (forward), or
+  // the last that ends before it; false when there is none.
+  bool SelectMatchInEditor(QLineEdit& line, bool forward, int from);
+  // The same in the editor opened on the cell a search found, kept while rows arrive.
+  void SelectMatchInCellFound(QLineEdit& line, const QModelIndex& cell);
+  // A match in the open editor's text after (before) its selection, selected; false when the
+  // editor is not open or holds none.
+  bool FindInOpenEditor(bool forward);
   void ShowNothingFound();
   // The finder of the dataset, made for it on first need.
   TDatasetFinder& FinderFor(TCCDataset& dataset);
@@ -91,8 +105,10 @@ private:
   // A start was told and its end not yet.
   bool FSearchAnnounced = false;
   QPointer<TCCDataset> FFinderDataset;
-  // Whether a cell editor was open when the search started: it opens again when nothing is found.
+  // Whether a cell editor was open when the search started: it opens again on the cell found,
+  // or on its own cell when nothing is found.
   bool FEditorWasOpen = false;
+  bool FSearchForward = true;
 };
 
 // What the handler's members use; nothing else should.
@@ -103,6 +119,28 @@ inline bool HoldsReplaceableText(const TCCDataset& dataset, const TDeverirGrid& 
   const TFieldInfo& info = dataset.FieldInfos().at(column);
   return !grid.isColumnHidden(column) && info.Editable && info.Kind != TFieldKind::Blob &&
          info.Kind != TFieldKind::Boolean;
+}
+
+// Selects the next match of the pattern in the line's text from the character position on
+// (forward), or the last that ends before it; false when there is none.
+inline bool SelectMatch(QLineEdit& line, const QRegularExpression& pattern, bool forward, int from)
+{
+  const QString text = line.text();
+  QRegularExpressionMatch found;
+  if (forward) {
+    found = pattern.match(text, from);
+  } else {
+    for (QRegularExpressionMatchIterator matches = pattern.globalMatch(text); matches.hasNext();) {
+      const QRegularExpressionMatch match = matches.next();
+      if (match.capturedEnd() > from)
+        break;
+      found = match;
+    }
+  }
+  if (!found.hasMatch())
+    return false;
+  line.setSelection(int(found.capturedStart()), int(found.capturedLength()));
+  return true;
 }
 
 } // namespace DataEditFindDetail
@@ -166,6 +204,12 @@ inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
   }
   if (FSearchBar2Frame->isHidden())
     ShowFind();
+  FSearchForward = IsSearchNext;
+  if (FindInOpenEditor(IsSearchNext))
+    return;
+  // The open editor's cell holds no further match: the search goes on past it.
+  if (OpenEditorLine())
+    PreviousSearchString = FindText();
   // A search that replaces a running one keeps what the first found of the editor.
   FEditorWasOpen = NGrid()->LeaveEditor() || (Searching() && FEditorWasOpen);
   HighlightGrid(hlDataWithCaseInSensitive, FSearchBar2Frame->miHighlightAll->isChecked());
@@ -223,12 +267,72 @@ inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running)
     OnSearchBarEvent(running ? stSearchStart : stSearchEnd);
 }
 
+inline QLineEdit* TSearchBar2HandlerForDataEdit::OpenEditorLine() const
+{
+  const TDeverirGrid& grid = *FFrame.NGrid();
+  QWidget* editor = grid.IsEditing() ? grid.CellEditor() : nullptr;
+  if (auto* line = qobject_cast<QLineEdit*>(editor))
+    return line;
+  return editor ? editor->findChild<QLineEdit*>() : nullptr;
+}
+
+inline bool TSearchBar2HandlerForDataEdit::SelectMatchInEditor(QLineEdit& line, bool forward, int from)
+{
+  if (line.text() == IgnoreValueForGrid() && !IgnoreValueForGrid().isNull())
+    return false;
+  return DataEditFindDetail::SelectMatch(line, ReplacePattern(), forward, from);
+}
+
+inline void TSearchBar2HandlerForDataEdit::SelectMatchInCellFound(QLineEdit& line, const QModelIndex& cell)
+{
+  const bool forward = FSearchForward;
+  if (!SelectMatchInEditor(line, forward, forward ? 0 : int(line.text().size())))
+    return;
+  // Rows arriving from the database put the cell's text into the open editor again, which drops
+  // the selection: the match is selected again while the editor is left as it opened.
+  QObject::connect(FFrame.NGrid()->model(), &QAbstractItemModel::dataChanged, &line,
+                   [&line, cell = QPersistentModelIndex(cell), pattern = ReplacePattern(),
+                    forward](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                     const bool covered = cell.row() >= topLeft.row() && cell.row() <= bottomRight.row() &&
+                                          cell.column() >= topLeft.column() && cell.column() <= bottomRight.column();
+                     if (covered && !line.isModified() && !line.hasSelectedText())
+                       DataEditFindDetail::SelectMatch(line, pattern, forward, forward ? 0 : int(line.text().size()));
+                   });
+}
+
+inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
+{
+  // From the open editor the search goes on in its text first: after its selection (or caret)
+  // forward, before it backward.
+  QLineEdit* line = OpenEditorLine();
+  const QModelIndex cell = FFrame.NGrid()->currentIndex();
+  if (!line || !cell.isValid() || FFrame.NGrid()->isColumnHidden(cell.column()))
+    return false;
+  const int from =
+    line->hasSelectedText() ? (forward ? line->selectionEnd() : line->selectionStart()) : line->cursorPosition();
+  if (!SelectMatchInEditor(*line, forward, from))
+    return false;
+  if (FFinder)
+    FFinder->Cancel();
+  AnnounceSearch(false);
+  PreviousSearchString = FindText();
+  HighlightGrid(hlDataWithCaseInSensitive, FSearchBar2Frame->miHighlightAll->isChecked());
+  UpdateResultState(true);
+  return true;
+}
+
 inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t column)
 {
   AnnounceSearch(false);
   // The rows may have been read again meanwhile.
   if (row < NGrid()->RowCount() && column < NGrid()->ColumnCount()) {
     NGrid()->SetCurrentCell({int(row), int(column)});
+    // A search from the open editor goes on in the editor of the cell found, on the match.
+    if (FEditorWasOpen) {
+      NGrid()->ReopenEditor();
+      if (QLineEdit* line = OpenEditorLine())
+        SelectMatchInCellFound(*line, FFrame.NGrid()->currentIndex());
+    }
     UpdateResultState(true);
     return;
   }

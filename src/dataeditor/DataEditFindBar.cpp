@@ -99,6 +99,17 @@ void TDataEditFindBar::FindKey(TSearchBar2Handler* viewHandler, bool next)
     handler->ShowFind();
 }
 
+void TDataEditFindBar::SetControlsEnabled(bool enabled)
+{
+  TSearchBar2Handler* handler = FBar ? FBar->Handler() : nullptr;
+  if (!handler)
+    return;
+  if (enabled)
+    handler->EnableControls();
+  else
+    handler->DisableControls();
+}
+
 void TDataEditFindBar::CloseFind()
 {
   TSearchBar2Handler* search = FBar->Handler();

@@ -47,6 +47,8 @@ public:
   TSearchBar2Handler* WaitingReplaceAll() const;
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
+  // The bar's controls, when it was made, off while the rows are read anew and on again.
+  void SetControlsEnabled(bool enabled);
   // The frame closes: a search dropped now tells nobody, and no handler stays on the bar.
   void ForgetFrame();
   void ReleaseBar();

@@ -3,6 +3,8 @@
 #include "dataeditor/DataEditJsonView.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditColumnList.h"
 #include "dataeditor/DataEditFormView.h"
@@ -92,8 +94,9 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
     if (OnNavigatorStop)
       OnNavigatorStop();
   });
-  connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
-  connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
+  // A save keeps the rows: the grid stays where it stands.
+  connect(FGrid, &TDeverirGrid::CUDisableUI, this, [this] { SetControlsEnabled(false); });
+  connect(FGrid, &TDeverirGrid::CUEnableUI, this, [this] { SetControlsEnabled(true); });
   FNavigator->SetDataLink(this);
   FGrid->installEventFilter(this);
   connect(FGrid, &TDeverirGrid::EditButtonClick, this, &TDataEditFrame::NGridEditButtonClick);
@@ -320,6 +323,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
   }
   UpdatePageRecordViewControls();
   FNavigator->EnableBtnsAll();
+  GetBlobData();
 }
 
 void TDataEditFrame::GoToRecord()
@@ -371,6 +375,10 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   if (FDataset) {
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { SyncRecord(current.row()); });
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+      UpdateCellEditButton(current);
+      GetBlobData();
+    });
     connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, [this] {
       if (FViewMode == vmForm && !FFormView->hasFocus() && !FFormView->isAncestorOf(focusWidget()))
         FFormView->ShowRecord(CurrentRow());
@@ -405,6 +413,43 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
   emit DatasetModifiedChanged();
+}
+
+bool TDataEditFrame::BlobNotFetched(int column, int row) const
+{
+  if (column < 0 || column >= FDataset->FieldCount())
+    return false;
+  const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
+  return (type == DatasetFieldTypeStringBlob || type == DatasetFieldTypeBlob) &&
+         FDataset->GetRecordInfoDataSize(column, row) == 1 &&
+         FDataset->ReadRecordInfoData(column, row, 0, 1) == QByteArray(1, char(0xFF));
+}
+
+void TDataEditFrame::GetBlobData()
+{
+  const QModelIndex current = FGrid->currentIndex();
+  if (!FDataset || !QuickMode || !OnActionFetchBlob || !current.isValid())
+    return;
+  // The form shows every field of the record; the grid the current cell.
+  bool needed = BlobNotFetched(current.column(), current.row());
+  for (int column = 0; !needed && FViewMode == vmForm && column < FDataset->FieldCount(); ++column)
+    needed = BlobNotFetched(column, current.row());
+  if (!needed)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int column = current.column();
+  const int row = current.row();
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, fetch = OnActionFetchBlob, column, row, formID] {
+    fetch(column, row);
+    DeverirThreadCenter->Queue([this, row, formID] {
+      // The record shows anew with what was read.
+      if (IsFormIDAlive(formID) && FDataset && row < FDataset->RecordCount())
+        for (int32_t shown = 0; shown < FDataset->FieldCount(); ++shown)
+          emit FDataset->CellChanged(shown, row);
+    });
+  });
+  QApplication::restoreOverrideCursor();
 }
 
 void TDataEditFrame::BindFormView()
@@ -480,7 +525,8 @@ void TDataEditFrame::RestoreGridPosition(const TGridPosition& position)
 TNavigatorState TDataEditFrame::NavigatorState() const
 {
   TNavigatorState state;
-  state.Enabled = isEnabled();
+  // While a job reads the rows anew only Stop acts.
+  state.Enabled = isEnabled() && !FLastPosition;
   state.Active = FDataset && FDataset->Active();
   if (!state.Active)
     return state;
@@ -565,18 +611,63 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
 
 void TDataEditFrame::DisableControls()
 {
-  FNavigator->DisableBtnsExceptStopBtn();
-  FViews->setEnabled(false);
-  if (OnDisableControls)
-    OnDisableControls();
+  // A second call while the controls are off keeps the place saved first.
+  if (!FLastPosition)
+    FLastPosition = TLastGridPosition{SaveGridPosition(), FGrid->columnAt(0), FGrid->FixedCols()};
+  FGrid->UnFreezeCol();
+  FFindBar->SetControlsEnabled(false);
+  SetControlsEnabled(false);
 }
 
 void TDataEditFrame::EnableControls()
 {
-  FViews->setEnabled(true);
-  FNavigator->EnableBtnsAll();
-  if (OnEnableControls)
-    OnEnableControls();
+  const std::optional<TLastGridPosition> last = std::exchange(FLastPosition, std::nullopt);
+  TCCDataset* dataset = FDataset.get();
+  // Moving back onto the record must not save the rows' pending changes.
+  if (dataset)
+    dataset->SetDisablePostAll(true);
+  if (last && dataset && dataset->Active())
+    RestoreLastGridPosition(*last);
+  SetGridButton();
+  FFindBar->SetControlsEnabled(true);
+  SetControlsEnabled(true);
+  if (dataset && dataset == FDataset.get())
+    dataset->SetDisablePostAll(false);
+}
+
+void TDataEditFrame::RestoreLastGridPosition(const TLastGridPosition& last)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  if (!model)
+    return;
+  const int columns = model->columnCount();
+  TGridPosition position = last.Position;
+  // The horizontal scroll comes back only while the rows still have the column it started at.
+  if (last.LeftCol >= columns)
+    position.HorizontalScroll = FGrid->horizontalScrollBar()->value();
+  if (last.FixedCols <= columns)
+    FGrid->SetFixedCols(last.FixedCols);
+  RestoreGridPosition(position);
+}
+
+void TDataEditFrame::SetControlsEnabled(bool enabled)
+{
+  FViews->setEnabled(enabled);
+  if (CreatePageControls)
+    FPageBar->PageControls()->setEnabled(enabled);
+  if (CreateRecordControls)
+    FPageBar->RecordControls()->setEnabled(enabled);
+  if (CreateViewControls)
+    for (QToolButton* button : {FGridViewButton, FFormViewButton, FTreeViewButton, FJsonViewButton})
+      button->setEnabled(enabled);
+  FZoomIconPanel->setEnabled(enabled);
+  if (enabled)
+    FNavigator->EnableBtnsAll();
+  else
+    FNavigator->DisableBtnsExceptStopBtn();
+  const std::function<void()>& told = enabled ? OnEnableControls : OnDisableControls;
+  if (told)
+    told();
 }
 
 double TDataEditFrame::GridZoomRatio() const

@@ -26,16 +26,19 @@
 #include "engine/CCConnType.h"
 #include "engine/CMChartsTypes.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/ExEditorText.h"
 
 #include <QAbstractItemDelegate>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct TCCCellState;
 class QBoxLayout;
@@ -103,6 +106,14 @@ public:
   TCCConnType CCConnType() const;
 
   TDeverirGrid* NGrid() const { return FGrid; }
+
+  // Quick mode: the rows came without the contents of their binary and long text cells (a cell
+  // not read yet holds the one byte FF). Once the grid stands on such a cell, or the form shows a
+  // record with one, the host's OnActionFetchBlob reads it into the dataset on a worker and the
+  // record shows anew.
+  bool QuickMode = false;
+  std::function<void(int column, int row)> OnActionFetchBlob;
+  void GetBlobData();
   TKDBNavigator* Navigator() const { return FNavigator; }
   // The find bar under the views and its handler of the grid, made when first asked for: most
   // frames never show it.
@@ -242,14 +253,25 @@ public:
   void SetColumnColors(const QList<int>& columns, const QList<QColor>& colors, bool refreshUI);
   void ResetAllColumnColors(bool refreshUI);
 
-  // The "..." button in the editor of date, time and SET cells of an editable dataset, and its
-  // click: a picker under the cell whose OK writes the cell (nil when the column has none).
+  // The "..." button in the editor of date, time, timestamp, SET and file cells of an editable
+  // dataset, and its click: a picker under the cell whose OK writes the cell (nil when the column
+  // has none). A timestamp of Oracle or SQL Server keeps its fraction of a second (and its time
+  // zone) as the cell held it; a SET's members are ticked whatever their letter case, and a SET
+  // picker opens at the size the user gave the last one. In a collection's grid the button follows
+  // the current cell: a date-time's picks it (its fraction read as milliseconds), a document's
+  // expands its column or folds it back, an array's opens the array as a dataset (nil then).
   void SetGridButton();
   TExEditorForm* NGridEditButtonClick();
-  // Whether an editable column's values have that picker.
+  // Whether an editable column's values have that picker (never a collection's: its cells differ).
   bool HasCellPicker(int column) const;
   // The picker of a cell, popped up under the anchor (global coordinates).
   TExEditorForm* ShowCellPicker(const QPersistentModelIndex& cell, const QRect& anchor);
+  // The editor of a server file cell (Oracle's BFILE): the host's directories to choose from, the
+  // cell's directory and file name; OK writes both into the cell and shows it anew.
+  TExEditorForm* ShowBFileEditor(const QPersistentModelIndex& cell, const QRect& anchor);
+  std::function<QStringList()> OnGetDirectoriesForBFile;
+  // Expands or collapses the current cell's document column, or opens its array.
+  void ExpandCollapseCell();
   // F2 while a cell is edited: the typed text goes into the cell and the text side editor takes
   // over the editing, its caret at the end.
   void EditCellInTextEditor();
@@ -414,7 +436,13 @@ public:
   bool FlushPendingCellEdit();
   bool CellEditPending() const { return !FPendingCells.isEmpty(); }
 
-  // Switches the frame's controls off while background work runs, and on again.
+  // Switches the frame's controls off while a job reads the rows anew (a query, a page, a
+  // refresh), and on again once the host has shown what it read. Meanwhile the views, the
+  // column list, the find bar and the paging, record, view and zoom buttons are off and the
+  // navigator offers only Stop. Coming back, the grid stands on the record it stood on (by its
+  // number) at the same place on the screen, on the same column, scrolled as far to the right and
+  // with as many frozen columns, each as far as the rows shown now still have it; the rows'
+  // post-all is held while the grid moves back.
   void DisableControls();
   void EnableControls();
 
@@ -744,7 +772,30 @@ private:
     int VerticalScroll = 0;
     int HorizontalScroll = 0;
   };
+  // Whether the cell is a binary or long text cell whose contents were not read yet.
+  bool BlobNotFetched(int column, int row) const;
+  // The picker a cell's value takes; nullopt for none.
+  std::optional<TExEditorType> CellPicker(const QModelIndex& cell) const;
+  // Whether the cell holds a collection's document or array.
+  bool CellExpandsOrCollapses(const QModelIndex& cell) const;
+  void UpdateCellEditButton(const QModelIndex& cell);
+  void FillSetPicker(TExEditorForm* editor, const QModelIndex& cell, const QString& text);
+  void FillDateTimePicker(TExEditorForm* editor, const QModelIndex& cell, const QString& text);
+  // The size of the last SET picker once closed; invalid until one was.
+  QSize FSetPickerSize;
   TGridPosition SaveGridPosition() const;
+  // Where the grid stood when DisableControls switched the controls off: its position, the
+  // column at its left edge and its frozen columns; nullopt while the controls are on.
+  struct TLastGridPosition {
+    TGridPosition Position;
+    int LeftCol = -1;
+    int FixedCols = 0;
+  };
+  std::optional<TLastGridPosition> FLastPosition;
+  void RestoreLastGridPosition(const TLastGridPosition& last);
+  // The views and the bottom bar's buttons, off while a save runs as well as while the rows are
+  // read anew.
+  void SetControlsEnabled(bool enabled);
   // Puts the grid back where it stood: scrolled as it was, on the record (the last when the rows
   // are fewer now) and on the column when the rows still have it; a record out of sight is
   // scrolled to.

@@ -1,17 +1,22 @@
-// TDataEditFrame: editing a cell beyond typing. The "..." button of date, time and SET columns
-// drops a picker out of the cell; F2 while a cell is edited carries the edit over to the text side
-// editor. The host's cell colours, by column and by the type of a cell's value.
+// TDataEditFrame: editing a cell beyond typing. The "..." button of date, time, timestamp, SET and
+// file columns drops a picker out of the cell; in a collection's grid it picks a date-time, and
+// expands or collapses a document or opens an array. F2 while a cell is edited carries the edit
+// over to the text side editor. The host's cell colours, by column and by the type of a cell's value.
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/SideEditorPane.h"
 
+#include "dataeditor/DataEditRules.h"
 #include "dataset/CCDataset.h"
+#include "dataset/KestrField.h"
 #include "grid/DeverirGrid.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/DeverirComboBox.h"
 #include "widgets/ExEditor.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QListWidget>
+#include <QModelIndex>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimeEdit>
@@ -44,17 +49,27 @@ private:
   QPersistentModelIndex FCell;
 };
 
-// The picker of a column: by its field's kind, or the set picker; none for other columns.
-std::optional<TExEditorType> PickerOf(const TFieldInfo& info)
+// The picker of a column: the set or file editor by the column's type, else by its field's kind
+// (a timestamp's of Oracle and SQL Server by its field's date-time type); none for other columns.
+std::optional<TExEditorType> PickerOf(TCCConnType connType, const TFieldInfo& info, const TKestrField* field)
 {
   if (info.FieldType == DatasetFieldTypeSet)
     return TExEditorType::eeSet;
+  if (info.FieldType == DatasetFieldTypeFile)
+    return TExEditorType::eeBFile;
   switch (info.Kind) {
   case TFieldKind::Date:
     return TExEditorType::eeDate;
   case TFieldKind::Time:
     return TExEditorType::eeTime;
   case TFieldKind::DateTime:
+    if (const auto* dateTime = dynamic_cast<const TKestrCustomDateTimeField*>(field);
+        dateTime && (connType == ccORA || connType == ccMSSQL)) {
+      if (dateTime->DateTimeType == dttTimestamp)
+        return TExEditorType::eeTimestamp;
+      if (dateTime->DateTimeType == dttTimestampTZ)
+        return TExEditorType::eeTimestampTZ;
+    }
     return TExEditorType::eeDateTime;
   default:
     return std::nullopt;
@@ -86,30 +101,81 @@ void TDataEditFrame::SetGridButton()
     return;
   for (int column = 0; column < columns; ++column)
     FGrid->SetColumnEditButton(column, HasCellPicker(column));
+  UpdateCellEditButton(FGrid->currentIndex());
 }
 
 bool TDataEditFrame::HasCellPicker(int column) const
 {
-  if (!FDataset || FDataset->ReadOnly() || column < 0 || column >= FDataset->FieldCount())
+  if (!FDataset || FDataset->ReadOnly() || HasDocumentFields() || column < 0 || column >= FDataset->FieldCount())
     return false;
   const TFieldInfo& info = FDataset->FieldInfos().at(column);
-  return info.Editable && PickerOf(info).has_value();
+  return info.Editable && PickerOf(CCConnType(), info, FDataset->Field(column)).has_value();
+}
+
+std::optional<TExEditorType> TDataEditFrame::CellPicker(const QModelIndex& cell) const
+{
+  if (!FDataset || FDataset->ReadOnly() || !cell.isValid() || cell.column() >= FDataset->FieldCount())
+    return std::nullopt;
+  const TFieldInfo& info = FDataset->FieldInfos().at(cell.column());
+  if (!info.Editable)
+    return std::nullopt;
+  // A collection's cells hold values of any type: only a date-time is picked.
+  if (HasDocumentFields())
+    return FDataset->CellValueType(cell.column(), cell.row()) == DatasetValueTypeDateTime &&
+               FDataset->CellIsEditable(cell.column(), cell.row())
+             ? std::optional(TExEditorType::eeDateTime)
+             : std::nullopt;
+  return PickerOf(CCConnType(), info, FDataset->Field(cell.column()));
+}
+
+bool TDataEditFrame::CellExpandsOrCollapses(const QModelIndex& cell) const
+{
+  if (!HasDocumentFields() || !cell.isValid() || cell.column() >= FDataset->FieldCount())
+    return false;
+  const TCMDatasetValueType type = FDataset->CellValueType(cell.column(), cell.row());
+  return type == DatasetValueTypeDocument || type == DatasetValueTypeArray;
+}
+
+void TDataEditFrame::UpdateCellEditButton(const QModelIndex& cell)
+{
+  // The cells of a collection's column differ: the button follows the current one.
+  if (HasDocumentFields() && cell.isValid())
+    FGrid->SetColumnEditButton(cell.column(), CellExpandsOrCollapses(cell) || CellPicker(cell).has_value());
 }
 
 TExEditorForm* TDataEditFrame::NGridEditButtonClick()
 {
   const QPersistentModelIndex cell(FGrid->currentIndex());
+  if (CellExpandsOrCollapses(cell)) {
+    // The editor goes before the grid shows the rows anew.
+    if (TakeCellEditorText(*FGrid))
+      ExpandCollapseCell();
+    return nullptr;
+  }
   const QRect rect = FGrid->visualRect(cell);
   return ShowCellPicker(cell, QRect(FGrid->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
 }
 
+void TDataEditFrame::ExpandCollapseCell()
+{
+  const QModelIndex cell = FGrid->currentIndex();
+  if (!CellExpandsOrCollapses(cell))
+    return;
+  if (FDataset->CellValueType(cell.column(), cell.row()) == DatasetValueTypeArray)
+    ExpandArrayCellAsArrayDataset();
+  else if (FDataset->GetDocumentFieldIsExpanded(cell.column()))
+    CollapseDocumentField(cell.column());
+  else
+    ExpandDocumentField(cell.column());
+}
+
 TExEditorForm* TDataEditFrame::ShowCellPicker(const QPersistentModelIndex& cell, const QRect& anchor)
 {
-  if (!FDataset || !cell.isValid() || cell.column() >= FDataset->FieldCount())
-    return nullptr;
-  const std::optional<TExEditorType> type = PickerOf(FDataset->FieldInfos().at(cell.column()));
+  const std::optional<TExEditorType> type = CellPicker(cell);
   if (!type)
     return nullptr;
+  if (*type == TExEditorType::eeBFile)
+    return ShowBFileEditor(cell, anchor);
   // Text typed into the cell goes in first, so that the picker starts from it.
   if (!TakeCellEditorText(*FGrid))
     return nullptr;
@@ -119,27 +185,81 @@ TExEditorForm* TDataEditFrame::ShowCellPicker(const QPersistentModelIndex& cell,
   editor->SetEditField(new TGridCellField(FGrid, cell, editor));
   const bool isNull = FDataset->CellIsNull(cell.column(), cell.row());
   const QString text = isNull ? QString() : FDataset->StringData(cell.column(), cell.row());
-  if (*type == TExEditorType::eeSet) {
-    const QStringList ticked = text.split(u',', Qt::SkipEmptyParts);
-    for (const QString& value : FGrid->ColumnPickList(cell.column())) {
-      auto* item = new QListWidgetItem(value, editor->CheckListBox());
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(ticked.contains(value) ? Qt::Checked : Qt::Unchecked);
-    }
-  } else {
-    // The cell's date and time, or today and now for an empty cell or a text that is none.
-    const QDateTime now = QDateTime::currentDateTime();
-    // A date and time as typed may part them with a blank instead of the "T".
-    QString iso = text;
-    if (iso.size() > 10 && iso.at(10) == u' ')
-      iso[10] = u'T';
-    QDateTime value = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (*type == TExEditorType::eeDate && QDate::fromString(text, Qt::ISODate).isValid())
-      value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-    const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
-    editor->MonthCalendar()->setSelectedDate(value.isValid() ? value.date() : now.date());
-    editor->DateTimePicker()->setTime(value.isValid() ? value.time() : time.isValid() ? time : now.time());
+  if (*type == TExEditorType::eeSet)
+    FillSetPicker(editor, cell, text);
+  else
+    FillDateTimePicker(editor, cell, text);
+  editor->Popup(anchor.left(), anchor.bottom() + 1 + ScaleValue(this, 1), anchor);
+  return editor;
+}
+
+void TDataEditFrame::FillSetPicker(TExEditorForm* editor, const QModelIndex& cell, const QString& text)
+{
+  // A member written in other letters is still the member.
+  const QStringList ticked = text.split(u',', Qt::SkipEmptyParts);
+  for (const QString& value : FGrid->ColumnPickList(cell.column())) {
+    auto* item = new QListWidgetItem(value, editor->CheckListBox());
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(ticked.contains(value, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
   }
+  // The set editor opens at the size the user gave the last one.
+  if (FSetPickerSize.isValid())
+    editor->resize(FSetPickerSize);
+  editor->OnExEditorCloseProcedure = [this](TExEditorForm* closed) { FSetPickerSize = closed->size(); };
+}
+
+void TDataEditFrame::FillDateTimePicker(TExEditorForm* editor, const QModelIndex& cell, const QString& text)
+{
+  const TExEditorType type = editor->ExEditorType();
+  if (HasDocumentFields())
+    editor->TimeParts() = CollectionDateTimeParts(text);
+  else if (type == TExEditorType::eeTimestamp || type == TExEditorType::eeTimestampTZ) {
+    const auto* field = static_cast<const TKestrCustomDateTimeField*>(FDataset->Field(cell.column()));
+    editor->TimeParts() = TimestampParts(text, field->FSPrecision);
+  }
+  // The cell's date and time, or today and now for an empty cell or a text that is none.
+  const QDateTime now = QDateTime::currentDateTime();
+  // A date and time as typed may part them with a blank instead of the "T"; the fraction and the
+  // time zone go back as they were read.
+  QString iso = text.section(u' ', 0, 1);
+  if (iso.size() > 10 && iso.at(10) == u' ')
+    iso[10] = u'T';
+  QDateTime value = QDateTime::fromString(iso, Qt::ISODateWithMs);
+  if (type == TExEditorType::eeDate && QDate::fromString(text, Qt::ISODate).isValid())
+    value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+  const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
+  editor->MonthCalendar()->setSelectedDate(value.isValid() ? value.date() : now.date());
+  editor->DateTimePicker()->setTime(value.isValid() ? value.time() : time.isValid() ? time : now.time());
+}
+
+TExEditorForm* TDataEditFrame::ShowBFileEditor(const QPersistentModelIndex& cell, const QRect& anchor)
+{
+  if (!FDataset || FDataset->ReadOnly() || !cell.isValid() || cell.column() >= FDataset->FieldCount() ||
+      !FDataset->FieldInfos().at(cell.column()).Editable || !TakeCellEditorText(*FGrid))
+    return nullptr;
+  auto* editor = new TExEditorCanResizeForm(this);
+  editor->setObjectName(QStringLiteral("CellPicker"));
+  editor->SetExEditorType(TExEditorType::eeBFile);
+  editor->SetEditField(new TGridCellField(FGrid, cell, editor));
+  TDeverirComboBox* directories = editor->DirectoryCombo();
+  directories->clear();
+  if (OnGetDirectoriesForBFile)
+    directories->addItems(OnGetDirectoriesForBFile());
+  QString directory;
+  QString fileName;
+  FDataset->ObtainBFileDirectoryAndFileName(cell.column(), cell.row(), directory, fileName);
+  // A directory the host does not offer is still the cell's.
+  if (!directory.isEmpty() && directories->findText(directory) < 0)
+    directories->addItem(directory);
+  directories->setCurrentText(directory);
+  editor->FilePathEdit()->setText(fileName);
+  editor->OnExEditorApplyForBFile = [this, cell](IExEditorField*, const QString& dir, const QString& file) {
+    // The cell may have gone with the rows it belonged to.
+    if (!FDataset || !cell.isValid() || cell.model() != FGrid->model())
+      return;
+    FDataset->UpdateBFileDirectoryAndFileName(cell.column(), cell.row(), dir, file);
+    emit FDataset->CellChanged(cell.column(), cell.row());
+  };
   editor->Popup(anchor.left(), anchor.bottom() + 1 + ScaleValue(this, 1), anchor);
   return editor;
 }

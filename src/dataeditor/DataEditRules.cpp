@@ -215,3 +215,46 @@ QString ColumnNameOfSettingsKey(const QString& key)
 int ColumnWidthToMilliPt(int pixels, double scale) { return int(std::lround(pixels * 1000.0 / scale)); }
 
 int MilliPtToColumnWidth(int milliPt, double scale) { return int(std::lround(milliPt / 1000.0 * scale)); }
+
+namespace {
+
+// The digits from position on, up to the first other character.
+QString DigitsFrom(const QString& text, qsizetype position)
+{
+  qsizetype end = position;
+  while (end < text.size() && text.at(end).isDigit())
+    ++end;
+  return text.mid(position, end - position);
+}
+
+} // namespace
+
+TExEditorTimeParts CollectionDateTimeParts(const QString& text)
+{
+  TExEditorTimeParts parts;
+  if (text.isEmpty())
+    return parts;
+  parts.FSPrecision = 3;
+  const qsizetype point = text.indexOf(u'.');
+  if (point >= 0) {
+    parts.FractionalSeconds = DigitsFrom(text, point + 1);
+    if (!parts.FractionalSeconds.isEmpty() && parts.FractionalSeconds.size() < 3)
+      parts.FractionalSeconds = parts.FractionalSeconds.leftJustified(3, u'0');
+  }
+  return parts;
+}
+
+TExEditorTimeParts TimestampParts(const QString& text, int precision)
+{
+  TExEditorTimeParts parts;
+  parts.FSPrecision = precision;
+  const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+  if (words.size() > 1) {
+    const qsizetype point = words.at(1).indexOf(u'.');
+    if (point >= 0)
+      parts.FractionalSeconds = words.at(1).mid(point + 1).trimmed();
+  }
+  if (words.size() > 2)
+    parts.TimeZone = words.at(2).trimmed();
+  return parts;
+}

@@ -2,6 +2,8 @@
 // page and row boxes take, the caption of a running save and which navigator buttons may act.
 #pragma once
 
+#include "widgets/ExEditorText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -108,3 +110,11 @@ QString ColumnNameOfSettingsKey(const QString& key);
 // 144 pixels per inch.
 int ColumnWidthToMilliPt(int pixels, double scale);
 int MilliPtToColumnWidth(int milliPt, double scale);
+
+// The fraction of a second a date-time picker writes back. A collection's date-time: the digits
+// after its first "." as milliseconds (one or two digits padded with zeros on the right, more kept
+// as they are), three digits written; an empty text has none. A timestamp ("date time[.fraction]
+// [zone]", parted by blanks): the digits after the time's ".", the column's precision, and the
+// third part as its time zone.
+TExEditorTimeParts CollectionDateTimeParts(const QString& text);
+TExEditorTimeParts TimestampParts(const QString& text, int precision);

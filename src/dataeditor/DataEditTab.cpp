@@ -172,7 +172,6 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   const bool stopped = FStopRepeat.isActive();
   FStopRepeat.stop();
   FFrame->HideFetchingOverlay();
-  FFrame->EnableControls();
   FFetched = true;
   // The fetch stopped the profiling of the rows shown before.
   if (FFrame->CSDataProfiling()) {
@@ -196,6 +195,8 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   } else {
     FStatus->setText(FFetchError);
   }
+  // The grid goes back to the record it stood on once the rows read anew show.
+  FFrame->EnableControls();
   FFrame->SetHistory(HistoryItemsOf(FCSFormHandle));
   FStatusCap.clear();
   UpdateSaveCaption();

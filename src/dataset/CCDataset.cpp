@@ -90,15 +90,31 @@ void TCCDataset::Open()
     info.FieldType = FDeverir.obtainFieldTypeAtIndex(FCCHandle, i);
     info.FieldLength = FDeverir.obtainFieldLength(FCCHandle, i);
     info.Editable = FDeverir.obtainFieldIsEditable(FCCHandle, i);
-    info.Kind = FieldKindOf(FConnType, info.FieldType, info.FieldLength, false, info.Size);
+    info.Kind = FieldKindOf(FConnType, info.FieldType, info.FieldLength, FQuickMode, FForReport, info.Size);
     FFieldInfos.append(info);
   }
   for (int32_t i = 0; i < columns; ++i)
     FFields.push_back(CreateKestrField(*this, i, FFieldInfos.at(i).Kind));
+  AdjustFieldsByType();
   FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
   FActive = true;
   // Rows shown anew (a collection's level after a change) may come with edits already pending.
   SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
+}
+
+void TCCDataset::AdjustFieldsByType()
+{
+  for (int32_t i = 0; i < FieldCount(); ++i) {
+    const TCMDatasetFieldType type = FFieldInfos.at(i).FieldType;
+    auto* field = dynamic_cast<TKestrCustomDateTimeField*>(Field(i));
+    if (!field || field->DataType() != TKestrCustomDateTimeField::ftDateTime || type < DatasetFieldTypeDate ||
+        type > DatasetFieldTypeDateTimeWithTimeZone)
+      continue;
+    const bool withZone = type == DatasetFieldTypeTimeWithTimeZone || type == DatasetFieldTypeDateTimeWithTimeZone;
+    field->DateTimeType = withZone ? dttTimestampTZ : dttTimestamp;
+    if (withZone && dynamic_cast<TKestrDateTimeFieldOra*>(field))
+      field->HasTimeZone = true;
+  }
 }
 
 void TCCDataset::Close()

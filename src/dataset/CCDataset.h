@@ -86,6 +86,13 @@ public:
   bool AllowToSetFieldChange() const { return FAllowToSetFieldChange; }
   void SetAllowToSetFieldChange(bool allow) { FAllowToSetFieldChange = allow; }
 
+  // Read at the next Open: a report's dataset gives its number columns typed fields (Integer,
+  // Float); in quick mode long texts of SQLite and Oracle are blob fields, read when shown.
+  bool ForReport() const { return FForReport; }
+  void SetForReport(bool forReport) { FForReport = forReport; }
+  bool QuickMode() const { return FQuickMode; }
+  void SetQuickMode(bool quickMode) { FQuickMode = quickMode; }
+
   // Reads the field infos and the row count; closing forgets both and every mark.
   void Open();
   void Close();
@@ -232,6 +239,9 @@ signals:
   void CellChanged(int32_t column, int64_t row);
 
 private:
+  // The date-time fields learn from their column's type whether they are timestamps with or
+  // without a time zone.
+  void AdjustFieldsByType();
   void SetModified(bool modified);
   TCCRecordInfo& MarkRow(int64_t row);
   void DropMarkIfEmpty(int64_t row);
@@ -244,6 +254,8 @@ private:
   bool FReadOnly = false;
   int FDisablePostAll = 0;
   bool FPostAllThreadActive = false;
+  bool FForReport = false;
+  bool FQuickMode = false;
   bool FModified = false;
   QChar FDecimalSeparator = u'.';
   QChar FThousandSeparator = u',';

@@ -18,8 +18,20 @@ TFieldKind SqlServerKind(int32_t length, int32_t& size)
   return TFieldKind::WideString;
 }
 
-TFieldKind SqliteKind(TCMDatasetFieldType type, bool quickMode, int32_t& size)
+TFieldKind SqliteKind(TCMDatasetFieldType type, int32_t length, bool quickMode, bool forReport, int32_t& size)
 {
+  if (forReport) {
+    if (type == DatasetFieldTypeInt)
+      return TFieldKind::Integer;
+    if (type == DatasetFieldTypeFloat)
+      return TFieldKind::Float;
+    if (type == DatasetFieldTypeBlob)
+      return TFieldKind::Blob;
+    if (length >= LongTextSize)
+      return TFieldKind::Memo;
+    size = LongTextSize;
+    return TFieldKind::WideString;
+  }
   if (type == DatasetFieldTypeInt || type == DatasetFieldTypeFloat) {
     size = ShortTextSize;
     return TFieldKind::WideString;
@@ -29,11 +41,12 @@ TFieldKind SqliteKind(TCMDatasetFieldType type, bool quickMode, int32_t& size)
 
 } // namespace
 
-TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode, int32_t& size)
+TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode, bool forReport,
+                       int32_t& size)
 {
   size = 0;
   if (connType == ccSQLITE)
-    return SqliteKind(type, quickMode, size);
+    return SqliteKind(type, length, quickMode, forReport, size);
   const auto text = [&](int32_t width) {
     size = width;
     return TFieldKind::WideString;
@@ -48,9 +61,10 @@ TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t l
   case DatasetFieldTypeUInt:
   case DatasetFieldTypeInt64:
   case DatasetFieldTypeUInt64:
+    return forReport ? TFieldKind::Integer : text(ShortTextSize);
   case DatasetFieldTypeDouble:
   case DatasetFieldTypeFloat:
-    return text(ShortTextSize);
+    return forReport ? TFieldKind::Float : text(ShortTextSize);
   case DatasetFieldTypeString:
     if (connType == ccMSSQL && (length < 1 || length > LongTextSize))
       return TFieldKind::Memo;

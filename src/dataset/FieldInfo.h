@@ -11,8 +11,9 @@
 
 #include <cstdint>
 
-// How a column's cells are shown and edited: the field classes of the grid.
-enum class TFieldKind { None, WideString, Memo, Blob, Boolean, Date, Time, DateTime };
+// How a column's cells are shown and edited: the field classes of the grid. Integer and Float
+// (typed numbers) serve reports only.
+enum class TFieldKind { None, WideString, Memo, Blob, Boolean, Date, Time, DateTime, Integer, Float };
 
 struct TFieldInfo {
   // The column's display name ("DEVERIR_ROWID" of SQLite and Oracle reads "ROWID").
@@ -32,8 +33,10 @@ struct TFieldInfo {
 };
 
 // The field kind and size of a column of the type on a connection kind. quickMode shows some
-// long texts as blobs. None leaves the column out.
-TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode, int32_t& size);
+// long texts as blobs (their bytes are read when a cell is shown); forReport gives numbers their
+// typed kinds. None leaves the column out.
+TFieldKind FieldKindOf(TCCConnType connType, TCMDatasetFieldType type, int32_t length, bool quickMode,
+                       bool forReport, int32_t& size);
 
 // The unique names of columns named as given, in order.
 QList<QString> UniqueFieldNames(const QList<QString>& names);

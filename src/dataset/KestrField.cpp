@@ -292,6 +292,10 @@ std::unique_ptr<TKestrField> CreateKestrField(TCCDataset& dataset, int32_t colum
     return std::make_unique<TKestrCustomDateTimeField>(dataset, column, TKestrCustomDateTimeField::ftDate);
   case Time:
     return std::make_unique<TKestrCustomDateTimeField>(dataset, column, TKestrCustomDateTimeField::ftTime);
+  case Integer:
+    return std::make_unique<TKestrIntegerField>(dataset, column);
+  case Float:
+    return std::make_unique<TKestrFloatField>(dataset, column);
   case DateTime:
     if (dataset.ConnType() == ccORA)
       return std::make_unique<TKestrDateTimeFieldOra>(dataset, column, TKestrCustomDateTimeField::ftDateTime);
@@ -302,14 +306,30 @@ std::unique_ptr<TKestrField> CreateKestrField(TCCDataset& dataset, int32_t colum
   return nullptr;
 }
 
+namespace {
+
+// The format string of the field's class; nil for a field that has none.
+QString* FormatStringOf(TKestrField* field)
+{
+  if (auto* dateTime = dynamic_cast<TKestrCustomDateTimeField*>(field))
+    return &dateTime->FormatString;
+  if (auto* integer = dynamic_cast<TKestrIntegerField*>(field))
+    return &integer->FormatString;
+  if (auto* number = dynamic_cast<TKestrFloatField*>(field))
+    return &number->FormatString;
+  return nullptr;
+}
+
+} // namespace
+
 QString GetFieldFormatString(const TKestrField* field)
 {
-  const auto* dateTime = dynamic_cast<const TKestrCustomDateTimeField*>(field);
-  return dateTime ? dateTime->FormatString : QString();
+  const QString* format = FormatStringOf(const_cast<TKestrField*>(field));
+  return format ? *format : QString();
 }
 
 void SetFieldFormatString(TKestrField* field, const QString& value)
 {
-  if (auto* dateTime = dynamic_cast<TKestrCustomDateTimeField*>(field))
-    dateTime->FormatString = value;
+  if (QString* format = FormatStringOf(field))
+    *format = value;
 }

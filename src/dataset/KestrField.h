@@ -125,6 +125,20 @@ public:
   QString DateTimeText(TDateTime value) const override;
 };
 
+// The typed number fields of a report's dataset: the stored text read as a number, with the
+// grid's format of the column.
+class TKestrIntegerField : public TKestrField {
+public:
+  using TKestrField::TKestrField;
+  QString FormatString;
+};
+
+class TKestrFloatField : public TKestrField {
+public:
+  using TKestrField::TKestrField;
+  QString FormatString;
+};
+
 // A field of binary cells: read through a blob stream, at most what is asked for.
 class TKestrBlobField : public TKestrField {
 public:
@@ -152,6 +166,6 @@ public:
 // Makes the field a column of the kind is read through; nil for a column left out.
 std::unique_ptr<TKestrField> CreateKestrField(TCCDataset& dataset, int32_t column, TFieldKind kind);
 
-// The grid's format of a date or time field; empty for any other.
+// The grid's format of a number, date or time field; empty for any other.
 QString GetFieldFormatString(const TKestrField* field);
 void SetFieldFormatString(TKestrField* field, const QString& value);

@@ -154,12 +154,12 @@ void TChartsDataSourcePreviewDataForm::RefreshDatasetAction(std::function<void()
 void TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
 {
   FFrame->HideFetchingOverlay();
-  FFrame->EnableControls();
   FThreadOpened = false;
   FStatusCap.clear();
   RefreshCaption();
   // Without a dataset the grid stays as it was.
   if (!handle) {
+    FFrame->EnableControls();
     emit PageShown(Translate(u"The rows of %1 could not be read."_s).arg(FName));
     return;
   }
@@ -171,6 +171,8 @@ void TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
   FFrame->SetCCDataset(std::move(dataset));
   FFrame->UpdatePageRecordViewControls();
   HideRowIDColumn();
+  // The grid goes back to the record it stood on once the rows read anew show.
+  FFrame->EnableControls();
   emit PageShown({});
 }
 

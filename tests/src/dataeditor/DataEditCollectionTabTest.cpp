@@ -16,6 +16,7 @@
 #include "dataeditor/DataEditTab.h"
 #include "dataeditor/KDBNavigator.h"
 #include "dataeditor/ManipulateDocumentForm.h"
+#include "widgets/ExEditor.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
 #include "forms/WDialogForm.h"
@@ -37,6 +38,7 @@
 #include "cc_engine.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -615,6 +617,71 @@ TEST_F(DataEditCollectionTabTest, RowsShownAnewKeepTheirPendingMarkAndDiscardRea
   Apply();
   EXPECT_EQ(Documents(u"orders.json"_s).size(), 2);
   EXPECT_EQ(Documents(u"orders.json"_s).at(0).toObject().keys(), (QStringList{u"_id"_s, u"n"_s}));
+}
+
+// The "..." button of a collection's cell follows what the cell holds: a document's expands its
+// column and folds it back, an array's opens the array, a date-time's picks the date and time with
+// its milliseconds, and a text has none. Documents and arrays take no typing, so their cells open
+// no editor: their button's click is raised as the grid raises it.
+TEST_F(DataEditCollectionTabTest, TheCellButtonExpandsADocumentOpensAnArrayOrPicksADateTime)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab", "tags": {"a": 1, "b": 2}, "lines": [{"sku": "A1"}, {"sku": "B2"}],
+                              "at": {"$date": "2024-05-01T10:20:30.5Z"}}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  const QStringList folded{u"_id"_s, u"n"_s, u"tags"_s, u"lines"_s, u"at"_s};
+  ASSERT_EQ(Columns(), folded);
+  struct TStep {
+    const char* Name;
+    QString Column;
+    QStringList Columns;
+    TShownRowsKind Shown;
+  };
+  const TStep steps[] = {
+    {"a document expands",
+     u"tags"_s,
+     {u"_id"_s, u"n"_s, u"tags"_s, u"tags.a"_s, u"tags.b"_s, u"lines"_s, u"at"_s},
+     TShownRowsKind::Documents},
+    {"and folds back", u"tags"_s, folded, TShownRowsKind::Documents},
+    {"an array opens", u"lines"_s, {u"sku"_s}, TShownRowsKind::Elements},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    StandOn(0, step.Column);
+    EXPECT_TRUE(Grid()->ColumnEditButton(Grid()->currentIndex().column()));
+    emit Grid()->EditButtonClick();
+    EXPECT_EQ(Columns(), step.Columns);
+    EXPECT_EQ(Frame()->ShownRowsKind(), step.Shown);
+    EXPECT_EQ(Frame()->findChild<TExEditorForm*>(), nullptr);
+  }
+  Frame()->BreadCrumbButtons().at(0)->click();
+  ASSERT_EQ(Columns(), folded);
+
+  // The button of the cell's editor, opened as a double click opens it; nil without one.
+  const auto cellButton = [&](const QString& column) -> QToolButton* {
+    StandOn(0, column);
+    Grid()->edit(Grid()->currentIndex());
+    auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    if (!line)
+      return nullptr;
+    for (QToolButton* button : line->findChildren<QToolButton*>())
+      if (button->defaultAction() && button->defaultAction()->objectName() == u"GridEditButton"_s)
+        return button;
+    Grid()->CancelEditor();
+    return nullptr;
+  };
+  EXPECT_EQ(cellButton(u"n"_s), nullptr);
+  QToolButton* button = cellButton(u"at"_s);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  TExEditorForm* picker = nullptr;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return (picker = Frame()->findChild<TExEditorForm*>()); }, GenerousMs));
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeDateTime);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 5, 1));
+  EXPECT_EQ(picker->TimeParts().FractionalSeconds, u"500"_s);
+  EXPECT_EQ(picker->TimeParts().FSPrecision, 3);
+  picker->btCancelClick();
 }
 
 TEST_F(DataEditCollectionTabTest, CopyAsInsideAnOpenedArrayUpdatesTheDocumentHoldingIt)

@@ -7,6 +7,9 @@
 #include "dataeditor/FetchingOverlay.h"
 #include "dataeditor/SideEditorPane.h"
 #include "forms/WDialogForm.h"
+#include "store/EngineUnavailableCalls.h"
+#include "widgets/DeverirComboBox.h"
+#include "widgets/ExEditor.h"
 #include "support/ModalDialogs.h"
 #include "src/dataeditor/DataEditFixture.h"
 
@@ -17,6 +20,8 @@
 #include "theme/ThemePalette.h"
 #include "widgets/SearchBar2.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -29,12 +34,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QThread>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -573,6 +583,50 @@ TEST_F(DataEditFrameTest, TheFetchingOverlayCoversItsControlAndItsStopReachesThe
   EXPECT_EQ(overlay->parentWidget(), FFrame.get());
 }
 
+// While the controls come back on, the grid moving back onto its record saves nothing: the
+// rows' post-all is held until the host has been told, and free again afterwards; a frame with no
+// rows shown switches its controls on and off all the same.
+TEST_F(DataEditFrameTest, TheControlsComeBackOnWithThePostAllHeldWhileTheGridMovesBack)
+{
+  bool heldWhileTold = false;
+  FFrame->OnEnableControls = [&] { heldWhileTold = Data()->DisablePostAll(); };
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  FFrame->DisableControls();
+  EXPECT_FALSE(Grid()->isEnabled());
+  // Rows shown anew meanwhile put the grid on its first cell.
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+  FFrame->EnableControls();
+  EXPECT_TRUE(heldWhileTold);
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(2, 1));
+
+  // Rows with fewer columns than the column the grid stood on: the grid stays on the column it
+  // shows first, on the record it stood on.
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 2));
+  FFrame->DisableControls();
+  Exec("CREATE TABLE names (id INTEGER PRIMARY KEY, name TEXT)");
+  Exec("INSERT INTO names (name) SELECT name FROM items");
+  const TDeverirHandle items = FHandle;
+  OpenTable(u"names"_s);
+  ASSERT_TRUE(FView->WaitForCount(GenerousMs));
+  FDataset->SyncRowCount();
+  FFrame->SetCCDataset(std::move(FDataset));
+  Engine::TakeItem(items);
+  FFrame->EnableControls();
+  ASSERT_EQ(Grid()->model()->columnCount(), 2);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(3, 0));
+
+  TDataEditFrame empty;
+  int told = 0;
+  empty.OnDisableControls = [&told] { ++told; };
+  empty.OnEnableControls = [&told] { ++told; };
+  empty.DisableControls();
+  EXPECT_FALSE(empty.NGrid()->isEnabled());
+  empty.EnableControls();
+  EXPECT_TRUE(empty.NGrid()->isEnabled());
+  EXPECT_EQ(told, 2);
+}
+
 TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothWays)
 {
   FFrame->SetGridZoomRatio(1.5);
@@ -963,3 +1017,143 @@ TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
 }
 
 } // namespace
+
+namespace {
+
+// A frame over rows said to come from Oracle (a SQLite file stands in for the server): a
+// timestamp column and a text column the file editor is opened on directly.
+class DataEditOracleFrameTest : public DataEditFixture {
+protected:
+  void SetUp() override
+  {
+    UseDefaultGridColours();
+    FCenters.Start(FFacade.Handle());
+    MakeDatabase();
+    Exec("CREATE TABLE stamps (id INTEGER PRIMARY KEY, at TIMESTAMP, place TEXT)");
+    Exec("INSERT INTO stamps VALUES (1, '2024-05-01 13:05:09.123456 +08:00', NULL), (2, NULL, NULL)");
+    OpenTable(u"stamps"_s, {16, 4}, ccORA);
+    ShowFrame();
+  }
+
+  // The cell's picker, opened through the "..." button of its editor as a user opens it.
+  TExEditorForm* OpenPicker(int row, int column)
+  {
+    const QModelIndex cell = Grid()->model()->index(row, column);
+    Grid()->setCurrentIndex(cell);
+    Grid()->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    QAction* button = line ? line->findChild<QAction*>(u"GridEditButton"_s) : nullptr;
+    if (!button)
+      return nullptr;
+    button->trigger();
+    const QList<TExEditorForm*> pickers = FFrame->findChildren<TExEditorForm*>(u"CellPicker"_s);
+    return pickers.isEmpty() ? nullptr : pickers.last();
+  }
+
+  enum { Id, At, Place };
+};
+
+} // namespace
+
+// An Oracle timestamp is picked with the timestamp editor: the date and time of the cell, and its
+// fraction of a second written back as the cell held it; an empty cell opens on today and writes
+// no fraction.
+TEST_F(DataEditOracleFrameTest, ATimestampKeepsItsFractionOfASecond)
+{
+  ASSERT_TRUE(Grid()->ColumnEditButton(At));
+  EXPECT_FALSE(Grid()->ColumnEditButton(Place));
+  TExEditorForm* picker = OpenPicker(0, At);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeTimestamp);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 5, 1));
+  EXPECT_EQ(picker->DateTimePicker()->time().toString(u"HH:mm:ss"_s), u"13:05:09"_s);
+  EXPECT_EQ(picker->TimeParts().FractionalSeconds, u"123456"_s);
+  picker->MonthCalendar()->setSelectedDate(QDate(2024, 5, 2));
+  picker->btOKClick();
+  EXPECT_EQ(Data()->StringData(At, 0), u"2024-05-02 13:05:09.123456"_s);
+
+  picker = OpenPicker(1, At);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate::currentDate());
+  EXPECT_EQ(picker->TimeParts().FractionalSeconds, QString());
+  picker->DateTimePicker()->setTime(QTime(8, 0, 1));
+  picker->btOKClick();
+  EXPECT_EQ(Data()->StringData(At, 1), QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 08:00:01"_s);
+}
+
+// The editor of a server file cell offers the host's directories and writes the directory and
+// file name chosen back into the cell through the core library; it does not open on rows that
+// cannot be edited.
+TEST_F(DataEditOracleFrameTest, TheFileEditorOffersTheHostsDirectoriesAndWritesTheCellBack)
+{
+  FFrame->OnGetDirectoriesForBFile = [] { return QStringList{u"DATA_DIR"_s, u"LOG_DIR"_s}; };
+  const QPersistentModelIndex cell(Grid()->model()->index(0, Place));
+  Grid()->setCurrentIndex(cell);
+  TExEditorForm* editor = FFrame->ShowBFileEditor(cell, Grid()->visualRect(cell));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->ExEditorType(), TExEditorType::eeBFile);
+  EXPECT_TRUE(editor->FilePanel()->isVisibleTo(editor));
+  QStringList offered;
+  for (int item = 0; item < editor->DirectoryCombo()->count(); ++item)
+    offered << editor->DirectoryCombo()->itemText(item);
+  EXPECT_EQ(offered, (QStringList{u"DATA_DIR"_s, u"LOG_DIR"_s}));
+  EXPECT_EQ(editor->FilePathEdit()->text(), QString());
+  editor->DirectoryCombo()->setCurrentIndex(1);
+  editor->FilePathEdit()->setText(u"day.log"_s);
+  Engine::ForgetUnavailableCalls();
+  editor->btOKClick();
+  // The port's core library has no server files: the call reaches it and is noted.
+  const std::vector<std::string> calls = Engine::UnavailableCallsNoted();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "cc:updateBFileDirectoryAndFileName"), calls.end());
+  EXPECT_FALSE(editor->isVisible());
+
+  Data()->SetReadOnly(true);
+  EXPECT_EQ(FFrame->ShowBFileEditor(cell, Grid()->visualRect(cell)), nullptr);
+}
+
+namespace {
+
+// A frame over rows whose binary cells may not be read yet: the one byte FF stands for that.
+class DataEditQuickModeFrameTest : public DataEditFixture {
+protected:
+  void SetUp() override
+  {
+    UseDefaultGridColours();
+    FCenters.Start(FFacade.Handle());
+    MakeDatabase();
+    Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, body BLOB)");
+    Exec("INSERT INTO files VALUES (1, ?), (2, ?)", {QByteArray(1, char(0xFF)), QByteArray("ab")});
+    OpenTable(u"files"_s);
+    ShowFrame();
+  }
+};
+
+} // namespace
+
+// In quick mode the host reads a binary cell not read yet on a worker once the grid stands on it,
+// and its record shows anew; a cell read already, or quick mode off, asks the host nothing.
+TEST_F(DataEditQuickModeFrameTest, ACellNotReadYetIsReadThroughTheHostOnAWorker)
+{
+  std::mutex lock;
+  QList<std::pair<int, int>> asked;
+  bool onMainThread = false;
+  QThread* const main = QThread::currentThread();
+  FFrame->OnActionFetchBlob = [&](int column, int row) {
+    const std::lock_guard guard(lock);
+    asked.append({column, row});
+    onMainThread = onMainThread || QThread::currentThread() == main;
+  };
+  QSignalSpy shown(Grid()->model(), &QAbstractItemModel::dataChanged);
+  const auto standOn = [&](int row) { Grid()->setCurrentIndex(Grid()->model()->index(row, 1)); };
+  standOn(0);
+  standOn(1);
+  FFrame->QuickMode = true;
+  standOn(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
+  EXPECT_EQ(shown.first().at(0).toModelIndex().row(), 0);
+  standOn(1);
+  QCoreApplication::processEvents();
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(asked, (QList<std::pair<int, int>>{{1, 0}}));
+  EXPECT_FALSE(onMainThread);
+}

@@ -627,6 +627,52 @@ TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsN
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
 }
 
+// F3 in the open cell editor finds on from its caret in the same cell and selects the match there,
+// the editor staying open; past the cell's last match it goes on to the next cell holding the
+// text and opens its editor on the match.
+TEST_F(DataEditFindTest, F3InTheCellEditorFindsOnFromTheCaretInTheSameCell)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  ASSERT_EQ(Data()->SetCellText(Name, 0, u"an item, another item and an ITEM"_s), QString());
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  bar->miIncrementalSearch->setChecked(false);
+  bar->FindBox()->setEditText(u"item"_s);
+  const QModelIndex first = Grid()->model()->index(0, Name);
+  Grid()->setCurrentIndex(first);
+  Grid()->edit(first);
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->setFocus();
+  struct TStep {
+    const char* Name;
+    int Caret; // -1: where the last step left the editor
+    int Row;
+    int SelectionStart;
+  } steps[] = {
+    {"from the start", 0, 0, 3},
+    {"on after the match", -1, 0, 17},
+    {"letter case aside", -1, 0, 29},
+    {"from a caret inside a match", 19, 0, 29},
+    {"past the last match, the next cell", -1, 1, 0},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    if (step.Caret >= 0)
+      line->setCursorPosition(step.Caret);
+    QTest::keyClick(line, Qt::Key_F3);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+    ASSERT_TRUE(Grid()->IsEditing());
+    line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(step.Row, Name));
+    EXPECT_EQ(line->selectionStart(), step.SelectionStart);
+    EXPECT_EQ(line->selectedText().toLower(), u"item"_s);
+    EXPECT_TRUE(bar->WarningLabel()->text().isEmpty());
+  }
+}
+
 class DataEditFindEndTest : public DataEditFindTest {
 protected:
   void SetUp() override

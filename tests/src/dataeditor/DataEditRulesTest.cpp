@@ -219,3 +219,36 @@ TEST(DataEditRules, AColumnsSettingsKeyIsOneKeyAndReadsBackAsItsName)
 }
 
 } // namespace
+
+// The fraction of a second a date-time picker writes back, and a timestamp's time zone: a
+// collection's date-time in milliseconds, a timestamp's digits as they were with its precision.
+TEST(DataEditRules, APickerKeepsTheFractionOfASecondAndTheTimeZone)
+{
+  struct TCase {
+    const char* Name;
+    bool Collection;
+    QString Text;
+    QString Fraction;
+    int Precision;
+    QString Zone;
+  };
+  const TCase cases[] = {
+    {"one digit", true, u"2024-05-01 10:20:30.5"_s, u"500"_s, 3, {}},
+    {"two digits", true, u"2024-05-01 10:20:30.25"_s, u"250"_s, 3, {}},
+    {"more digits stay", true, u"2024-05-01 10:20:30.1234"_s, u"1234"_s, 3, {}},
+    {"a zone after the digits", true, u"2024-05-01T10:20:30.5Z"_s, u"500"_s, 3, {}},
+    {"no point", true, u"2024-05-01 10:20:30"_s, {}, 3, {}},
+    {"empty", true, {}, {}, 0, {}},
+    {"a timestamp", false, u"2024-05-01 13:05:09.123456"_s, u"123456"_s, 6, {}},
+    {"with its zone", false, u"2024-05-01 13:05:09.123456 +08:00"_s, u"123456"_s, 6, u"+08:00"_s},
+    {"without a fraction", false, u"2024-05-01 13:05:09 -03:30"_s, {}, 6, u"-03:30"_s},
+    {"a date alone", false, u"2024-05-01"_s, {}, 6, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TExEditorTimeParts parts = c.Collection ? CollectionDateTimeParts(c.Text) : TimestampParts(c.Text, 6);
+    EXPECT_EQ(parts.FractionalSeconds, c.Fraction);
+    EXPECT_EQ(parts.FSPrecision, c.Precision);
+    EXPECT_EQ(parts.TimeZone, c.Zone);
+  }
+}

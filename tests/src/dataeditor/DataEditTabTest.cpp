@@ -55,6 +55,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -534,6 +535,26 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
     for (const int ticked : {0, 2})
       picker->CheckListBox()->item(ticked)->setCheckState(Qt::Checked);
     picker->btOKClick();
+    // A set typed in other letters than its members still ticks them; the next set picker opens
+    // at the size the user gave this one, a date picker at its own.
+    ASSERT_EQ(Data()->SetCellText(3, 1, u"Green,BLUE"_s), QString());
+    picker = openPicker(1, 3);
+    ASSERT_NE(picker, nullptr);
+    QList<Qt::CheckState> ticks;
+    for (int item = 0; item < picker->CheckListBox()->count(); ++item)
+      ticks << picker->CheckListBox()->item(item)->checkState();
+    EXPECT_EQ(ticks, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::Checked}));
+    const QSize first = picker->size();
+    picker->resize(first + QSize(60, 40));
+    picker->btCancelClick();
+    picker = openPicker(0, 3);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->size(), first + QSize(60, 40));
+    picker->btCancelClick();
+    picker = openPicker(0, 1);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker->size(), first + QSize(60, 40));
+    picker->btCancelClick();
   }
   // In the form view a date's row carries the "..." button of the same picker, whose OK writes
   // the record shown.
@@ -680,6 +701,47 @@ TEST_F(DataEditTabSqliteTest, NextAndLastAreOffOnTheLastPageWhetherItIsFullOrNot
     EXPECT_EQ(Grid()->model()->rowCount(), test.Rows - (test.Pages.size() - 1) * 10);
     FTab.reset();
   }
+}
+
+// Refresh switches the grid, the paging, view and zoom buttons and every navigator button but Stop
+// off while it reads, and the grid comes back on the record it stood on, at the same place on the
+// screen, on the same column, scrolled as far and with its frozen column.
+TEST_F(DataEditTabSqliteTest, RefreshComesBackToTheRecordAndColumnTheGridStoodOn)
+{
+  // A table of its own: the widths given its columns are kept for it.
+  Run(u"CREATE TABLE shelf (id INTEGER PRIMARY KEY, customer TEXT, qty INTEGER, note TEXT)"_s);
+  Run(u"INSERT INTO shelf SELECT * FROM orders"_s);
+  FindObject(u"shelf"_s);
+  OpenTab();
+  for (int column = 0; column < Grid()->model()->columnCount(); ++column)
+    Grid()->setColumnWidth(column, 300);
+  Grid()->setCurrentIndex(Grid()->model()->index(16, 2));
+  Grid()->SetFixedCols(1);
+  Grid()->doItemsLayout();
+  Grid()->horizontalScrollBar()->setValue(Grid()->horizontalScrollBar()->maximum() / 2);
+  const int scrolled = Grid()->horizontalScrollBar()->value();
+  const int top = Grid()->visualRect(Grid()->currentIndex()).top();
+  ASSERT_GT(scrolled, 0);
+  Frame()->Navigator()->BtnClick(nbRefresh);
+  // The read runs: its end comes back through the event loop.
+  ASSERT_FALSE(FTab->Fetched());
+  const auto enabled = [&] {
+    return QList<bool>{Grid()->isEnabled(),
+                       Frame()->PageControls()->isEnabled(),
+                       Frame()->ViewButton(vmForm)->isEnabled(),
+                       Frame()->findChild<QWidget*>(u"PanelZoomIcon"_s)->isEnabled(),
+                       Frame()->Navigator()->Button(nbFirst)->isEnabled(),
+                       Frame()->Navigator()->Button(nbRefresh)->isEnabled(),
+                       Frame()->Navigator()->Button(nbStop)->isEnabled()};
+  };
+  EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false, false, false, true}));
+  WaitFetched();
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true, true, true, false}));
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(16, 2));
+  EXPECT_EQ(Grid()->model()->index(16, 0).data().toString(), u"17"_s);
+  EXPECT_EQ(Grid()->visualRect(Grid()->currentIndex()).top(), top);
+  EXPECT_EQ(Grid()->FixedCols(), 1);
+  EXPECT_EQ(Grid()->horizontalScrollBar()->value(), scrolled);
 }
 
 // A text typed over a range that reaches into a number column is refused whole: no cell of the

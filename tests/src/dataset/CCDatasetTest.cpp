@@ -268,7 +268,41 @@ TEST(FieldInfoTest, UniqueNamesAndKindsFollowTheConnection)
   };
   for (const TCase& c : cases) {
     int32_t size = -1;
-    EXPECT_EQ(FieldKindOf(c.Conn, c.Type, 0, false, size), c.Kind) << c.Conn << " " << c.Type;
+    EXPECT_EQ(FieldKindOf(c.Conn, c.Type, 0, false, false, size), c.Kind) << c.Conn << " " << c.Type;
+    EXPECT_EQ(size, c.Size) << c.Conn << " " << c.Type;
+  }
+}
+
+// A report's dataset reads numbers as typed fields, and quick mode leaves long texts of SQLite
+// and Oracle to be read as blobs; neither changes the other columns.
+TEST(FieldInfoTest, AReportTypesItsNumbersAndQuickModeReadsLongTextsAsBlobs)
+{
+  struct TCase {
+    TCCConnType Conn;
+    TCMDatasetFieldType Type;
+    int32_t Length;
+    bool Quick;
+    bool Report;
+    TFieldKind Kind;
+    int32_t Size;
+  } cases[] = {
+    {ccMYSQL, DatasetFieldTypeInt64, 0, false, true, TFieldKind::Integer, 0},
+    {ccPGSQL, DatasetFieldTypeDouble, 0, false, true, TFieldKind::Float, 0},
+    {ccMSSQL, DatasetFieldTypeUInt, 0, false, true, TFieldKind::Integer, 0},
+    {ccMYSQL, DatasetFieldTypeString, 0, false, true, TFieldKind::WideString, 65536},
+    {ccSQLITE, DatasetFieldTypeInt, 0, false, true, TFieldKind::Integer, 0},
+    {ccSQLITE, DatasetFieldTypeFloat, 0, false, true, TFieldKind::Float, 0},
+    {ccSQLITE, DatasetFieldTypeDouble, 0, false, true, TFieldKind::WideString, 65536},
+    {ccSQLITE, DatasetFieldTypeString, 65536, false, true, TFieldKind::Memo, 0},
+    {ccSQLITE, DatasetFieldTypeBlob, 0, false, true, TFieldKind::Blob, 0},
+    {ccSQLITE, DatasetFieldTypeString, 0, true, false, TFieldKind::Blob, 0},
+    {ccORA, DatasetFieldTypeStringBlob, 0, true, false, TFieldKind::Blob, 0},
+    {ccORA, DatasetFieldTypeStringBlob, 0, false, false, TFieldKind::Memo, 0},
+    {ccPGSQL, DatasetFieldTypeStringBlob, 0, true, false, TFieldKind::Memo, 0},
+  };
+  for (const TCase& c : cases) {
+    int32_t size = -1;
+    EXPECT_EQ(FieldKindOf(c.Conn, c.Type, c.Length, c.Quick, c.Report, size), c.Kind) << c.Conn << " " << c.Type;
     EXPECT_EQ(size, c.Size) << c.Conn << " " << c.Type;
   }
 }

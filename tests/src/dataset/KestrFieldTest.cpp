@@ -246,9 +246,15 @@ TEST_F(KestrFieldTest, DateTimeFieldsKeepTheStoredTextAndWriteTheirKindsTexts)
   TKestrDateTimeFieldOra oracleTime(*FDataset, 2, TKestrCustomDateTimeField::ftTime);
   EXPECT_EQ(oracleTime.DateTimeText(value), QStringLiteral("03:04:05:007"));
 
-  // Format strings belong to date and time fields only.
+  // Format strings belong to number, date and time fields only.
   SetFieldFormatString(&field, QStringLiteral("yyyy"));
   EXPECT_EQ(GetFieldFormatString(&field), QStringLiteral("yyyy"));
+  TKestrIntegerField integer(*FDataset, 0);
+  TKestrFloatField number(*FDataset, 2);
+  SetFieldFormatString(&integer, QStringLiteral("#,##0"));
+  SetFieldFormatString(&number, QStringLiteral("0.00"));
+  EXPECT_EQ(GetFieldFormatString(&integer), QStringLiteral("#,##0"));
+  EXPECT_EQ(GetFieldFormatString(&number), QStringLiteral("0.00"));
   TKestrWideMemoField memo(*FDataset, 2);
   SetFieldFormatString(&memo, QStringLiteral("yyyy"));
   EXPECT_EQ(GetFieldFormatString(&memo), QString());
