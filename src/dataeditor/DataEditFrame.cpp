@@ -94,6 +94,8 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   });
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
+  // Escape in the grid drops the changes as the navigator's Cancel does.
+  FGrid->OnCancelAll = [this] { CancelCachedEdits(); };
   FNavigator->SetDataLink(this);
   FGrid->installEventFilter(this);
   connect(FGrid, &TDeverirGrid::EditButtonClick, this, &TDataEditFrame::NGridEditButtonClick);
