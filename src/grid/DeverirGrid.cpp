@@ -313,6 +313,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   setVerticalScrollBar(new TMarkedScrollBar(Qt::Vertical, this));
   connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this, &TDeverirGrid::ThumbPressed);
   connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, &TDeverirGrid::ThumbReleased);
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TDeverirGrid::HoldRowsWhileSaving);
   setItemDelegate(FDelegate);
   FIndicator = new TDeverirGridIndicator(this);
   setVerticalHeader(FIndicator);
@@ -709,6 +710,7 @@ void TDeverirGrid::focusInEvent(QFocusEvent* event)
 void TDeverirGrid::focusOutEvent(QFocusEvent* event)
 {
   QTableView::focusOutEvent(event);
+  ThumbDragInterrupted();
   UpdateMarkers();
 }
 

@@ -420,6 +420,9 @@ private:
   void ThumbReleased();
   // Lets the dataset's automatic posting go again after a thumb drag.
   void EndThumbDrag();
+  // The focus or the grid went while the thumb was dragged.
+  void ThumbDragInterrupted();
+  void HoldRowsWhileSaving();
   // The current record was added or changed and not saved yet.
   bool CurrentRecordEdited() const;
   // Fits the column, or every selected column when it is one of them.

@@ -3,7 +3,9 @@
 // the frozen ones by a column per turn, however far it turned. An open pick list takes the wheel
 // itself: while a popup is open, the application gives the wheel to the popup alone. While the
 // thumb is dragged the dataset's automatic posting waits; released on a record without changes
-// of its own, the thumb asks the host to save the records left behind.
+// of its own, the thumb asks the host to save the records left behind; a drag cut short by the
+// focus leaving the grid on an edited record saves the changes. While the rows are being saved
+// the scroll bar does not move them.
 #include "grid/DeverirGrid.h"
 
 #include <QHeaderView>
@@ -123,6 +125,24 @@ void TDeverirGrid::ThumbReleased()
   if (FDataset->CachedUpdateContentChanged() && !FDataset->DisablePostAll() && !CurrentRecordEdited() &&
       FDataset->ObtainStackedDatasetIsRoot())
     FDataset->PostAll();
+}
+
+void TDeverirGrid::ThumbDragInterrupted()
+{
+  if (!FVScrolling)
+    return;
+  EndThumbDrag();
+  // Leaving the grid while on an edited record is leaving the record: the changes are saved.
+  if (FDataset && !FDataset->PostAllThreadActive() && FDataset->CachedUpdateContentChanged() &&
+      CurrentRecordEdited() && FDataset->ObtainStackedDatasetIsRoot())
+    CUSaveDataset(false);
+}
+
+void TDeverirGrid::HoldRowsWhileSaving()
+{
+  // While the rows are being saved the scroll bar does not move them.
+  if (FDataset && FDataset->PostAllThreadActive())
+    verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
 }
 
 bool TDeverirGrid::CurrentRecordEdited() const

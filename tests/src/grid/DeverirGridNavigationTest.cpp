@@ -228,13 +228,42 @@ TEST_F(DeverirGridNavigationTest, ReleasingTheThumbOnACleanRecordAsksForTheSaveO
     EXPECT_FALSE(FDataset->DisablePostAll());
     EXPECT_EQ(asked, c.Asked);
   }
-  // A thumb drag cut short by the grid going out of sight lets the posting go.
+  // A thumb drag cut short by the focus leaving the grid, on the edited record: the changes are
+  // saved, the controls off meanwhile.
   QScrollBar* bar = FGrid->verticalScrollBar();
+  asked = 0;
+  bar->setSliderDown(true);
+  ASSERT_TRUE(FDataset->DisablePostAll());
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(FGrid.get(), &focusOut);
+  EXPECT_FALSE(FGrid->VScrolling());
+  EXPECT_FALSE(FDataset->DisablePostAll());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(FGrid->CUUIDisabled());
+  FGrid->DatasetPostAllDoneHandler(true);
+  bar->setSliderDown(false);
+
+  // While the rows are being saved, the scroll bar leaves them where they are and the wheel
+  // switches the controls off.
+  FDataset->SetPostAllThreadActive(true);
+  const int before = bar->value();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(bar->value(), before);
+  QSignalSpy disabled(FGrid.get(), &TDeverirGrid::CUDisableUI);
+  Turn(FGrid->viewport(), QPoint(0, -120));
+  EXPECT_EQ(disabled.count(), 1);
+  FDataset->SetPostAllThreadActive(false);
+  FGrid->DatasetPostAllDoneHandler(true);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GT(bar->value(), before);
+
+  // A thumb drag cut short by the grid going out of sight lets the posting go.
   bar->setSliderDown(true);
   ASSERT_TRUE(FDataset->DisablePostAll());
   FGrid->hide();
   EXPECT_FALSE(FDataset->DisablePostAll());
   EXPECT_FALSE(FGrid->VScrolling());
+  bar->setSliderDown(false);
 }
 
 TEST_F(DeverirGridNavigationTest, EscapeDropsOneUnsavedRecordAtOnceAndSeveralOnceConfirmed)
@@ -277,6 +306,23 @@ TEST_F(DeverirGridNavigationTest, EscapeDropsOneUnsavedRecordAtOnceAndSeveralOnc
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(FGrid.get(), &escape);
   EXPECT_FALSE(escape.isAccepted());
+}
+
+TEST(DeverirGridWithoutRows, LetsEveryKeyGoOnToTheWindow)
+{
+  TDeverirGrid grid;
+  grid.SetEnableZoom(true);
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Tab, Qt::NoModifier},
+                                                            {Qt::Key_Escape, Qt::NoModifier},
+                                                            {Qt::Key_Down, Qt::NoModifier},
+                                                            {Qt::Key_A, Qt::NoModifier},
+                                                            {Qt::Key_Equal, Qt::ControlModifier}};
+  for (const auto& [key, modifiers] : keys) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QKeySequence(key).toString());
+    QApplication::sendEvent(&grid, &press);
+    EXPECT_FALSE(press.isAccepted()) << key;
+  }
+  EXPECT_EQ(grid.ZoomRatio(), 1.0);
 }
 
 TEST_F(DeverirGridNavigationTest, CtrlZeroPlusAndMinusZoomTheGrid)
