@@ -99,7 +99,8 @@ int TDeverirGrid::LastShownPosition() const
 {
   const QHeaderView* header = horizontalHeader();
   for (int position = header->count() - 1; position >= 0; --position)
-    if (!header->isSectionHidden(header->logicalIndex(position)) && header->sectionSize(header->logicalIndex(position)) > 0)
+    if (!header->isSectionHidden(header->logicalIndex(position)) &&
+        header->sectionSize(header->logicalIndex(position)) > 0)
       return position;
   return -1;
 }

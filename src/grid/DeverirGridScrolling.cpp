@@ -133,8 +133,8 @@ void TDeverirGrid::ThumbDragInterrupted()
     return;
   EndThumbDrag();
   // Leaving the grid while on an edited record is leaving the record: the changes are saved.
-  if (FDataset && !FDataset->PostAllThreadActive() && FDataset->CachedUpdateContentChanged() &&
-      CurrentRecordEdited() && FDataset->ObtainStackedDatasetIsRoot())
+  if (FDataset && !FDataset->PostAllThreadActive() && FDataset->CachedUpdateContentChanged() && CurrentRecordEdited() &&
+      FDataset->ObtainStackedDatasetIsRoot())
     CUSaveDataset(false);
 }
 

@@ -146,7 +146,8 @@ void TDeverirGrid::FitColumnWidths(int column)
 {
   QList<int> columns{column};
   const QItemSelectionModel* selection = selectionModel();
-  if (selection && FModel && selection->isColumnSelected(column) && selection->selectedRows().size() != FModel->rowCount()) {
+  if (selection && FModel && selection->isColumnSelected(column) &&
+      selection->selectedRows().size() != FModel->rowCount()) {
     columns.clear();
     for (const QModelIndex& selected : selection->selectedColumns())
       if (!isColumnHidden(selected.column()))

@@ -111,8 +111,8 @@ TEST_F(DeverirGridNavigationTest, TheWheelMovesTheCurrentRecordANotchARowWithinT
     int To;
   };
   // A negative turn goes down; a part of a notch counts as one.
-  const TCase cases[] = {{5, -120, 6}, {5, -240, 7}, {5, -100, 6}, {5, 120, 4}, {5, 360, 2},
-                         {39, -120, 39}, {37, -360, 39}, {0, 120, 0}, {2, 600, 0}};
+  const TCase cases[] = {{5, -120, 6},   {5, -240, 7},   {5, -100, 6}, {5, 120, 4}, {5, 360, 2},
+                         {39, -120, 39}, {37, -360, 39}, {0, 120, 0},  {2, 600, 0}};
   for (const TCase& c : cases) {
     MakeCurrent(c.From, 1);
     Turn(FGrid->viewport(), QPoint(0, c.Delta));
@@ -408,8 +408,11 @@ TEST_F(DeverirGridNavigationTest, ShiftKeysOverSelectedColumnsSelectTheColumnsFr
     Qt::Key Key;
     QList<int> Columns;
   };
-  const TCase cases[] = {{Qt::Key_Right, {1, 2}}, {Qt::Key_Left, {1}}, {Qt::Key_Left, {0, 1}},
-                         {Qt::Key_End, {1, 2}},   {Qt::Key_Home, {0, 1}}};
+  const TCase cases[] = {{Qt::Key_Right, {1, 2}},
+                         {Qt::Key_Left, {1}},
+                         {Qt::Key_Left, {0, 1}},
+                         {Qt::Key_End, {1, 2}},
+                         {Qt::Key_Home, {0, 1}}};
   for (const TCase& c : cases) {
     QTest::keyClick(FGrid.get(), c.Key, Qt::ShiftModifier);
     EXPECT_EQ(selectedColumns(), c.Columns) << c.Key;
@@ -476,9 +479,8 @@ TEST_F(DeverirGridNavigationTest, ADoubleClickOnASelectedColumnsBorderFitsEveryS
     int Border;
     QList<int> Fitted;
   };
-  const TCase cases[] = {{"a selected column", {0, 2}, 2, {0, 2}},
-                         {"an unselected column", {0, 2}, 1, {1}},
-                         {"no selection", {}, 0, {0}}};
+  const TCase cases[] = {
+    {"a selected column", {0, 2}, 2, {0, 2}}, {"an unselected column", {0, 2}, 1, {1}}, {"no selection", {}, 0, {0}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     narrow();
