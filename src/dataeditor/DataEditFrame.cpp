@@ -97,6 +97,8 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   // A save keeps the rows: the grid stays where it stands.
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, [this] { SetControlsEnabled(false); });
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, [this] { SetControlsEnabled(true); });
+  // Escape in the grid drops the changes as the navigator's Cancel does.
+  FGrid->OnCancelAll = [this] { CancelCachedEdits(); };
   FNavigator->SetDataLink(this);
   FGrid->installEventFilter(this);
   connect(FGrid, &TDeverirGrid::EditButtonClick, this, &TDataEditFrame::NGridEditButtonClick);

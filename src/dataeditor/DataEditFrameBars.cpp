@@ -205,8 +205,10 @@ void TDataEditFrame::SetupZoom()
   FZoomPanel = new TDataEditZoomPanel(*this, FViews->widget(0), FZoomIcon);
   // The stored zoom applies before the panel follows the grids' zoom: the panel shows for a zoom
   // the user changes, never for the one a new grid opens with.
-  if (DeverirOptions.GridZoom > 0)
+  if (DeverirOptions.GridZoom > 0) {
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+    FGrid->SetDefaultZoomRatio(DeverirOptions.GridZoom / 100.0);
+  }
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, FZoomPanel, &TDataEditZoomPanel::Show);
 }
 

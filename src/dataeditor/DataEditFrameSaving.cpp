@@ -396,7 +396,8 @@ bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
   const QItemSelectionModel* selection = FGrid->selectionModel();
   switch (event->key()) {
   case Qt::Key_Insert:
-    if (ctrl || FDataset->ReadOnly() || FDataset->PostAllThreadActive())
+    if (ctrl || !FGrid->CanGridAcceptKey(event->key(), modifiers) || FDataset->ReadOnly() ||
+        FDataset->PostAllThreadActive())
       return false;
     FGrid->clearSelection();
     if (const int64_t row = FDataset->AppendRow(); row >= 0)

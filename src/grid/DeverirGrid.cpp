@@ -311,6 +311,9 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   connect(FDelegate, &TDeverirGridDelegate::EditButtonClicked, this, &TDeverirGrid::EditButtonClick);
   FRowTopPadding = ScaleValue(this, 2);
   setVerticalScrollBar(new TMarkedScrollBar(Qt::Vertical, this));
+  connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this, &TDeverirGrid::ThumbPressed);
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, &TDeverirGrid::ThumbReleased);
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TDeverirGrid::HoldRowsWhileSaving);
   setItemDelegate(FDelegate);
   FIndicator = new TDeverirGridIndicator(this);
   setVerticalHeader(FIndicator);
@@ -335,6 +338,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
 
 TDeverirGrid::~TDeverirGrid()
 {
+  EndThumbDrag();
   // The views let go of the model before it goes.
   if (FFrozen)
     FFrozen->setModel(nullptr);
@@ -343,6 +347,7 @@ TDeverirGrid::~TDeverirGrid()
 
 void TDeverirGrid::SetDataset(TCCDataset* dataset)
 {
+  EndThumbDrag();
   if (FFrozen)
     FFrozen->setModel(nullptr);
   setModel(nullptr);
@@ -383,6 +388,7 @@ void TDeverirGrid::SetupFrozenView()
   FFrozen->setHorizontalHeader(new TDeverirGridHeader(TitleHost, FGlyphs, FFrozen));
   FFrozen->setItemDelegate(FDelegate);
   FFrozen->setFocusPolicy(Qt::NoFocus);
+  FFrozen->viewport()->installEventFilter(this);
   FFrozen->verticalHeader()->hide();
   FFrozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FFrozen->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
@@ -704,57 +710,8 @@ void TDeverirGrid::focusInEvent(QFocusEvent* event)
 void TDeverirGrid::focusOutEvent(QFocusEvent* event)
 {
   QTableView::focusOutEvent(event);
+  ThumbDragInterrupted();
   UpdateMarkers();
-}
-
-void TDeverirGrid::keyPressEvent(QKeyEvent* event)
-{
-  if (event->matches(QKeySequence::Copy)) {
-    Copy(true, false);
-    return;
-  }
-  if (FCUUIDisabled)
-    return;
-  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && state() != EditingState &&
-      ToggleBooleanCell(currentIndex()))
-    return;
-  // Escape outside the editor takes back the edits of the cells in hand that are not saved yet;
-  // with none, it goes on to the window as before.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && state() != EditingState &&
-      ClearSelectedCellChanges())
-    return;
-  if (MoveCurrentRowWithoutSelecting(event))
-    return;
-  QTableView::keyPressEvent(event);
-}
-
-bool TDeverirGrid::MoveCurrentRowWithoutSelecting(const QKeyEvent* event)
-{
-  if (event->modifiers() != Qt::ShiftModifier || !selectionModel() || selectionModel()->hasSelection())
-    return false;
-  CursorAction action = MoveDown;
-  switch (event->key()) {
-  case Qt::Key_Up:
-    action = MoveUp;
-    break;
-  case Qt::Key_Down:
-    action = MoveDown;
-    break;
-  case Qt::Key_PageUp:
-    action = MovePageUp;
-    break;
-  case Qt::Key_PageDown:
-    action = MovePageDown;
-    break;
-  default:
-    return false;
-  }
-  const QModelIndex target = moveCursor(action, Qt::NoModifier);
-  if (target.isValid()) {
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-    scrollTo(target);
-  }
-  return true;
 }
 
 void TDeverirGrid::SelectionChanged()

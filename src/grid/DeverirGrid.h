@@ -22,6 +22,15 @@
 // host's controls off (CUDisableUI) while the host saves; the host reports the end through
 // DatasetPostAllDoneHandler, which switches them on again, reports how it ended, makes a failed
 // row current and closes the host when that was asked for.
+//
+// The wheel moves the current record a row per notch (Shift+wheel and a sideways wheel scroll one
+// column per turn instead); an open pick list takes the wheel itself. While the vertical
+// scroll bar's thumb is dragged the dataset's automatic posting waits; releasing it on a record
+// without changes of its own asks the host to save the changes of the records left behind.
+// Escape outside the editor drops the unsaved records (several once the user confirms),
+// Ctrl+0, Ctrl+plus and Ctrl+minus zoom, and Down or Tab past the last row adds a row while
+// EnableAddRow allows it. A column moves by dragging its title; a double click on a border fits
+// the column, or every selected column when it is one of them.
 #pragma once
 
 #include "core/DeverirOptions.h"
@@ -47,7 +56,9 @@
 #include <map>
 #include <memory>
 
+class QHideEvent;
 class QStyle;
+class QWheelEvent;
 
 class TDeverirGridDelegate;
 
@@ -247,6 +258,20 @@ public:
   double ZoomRatio() const { return FZoomRatio; }
   void SetZoomRatio(double ratio);
   void ZoomStep(bool stepIn);
+  // The ratio Ctrl+0 goes back to.
+  double DefaultZoomRatio() const { return FDefaultZoomRatio; }
+  void SetDefaultZoomRatio(double ratio) { FDefaultZoomRatio = ratio > 0 ? ratio : 1.0; }
+
+  // Whether the keys may add a row: Down on the last row, Tab in its last column, and the host's
+  // Insert (CanGridAcceptKey). On by default.
+  bool EnableAddRow() const { return FEnableAddRow; }
+  void SetEnableAddRow(bool enable) { FEnableAddRow = enable; }
+  bool CanGridAcceptKey(int key, Qt::KeyboardModifiers modifiers) const;
+  // What Escape runs to drop every unsaved record; unassigned, the dataset's CancelAll.
+  std::function<void()> OnCancelAll;
+
+  // Whether the vertical scroll bar's thumb is being dragged.
+  bool VScrolling() const { return FVScrolling; }
 
   // Copy of the selection: the plain text and the private block, both on the clipboard at once.
   void Copy(bool copyData, bool copyFieldName);
@@ -327,6 +352,8 @@ signals:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -372,6 +399,34 @@ private:
   TCellEditorLook EditorLookOf(const QModelIndex& index) const;
   // Space on a Boolean cell turns its value over (NULL becomes true).
   bool ToggleBooleanCell(const QModelIndex& index);
+  // Escape outside the editor: the unsaved records go (one at once, several once the user
+  // confirms), then the edits of the cells in hand; false when there was nothing to drop.
+  bool EscapeDiscards();
+  // Ctrl+0, Ctrl+plus and Ctrl+minus while zoom is on; true when the key zoomed.
+  bool ZoomKey(const QKeyEvent* event);
+  // Down on the last row, or Tab in its last shown column: a row is added and made current.
+  bool AppendRowByKey(const QKeyEvent* event);
+  bool AtLastRecord() const;
+  int LastShownPosition() const;
+  // Shift with Home, End, Left or Right while columns are selected: the columns from the anchor
+  // column to the one moved to are selected.
+  bool ExtendColumnSelection(const QKeyEvent* event);
+  // The wheel: the current record moves, or the columns scroll; false when the grid has no rows
+  // to move through.
+  bool WheelTurned(QWheelEvent* event);
+  // Scrolls the columns right of the frozen ones by one column.
+  void ScrollOneColumn(bool right);
+  void ThumbPressed();
+  void ThumbReleased();
+  // Lets the dataset's automatic posting go again after a thumb drag.
+  void EndThumbDrag();
+  // The focus or the grid went while the thumb was dragged.
+  void ThumbDragInterrupted();
+  void HoldRowsWhileSaving();
+  // The current record was added or changed and not saved yet.
+  bool CurrentRecordEdited() const;
+  // Fits the column, or every selected column when it is one of them.
+  void FitColumnWidths(int column);
   // Shift with Up, Down, Page Up or Page Down while nothing is selected: moves the current row
   // and starts no selection (true, handled). With a selection the move extends it as usual.
   bool MoveCurrentRowWithoutSelecting(const QKeyEvent* event);
@@ -391,7 +446,8 @@ private:
   void DragSelectTo(const QModelIndex& target);
   void UpdateDragScroll(const QPoint& position);
   void StopDragScroll();
-  // Presses, moves and releases on the indicator; true when the event was a drag's.
+  // Presses, moves and releases on the indicator; true when the indicator must not see the event
+  // (a move too short yet to drag).
   bool IndicatorMouseEvent(QEvent* event);
 
   TGridGlyphs FGlyphs;
@@ -418,6 +474,12 @@ private:
   bool FDragging = false;
   // The drag started on the indicator: it selects whole rows and scrolls only up and down.
   bool FIndicatorDrag = false;
+  // Where the press was, and whether the mouse has gone far enough from it to drag: more than
+  // these many pixels over the cells (either way) and over the indicator (up or down).
+  QPoint FDragPress;
+  bool FDragStarted = false;
+  static constexpr int CellDragThreshold = 5;
+  static constexpr int IndicatorDragThreshold = 3;
   QTimer FDragRowTimer;
   QTimer FDragColumnTimer;
   int FDragRowStep = 0;
@@ -434,6 +496,13 @@ private:
   int FFixedCols = 0;
   bool FEnableZoom = false;
   double FZoomRatio = 1.0;
+  double FDefaultZoomRatio = 1.0;
+  bool FEnableAddRow = true;
+  // The column a Shift+key column selection runs from.
+  int FColumnAnchor = -1;
+  // The thumb is being dragged; the dataset whose posting waits meanwhile.
+  bool FVScrolling = false;
+  QPointer<TCCDataset> FThumbHeld;
   int FDefaultPointSize = 0;
   QString FSummary;
   QString FLastCellMessage;

@@ -8,6 +8,9 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,14 +33,21 @@ void TDeverirGrid::mousePressEvent(QMouseEvent* event)
   const QModelIndex pressed = indexAt(event->position().toPoint());
   FDragging = event->button() == Qt::LeftButton && pressed.isValid();
   FIndicatorDrag = false;
+  FDragStarted = false;
+  FDragPress = event->position().toPoint();
   if (FDragging)
     FDragAnchor = pressed;
 }
 
 bool TDeverirGrid::eventFilter(QObject* watched, QEvent* event)
 {
+  // The wheel over the indicator and the frozen columns moves the rows as over the cells.
+  if (event->type() == QEvent::Wheel &&
+      ((FIndicator && watched == FIndicator->viewport()) || (FFrozen && watched == FFrozen->viewport())) &&
+      WheelTurned(static_cast<QWheelEvent*>(event)))
+    return true;
   if (FIndicator && watched == FIndicator->viewport() && IndicatorMouseEvent(event))
-    return false;
+    return true;
   return QTableView::eventFilter(watched, event);
 }
 
@@ -54,20 +64,28 @@ bool TDeverirGrid::IndicatorMouseEvent(QEvent* event)
     StopDragScroll();
     FDragging = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && row >= 0;
     FIndicatorDrag = FDragging;
+    FDragStarted = false;
+    FDragPress = mouse->position().toPoint();
     if (FDragging)
       FDragAnchor = FModel->index(row, std::max(0, currentIndex().column()));
-    return FDragging;
+    return false;
   }
   case QEvent::MouseMove:
     if (!FIndicatorDrag || !mouse->buttons().testFlag(Qt::LeftButton))
       return false;
+    // The rows start to follow the mouse once it has gone more than 3 pixels up or down: from
+    // the pressed row to the one under the mouse, and on past the rows shown.
+    if (!FDragStarted && std::abs(mouse->position().toPoint().y() - FDragPress.y()) <= IndicatorDragThreshold)
+      return true;
+    FDragStarted = true;
     UpdateDragScroll(QPoint(viewport()->rect().center().x(), y));
+    if (const int row = rowAt(y); row >= 0 && y <= viewport()->rect().bottom() && row != currentIndex().row())
+      DragSelectTo(FModel->index(row, std::max(0, currentIndex().column())));
     return true;
   case QEvent::MouseButtonRelease:
-    if (!FIndicatorDrag)
-      return false;
-    StopDragScroll();
-    return true;
+    if (FIndicatorDrag)
+      StopDragScroll();
+    return false;
   default:
     return false;
   }
@@ -75,6 +93,14 @@ bool TDeverirGrid::IndicatorMouseEvent(QEvent* event)
 
 void TDeverirGrid::mouseMoveEvent(QMouseEvent* event)
 {
+  // A drag selection over the cells starts once the mouse has gone more than 5 pixels either way:
+  // a hand that shakes while clicking selects one cell.
+  if (FDragging && !FDragStarted && event->buttons().testFlag(Qt::LeftButton)) {
+    const QPoint moved = event->position().toPoint() - FDragPress;
+    if (std::max(std::abs(moved.x()), std::abs(moved.y())) <= CellDragThreshold)
+      return;
+    FDragStarted = true;
+  }
   QTableView::mouseMoveEvent(event);
   if (FDragging && event->buttons().testFlag(Qt::LeftButton) && state() == DragSelectingState)
     UpdateDragScroll(event->position().toPoint());
@@ -89,6 +115,7 @@ void TDeverirGrid::mouseReleaseEvent(QMouseEvent* event)
 void TDeverirGrid::StopDragScroll()
 {
   FDragging = false;
+  FDragStarted = false;
   FIndicatorDrag = false;
   FDragRowTimer.stop();
   FDragColumnTimer.stop();

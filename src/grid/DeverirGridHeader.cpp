@@ -9,10 +9,13 @@
 #include "ThemeImages.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSet>
+#include <QStyleHints>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 
@@ -351,8 +354,19 @@ void TDeverirGridHeader::mouseMoveEvent(QMouseEvent* event)
     FMouseOverColumn = column;
     viewport()->update();
   }
-  if (FSortingPopupColumn < 0)
+  if (FSortingPopupColumn >= 0)
+    return;
+  if (!sectionsMovable() || !event->buttons().testFlag(Qt::LeftButton)) {
     QHeaderView::mouseMoveEvent(event);
+    return;
+  }
+  // A title starts to move once the mouse has gone 4 pixels sideways, whatever the desktop's own
+  // distance for a drag: the header reads that distance only while it follows the mouse.
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int desktopDistance = hints->startDragDistance();
+  hints->setStartDragDistance(TitleMoveDistance);
+  QHeaderView::mouseMoveEvent(event);
+  hints->setStartDragDistance(desktopDistance);
 }
 
 void TDeverirGridHeader::mouseReleaseEvent(QMouseEvent* event)
@@ -361,6 +375,9 @@ void TDeverirGridHeader::mouseReleaseEvent(QMouseEvent* event)
     emit SortingPopupClick(FSortingPopupColumn);
     return;
   }
+  // The header moves a dragged column when the button comes up.
+  FUserMoving = true;
+  const auto moved = qScopeGuard([this] { FUserMoving = false; });
   QHeaderView::mouseReleaseEvent(event);
 }
 

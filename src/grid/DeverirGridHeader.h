@@ -103,6 +103,8 @@ public:
   // Where the host places its menu: the pressed button's bottom left, on the screen.
   QPoint SortingPopupPoint() const { return FSortingPopupPoint; }
   void ResetSortingPopup();
+  // The user's drag of a title is moving its column now (the header's own move, not the code's).
+  bool UserMoving() const { return FUserMoving; }
 
 signals:
   void SortingPopupClick(int column);
@@ -135,6 +137,9 @@ private:
   int FMouseOverColumn = -1;
   int FSortingPopupColumn = -1;
   QPoint FSortingPopupPoint{-1, -1};
+  bool FUserMoving = false;
+  // How far a title goes sideways before its column starts to move.
+  static constexpr int TitleMoveDistance = 4;
 };
 
 class TDeverirGridIndicator : public QHeaderView {

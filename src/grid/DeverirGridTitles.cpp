@@ -5,8 +5,11 @@
 #include "dataset/KestrField.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -22,10 +25,17 @@ void TDeverirGrid::SetupTitleRow()
   connect(FHeader, &TDeverirGridHeader::SortingPopupClick, this, &TDeverirGrid::SortingPopupClick);
   // A double-click on a border fits the column by the grid's rule rather than by every row.
   disconnect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
-  connect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
-    const int width = CalcColWidth(column);
-    if (width >= 1)
-      setColumnWidth(column, width);
+  connect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, &TDeverirGrid::FitColumnWidths);
+  // A title dragged sideways moves its column, never in among the frozen ones.
+  FHeader->setSectionsMovable(true);
+  connect(FHeader, &QHeaderView::sectionMoved, this, [this](int, int, int to) {
+    if (FHeader->UserMoving() && to < FFixedCols)
+      FHeader->moveSection(to, FFixedCols);
+  });
+  // A title pressed without Shift is where Shift+arrows select columns from.
+  connect(FHeader, &QHeaderView::sectionPressed, this, [this](int column) {
+    if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+      FColumnAnchor = column;
   });
   // By default a title shows its caption and the type of its column.
   TitleHost.ObtainCustomHeaderFieldType = [this](int column) {
@@ -130,6 +140,24 @@ void TDeverirGrid::SetHeaderBoldTitle(bool bold)
 void TDeverirGrid::SetSortingPopup(bool on)
 {
   ChangeTitleRows([on](TDeverirGridHeader& header) { header.SetSortingPopup(on); });
+}
+
+void TDeverirGrid::FitColumnWidths(int column)
+{
+  QList<int> columns{column};
+  const QItemSelectionModel* selection = selectionModel();
+  if (selection && FModel && selection->isColumnSelected(column) &&
+      selection->selectedRows().size() != FModel->rowCount()) {
+    columns.clear();
+    for (const QModelIndex& selected : selection->selectedColumns())
+      if (!isColumnHidden(selected.column()))
+        columns.append(selected.column());
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  for (const int each : columns)
+    if (const int width = CalcColWidth(each); width >= 1)
+      setColumnWidth(each, width);
 }
 
 int TDeverirGrid::TextWidth(const QString& text) const

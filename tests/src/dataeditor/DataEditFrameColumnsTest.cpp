@@ -14,6 +14,7 @@
 #include "forms/VTFilterFrame.h"
 #include "forms/WDialogForm.h"
 #include "support/ModalDialogs.h"
+#include "support/MouseEvents.h"
 #include "theme/ThemePalette.h"
 
 #include "sql/EngineDbObjects.h"
@@ -146,6 +147,26 @@ TEST_F(DataEditFrameColumnsTest, WidthsAndOrderOutliveANewFetchAndNewColumnsGetT
   FetchAgain();
   FFrame->ShowField(2);
   EXPECT_EQ(Grid()->columnWidth(2), 97);
+}
+
+// The user's own move of a column, by dragging its title, is kept as a move made by code is.
+TEST_F(DataEditFrameColumnsTest, AColumnMovedByDraggingItsTitleKeepsItsPlaceAfterANewFetch)
+{
+  QHeaderView* header = Grid()->horizontalHeader();
+  QWidget* titles = header->viewport();
+  const auto middle = [&](int column) {
+    return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  };
+  const QPoint start = middle(0);
+  const QPoint drop = middle(2) + QPoint(header->sectionSize(2) / 4, 0);
+  QTest::mousePress(titles, Qt::LeftButton, {}, start);
+  SendMouseMove(*titles, start + QPoint(10, 0), Qt::LeftButton);
+  SendMouseMove(*titles, drop, Qt::LeftButton);
+  QTest::mouseRelease(titles, Qt::LeftButton, {}, drop);
+  ASSERT_EQ(header->visualIndex(0), 2);
+  FetchAgain();
+  EXPECT_EQ(Grid()->horizontalHeader()->visualIndex(0), 2);
+  EXPECT_EQ(Grid()->horizontalHeader()->logicalIndex(0), 1);
 }
 
 TEST_F(DataEditFrameColumnsTest, TheColumnListTicksShowsHidesAndFilters)

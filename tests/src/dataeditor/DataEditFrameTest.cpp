@@ -859,10 +859,14 @@ TEST_F(DataEditFrameTest, EscapeCancelsAMultiCellEditWholeAndEnterOrARefusalTake
   EXPECT_FALSE(FFrame->CellEditPending());
   EXPECT_EQ(FFrame->PendingRecordCount(), 3);
   EXPECT_EQ(Stored(2), u"item 2"_s);
-  // Escape outside the editor then takes back the unsaved edits of the cells in hand.
+  // Escape outside the editor offers to drop the three records; declined, it still takes back the
+  // unsaved edits of the cells in hand.
   Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 1)),
                                    QItemSelectionModel::ClearAndSelect);
+  TAsked asked;
+  AnswerNextBox(&TWDialogForm::btCancel, asked);
   QTest::keyClick(Grid(), Qt::Key_Escape);
+  EXPECT_EQ(asked.Caption, u"Cancel Update"_s);
   expectUntouched("Escape on the edited cells");
 
   // A text the number column refuses: no cell of the range takes it, the typed cell included.
@@ -899,10 +903,14 @@ TEST_F(DataEditFrameTest, AMultiCellEditLeavesTheFrozenColumnsOut)
   EXPECT_EQ(shown(3, 2), shown(1, 2));
   EXPECT_NE(shown(1, 2), numbers.at(0));
   EXPECT_EQ(FFrame->PendingRecordCount(), 3);
-  // Escape outside the editor over the same range takes the numbers back.
+  // Escape outside the editor over the same range, the drop of the three records declined, takes
+  // the numbers back.
   Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 2)),
                                    QItemSelectionModel::ClearAndSelect);
+  TAsked asked;
+  AnswerNextBox(&TWDialogForm::btCancel, asked);
   QTest::keyClick(Grid(), Qt::Key_Escape);
+  EXPECT_EQ(asked.Caption, u"Cancel Update"_s);
   EXPECT_EQ(QStringList({shown(1, 2), shown(2, 2), shown(3, 2)}), numbers);
   EXPECT_EQ(QStringList({shown(1, 1), shown(2, 1), shown(3, 1)}), names);
   EXPECT_EQ(FFrame->PendingRecordCount(), 0);
