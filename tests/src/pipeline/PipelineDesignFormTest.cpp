@@ -457,6 +457,39 @@ TEST_F(PipelineDesigner, AnOutdatedPreviewShowsItsMarkBeforeItsStatusInBothTheme
   EXPECT_TRUE(mark->isHidden());
 }
 
+// The designer gives the core library's diagram the theme on, its nodes' "Preview" button and
+// the designer's font, and the theme again when it switches; a node then offers "Preview" under
+// the mouse only while the button is given.
+TEST_F(PipelineDesigner, TheDiagramTakesTheThemeThePreviewButtonAndTheFontOfTheDesigner)
+{
+  const Engine::TPipelineDiagramLook look = Engine::PipelineDiagramLook(PipelineService().get());
+  EXPECT_EQ(look.DarkMode, std::optional<bool>(IsDarkTheme()));
+  EXPECT_TRUE(look.HasPreviewControl);
+  ASSERT_TRUE(look.Font);
+  EXPECT_EQ(look.Font->family(), Frame()->font().family());
+  DrawInBothThemes([this](bool dark) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Engine::PipelineDiagramLook(PipelineService().get()).DarkMode, std::optional<bool>(dark));
+    return QImage();
+  });
+
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QWidget* viewport = Frame()->DiagramView()->viewport();
+  const Engine::TPipelineDiagramNode stage = Layout().Nodes.at(1);
+  // The button's colour just inside its left end, with the mouse over the node.
+  const auto previewShown = [&] {
+    QTest::mouseMove(viewport, InView(stage.Box.topLeft()) + QPoint(2, 2));
+    QTest::mouseMove(viewport, InView(stage.Box.center()));
+    const QColor colour =
+      viewport->grab().toImage().pixelColor(InView(QPointF(stage.Preview.left() + 3, stage.Preview.center().y())));
+    return colour.blue() > colour.red() + 60;
+  };
+  EXPECT_TRUE(previewShown());
+  CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(Frame()->FormServiceHandle(), false);
+  EXPECT_FALSE(previewShown());
+}
+
 TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
 {
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);

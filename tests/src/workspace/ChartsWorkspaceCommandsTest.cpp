@@ -178,17 +178,26 @@ TEST_F(WorkspaceCommands, DuplicatingTheSelectedRowListsTheCopyAndATabsObjectOpe
   QCoreApplication::processEvents();
   EXPECT_EQ(FWindow->Tabs()->Count(), tabs) << "a copy of a row is not opened";
 
+  // A parameter's row: its copy is listed beside it.
+  SelectRows(FWindow, {u"Region"_s});
+  FWindow->DuplicateObject(0);
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
+  EXPECT_EQ(FWindow->ObjectListModel()
+              ->match(FWindow->ObjectListModel()->index(0, 0), Qt::DisplayRole, u"Region Copy"_s, -1, Qt::MatchExactly)
+              .size(),
+            1);
+
   // Two rows selected: nothing.
   SelectRows(FWindow, {name, ChartName(Chart(1))});
   FWindow->DuplicateObject(0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), rows + 1);
+  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), rows + 2);
 
   // The tab's object: copied and opened in a tab of its own.
   FWindow->OpenChartObject(chart);
   ASSERT_NO_FATAL_FAILURE(RightClickTabOf(chart));
   FWindow->acDuplicateTabExecute();
-  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 3; }));
   EXPECT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == tabs + 2; })) << FWindow->Tabs()->Count();
 }
 
