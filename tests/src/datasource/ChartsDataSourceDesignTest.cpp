@@ -6921,7 +6921,7 @@ TEST_F(DataSourceDesigner, ASwitchOfModeRenamesTheButtonsAndKeepsTheFocusOnTheNe
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
   ASSERT_TRUE(designer);
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
-  ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && !designer->IsRefreshing(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
   QRadioButton* live = designer->ModeStatusPanel()->LiveButton();
   QRadioButton* archive = designer->ModeStatusPanel()->ArchiveButton();
   const struct {

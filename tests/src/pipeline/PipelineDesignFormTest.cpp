@@ -458,8 +458,8 @@ TEST_F(PipelineDesigner, AnOutdatedPreviewShowsItsMarkBeforeItsStatusInBothTheme
 }
 
 // The designer gives the core library's diagram the theme on, its nodes' "Preview" button and
-// the designer's font, and the theme again when it switches; a node then offers "Preview" under
-// the mouse only while the button is given.
+// the designer's font, and the theme again when it switches; a node's "Preview" button answers
+// only while the button is given.
 TEST_F(PipelineDesigner, TheDiagramTakesTheThemeThePreviewButtonAndTheFontOfTheDesigner)
 {
   const Engine::TPipelineDiagramLook look = Engine::PipelineDiagramLook(PipelineService().get());
@@ -473,21 +473,19 @@ TEST_F(PipelineDesigner, TheDiagramTakesTheThemeThePreviewButtonAndTheFontOfTheD
     return QImage();
   });
 
+  // Without the button a click where it would be selects the stage and previews nothing; with it
+  // the Output's button previews the pipeline.
   FForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QWidget* viewport = Frame()->DiagramView()->viewport();
-  const Engine::TPipelineDiagramNode stage = Layout().Nodes.at(1);
-  // The button's colour just inside its left end, with the mouse over the node.
-  const auto previewShown = [&] {
-    QTest::mouseMove(viewport, InView(stage.Box.topLeft()) + QPoint(2, 2));
-    QTest::mouseMove(viewport, InView(stage.Box.center()));
-    const QColor colour =
-      viewport->grab().toImage().pixelColor(InView(QPointF(stage.Preview.left() + 3, stage.Preview.center().y())));
-    return colour.blue() > colour.red() + 60;
-  };
-  EXPECT_TRUE(previewShown());
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
   CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(Frame()->FormServiceHandle(), false);
-  EXPECT_FALSE(previewShown());
+  ClickDiagram(Layout().Nodes.at(1).Preview.center());
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished.count(), 0);
+  CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(Frame()->FormServiceHandle(), true);
+  ClickDiagram(Layout().Nodes.back().Preview.center());
+  EXPECT_TRUE(finished.count() > 0 || finished.wait(30000));
 }
 
 TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)

@@ -178,26 +178,29 @@ TEST_F(WorkspaceCommands, DuplicatingTheSelectedRowListsTheCopyAndATabsObjectOpe
   QCoreApplication::processEvents();
   EXPECT_EQ(FWindow->Tabs()->Count(), tabs) << "a copy of a row is not opened";
 
-  // A parameter's row: its copy is listed beside it.
-  SelectRows(FWindow, {u"Region"_s});
-  FWindow->DuplicateObject(0);
-  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
-  EXPECT_EQ(FWindow->ObjectListModel()
-              ->match(FWindow->ObjectListModel()->index(0, 0), Qt::DisplayRole, u"Region Copy"_s, -1, Qt::MatchExactly)
-              .size(),
-            1);
+  // A parameter (the list shows parameters only under its hidden filter): its copy joins the
+  // workspace's parameters and opens nothing.
+  const auto parameters = [this] {
+    return CCDeverir->chartsWorkspaceFormObtainParameters(Service(), false, false).value_or(QList<TDeverirHandle>());
+  };
+  const qsizetype kept = parameters().size();
+  ASSERT_GT(kept, 0);
+  FWindow->DuplicateObject(parameters().first());
+  ASSERT_TRUE(WaitUntil([&] { return parameters().size() == kept + 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->Tabs()->Count(), tabs);
 
   // Two rows selected: nothing.
   SelectRows(FWindow, {name, ChartName(Chart(1))});
   FWindow->DuplicateObject(0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), rows + 2);
+  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), rows + 1);
 
   // The tab's object: copied and opened in a tab of its own.
   FWindow->OpenChartObject(chart);
   ASSERT_NO_FATAL_FAILURE(RightClickTabOf(chart));
   FWindow->acDuplicateTabExecute();
-  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
   EXPECT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == tabs + 2; })) << FWindow->Tabs()->Count();
 }
 
