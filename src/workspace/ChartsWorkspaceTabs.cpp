@@ -186,7 +186,7 @@ void TChartsWorkspaceTabs::DockDesignForm(TChartsDesignTabForm* form)
 
 void TChartsWorkspaceTabs::OpenObject(int kind, TDeverirHandle handle)
 {
-  if (WaitsForEnd(handle)) {
+  if (FEnding.contains(handle)) {
     FOpenAfterEnd.insert(handle, kind);
     return;
   }
@@ -233,7 +233,9 @@ void TChartsWorkspaceTabs::CloseForm(int index)
   EndDesigns({handle}, [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
-void TChartsWorkspaceTabs::CloseAll() { CloseEveryDesignBut(0, DesignHandles()); }
+// Each tab's design is ended by its object: an end of every design at once, which reaches the
+// core library later on a worker, would also end a design begun meanwhile and take its new tab.
+void TChartsWorkspaceTabs::CloseAll() { CloseDesigns(DesignHandles()); }
 
 QList<TDeverirHandle> TChartsWorkspaceTabs::DesignHandles() const
 {
@@ -244,54 +246,41 @@ QList<TDeverirHandle> TChartsWorkspaceTabs::DesignHandles() const
   return handles;
 }
 
-void TChartsWorkspaceTabs::EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end,
-                                      std::optional<TDeverirHandle> everyBut)
+void TChartsWorkspaceTabs::EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end)
 {
   for (const TDeverirHandle handle : handles)
     ++FEnding[handle];
-  if (everyBut)
-    FEveryEndKept.append(*everyBut);
   const uint32_t formID = FWindow->FormID();
-  DeverirThreadCenter->StartThread([this, formID, handles, everyBut, end = std::move(end)] {
+  DeverirThreadCenter->StartThread([this, formID, handles, end = std::move(end)] {
     end();
     // Queued after the core library's "ChartsObjectClosed", which took the tabs away.
-    DeverirThreadCenter->Queue([this, formID, handles, everyBut] {
+    DeverirThreadCenter->Queue([this, formID, handles] {
       if (IsFormIDAlive(formID))
-        DesignsEnded(handles, everyBut);
+        DesignsEnded(handles);
     });
   });
 }
 
-void TChartsWorkspaceTabs::DesignsEnded(const QList<TDeverirHandle>& handles, std::optional<TDeverirHandle> everyBut)
+void TChartsWorkspaceTabs::DesignsEnded(const QList<TDeverirHandle>& handles)
 {
-  for (const TDeverirHandle handle : handles)
-    if (--FEnding[handle] <= 0)
-      FEnding.remove(handle);
-  if (everyBut)
-    FEveryEndKept.removeOne(*everyBut);
-  for (const TDeverirHandle handle : FOpenAfterEnd.keys())
-    if (!WaitsForEnd(handle))
+  for (const TDeverirHandle handle : handles) {
+    if (--FEnding[handle] > 0)
+      continue;
+    FEnding.remove(handle);
+    if (FOpenAfterEnd.contains(handle))
       OpenObject(FOpenAfterEnd.take(handle), handle);
-}
-
-bool TChartsWorkspaceTabs::WaitsForEnd(TDeverirHandle handle) const
-{
-  return FEnding.contains(handle) ||
-         std::any_of(FEveryEndKept.begin(), FEveryEndKept.end(), [handle](TDeverirHandle kept) { return kept != handle; });
+  }
 }
 
 void TChartsWorkspaceTabs::CloseOtherTabs(int index)
 {
   if (index < 0 || index >= FStrip->Count())
     return;
-  // The object list's tab keeps no design: every design closes.
-  const TChartsDesignTabForm* form = index > 0 ? DesignTab(index) : nullptr;
-  const TDeverirHandle kept = form ? form->ObjectHandle() : 0;
-  if (index > 0 && !kept)
-    return;
-  QList<TDeverirHandle> handles = DesignHandles();
-  handles.removeAll(kept);
-  CloseEveryDesignBut(kept, handles);
+  QList<TDeverirHandle> handles;
+  for (int other = FStrip->Count() - 1; other >= 1; --other)
+    if (const TChartsDesignTabForm* form = DesignTab(other); other != index && form && form->ObjectHandle())
+      handles.append(form->ObjectHandle());
+  CloseDesigns(handles);
 }
 
 void TChartsWorkspaceTabs::CloseRightTabs(int index)
@@ -320,22 +309,6 @@ void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& asked)
     for (TDeverirHandle handle : handles)
       CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle);
   });
-}
-
-void TChartsWorkspaceTabs::CloseEveryDesignBut(TDeverirHandle kept, const QList<TDeverirHandle>& handles)
-{
-  if (handles.isEmpty() || !AskSaveBeforeClose(handles, [this, kept, handles] { CloseEveryDesignBut(kept, handles); }))
-    return;
-  const TDeverirHandle service = FWindow->CSFormHandle();
-  EndDesigns(
-    handles,
-    [service, kept] {
-      if (kept)
-        CCDeverir->chartsWorkspaceFormCloseAllObjectsDesignExcept(service, kept);
-      else
-        CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service);
-    },
-    kept);
 }
 
 bool TChartsWorkspaceTabs::AskSaveAllBeforeClose(const std::function<void()>& closeAgain)

@@ -16,7 +16,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QAction;
 class QMenu;
@@ -101,18 +100,10 @@ private:
   int MenuTab(const QAction* action) const;
   // Asks the core library, on a worker, to close these designs in this order.
   void CloseDesigns(const QList<TDeverirHandle>& handles);
-  // Asks the core library, on a worker, to close every design but kept's (nil: every design);
-  // handles are the designs of the tabs that close.
-  void CloseEveryDesignBut(TDeverirHandle kept, const QList<TDeverirHandle>& handles);
   // Runs end on a worker with these designs marked as ending, then, on the main thread, takes
-  // the marks away and opens the objects asked for meanwhile. With everyBut, end closes every
-  // design but that one's: until it ran, any other object asked to open waits, so that no design
-  // begun meanwhile is closed with the others.
-  void EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end,
-                  std::optional<TDeverirHandle> everyBut = std::nullopt);
-  void DesignsEnded(const QList<TDeverirHandle>& handles, std::optional<TDeverirHandle> everyBut);
-  // Whether an open of the object waits for a design end running.
-  bool WaitsForEnd(TDeverirHandle handle) const;
+  // the marks away and opens the objects asked for meanwhile.
+  void EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end);
+  void DesignsEnded(const QList<TDeverirHandle>& handles);
   // The handles of the design tabs.
   QList<TDeverirHandle> DesignHandles() const;
   // Each designer of these objects with unsaved edits asks whether to save them; false as soon
@@ -134,6 +125,4 @@ private:
   // tabs may meet), and the objects asked to open meanwhile, with their kind.
   QHash<TDeverirHandle, int> FEnding;
   QHash<TDeverirHandle, int> FOpenAfterEnd;
-  // The kept object of each end of every other design running (nil: every design ends).
-  QList<TDeverirHandle> FEveryEndKept;
 };
