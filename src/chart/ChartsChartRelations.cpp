@@ -136,17 +136,19 @@ void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bo
 
 void FillRelationTreeMenu(QMenu* menu, QTreeView* tree, bool flat,
                           const std::function<void(TDeverirHandle object, int32_t objectType)>& design,
-                          const std::function<void()>& toggleFlat)
+                          const std::function<void()>& toggleFlat, std::initializer_list<TCMObjectType> designable)
 {
   menu->clear();
   const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
-  if (const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex())) {
-    const bool chart = info->FObjectType == int32_t(TCMObjectType::ChartsChart);
-    if (chart || info->FObjectType == int32_t(TCMObjectType::ChartsDashboard)) {
-      menu->addAction(Translate(chart ? u"Design Chart"_s : u"Design Dashboard"_s), menu,
-                      [design, object = info->FCMBase, type = info->FObjectType] { design(object, type); });
-      menu->addSeparator();
-    }
+  const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex());
+  const auto type = TCMObjectType(info ? info->FObjectType : -1);
+  if (info && std::find(designable.begin(), designable.end(), type) != designable.end()) {
+    const QString caption = type == TCMObjectType::ChartsDataSource ? u"Design Data Source"_s
+                            : type == TCMObjectType::ChartsChart    ? u"Design Chart"_s
+                                                                    : u"Design Dashboard"_s;
+    menu->addAction(Translate(caption), menu,
+                    [design, object = info->FCMBase, objectType = info->FObjectType] { design(object, objectType); });
+    menu->addSeparator();
   }
   menu->addAction(Translate(u"Expand All"_s), tree, &QTreeView::expandAll)->setEnabled(!flat);
   menu->addAction(Translate(u"Collapse All"_s), tree, &QTreeView::collapseAll)->setEnabled(!flat);

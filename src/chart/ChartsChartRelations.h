@@ -8,12 +8,15 @@
 // the model lives on the main thread.
 #pragma once
 
+#include "model/CMObjectType.h"
+
 #include "DeverirAbi.h"
 
 #include <QAbstractItemModel>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,13 +48,15 @@ struct TChartsObjectRelationInfo {
 class QMenu;
 class QTreeView;
 
-// Fills the pop-up menu of a relation tree anew for the tree's current row: "Design Chart" or
-// "Design Dashboard" on a chart's or dashboard's row (design opens the object of that type) with
-// a separator after, "Expand All" and "Collapse All" (off in the flat list), and "Flatten Object
-// List", checked while flat, which toggleFlat flips.
+// Fills the pop-up menu of a relation tree anew for the tree's current row: "Design Data Source",
+// "Design Chart" or "Design Dashboard" on a row of one of the designable types (design opens the
+// object of that type) with a separator after, "Expand All" and "Collapse All" (off in the flat
+// list), and "Flatten Object List", checked while flat, which toggleFlat flips.
 void FillRelationTreeMenu(QMenu* menu, QTreeView* tree, bool flat,
                           const std::function<void(TDeverirHandle object, int32_t objectType)>& design,
-                          const std::function<void()>& toggleFlat);
+                          const std::function<void()>& toggleFlat,
+                          std::initializer_list<TCMObjectType> designable = {TCMObjectType::ChartsChart,
+                                                                             TCMObjectType::ChartsDashboard});
 
 class TChartsRelationTreeModel : public QAbstractItemModel {
   Q_OBJECT

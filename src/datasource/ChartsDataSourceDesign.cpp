@@ -105,6 +105,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStandardItemModel>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -316,6 +317,15 @@ private:
   }
 };
 
+// The name of what a row stands for: a connection's own name without its description, else the
+// row's text.
+QString RowName(const QModelIndex& index)
+{
+  return TSourceRowKind(index.data(SourceKindRole).toInt()) == TSourceRowKind::Server
+           ? index.data(SourceNameRole).toString()
+           : index.data().toString();
+}
+
 // What a row stays across reads: a connection its connection, a section its section, any other
 // row its kind and text.
 QString RowKey(const QStandardItem* item)
@@ -427,7 +437,7 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   BuildTitleCaption();
   RefreshDiagram();
   RefreshSourceTree();
-  UpdateLiveStatusDisplay();
+  UpdateLiveStatusDisplay(false);
   // The bars of a data source that holds criteria are made after the first paint, and its
   // criteria's state asked for then.
   if (!HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
@@ -1801,8 +1811,10 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
         facts.SshHost = server->FSSHHost_Cache;
       hint = NotFoundConnectionHint(facts);
     }
+    const QString description =
+      server->FDefaultProfileActive_Cache ? QString() : u"- "_s + server->FProfileName_Cache;
     servers.push_back({ShownName(*server), file, handle, int(server->GetConnType()), passwordChangeable, ownership,
-                       server->ImageIndexOpened(), server->ImageIndexClosed(), hint});
+                       server->ImageIndexOpened(), server->ImageIndexClosed(), hint, description});
   }
   return servers;
 }
@@ -1863,7 +1875,11 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   if (!owner.Owner.isEmpty())
     sections[0]->setText(owner.Project + u" ("_s + owner.Owner + u")"_s);
   for (const TSourceServer& server : servers) {
-    QStandardItem* item = row(server.Name, TSourceRowKind::Server);
+    // The row shows the name with its description; the name alone stays with the row.
+    QStandardItem* item =
+      row(server.Description.isEmpty() ? server.Name : server.Name + u" "_s + server.Description,
+          TSourceRowKind::Server);
+    item->setData(server.Name, SourceNameRole);
     item->setData(server.File, SourceFileRole);
     item->setData(QVariant::fromValue<qulonglong>(server.Handle), SourceServerRole);
     item->setData(server.ConnType, SourceConnTypeRole);
@@ -2119,7 +2135,7 @@ QString TChartsDataSourceDesignForm::HolderPath(const QModelIndex& index) const
   QStringList parts;
   for (QModelIndex at = index; at.isValid(); at = at.parent())
     if (SourceRowKind(at) == TSourceRowKind::Server || SourceRowKind(at) == TSourceRowKind::Schema)
-      parts.prepend(at.data().toString());
+      parts.prepend(RowName(at));
   return parts.join(u" / "_s);
 }
 
@@ -2174,7 +2190,7 @@ bool TChartsDataSourceDesignForm::RefusesOtherConnection(const TSourceObjectRef&
   ShowError(Translate(u"\"%1\" lies in the connection \"%2\" and cannot be added: the data source reads all its "
                       "tables through its connection \"%3\", and tables of different connections cannot be "
                       "joined."_s)
-              .arg(object.Name, ServerRow(object.Server).data().toString(), MainConnectionRow().data().toString()));
+              .arg(object.Name, RowName(ServerRow(object.Server)), RowName(MainConnectionRow())));
   return true;
 }
 
@@ -2626,7 +2642,7 @@ void TChartsDataSourceDesignForm::RemoveConnection(const QModelIndex& index)
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
-  const QString name = index.data().toString();
+  const QString name = RowName(index);
   DeverirThreadCenter->StartThread([this, formID, service, source, server, name] {
     const bool inUse = CCDeverir->chartsWorkspaceFormDeleteDataSourceServerCheckInUse(service, source, server);
     DeverirThreadCenter->Queue([this, formID, service, source, server, name, inUse] {
@@ -2767,7 +2783,7 @@ TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObje
   object.Catalog = index.data(SourceCatalogRole).toString();
   object.Server = TDeverirHandle(server.data(SourceServerRole).toULongLong());
   object.Object = TDeverirHandle(index.data(SourceObjectRole).toULongLong());
-  object.ServerName = server.data().toString();
+  object.ServerName = RowName(server);
   object.Schema = index.data(SourceSchemaRole).toString();
   object.Name = index.data(SourceNameRole).toString();
   auto* form = new TChartsDataSourcePreviewDataForm(this);
@@ -2919,16 +2935,16 @@ void TChartsDataSourceDesignForm::SetMode(bool archive)
     CCDeverir->chartsWorkspaceFormUpdateDataSourceMode(service, source, archive);
     DeverirThreadCenter->Queue([this, formID] {
       if (IsFormIDAlive(formID))
-        UpdateLiveStatusDisplay();
+        UpdateLiveStatusDisplay(true);
     });
   });
 }
 
-void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
+void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay(bool needSetFocus)
 {
   const uint32_t formID = FFormID;
   const TDeverirHandle source = FDataSourceHandle;
-  DeverirThreadCenter->StartThread([this, formID, source] {
+  DeverirThreadCenter->StartThread([this, formID, source, needSetFocus] {
     TCMChartsDataSource wrapper;
     wrapper.setCCHandle(source);
     bool archive = false;
@@ -2936,7 +2952,7 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
       const TCMReadAccess access(wrapper);
       archive = wrapper.IsArchiveMode();
     }
-    DeverirThreadCenter->Queue([this, formID, archive] {
+    DeverirThreadCenter->Queue([this, formID, archive, needSetFocus] {
       if (!IsFormIDAlive(formID))
         return;
       FModeStatusPanel->UpdateLiveArchiveStatus(!archive);
@@ -2945,10 +2961,24 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
       FInfoStatusPanel->ApplyButton()->setText(archive ? Translate(u"Apply and Refresh Archived Data"_s)
                                                        : Translate(u"Apply and Refresh Data"_s));
       FInfoStatusPanel->UpdateUIControlsLayout();
+      if (needSetFocus)
+        FocusModeButton(archive);
       UpdateDataRefreshStatus();
       emit LiveStatusShown(archive);
     });
   });
+}
+
+// The mode's button takes the focus, and takes the place of the other mode's button as the
+// control that gets the focus back once the controls are enabled again.
+void TChartsDataSourceDesignForm::FocusModeButton(bool archive)
+{
+  QRadioButton* shown = archive ? FModeStatusPanel->ArchiveButton() : FModeStatusPanel->LiveButton();
+  QRadioButton* other = archive ? FModeStatusPanel->LiveButton() : FModeStatusPanel->ArchiveButton();
+  if (FLastActiveControl == other)
+    FLastActiveControl = shown;
+  if (shown->isVisible() && shown->isEnabled())
+    shown->setFocus();
 }
 
 void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
@@ -3240,7 +3270,7 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceModeChanged(void*, const QSt
   DeverirThreadCenter->Queue([this, formID] {
     if (!IsFormIDAlive(formID))
       return;
-    UpdateLiveStatusDisplay();
+    UpdateLiveStatusDisplay(true);
     ShowRefreshErrorInNotificationBar();
   });
 }
@@ -3841,19 +3871,28 @@ QStringList TChartsDataSourceDesignForm::SelectedColumnNames() const
   const auto name = [model](int column) {
     return model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
   };
-  // Whole columns in the order they were selected; else the columns of a block of cells, left
-  // to right; else the current column.
+  const auto columns = [&name](int left, int right) {
+    QStringList names;
+    for (int column = left; column <= right; ++column)
+      names << name(column);
+    return names;
+  };
+  const QItemSelection selected = selection->selection();
+  const auto block = std::find_if(selected.begin(), selected.end(), [model](const QItemSelectionRange& range) {
+    const bool wholeColumns = range.top() == 0 && range.bottom() == model->rowCount() - 1;
+    const bool wholeRows = range.left() == 0 && range.right() == model->columnCount() - 1;
+    return !wholeColumns && !wholeRows;
+  });
+  if (block != selected.end())
+    return columns(block->left(), block->right());
   QStringList names;
   for (const QModelIndex& index : selection->selectedColumns())
     names << name(index.column());
-  if (names.isEmpty() && !selection->selection().isEmpty()) {
-    const QItemSelectionRange range = selection->selection().first();
-    for (int column = range.left(); column <= range.right(); ++column)
-      names << name(column);
-  }
-  if (names.isEmpty() && !CurrentColumnName().isEmpty())
-    names << CurrentColumnName();
-  return names;
+  if (!names.isEmpty())
+    return names;
+  if (selection->selectedRows().isEmpty())
+    return CurrentColumnName().isEmpty() ? QStringList() : QStringList{CurrentColumnName()};
+  return columns(0, model->columnCount() - 1);
 }
 
 void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)

@@ -146,10 +146,10 @@ public:
   // The dockable form of the tab that holds the designer; nil outside one.
   TDockableBaseForm* TabForm() const;
   // Live and archive mode, set on a worker; the strip and the captions follow the core
-  // library's mode.
+  // library's mode, and with needSetFocus the focus goes to the mode's button.
   void SetLive();
   void SetArchive();
-  void UpdateLiveStatusDisplay();
+  void UpdateLiveStatusDisplay(bool needSetFocus);
 
   // The edits, each handed to the core library on a worker; EditFinished tells how it ended. A
   // table of the source tree becomes the root of an empty diagram, else it is joined to the
@@ -291,6 +291,11 @@ public:
   QStandardItemModel* SourceModel() const { return FSourceModel; }
   TJoinDiagramView* Diagram() const { return FDiagram; }
   TDataEditFrame* DataEditFrame() const { return FDataEditFrame; }
+  // The preview's current column, and the columns a new custom field starts from: those of a
+  // block of cells left to right; else the whole columns selected, in the order they were; else,
+  // with no whole row selected, the current column; else every column of the grid.
+  QString CurrentColumnName() const;
+  QStringList SelectedColumnNames() const;
   // The fields beside the preview grid, and the action that shows and hides them.
   TDataSourceColumnsPane* ColumnsPane() const { return FColumnsPane; }
   QAction* ToggleColumnsAction() const { return FToggleColumns; }
@@ -557,9 +562,7 @@ private:
   QMenu* CreateNewCustomFieldMenu(QWidget* parent);
   // The custom-field items of the grid's and the columns list's menus.
   void CreateCustomFieldMenus();
-  // The preview's current column and the columns selected in it (the current one when none is).
-  QString CurrentColumnName() const;
-  QStringList SelectedColumnNames() const;
+  void FocusModeButton(bool archive);
   QWidget* CreateFilterSortBars(QWidget* parent);
   // Makes the three bars in the bars' panel, loaded with the data source's lists, the fields, the
   // pending states and the enabled state they would have had from the start; nothing once made.
@@ -664,6 +667,9 @@ private:
     int ClosedImage = -1;
     // The row's hint: a connection not found names its settings, a file connection its file.
     QString Hint;
+    // Shown after the name: "- " and the active settings profile's name when that profile is not
+    // the connection's main one, else empty.
+    QString Description;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   // The project the workspace belongs to, the owner of a project another user shares, and the

@@ -3,6 +3,14 @@
 
 #include "engine/CCDeverirFamily.h"
 
+// How the core library took a script into the aggregate builder.
+enum TCMAggregateBuilderAssignStatus : int32_t {
+  AggregateBuilderAssignStatusUnknown = 0,
+  AggregateBuilderAssignStatusSuccess = 1,
+  AggregateBuilderAssignStatusFindDetected = 2,
+  AggregateBuilderAssignStatusFail = 3,
+};
+
 class TCCDeverirPipelinesFamily : protected TCCDeverirFamily {
 public:
   // The members that only pass their arguments on to their entries, declared from the

@@ -185,26 +185,36 @@ QList<QTreeWidgetItem*> Siblings(QTreeWidgetItem* item)
 // The open dialog's filter of an import type; every file for a type without one.
 QString FileFilter(TCMImportType type)
 {
+  QString patterns;
   switch (type) {
   case ImportTypeDBase:
-    return Translate(u"DBase file"_s) + u" (*.dbf)"_s;
+    patterns = u"*.dbf"_s;
+    break;
   case ImportTypeText:
-    return Translate(u"Text file"_s) + u" (*.txt)"_s;
+    patterns = u"*.txt"_s;
+    break;
   case ImportTypeCSV:
-    return Translate(u"CSV file"_s) + u" (*.csv)"_s;
+    patterns = u"*.csv"_s;
+    break;
   case ImportTypeExcel:
-    return Translate(u"Excel file"_s) + u" (*.xls *.xlsx)"_s;
+    patterns = u"*.xls *.xlsx"_s;
+    break;
   case ImportTypeXML:
-    return Translate(u"XML file"_s) + u" (*.xml)"_s;
+    patterns = u"*.xml"_s;
+    break;
   case ImportTypeJSON:
-    return Translate(u"JSON file"_s) + u" (*.json)"_s;
+    patterns = u"*.json"_s;
+    break;
   case ImportTypeMSAccessDatabase:
-    return Translate(u"MS Access database"_s) + u" (*.mdb *.accdb)"_s;
+    patterns = u"*.mdb *.accdb"_s;
+    break;
   case ImportTypeParadox:
-    return Translate(u"Paradox file"_s) + u" (*.db)"_s;
+    patterns = u"*.db"_s;
+    break;
   default:
     return QString();
   }
+  return GetFileTypeDisplayName(type) + u" ("_s + patterns + u")"_s;
 }
 
 // The code pages a text source may be read in, with their names; 0 follows the byte-order mark.

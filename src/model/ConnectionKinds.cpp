@@ -1,6 +1,7 @@
 #include "model/ConnectionKinds.h"
 
 #include "core/DeverirOptions.h"
+#include "core/Localization.h"
 
 #include <algorithm>
 #include <iterator>
@@ -354,6 +355,16 @@ int32_t GetFileTypeImageIndex(int32_t importType)
   // DBase, Text, CSV, Excel, XML, JSON, MS Access, ODBC, Paradox, Parquet.
   static constexpr int32_t Images[] = {178, 184, 176, 179, 185, 180, 181, 351, 177, 182};
   return importType >= 0 && importType < int32_t(std::size(Images)) ? Images[importType] : -1;
+}
+
+QString GetFileTypeDisplayName(int32_t importType)
+{
+  // In TCMImportType order.
+  static constexpr const char16_t* Names[] = {u"DBase file", u"Text file",          u"CSV file", u"Excel file",
+                                              u"XML file",   u"JSON file",          u"MS Access database",
+                                              u"ODBC",       u"Paradox file",       u"Parquet file"};
+  return importType >= 0 && importType < int32_t(std::size(Names)) ? Translate(QString::fromUtf16(Names[importType]))
+                                                                    : QString();
 }
 
 int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened)

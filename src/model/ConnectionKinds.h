@@ -57,6 +57,9 @@ QString GetServiceProviderDisplayName(TCCConnType type, int32_t provider, const 
 int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened);
 // The icon of an import file type (TCMImportType, 0 to 9); -1 for any other value.
 int32_t GetFileTypeImageIndex(int32_t importType);
+// The name of an import file type in the user's language ("DBase file" … "Parquet file"); empty
+// for any other value.
+QString GetFileTypeDisplayName(int32_t importType);
 QString GetServerImage64Str(TCCConnType type, int32_t provider, bool opened);
 // The information pane's picture of a connection of that kind and provider; empty for a provider
 // the kind does not list and for ODBC.

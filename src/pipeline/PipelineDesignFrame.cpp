@@ -326,6 +326,9 @@ bool TAggregationPipelineDesignFrame::event(QEvent* event)
   // After the layouts have placed the panes for a new size or a new least height of a pane.
   if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
     GiveLowerAreaItsRoom();
+  // A switch of theme reaches the core library's diagram too.
+  if (event->type() == QEvent::StyleChange && FVFView)
+    CCDeverir->aggregationPipelineFormSetDiagramDarkMode(FCSFormHandle, IsDarkTheme());
   return handled;
 }
 
@@ -404,6 +407,11 @@ void TAggregationPipelineDesignFrame::BindDiagram()
     DiagramRightClick(stage, QPoint(param.popupPoint.x, param.popupPoint.y));
   };
   LibVF::vf_contextSetActiveDiagram(context, FVFView->VFControlHandle(), diagram);
+  // The diagram in the theme on, with the nodes' "Preview" button (the designer shows previews)
+  // and in the designer's font.
+  CCDeverir->aggregationPipelineFormSetDiagramDarkMode(FCSFormHandle, IsDarkTheme());
+  CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(FCSFormHandle, true);
+  CCDeverir->aggregationPipelineFormSetDiagramFontNameAndSize(FCSFormHandle, font().family(), font().pointSize());
   // A pipeline longer than the view is scrolled rather than drawn small.
   FVFView->SetScrollBarsShown(true);
   FVFView->show();

@@ -30,6 +30,8 @@ bool TChartsDesignerHost::IsFlattenTree() const { return FIsFlattenTree; }
 
 void TChartsDesignerHost::SetIsFlattenTree(bool value) { FIsFlattenTree = value; }
 
+QList<QPair<QString, TDeverirHandle>> TChartsDesignerHost::ObtainDashboardList() const { return {}; }
+
 TChartsFormSessionInfoSaveLoadManager& TChartsDesignerHost::ChartsFormSessionInfoSaveLoadManager()
 {
   return FFormSessionInfo;

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -125,6 +126,9 @@ public:
   // window's choice, shared by its tabs. A host without a window keeps it itself, flat at first.
   virtual bool IsFlattenTree() const;
   virtual void SetIsFlattenTree(bool value);
+  // The workspace's dashboards sorted by name, each with its handle; none for a host without a
+  // window.
+  virtual QList<QPair<QString, TDeverirHandle>> ObtainDashboardList() const;
   // The modal dialog through which a data source gains connections (the core library adds them);
   // the servers it already has are shown checked. False when the window has no such dialog.
   virtual bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

@@ -15,6 +15,9 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -68,6 +71,7 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardSwitchPageRequired),
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectRelationFetched),
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardCompatibleStateChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
   DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
@@ -251,6 +255,7 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   LoadIntervalRefreshConfig();
   UpdateRefreshButtonCaption();
   RefreshHeaderInfo();
+  RefreshUsingTree();
   FStatusCap = PreparingStatusCap();
   BuildTitleCaption();
   DisableDesignControls();
@@ -310,6 +315,7 @@ void TChartsDashboardDesignForm::CreateControls()
   plLeft->setMinimumWidth(LeftPaneMinWidth);
   plLeft->setMaximumWidth(LeftPaneMaxWidth);
   auto* left = NewColumnLayout(plLeft);
+  CreateSwitchDashboardPanel(left);
   auto* pagesTitle = new QLabel(Translate(u"Pages"_s), plLeft);
   pagesTitle->setObjectName(u"laPages"_s);
   pagesTitle->setContentsMargins(8, 4, 8, 4);
@@ -538,31 +544,33 @@ void TChartsDashboardDesignForm::CreatePanes()
   auto* right = NewColumnLayout(plRight);
   right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(0);
-  laHeaderName = new QLabel(plRight);
-  laHeaderName->setObjectName(u"laHeaderName"_s);
-  QFont bold = laHeaderName->font();
-  bold.setBold(true);
-  laHeaderName->setFont(bold);
-  laHeaderType = new QLabel(plRight);
-  laHeaderType->setObjectName(u"laHeaderType"_s);
-  // The header's name slot shows only while another page than the general one is active; the
-  // pane has only the general page, whose own title names the dashboard.
-  laHeaderName->hide();
-  laHeaderType->hide();
-  FGeneralInfoFrame = new TOrvantaGeneralInfoFrame(plRight);
+  plInfoPageControl = new TInfoPageControlFrame(plRight);
+  plInfoPageControl->setObjectName(u"plInfoPageControl"_s);
+  plInfoPageControl->OnPageChanged = [this](TInfoPage* page) { InfoPageChanged(page); };
+  // The header names the dashboard in place of the standard title, in the first of its three rows.
+  FHeaderInfoPane = new TChartsHeaderInfoPanel(plInfoPageControl);
+  FHeaderInfoPane->setObjectName(u"FHeaderInfoPane"_s);
+  for (int slot = 0; slot < 3; ++slot)
+    FHeaderInfoPane->addInfo(true);
+  plInfoPageControl->setCustomizeTitle(true, FHeaderInfoPane);
+  FGeneralInfoFrame = new TOrvantaGeneralInfoFrame;
   FGeneralInfoFrame->setObjectName(u"FGeneralInfoFrame"_s);
+  // The general page alone: no tab row, and its own title names the dashboard.
+  plInfoPageControl->SetHideTabForSinglePage(true);
+  FGeneralInfoPane = plInfoPageControl->addPage(FGeneralInfoFrame, QString(), u"INFO_OBJECTS_PROPERTIES"_s,
+                                                u"INFO_OBJECTS_PROPERTIES_SELECTED"_s, false, false);
   FGeneralInfoFrame->PrepareShow();
   FGeneralInfoFrame->ApplyTheme();
   FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { PresentFromCurrentPage(); };
   FGeneralInfoFrame->RefreshDataOnClickEvent = [this](QObject*) { RefreshData(); };
-  right->addWidget(laHeaderName);
-  right->addWidget(laHeaderType);
-  right->addWidget(FGeneralInfoFrame, 1);
+  plInfoPageControl->setActivePage(FGeneralInfoPane);
+  right->addWidget(plInfoPageControl, 1);
   // The dashboard's property panel waits hidden beside the information pane.
   plChartProperties = NewNamedPanel(plRight, u"plChartProperties"_s);
   plChartProperties->hide();
   NewColumnLayout(plChartProperties);
   right->addWidget(plChartProperties, 1);
+  CreateUsingTree();
 }
 
 void TChartsDashboardDesignForm::SetupCaptions()
@@ -753,27 +761,6 @@ void TChartsDashboardDesignForm::RefreshPageInfo()
   UpdateStatusBarTexts();
 }
 
-void TChartsDashboardDesignForm::RefreshHeaderInfo()
-{
-  TCMChartsDashboard dashboard;
-  dashboard.setCCHandle(FDashboardHandle);
-  QString name;
-  {
-    const TCMReadAccess access(dashboard);
-    dashboard.fetchProperties();
-    name = dashboard.GetName();
-  }
-  if (laHeaderName) {
-    laHeaderName->setText(name);
-    laHeaderType->setText(Translate(u"Dashboard"_s));
-  }
-}
-
-QString TChartsDashboardDesignForm::HeaderInfoText() const
-{
-  return laHeaderName ? laHeaderName->text() + u"\n"_s + laHeaderType->text() : QString();
-}
-
 void TChartsDashboardDesignForm::RefreshGeneralInfo()
 {
   TCMChartsDashboard dashboard;
@@ -840,7 +827,7 @@ void TChartsDashboardDesignForm::ApplyTheme()
   // The panes and the header take the theme's roles, which the style keeps up with each switch.
   for (QWidget* panel : {plLeft, plClient, plRight, plChartList, plChartProperties})
     BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
-  BindThemeColor(laHeaderName, QPalette::WindowText, TThemeColor::InfoTitleText);
+  plInfoPageControl->applyTheme(IsDarkTheme());
   FGeneralInfoFrame->ApplyTheme();
 }
 

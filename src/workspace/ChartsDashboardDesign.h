@@ -9,6 +9,7 @@
 // Main thread only, except the notification handlers, which capture what they need and queue.
 #pragma once
 
+#include "chart/ChartsChartRelations.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -32,12 +33,18 @@
 
 class TUIResponseErrorBar;
 class QAction;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
+class QTreeView;
+class QVBoxLayout;
+class TChartsHeaderInfoPanel;
+class TInfoPage;
+class TInfoPageControlFrame;
 class TOrvantaGeneralInfoFrame;
 class TChartsNarrowSplitter;
 class TChartsVTreeSmoothScroll;
@@ -191,6 +198,13 @@ public:
 
   TDeverirHandle GetShortCutVariant() override;
   void ApplyTheme() override;
+  // The dashboard's tour type; the designer itself never shows a tour.
+  TFeatureTourType GetFeatureTourType() override;
+  void ShowFeatureTour(bool skipFinished, bool restart) override;
+  // On a screen of another density the chart list's pictures are drawn again for it.
+  void ScaleForPPI(int NewPPI) override;
+  // An edit still in a box of the property panel goes to the dashboard.
+  void PostPendingChanges() override;
   // Charts dragged from the chart list onto the page land at the drop point (view coordinates).
   bool DropChartsOnDiagram(const QPoint& at);
   bool ShouldShowShortCutOverlay() override { return true; }
@@ -226,11 +240,31 @@ public:
   static std::unique_ptr<THintPopoverInfo> ObtainTourHintInfo(const QString& tourHintID);
   QWidget* ChartPropertiesPanel() const { return plChartProperties; }
 
-  // Information panes.
+  // Information panes: the page control on the right holds the general page; its title header
+  // names the dashboard while another page is active.
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
   QString HeaderInfoText() const;
   QStringList GeneralInfoLines() const { return FGeneralInfoLines; }
+  TInfoPageControlFrame* InfoPageControl() const { return plInfoPageControl; }
+  TChartsHeaderInfoPanel* HeaderInfoPane() const { return FHeaderInfoPane; }
+  TInfoPage* GeneralInfoPane() const { return FGeneralInfoPane; }
+
+  // The objects the dashboard uses, from the relations the core library reported last: flat (each
+  // object once) or nested, as the host's flatten choice says; data sources, then charts, then
+  // dashboards, each in natural order of names. The tree is kept out of sight (no page shows it).
+  void RefreshUsingTree();
+  QTreeView* UsingTree() const { return FVTUsing; }
+  // The tree's pop-up menu, filled for its current row as it opens.
+  QMenu* UsingTreeMenu();
+  // Asks the host for the designer of the data source or chart on the tree's current row.
+  void DesignSelectedUsingObject();
+
+  // The list of the workspace's dashboards by name, on a panel that stays hidden; choosing another
+  // dashboard asks the host for that dashboard's tab, and the list stays on this one.
+  void RefreshSwitchDashboardList();
+  QComboBox* SwitchDashboardList() const { return cbSwitchDashboard; }
+  QWidget* SwitchDashboardPanel() const { return plSwitchDashboard; }
 
   // The arrangement commands on the selected objects of the current page.
   QAction* acBringToFront = nullptr;
@@ -290,6 +324,11 @@ public:
   void OnChartsObjectPasted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);
 
+  // The core library computed the relations of an object (the value: the relation): the objects
+  // the dashboard uses take the Using tree's place.
+  void OnChartsObjectRelationFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+
   // A page switch the dashboard library asks for: in the presentation's view (use case 32), where
   // the page list does not follow, or else in this designer's view, whose page list follows.
   // Exit and unknown actions switch nothing here.
@@ -337,6 +376,8 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The Using tree follows the flatten choice, which another tab may have changed meanwhile.
+  void showEvent(QShowEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool CloseQuery() override;
@@ -349,6 +390,10 @@ private:
   void CreateToolStrip(QWidget* parent);
   void CreateStatusBar();
   void CreatePanes();
+  void CreateUsingTree();
+  void CreateSwitchDashboardPanel(QVBoxLayout* left);
+  void InfoPageChanged(TInfoPage* page);
+  void SwitchDashboardChanged(int index);
   void PreparePropertyPanel();
   void SetupCaptions();
   QAction* ArrangeAction(const QString& caption, void (*entry)(TDeverirHandle, TDeverirHandle));
@@ -414,8 +459,17 @@ private:
   TDashboardChartListView* FChartListFrame = nullptr;
   std::unique_ptr<TChartsVTreeSmoothScroll> FPageListFrameSmoothScroll;
   std::unique_ptr<TChartsVTreeSmoothScroll> FChartListFrameSmoothScroll;
-  QLabel* laHeaderName = nullptr;
-  QLabel* laHeaderType = nullptr;
+  TInfoPageControlFrame* plInfoPageControl = nullptr;
+  TChartsHeaderInfoPanel* FHeaderInfoPane = nullptr;
+  TInfoPage* FGeneralInfoPane = nullptr;
+  // Out of sight: held by a panel that is never shown.
+  QWidget* plUsing = nullptr;
+  QTreeView* FVTUsing = nullptr;
+  TChartsRelationTreeModel* FVTUsingModel = nullptr;
+  QMenu* FDependencyTreeRightClickMenu = nullptr;
+  std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
+  QWidget* plSwitchDashboard = nullptr;
+  QComboBox* cbSwitchDashboard = nullptr;
   TOrvantaGeneralInfoFrame* FGeneralInfoFrame = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* FPageInfo = nullptr;

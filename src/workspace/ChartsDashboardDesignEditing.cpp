@@ -2,6 +2,10 @@
 // editor and the chart list.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "controls/ControlFrame.h"
+
+#include "shell/FeatureTourCatalogue.h"
+
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
@@ -418,4 +422,21 @@ QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()
   FViewActions[3]->setVisible(FRefreshOffered);
   FViewActions[6]->setChecked(IsFocusMode());
   return FViewActions;
+}
+
+TFeatureTourType TChartsDashboardDesignForm::GetFeatureTourType() { return FeatureTourTypeBIDashboard; }
+
+void TChartsDashboardDesignForm::ShowFeatureTour(bool, bool) {}
+
+void TChartsDashboardDesignForm::ScaleForPPI(int NewPPI)
+{
+  TDockableBaseForm::ScaleForPPI(NewPPI);
+  if (FChartListPane && ChartListVisible())
+    FChartListPane->Refresh();
+}
+
+void TChartsDashboardDesignForm::PostPendingChanges()
+{
+  if (FControlFrame)
+    FControlFrame->postPendingChanges();
 }

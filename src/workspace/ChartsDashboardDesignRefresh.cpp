@@ -401,6 +401,7 @@ void TChartsDashboardDesignForm::FinishPreparation()
   FStatusCap.clear();
   BuildTitleCaption();
   EnableDesignControls();
+  RefreshSwitchDashboardList();
   // The view settings reach the library once it holds the dashboard's objects.
   ApplyViewSettings();
   if (FPageListFrame->isVisible() && FPageListFrame->isEnabled())

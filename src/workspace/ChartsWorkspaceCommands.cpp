@@ -15,6 +15,7 @@
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMChartsParameter.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMObject.h"
 #include "theme/ProgramTabStrip.h"
@@ -148,6 +149,8 @@ void TChartsWorkspaceDesignForm::DuplicateObject(TDeverirHandle object)
     duplicate = [service, object, open] { CCDeverir->chartsWorkspaceFormDuplicateChart(service, object, open); };
   else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
     duplicate = [service, object, open] { CCDeverir->chartsWorkspaceFormDuplicateDashboard(service, object, open); };
+  else if (dynamic_cast<TCMChartsParameter*>(wrapper.get()))
+    duplicate = [service, object] { CCDeverir->chartsWorkspaceFormDuplicateParameter(service, object); };
   // The copy and its tab arrive through the core library's notifications.
   if (duplicate)
     DeverirThreadCenter->StartThread(std::move(duplicate));

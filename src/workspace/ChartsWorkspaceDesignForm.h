@@ -168,7 +168,8 @@ public:
   void acDuplicateTabExecute();
   // Asks the new name, starting from name; a name the core library refuses is asked again.
   void RenameChartsObjectForTab(TDeverirHandle object, const QString& name);
-  // Duplicates the object and opens its copy; 0: the one selected row's object, not opened.
+  // Duplicates the object and opens its copy (a parameter's copy, which has no designer, is only
+  // listed); 0: the one selected row's object, not opened.
   void DuplicateObject(TDeverirHandle object);
   // The parameter dialog over one parameter (0: a new one), modal; forPresentation: a presentation
   // asks for the parameter's current value. Nothing while no workspace is open.

@@ -2,6 +2,7 @@
 
 #include "editor/ScriptQueryTextEditor.h"
 #include "engine/LibDV.h"
+#include "model/CMChartsDashboard.h"
 #include "shell/ConnectionDialogs.h"
 #include "workspace/ChartsDashboardDesignOpening.h"
 #include "workspace/ChartsDashboardPresent.h"
@@ -10,7 +11,10 @@
 #include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/DVWorkspace.h"
 
+#include <QCollator>
 #include <QTimer>
+
+#include <algorithm>
 
 QAction* TChartsWorkspaceDesignerHost::WindowAction(TWindowAction action) const { return FWindow.Action(action); }
 
@@ -32,6 +36,20 @@ void TChartsWorkspaceDesignerHost::OpenObjectDesigner(TChartsDesignKind kind, TD
 bool TChartsWorkspaceDesignerHost::IsFlattenTree() const { return FWindow.IsFlattenTree(); }
 
 void TChartsWorkspaceDesignerHost::SetIsFlattenTree(bool value) { FWindow.SetIsFlattenTree(value); }
+
+QList<QPair<QString, TDeverirHandle>> TChartsWorkspaceDesignerHost::ObtainDashboardList() const
+{
+  QList<QPair<QString, TDeverirHandle>> dashboards;
+  for (TCMChartsObject* object : FWindow.ObjectList())
+    if (dynamic_cast<TCMChartsDashboard*>(object))
+      dashboards.append({object->FName_Cache, object->CCHandle()});
+  QCollator natural;
+  natural.setNumericMode(true);
+  natural.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(dashboards.begin(), dashboards.end(),
+                   [&natural](const auto& a, const auto& b) { return natural.compare(a.first, b.first) < 0; });
+  return dashboards;
+}
 
 TChartsFormSessionInfoSaveLoadManager& TChartsWorkspaceDesignerHost::ChartsFormSessionInfoSaveLoadManager()
 {

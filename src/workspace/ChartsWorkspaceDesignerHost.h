@@ -28,6 +28,8 @@ public:
   // The information pane's choice, which its used-by tree follows too.
   bool IsFlattenTree() const override;
   void SetIsFlattenTree(bool value) override;
+  // The window's dashboards in natural order of names.
+  QList<QPair<QString, TDeverirHandle>> ObtainDashboardList() const override;
   // The window's add-data-source wizard (adding connections, or on the connection page editing
   // one), and the connection dialog saving a copy.
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

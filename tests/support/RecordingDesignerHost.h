@@ -51,6 +51,7 @@ public:
   }
 
   void SetDashboardObjectListSortBy(TDVDashboardObjectListSortBy sortBy) override { FSortChoices.append(sortBy); }
+  QList<QPair<QString, TDeverirHandle>> ObtainDashboardList() const override { return FDashboards; }
 
   struct TEditedSource {
     TDeverirHandle DataSource = 0;
@@ -68,4 +69,6 @@ public:
   QList<QString> FOpenedFolders;
   bool FCanOpenFolders = true;
   QList<TDVDashboardObjectListSortBy> FSortChoices;
+  // The dashboards the host lists, in the order given.
+  QList<QPair<QString, TDeverirHandle>> FDashboards;
 };

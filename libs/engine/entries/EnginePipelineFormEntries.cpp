@@ -62,6 +62,32 @@ void AggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle context, TD
     form->SelectStage(stageIndex, false);
 }
 
+void AggregationPipelineFormSetDiagramDarkMode(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t isDarkMode)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    SetPipelineDiagramLook(form.get(), [isDarkMode](TPipelineDiagramLook& look) { look.DarkMode = isDarkMode != 0; });
+}
+
+void AggregationPipelineFormSetDiagramHasPreviewControl(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        uint8_t hasPreviewControl)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    SetPipelineDiagramLook(form.get(), [hasPreviewControl](TPipelineDiagramLook& look) {
+      look.HasPreviewControl = hasPreviewControl != 0;
+    });
+}
+
+// An empty name or a size below 1 goes back to the painter's default font.
+void AggregationPipelineFormSetDiagramFontNameAndSize(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      const char* fontName, int32_t fontSize)
+{
+  const QString name = EntryText(fontName);
+  if (const auto form = PipelineForm(context, hCMFormService))
+    SetPipelineDiagramLook(form.get(), [&name, fontSize](TPipelineDiagramLook& look) {
+      look.Font = name.isEmpty() || fontSize < 1 ? std::nullopt : std::optional<QFont>(QFont(name, fontSize));
+    });
+}
+
 void AggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(TDeverirHandle context,
                                                                     TDeverirHandle hCMFormService)
 {

@@ -60,6 +60,11 @@ struct TDiagramState {
   // The preview status animation's timer (main thread; none while it does not run) and its step.
   QTimer* Animation = nullptr;
   int AnimationStep = 0;
+  // What the program set: the dark colours (else the view's theme decides), whether the nodes
+  // offer their "Preview" button, and the texts' font (else the painter's default).
+  std::optional<bool> DarkMode;
+  bool HasPreviewControl = true;
+  std::optional<QFont> Font;
 };
 
 struct TDiagramRegistry {
@@ -105,12 +110,13 @@ TDiagramState& Ensure(const std::shared_ptr<TPipelineDiagramHost>& form)
   return state;
 }
 
-THit HitAt(const TPipelineDiagramLayout& layout, const QPointF& at)
+// previewShown: the nodes offer their "Preview" button.
+THit HitAt(const TPipelineDiagramLayout& layout, const QPointF& at, bool previewShown = true)
 {
   for (const TPipelineDiagramNode& node : layout.Nodes) {
     if (!node.Switch.isEmpty() && node.Switch.adjusted(-3, -3, 3, 3).contains(at))
       return {THitKind::Switch, node.Code};
-    if (node.Preview.contains(at))
+    if (previewShown && node.Preview.contains(at))
       return {THitKind::Preview, node.Code};
     if (node.Box.contains(at))
       return {THitKind::Node, node.Code};
@@ -156,12 +162,12 @@ TColours ColoursOf(const DiagramPainter::TTheme& theme)
 }
 
 // The node's "Preview" button, shown while the mouse is over the node.
-void PaintPreviewButton(QPainter& painter, const TPipelineDiagramNode& node, bool pressedOn, const TColours& colours)
+void PaintPreviewButton(QPainter& painter, const TPipelineDiagramNode& node, bool pressedOn, const TColours& colours,
+                        QFont font)
 {
   painter.setPen(Qt::NoPen);
   painter.setBrush(pressedOn ? colours.Accent.darker(120) : colours.Accent);
   painter.drawRoundedRect(node.Preview, 3, 3);
-  QFont font = DiagramPainter::DefaultFont();
   font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
   painter.setFont(font);
   painter.setPen(Qt::white);
@@ -179,7 +185,7 @@ void PaintPendingRing(QPainter& painter, const TPipelineDiagramNode& node, int s
 }
 
 void PaintNode(QPainter& painter, const TPipelineDiagramNode& node, bool selected, bool hovered,
-               const TColours& colours)
+               const TColours& colours, const QFont& font)
 {
   const bool failed = node.Unreadable || node.PreviewFailed;
   QPen border(selected ? colours.Accent : failed ? colours.Error : hovered ? colours.Muted : colours.Border,
@@ -187,7 +193,6 @@ void PaintNode(QPainter& painter, const TPipelineDiagramNode& node, bool selecte
   painter.setPen(border);
   painter.setBrush(colours.Node);
   painter.drawRoundedRect(node.Box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  QFont font = DiagramPainter::DefaultFont();
   // The switch and the ring of a pending node take the right end of the box.
   const bool rightEnd = !node.Switch.isEmpty() || node.PreviewPending;
   const QRectF text = node.Box.adjusted(10, 8, -10 - (rightEnd ? SwitchSize + 4 : 0), -8);
@@ -260,7 +265,7 @@ void SetCursor(TDeverirHandle control, int32_t cursor)
 int32_t Move(TDeverirHandle control, const TDiagramState& state, const TPipelineDiagramLayout& layout,
              const QPointF& at, bool leftHeld)
 {
-  const THit hit = HitAt(layout, at);
+  const THit hit = HitAt(layout, at, state.HasPreviewControl);
   const bool drag = state.Pressed && leftHeld && state.Pressed->Kind == THitKind::Node && state.Pressed->Index >= 0 &&
                     (state.Dragging || QLineF(state.PressedAt, at).length() >= DragThreshold);
   ChangeState(state.Diagram, [&](TDiagramState& changed) {
@@ -294,7 +299,7 @@ void Release(const std::shared_ptr<TPipelineDiagramHost>& form, const TDiagramSt
       RepaintPipelineDiagram(form.get());
     return;
   }
-  if (HitAt(layout, at) != *state.Pressed)
+  if (HitAt(layout, at, state.HasPreviewControl) != *state.Pressed)
     return;
   switch (state.Pressed->Kind) {
   case THitKind::Node:
@@ -495,6 +500,33 @@ void StopPipelineDiagramAnimation(const TPipelineDiagramHost* form)
   RepaintDiagram(diagram);
 }
 
+void SetPipelineDiagramLook(const TPipelineDiagramHost* form, const std::function<void(TPipelineDiagramLook&)>& change)
+{
+  TDeverirHandle diagram = 0;
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Diagrams.find(form);
+    if (it == Registry().Diagrams.end())
+      return;
+    TPipelineDiagramLook look{it->second.DarkMode, it->second.HasPreviewControl, it->second.Font};
+    change(look);
+    it->second.DarkMode = look.DarkMode;
+    it->second.HasPreviewControl = look.HasPreviewControl;
+    it->second.Font = look.Font;
+    diagram = it->second.Diagram;
+  }
+  RepaintDiagram(diagram);
+}
+
+TPipelineDiagramLook PipelineDiagramLook(const TPipelineDiagramHost* form)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Diagrams.find(form);
+  if (it == Registry().Diagrams.end())
+    return {};
+  return {it->second.DarkMode, it->second.HasPreviewControl, it->second.Font};
+}
+
 bool PipelineDiagramAnimating(const TPipelineDiagramHost* form)
 {
   const std::lock_guard lock(Registry().Lock);
@@ -510,7 +542,10 @@ bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRect
   if (!form)
     return false;
   const TPipelineDiagramLayout layout = PipelineDiagramLayout(*form);
-  const TColours colours = ColoursOf(theme);
+  DiagramPainter::TTheme shown = theme;
+  shown.Dark = state->DarkMode.value_or(theme.Dark);
+  const TColours colours = ColoursOf(shown);
+  const QFont font = state->Font.value_or(DiagramPainter::DefaultFont());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(PipelineDiagramTransform(layout, area), true);
@@ -523,11 +558,12 @@ bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRect
     if (node.Code == dragged)
       painter.setOpacity(0.35);
     const bool hovered = state->Hovered.Kind != THitKind::Plus && node.Code == state->Hovered.Index;
-    PaintNode(painter, node, node.Code == state->Selection, hovered, colours);
+    PaintNode(painter, node, node.Code == state->Selection, hovered, colours, font);
     if (node.PreviewPending)
       PaintPendingRing(painter, node, state->AnimationStep, colours);
-    if (hovered && !state->Dragging)
-      PaintPreviewButton(painter, node, state->Pressed && *state->Pressed == THit{THitKind::Preview, node.Code}, colours);
+    if (hovered && !state->Dragging && state->HasPreviewControl)
+      PaintPreviewButton(painter, node, state->Pressed && *state->Pressed == THit{THitKind::Preview, node.Code}, colours,
+                         font);
     painter.setOpacity(1);
   }
   for (size_t plus = 0; plus < layout.Plus.size(); ++plus)
@@ -565,7 +601,7 @@ std::optional<int32_t> HandlePipelineDiagramEvent(TDeverirHandle control, TDever
     return 0;
   case vfEventMousePress:
     if (event.button == vfButtonLeft) {
-      const THit hit = HitAt(layout, at);
+      const THit hit = HitAt(layout, at, state->HasPreviewControl);
       ChangeState(diagram, [&](TDiagramState& changed) {
         changed.Pressed = hit;
         changed.PressedAt = at;

@@ -23,10 +23,12 @@
 #include "scene/EngineDiagramPainter.h"
 #include "vf.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -115,6 +117,17 @@ int32_t PipelineDiagramSelection(const TPipelineDiagramHost* form);
 void StartPipelineDiagramAnimation(const TPipelineDiagramHost* form);
 void StopPipelineDiagramAnimation(const TPipelineDiagramHost* form);
 bool PipelineDiagramAnimating(const TPipelineDiagramHost* form);
+
+// How the program asked the diagram to look: dark colours or light ones (nothing: the view's
+// theme decides), the nodes' "Preview" button offered or not, the texts' font (nothing: the
+// painter's default). A change repaints the diagram; a form without a diagram keeps nothing.
+struct TPipelineDiagramLook {
+  std::optional<bool> DarkMode;
+  bool HasPreviewControl = true;
+  std::optional<QFont> Font;
+};
+void SetPipelineDiagramLook(const TPipelineDiagramHost* form, const std::function<void(TPipelineDiagramLook&)>& change);
+TPipelineDiagramLook PipelineDiagramLook(const TPipelineDiagramHost* form);
 
 // Draws a pipeline diagram into area; false when diagram is none.
 bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRectF& area,

@@ -272,6 +272,12 @@ uint8_t ChartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle context, TDeveri
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->CloseObjectDesigns(0);
 }
+uint8_t ChartsWorkspaceFormCloseAllObjectsDesignExcept(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsObject)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service && service->CloseObjectDesignsExcept(hChartsObject);
+}
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)
 {
@@ -953,6 +959,12 @@ uint8_t ChartsWorkspaceFormDuplicateDashboard(TDeverirHandle context, TDeverirHa
                                               TDeverirHandle hChartsDashboard, uint8_t openAfterDuplicated)
 {
   return DuplicateOf(context, hCMFormService, ChartsProp::Dashboards, hChartsDashboard, openAfterDuplicated);
+}
+// A parameter has no designer: its copy is only listed.
+uint8_t ChartsWorkspaceFormDuplicateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle parameter)
+{
+  return DuplicateOf(context, hCMFormService, ChartsProp::Parameters, parameter, false);
 }
 TDeverirHandle ChartsWorkspaceFormObtainDashboard(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t index)
 {

@@ -1084,6 +1084,26 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
   return true;
 }
 
+bool TChartsWorkspaceService::CloseObjectDesignsExcept(TDeverirHandle kept)
+{
+  if (kept && !HoldsAny(kept))
+    return false;
+  TPosts posts;
+  for (const int32_t list : {ChartsProp::DataSources, ChartsProp::Charts, ChartsProp::Dashboards})
+    for (const TDeverirHandle each : Objects(list)) {
+      if (each == kept)
+        continue;
+      {
+        const std::lock_guard lock(FPreviewCountsLock);
+        FDesignedSources.erase(each);
+      }
+      CancelPreviewCounts(each);
+      PostObject(posts, "ChartsObjectClosed", each);
+    }
+  PostAll(posts);
+  return true;
+}
+
 bool TChartsWorkspaceService::EndDataSourceDesign(TDeverirHandle source)
 {
   const std::lock_guard lock(FPreviewCountsLock);

@@ -646,6 +646,9 @@ public:
   // running stop with the source's last design.
   // False for a handle that is no top object of the workspace.
   bool CloseObjectDesigns(TDeverirHandle object);
+  // Ends the design of every top object but kept (nil: of every one), whatever the count of a
+  // data source's designs; false for a kept handle that is no top object of the workspace.
+  bool CloseObjectDesignsExcept(TDeverirHandle kept);
 
   // Marks the workspace modified by a change its edit history does not hold, and tells the
   // observers ("UndoInfoChanged").

@@ -59,6 +59,7 @@
 #include "sql/EngineServers.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
+#include "model/CMServer.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/BalloonHint.h"
@@ -2761,6 +2762,48 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
   ASSERT_TRUE(Ready(alone));
   alone.AddConnection();
   EXPECT_TRUE(alone.ErrorBar()->isVisibleTo(&alone));
+}
+
+// A connection's row names its active settings profile after "- " while that profile is not the
+// connection's main one; back on the main profile the row shows the name alone. Messages that
+// name the connection name it alone.
+TEST_F(DataSourceConnectionCommands, AConnectionRowNamesItsActiveProfileUnlessItIsTheMainOne)
+{
+  const TDeverirHandle warehouse = LinkWarehouse();
+  auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(warehouse, true));
+  ASSERT_TRUE(server);
+  const auto main = Engine::ReadObjectProperty(warehouse, Engine::ServerProp::ActiveSettings);
+  ASSERT_TRUE(main);
+  TDeverirHandle profile = 0;
+  {
+    const TCMReadWriteAccess access(*server);
+    profile = server->addServerSettingProfile();
+  }
+  ASSERT_NE(profile, 0u);
+  Engine::TObjectWriter(profile).Set(Engine::SettingsProp::Name, u"Night Shift"_s);
+  const struct {
+    Engine::TPropertyValue Active;
+    QString Shown;
+  } cases[] = {{Engine::THandleRef{profile}, u"Warehouse - Night Shift"_s},
+               {*main, u"Warehouse"_s},
+               {Engine::THandleRef{profile}, u"Warehouse - Night Shift"_s}};
+  for (const auto& test : cases) {
+    Engine::TObjectWriter(warehouse).Set(Engine::ServerProp::ActiveSettings, test.Active);
+    QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+    FDesigner->RefreshSourceTree();
+    ASSERT_TRUE(WaitUntil([&filled] { return filled.count() > 0; }));
+    EXPECT_EQ(RowOf(warehouse).data().toString(), test.Shown);
+  }
+  // The user's confirmation of its removal names the connection alone.
+  QString asked;
+  OnModalDialog<TWDialogForm>([&asked](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btCancel->click();
+  });
+  FDesigner->RemoveConnection(RowOf(warehouse));
+  ASSERT_TRUE(WaitUntil([&asked] { return !asked.isEmpty(); }));
+  EXPECT_TRUE(asked.contains(u"\"Warehouse\""_s)) << asked.toStdString();
+  EXPECT_FALSE(asked.contains(u"Night Shift"_s)) << asked.toStdString();
 }
 
 TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhileItIsOpenAndCancelLeavesItOpen)
@@ -6873,6 +6916,46 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeA
   }
 }
 
+// A switch of mode through the mode strip renames the refresh and apply buttons and leaves the
+// focus on the new mode's button, which also takes the old one's place as the control that gets
+// the focus back once the controls return.
+TEST_F(DataSourceDesigner, ASwitchOfModeRenamesTheButtonsAndKeepsTheFocusOnTheNewModesButton)
+{
+  FWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
+  QRadioButton* live = designer->ModeStatusPanel()->LiveButton();
+  QRadioButton* archive = designer->ModeStatusPanel()->ArchiveButton();
+  const struct {
+    QRadioButton* Clicked;
+    QRadioButton* Other;
+    bool Archive;
+    QString Refresh;
+    QString Apply;
+  } cases[] = {{archive, live, true, u"Refresh Archived Data"_s, u"Apply and Refresh Archived Data"_s},
+               {live, archive, false, u"Refresh Data"_s, u"Apply and Refresh Data"_s}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.Archive);
+    ASSERT_TRUE(WaitUntil([&] { return test.Clicked->isEnabled(); }));
+    mode.clear();
+    designer->SetLastActiveControl(test.Other);
+    test.Clicked->click();
+    ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && mode.last().first().toBool() == test.Archive; }));
+    EXPECT_TRUE(test.Clicked->isChecked());
+    EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), test.Refresh);
+    EXPECT_EQ(designer->InfoStatusPanel()->ApplyButton()->text(), test.Apply);
+    EXPECT_EQ(designer->window()->focusWidget(), test.Clicked);
+    EXPECT_NE(designer->LastActiveControl(), test.Other);
+    ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
+    EXPECT_EQ(designer->window()->focusWidget(), test.Clicked);
+  }
+}
+
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)
 {
   const QString workspace = FFolder.filePath(u"Sales.qbi"_s);
@@ -7306,6 +7389,46 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
   EXPECT_TRUE(grid->isColumnHidden(0));
   EXPECT_TRUE(grid->isColumnHidden(1));
   EXPECT_FALSE(grid->isColumnHidden(2));
+}
+
+// A new custom field starts from the columns of a block of cells before whole columns (in the
+// order they were selected); with neither, from the current column, or from every column while
+// whole rows are selected.
+TEST_F(DataSourceDesigner, ANewCustomFieldStartsFromTheCellsColumnsTheSelectedColumnsOrTheMarkedRows)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).size() >= 4 && designer->DataEditFrame()->NGrid()->model()->rowCount() >= 3; }));
+  const QStringList all = GridColumns(designer);
+  QAbstractItemView* grid = designer->DataEditFrame()->NGrid();
+  QItemSelectionModel* selection = grid->selectionModel();
+  const QAbstractItemModel* model = grid->model();
+  const auto cells = [model](int top, int left, int bottom, int right) {
+    return QItemSelection(model->index(top, left), model->index(bottom, right));
+  };
+  const auto column = [&cells, model](int at) { return cells(0, at, model->rowCount() - 1, at); };
+  const auto row = [&cells, model](int at) { return cells(at, 0, at, model->columnCount() - 1); };
+  const struct {
+    const char* What;
+    QList<QItemSelection> Picks;
+    QStringList Expected;
+  } cases[] = {
+    {"a block of cells", {cells(1, 1, 2, 2)}, all.mid(1, 2)},
+    {"a block beside whole columns", {column(3), cells(1, 1, 2, 2)}, all.mid(1, 2)},
+    {"whole columns in selection order", {column(3), column(0)}, {all[3], all[0]}},
+    {"nothing but the current column", {}, {all[2]}},
+    {"whole rows", {row(0), row(2)}, all},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.What);
+    grid->setCurrentIndex(model->index(1, 2));
+    selection->clearSelection();
+    for (const QItemSelection& pick : test.Picks)
+      selection->select(pick, QItemSelectionModel::Select);
+    EXPECT_EQ(designer->SelectedColumnNames(), test.Expected);
+  }
 }
 
 // The grid's and the columns list's menus offer Edit and Remove of the custom field under them,

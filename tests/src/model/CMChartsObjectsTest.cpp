@@ -16,6 +16,12 @@
 #include "model/CMTimeTexts.h"
 #include "model/ChartTypeNames.h"
 
+#include "widgets/ChartsObjectImages.h"
+#include "icons/ImageCollections.h"
+#include "support/ScopedEntry.h"
+#include "support/ImageCollectionsInUse.h"
+#include "engine/LibCC.h"
+#include "model/CMChartsObject.h"
 #include "support/LocalTimeText.h"
 #include "support/QtPrinters.h"
 #include "support/LocaleFixture.h"
@@ -430,6 +436,81 @@ TEST_F(CMChartsObjectTypeRows, ATreeNodeShowsItsDisplayName)
   node->fetchProperties();
   EXPECT_EQ(node->FDisplayName_Cache, u"orders (main)"_s);
   EXPECT_EQ(static_cast<TCMChartsDataSourceJoinTreeNode*>(node)->ServerConnType(), ccSQLITE);
+}
+
+// The small image of a charts object follows its class, its chart type and its display status;
+// a fully incompatible object and an unknown one show the unknown image whatever their status, and
+// a parameter shows its own without a call to the core library.
+struct TImageRuleCore {
+  static inline int32_t Status = 0;
+  static inline int32_t State = 0;
+  static inline int Calls = 0;
+  static int32_t DisplayStatus(TDeverirHandle, TDeverirHandle, TDeverirHandle)
+  {
+    ++Calls;
+    return Status;
+  }
+  static int32_t CompatibleState(TDeverirHandle, TDeverirHandle, TDeverirHandle)
+  {
+    ++Calls;
+    return State;
+  }
+};
+
+TEST_F(CMChartsObjectsTest, AnObjectsImageFollowsItsClassTypeStatusAndCompatibility)
+{
+  const TImageCollectionsInUse images;
+  const TScopedEntry status(LibCC::chartsWorkspaceFormObtainObjectDisplayStatus, &TImageRuleCore::DisplayStatus);
+  const TScopedEntry state(LibCC::chartsWorkspaceFormObtainForwardCompatibleState, &TImageRuleCore::CompatibleState);
+  const auto chartOf = [](int32_t type) {
+    auto chart = std::make_shared<TCMChartsChart>();
+    Fetch(*chart, Engine::ChartsType::Chart, [type](TCMObject& o) { o.writeInt(TCMChartsChart::pnChartType, type, -1); });
+    return std::shared_ptr<TCMBase>(chart);
+  };
+  const auto wrapperOf = [](auto wrapper, int32_t type) {
+    wrapper->FCCHandle = NewObject(type);
+    return std::shared_ptr<TCMBase>(wrapper);
+  };
+  const auto line = chartOf(4);
+  const auto named = [](const QString& name) { return ImageCollection16x16->IndexOf(name); };
+  const auto source = wrapperOf(std::make_shared<TCMChartsDataSource>(), Engine::ChartsType::DataSource);
+  const auto dashboard = wrapperOf(std::make_shared<TCMChartsDashboard>(), Engine::ChartsType::Dashboard);
+  const auto unknown = wrapperOf(std::make_shared<TCMChartsUnknownObject>(), Engine::ChartsType::Chart);
+  const auto parameter = wrapperOf(std::make_shared<TCMChartsParameter>(), Engine::ChartsType::Parameter);
+  constexpr int32_t Partly = JsonForwardCompatibleStatePartiallyIncompatible;
+  constexpr int32_t Fully = JsonForwardCompatibleStateFullyIncompatible;
+  const struct {
+    const char* What;
+    std::shared_ptr<TCMBase> Object;
+    int32_t Status;
+    int32_t State;
+    int Expected;
+  } cases[] = {
+    {"a line chart", line, 0, 0, named(u"OV_Charts_Line"_s)},
+    {"a line chart in error", line, 1, 0, named(u"OV_Charts_Line_Error"_s)},
+    {"a pending line chart", line, 2, 0, named(u"OV_Charts_Line_Pending"_s)},
+    {"status 3 shows as normal", line, 3, 0, named(u"OV_Charts_Line"_s)},
+    {"a partly incompatible chart", line, 1, Partly, named(u"OV_Charts_Line_Error"_s)},
+    {"a fully incompatible chart", line, 2, Fully, 496},
+    {"a chart of type 23", chartOf(23), 0, 0, -1},
+    {"a chart of type -1", chartOf(-1), 0, 0, -1},
+    {"a pending data source", source, 2, 0, named(u"OV_DataSource_Pending"_s)},
+    {"a dashboard in error", dashboard, 1, 0, named(u"OV_Dashboard_Error"_s)},
+    {"a fully incompatible dashboard", dashboard, 0, Fully, 496},
+    {"an unknown object in error", unknown, 1, 0, 496},
+    {"a pending unknown object", unknown, 2, 0, 496},
+    {"a parameter", parameter, 1, Fully, 368},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.What);
+    TImageRuleCore::Status = test.Status;
+    TImageRuleCore::State = test.State;
+    EXPECT_EQ(ObtainChartsObjectImageIndex(test.Object.get(), 1), test.Expected);
+  }
+  EXPECT_GE(named(u"OV_Charts_Line_Pending"_s), 0);
+  TImageRuleCore::Calls = 0;
+  ObtainChartsObjectImageIndex(parameter.get(), 1);
+  EXPECT_EQ(TImageRuleCore::Calls, 0) << "a parameter asks the core library nothing";
 }
 
 } // namespace

@@ -43,6 +43,23 @@ TEST(ConnectionKinds, PairsGiveTheirNamesVendorsAndIcons)
   }
 }
 
+// Each import file type has its name and icon; a value outside the types has neither.
+TEST(ConnectionKinds, ImportFileTypesGiveTheirNamesAndIcons)
+{
+  const struct {
+    int32_t Type;
+    const char16_t* Name;
+    int32_t Image;
+  } cases[] = {{0, u"DBase file", 178},  {1, u"Text file", 184},          {2, u"CSV file", 176},
+               {3, u"Excel file", 179},  {4, u"XML file", 185},           {5, u"JSON file", 180},
+               {6, u"MS Access database", 181}, {7, u"ODBC", 351},         {8, u"Paradox file", 177},
+               {9, u"Parquet file", 182}, {10, u"", -1},                  {-1, u"", -1}};
+  for (const auto& test : cases) {
+    EXPECT_EQ(GetFileTypeDisplayName(test.Type), QString::fromUtf16(test.Name)) << test.Type;
+    EXPECT_EQ(GetFileTypeImageIndex(test.Type), test.Image) << test.Type;
+  }
+}
+
 // The information pane pictures a connection by its provider: a cloud by its vendor, a product
 // of its own by the product; a provider the kind does not list and ODBC show none.
 TEST(ConnectionKinds, EachPairGivesItsInformationPanePicture)

@@ -457,6 +457,37 @@ TEST_F(PipelineDesigner, AnOutdatedPreviewShowsItsMarkBeforeItsStatusInBothTheme
   EXPECT_TRUE(mark->isHidden());
 }
 
+// The designer gives the core library's diagram the theme on, its nodes' "Preview" button and
+// the designer's font, and the theme again when it switches; a node's "Preview" button answers
+// only while the button is given.
+TEST_F(PipelineDesigner, TheDiagramTakesTheThemeThePreviewButtonAndTheFontOfTheDesigner)
+{
+  const Engine::TPipelineDiagramLook look = Engine::PipelineDiagramLook(PipelineService().get());
+  EXPECT_EQ(look.DarkMode, std::optional<bool>(IsDarkTheme()));
+  EXPECT_TRUE(look.HasPreviewControl);
+  ASSERT_TRUE(look.Font);
+  EXPECT_EQ(look.Font->family(), Frame()->font().family());
+  DrawInBothThemes([this](bool dark) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Engine::PipelineDiagramLook(PipelineService().get()).DarkMode, std::optional<bool>(dark));
+    return QImage();
+  });
+
+  // Without the button a click where it would be selects the stage and previews nothing; with it
+  // the Output's button previews the pipeline.
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(Frame()->FormServiceHandle(), false);
+  ClickDiagram(Layout().Nodes.at(1).Preview.center());
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished.count(), 0);
+  CCDeverir->aggregationPipelineFormSetDiagramHasPreviewControl(Frame()->FormServiceHandle(), true);
+  ClickDiagram(Layout().Nodes.back().Preview.center());
+  EXPECT_TRUE(finished.count() > 0 || finished.wait(30000));
+}
+
 TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
 {
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);

@@ -32,16 +32,24 @@
 #include "model/CMChartsParameter.h"
 #include "model/CMTimeTexts.h"
 #include "widgets/ChartsObjectInfoFrame.h"
+#include "model/CMObjectType.h"
+#include "chart/ChartsChartRelations.h"
+#include "widgets/InfoPageControlFrame.h"
+#include "widgets/InfoPage.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/MenuItems.h"
 #include "support/ContrastShots.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/ThemePictures.h"
+#include "support/ScopedEntry.h"
 #include "support/ScreenScale.h"
 #include "support/Waiting.h"
 #include "theme/NotificationBar.h"
@@ -59,6 +67,7 @@
 
 #include "services/EngineDashboardRefresh.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -71,13 +80,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -325,6 +337,17 @@ TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAn
     << designer.RefreshButtonCaption().toStdString();
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
   EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.RefreshButtonCaption() == caption; }));
+
+  // Text still being typed reaches the page when the designer posts its pending changes (as a
+  // save does first).
+  note = qobject_cast<TControlEdit*>(widget(u"Page note"_s));
+  ASSERT_TRUE(note);
+  note->Edit()->setFocus();
+  note->Edit()->selectAll();
+  QTest::keyClicks(note->Edit(), u"Closing Remarks"_s);
+  ASSERT_NE(Engine::DVPageState(Page(0))->Note, u"Closing Remarks"_s);
+  designer.PostPendingChanges();
+  EXPECT_EQ(Engine::DVPageState(Page(0))->Note, u"Closing Remarks"_s);
   // The designer leaves the centre before the centre goes.
   FDesigner.reset();
 }
@@ -2112,4 +2135,247 @@ TEST_F(ChartsDashboardDesigner, TheObjectListsOrderCommandsKeepOneCheckAndTellTh
   }
   EXPECT_EQ(FHost.FSortChoices, (QList{dvDashboardObjectListSortByType, dvDashboardObjectListSortByType,
                                        dvDashboardObjectListSortByZOrder}));
+}
+
+namespace {
+
+// The captions of a menu's entries, "-" for a separator and " (off)" after a disabled entry,
+// " (on)" after a checked one.
+QStringList MenuCaptions(const QMenu& menu)
+{
+  QStringList captions;
+  for (const QAction* action : menu.actions())
+    captions << (action->isSeparator() ? u"-"_s
+                                       : action->text() + (action->isEnabled() ? QString() : u" (off)"_s) +
+                                           (action->isChecked() ? u" (on)"_s : QString()));
+  return captions;
+}
+
+// Each row of the tree, depth first: its name, indented by two spaces a level.
+QStringList TreeRows(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
+{
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    rows << QString(depth * 2, u' ') + index.data().toString();
+    rows << TreeRows(model, index, depth + 1);
+  }
+  return rows;
+}
+
+} // namespace
+
+// The pane on the right is an information page control with the general page alone: no tab row,
+// no title while the general page is active; its header names the dashboard with its picture and
+// shows that name only while another page is active.
+TEST_F(ChartsDashboardDesigner, TheInformationPaneIsAPageControlWhoseHeaderNamesTheDashboard)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TInfoPageControlFrame* pages = designer.InfoPageControl();
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(pages->isVisible());
+  EXPECT_EQ(pages->getPageCount(), 1);
+  EXPECT_EQ(pages->ActivePage(), designer.GeneralInfoPane());
+  EXPECT_FALSE(pages->IsTabRowShown());
+  EXPECT_FALSE(pages->IsTitlePanelShown());
+  EXPECT_TRUE(designer.findChild<TOrvantaGeneralInfoFrame*>()->isVisible());
+  TChartsHeaderInfoPanel* header = designer.HeaderInfoPane();
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->InfoPanes().size(), 3);
+  EXPECT_EQ(header->InfoPanes()[0]->Name(), u"Sales Overview"_s);
+  EXPECT_EQ(header->InfoPanes()[0]->Hint(), u"Dashboard"_s);
+  EXPECT_EQ(designer.HeaderInfoText(), u"Sales Overview\nDashboard"_s);
+
+  // A second page (as a later pane would add): the header shows the name row alone on it, and
+  // hides it again back on the general page.
+  auto* other = new QLabel(u"other"_s);
+  TInfoPage* page = pages->addPage(other, u"Other"_s, u"INFO_USING"_s, u"INFO_USING_SELECTED"_s, true, false);
+  pages->setActivePage(page);
+  EXPECT_FALSE(header->InfoPanes()[0]->isHidden());
+  EXPECT_TRUE(header->InfoPanes()[1]->isHidden());
+  EXPECT_TRUE(header->InfoPanes()[2]->isHidden());
+  pages->setActivePage(designer.GeneralInfoPane());
+  for (const TChartsObjectHeaderInfoPanel* slot : header->InfoPanes())
+    EXPECT_TRUE(slot->isHidden());
+}
+
+// The Using tree, kept out of sight, fills from the relations the core library reports for this
+// dashboard: flat, every object once, data sources before charts, each kind in natural order of
+// names; nested, each chart with its data source under it. Its menu designs the data source or
+// chart of the row and flips the host's flatten choice; a double click designs too.
+TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsItsRows)
+{
+  // The relations come through the program's notification centre; the rows are told apart by
+  // the wrappers' classes.
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  RegisterChartsObjectTypeRows();
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+    UnregisterChartsObjectTypeRows();
+  });
+  const TImageCollectionsInUse images;
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QTreeView* tree = designer.UsingTree();
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(tree->isHidden()) << "no relations yet";
+  EXPECT_FALSE(tree->isVisible());
+  CONotificationCenter->addObserver(&designer, &designer, u"OnChartsObjectRelationFetched"_s,
+                                    u"ChartsObjectRelationFetched"_s, 0, nullptr);
+  // Another object's relations leave the tree alone.
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(FService, 0);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(FService, chart, false);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(FService, FDashboard, false);
+  QAbstractItemModel* model = tree->model();
+  ASSERT_TRUE(ServeMainThreadUntil([model] { return model->rowCount() > 0; }));
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  EXPECT_FALSE(tree->isHidden());
+  EXPECT_FALSE(tree->isVisible()) << "the tree stays out of sight";
+
+  // Flat (the host's first choice): one level, each object once, data sources first.
+  ASSERT_TRUE(FHost.IsFlattenTree());
+  const QStringList flat = TreeRows(*model);
+  EXPECT_EQ(QSet<QString>(flat.begin(), flat.end()).size(), flat.size()) << flat.join(u", "_s).toStdString();
+  QStringList sources, charts;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    EXPECT_EQ(model->rowCount(index), 0);
+    EXPECT_FALSE(index.data(Qt::DecorationRole).isNull()) << index.data().toString().toStdString();
+    const auto type = TCMObjectType(static_cast<TChartsRelationTreeModel*>(model)->Info(index)->FObjectType);
+    ASSERT_TRUE(type == TCMObjectType::ChartsDataSource || type == TCMObjectType::ChartsChart);
+    EXPECT_TRUE(type == TCMObjectType::ChartsChart || charts.isEmpty()) << "a data source after a chart";
+    (type == TCMObjectType::ChartsDataSource ? sources : charts) << index.data().toString();
+  }
+  ASSERT_FALSE(sources.isEmpty());
+  ASSERT_GE(charts.size(), 2);
+  QCollator natural;
+  natural.setNumericMode(true);
+  natural.setCaseSensitivity(Qt::CaseInsensitive);
+  for (QStringList names : {sources, charts}) {
+    const QStringList shown = names;
+    std::sort(names.begin(), names.end(), [&natural](const QString& a, const QString& b) { return natural(a, b); });
+    EXPECT_EQ(shown, names);
+  }
+
+  // The menu on a data source's row, then on a chart's; Expand and Collapse wait for the nested tree.
+  const auto rowOf = [model](const QString& name) {
+    return model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).value(0);
+  };
+  const auto handleOf = [model](const QModelIndex& index) {
+    return static_cast<TChartsRelationTreeModel*>(model)->Info(index)->FCMBase;
+  };
+  const struct {
+    QString Name;
+    QString Design;
+    TChartsDesignKind Kind;
+  } rows[] = {{sources.first(), u"Design Data Source"_s, TChartsDesignKind::DataSource},
+              {charts.first(), u"Design Chart"_s, TChartsDesignKind::Chart}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name.toStdString());
+    tree->setCurrentIndex(rowOf(row.Name));
+    QMenu* menu = designer.UsingTreeMenu();
+    EXPECT_EQ(MenuCaptions(*menu), (QStringList{row.Design, u"-"_s, u"Expand All (off)"_s, u"Collapse All (off)"_s,
+                                                u"Flatten Object List (on)"_s}));
+    FHost.FOpened.clear();
+    MenuItem(*menu, row.Design)->trigger();
+    ASSERT_EQ(FHost.FOpened.size(), 1);
+    EXPECT_EQ(FHost.FOpened[0].first, row.Kind);
+    EXPECT_EQ(FHost.FOpened[0].second, handleOf(rowOf(row.Name)));
+    FHost.FOpened.clear();
+    emit tree->doubleClicked(tree->currentIndex());
+    EXPECT_EQ(FHost.FOpened.size(), 1);
+  }
+
+  // Flatten off: the charts at the top, each with its data source below; a data source that
+  // several charts read shows under each of them.
+  MenuItem(*designer.UsingTreeMenu(), u"Flatten Object List"_s)->trigger();
+  EXPECT_FALSE(FHost.IsFlattenTree());
+  const QStringList nested = TreeRows(*model);
+  int topLevel = 0;
+  for (const QString& row : nested)
+    topLevel += row.startsWith(u' ') ? 0 : 1;
+  EXPECT_EQ(topLevel, charts.size()) << nested.join(u", "_s).toStdString();
+  EXPECT_GT(nested.count(u"  "_s + sources.first()), 1) << nested.join(u", "_s).toStdString();
+  tree->setCurrentIndex(QModelIndex());
+  EXPECT_EQ(MenuCaptions(*designer.UsingTreeMenu()),
+            (QStringList{u"Expand All"_s, u"Collapse All"_s, u"Flatten Object List"_s}));
+  MenuItem(*designer.UsingTreeMenu(), u"Expand All"_s)->trigger();
+  EXPECT_TRUE(tree->isExpanded(model->index(0, 0)));
+  MenuItem(*designer.UsingTreeMenu(), u"Collapse All"_s)->trigger();
+  EXPECT_FALSE(tree->isExpanded(model->index(0, 0)));
+}
+
+// A dashboard that uses nothing leaves its Using tree empty and hidden.
+TEST_F(ChartsDashboardDesigner, TheUsingTreeOfADashboardThatUsesNothingStaysEmptyAndHidden)
+{
+  // The relations come through the program's notification centre.
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+  });
+  TDeverirHandle empty = 0, diagram = 0;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddDashboard(FService, u"Empty Board"_s, empty, diagram));
+  FDashboard = empty;
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  CONotificationCenter->addObserver(&designer, &designer, u"OnChartsObjectRelationFetched"_s,
+                                    u"ChartsObjectRelationFetched"_s, 0, nullptr);
+  QSignalSpy refilled(designer.UsingTree()->model(), &QAbstractItemModel::modelReset);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(FService, empty, false);
+  ASSERT_TRUE(ServeMainThreadUntil([&refilled] { return refilled.count() > 0; }));
+  EXPECT_EQ(designer.UsingTree()->model()->rowCount(), 0);
+  EXPECT_TRUE(designer.UsingTree()->isHidden());
+}
+
+// The switch list, on a panel kept hidden, holds the host's dashboards and stands on this one;
+// choosing another asks the host for that dashboard's tab and the list stays on this one;
+// choosing this one asks nothing.
+TEST_F(ChartsDashboardDesigner, TheSwitchListOpensTheChosenDashboardAndStaysOnItsOwn)
+{
+  FHost.FDashboards = {{u"Board 2"_s, 77}, {u"Sales Overview"_s, FDashboard}, {u"Board 10"_s, 78}};
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QComboBox* list = designer.SwitchDashboardList();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(designer.SwitchDashboardPanel()->isHidden());
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentText(), u"Sales Overview"_s);
+  list->setCurrentIndex(1);
+  EXPECT_TRUE(FHost.FOpened.isEmpty());
+  list->setCurrentIndex(2);
+  ASSERT_EQ(FHost.FOpened.size(), 1);
+  EXPECT_EQ(FHost.FOpened[0].first, TChartsDesignKind::Dashboard);
+  EXPECT_EQ(FHost.FOpened[0].second, 78u);
+  EXPECT_EQ(list->currentText(), u"Sales Overview"_s);
+}
+
+// The designer's tour type is the dashboard's, yet it never shows a tour itself; on a screen of
+// another density the chart list draws its pictures again.
+TEST_F(ChartsDashboardDesigner, TheDesignerNamesTheDashboardTourAndRedrawsTheChartListOnAnotherScreen)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.FeatureTourType(), FeatureTourTypeBIDashboard);
+  designer.ShowFeatureTour(true, true);
+  EXPECT_FALSE(designer.FeatureTour());
+
+  designer.ShowChartList();
+  ASSERT_TRUE(designer.ChartListVisible());
+  // Each drawing of the list reads the dashboard's chart list anew.
+  static decltype(LibCC::chartsWorkspaceFormObtainDashboardChartList) read = nullptr;
+  static int reads = 0;
+  read = LibCC::chartsWorkspaceFormObtainDashboardChartList;
+  reads = 0;
+  const TScopedEntry counted(LibCC::chartsWorkspaceFormObtainDashboardChartList,
+                             +[](TDeverirHandle context, TDeverirHandle service, TDeverirHandle dashboard,
+                                 const STChartsDashboardChartListFilterInfo* filter, TDeverirHandle charts,
+                                 TDeverirHandle used) {
+                               ++reads;
+                               read(context, service, dashboard, filter, charts, used);
+                             });
+  TScreenScale scale(2.0f);
+  QEvent moved(QEvent::ScreenChangeInternal);
+  QApplication::sendEvent(&designer, &moved);
+  EXPECT_EQ(designer.CurrentPPI(), 192);
+  EXPECT_EQ(reads, 1);
 }

@@ -178,6 +178,18 @@ TEST_F(WorkspaceCommands, DuplicatingTheSelectedRowListsTheCopyAndATabsObjectOpe
   QCoreApplication::processEvents();
   EXPECT_EQ(FWindow->Tabs()->Count(), tabs) << "a copy of a row is not opened";
 
+  // A parameter (the list shows parameters only under its hidden filter): its copy joins the
+  // workspace's parameters and opens nothing.
+  const auto parameters = [this] {
+    return CCDeverir->chartsWorkspaceFormObtainParameters(Service(), false, false).value_or(QList<TDeverirHandle>());
+  };
+  const qsizetype kept = parameters().size();
+  ASSERT_GT(kept, 0);
+  FWindow->DuplicateObject(parameters().first());
+  ASSERT_TRUE(WaitUntil([&] { return parameters().size() == kept + 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->Tabs()->Count(), tabs);
+
   // Two rows selected: nothing.
   SelectRows(FWindow, {name, ChartName(Chart(1))});
   FWindow->DuplicateObject(0);

@@ -424,7 +424,8 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
 }
 
 // The strip's menu is the window's: right-clicking a tab offers to hide it, the others, those to
-// its right, or all of them.
+// its right, or all of them. "Hide Other Tabs" on the object list's tab hides every designer, and a
+// chart opened while "Hide All" runs stays open once the others are gone.
 TEST_F(WorkspaceServices, TheTabMenuHidesTheRightClickedTabTheOthersOrThoseToItsRight)
 {
   OpenSample();
@@ -479,6 +480,19 @@ TEST_F(WorkspaceServices, TheTabMenuHidesTheRightClickedTabTheOthersOrThoseToIts
   EXPECT_EQ(tabNames(), opened.mid(1, 1));
   ASSERT_TRUE(choose(1, u"&Hide"_s));
   ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 1; }));
+
+  for (int i = 0; i < 2; ++i)
+    FWindow->OpenChartObject(Chart(i));
+  ASSERT_EQ(strip->Count(), 3);
+  ASSERT_TRUE(choose(0, u"Hide Other Tabs"_s));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 1; }));
+
+  for (int i = 0; i < 2; ++i)
+    FWindow->OpenChartObject(Chart(i));
+  ASSERT_TRUE(choose(1, u"Hide All"_s));
+  FWindow->OpenChartObject(Chart(3));
+  const QString later = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), Chart(3));
+  EXPECT_TRUE(WaitUntil([&] { return tabNames() == QStringList{later}; })) << tabNames().join(u", "_s).toStdString();
 }
 
 TEST_F(WorkspaceServices, TheWindowTakesCtrlTabAndCtrlCommaOnlyWithoutAModalDialog)

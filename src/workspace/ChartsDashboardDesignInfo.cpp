@@ -1,0 +1,183 @@
+// The dashboard designer's information pane: the header that names the dashboard, the Using tree
+// of the objects the dashboard uses and the list that switches to another dashboard of the
+// workspace (both kept out of sight).
+#include "workspace/ChartsDashboardDesign.h"
+
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMObjectType.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
+#include "widgets/ChartsObjectImages.h"
+#include "widgets/InfoPageControlFrame.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+void TChartsDashboardDesignForm::CreateUsingTree()
+{
+  // No page shows the tree: its panel is never laid out nor shown.
+  plUsing = new QWidget(plRight);
+  plUsing->setObjectName(u"plUsing"_s);
+  plUsing->hide();
+  FVTUsingModel = new TChartsRelationTreeModel(this);
+  FVTUsing = new QTreeView(plUsing);
+  FVTUsing->setObjectName(u"FVTUsing"_s);
+  FVTUsing->setModel(FVTUsingModel);
+  FVTUsing->setHeaderHidden(true);
+  FVTUsing->setFrameShape(QFrame::NoFrame);
+  FVTUsing->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FVTUsing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FVTUsing->setContextMenuPolicy(Qt::CustomContextMenu);
+  FDependencyTreeRightClickMenu = new QMenu(FVTUsing);
+  FDependencyTreeRightClickMenu->setObjectName(u"FDependencyTreeRightClickMenu"_s);
+  connect(FVTUsing, &QAbstractItemView::doubleClicked, this, [this] { DesignSelectedUsingObject(); });
+  connect(FVTUsing, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // A right click selects the row under it first.
+    if (const QModelIndex row = FVTUsing->indexAt(at); row.isValid())
+      FVTUsing->setCurrentIndex(row);
+    UsingTreeMenu()->popup(FVTUsing->viewport()->mapToGlobal(at));
+  });
+}
+
+void TChartsDashboardDesignForm::CreateSwitchDashboardPanel(QVBoxLayout* left)
+{
+  plSwitchDashboard = new QWidget(plLeft);
+  plSwitchDashboard->setObjectName(u"plSwitchDashboard"_s);
+  plSwitchDashboard->setFixedHeight(55);
+  auto* layout = new QVBoxLayout(plSwitchDashboard);
+  layout->setContentsMargins(8, 4, 8, 4);
+  auto* caption = new QLabel(Translate(u"Dashboard"_s), plSwitchDashboard);
+  caption->setObjectName(u"laSwitchDashboard"_s);
+  cbSwitchDashboard = new QComboBox(plSwitchDashboard);
+  cbSwitchDashboard->setObjectName(u"cbSwitchDashboard"_s);
+  layout->addWidget(caption);
+  layout->addWidget(cbSwitchDashboard);
+  connect(cbSwitchDashboard, &QComboBox::currentIndexChanged, this,
+          [this](int index) { SwitchDashboardChanged(index); });
+  plSwitchDashboard->hide();
+  left->addWidget(plSwitchDashboard);
+}
+
+// The header's name row shows only while another page than the general one is active.
+void TChartsDashboardDesignForm::InfoPageChanged(TInfoPage* page)
+{
+  plInfoPageControl->setUpdatesEnabled(false);
+  FHeaderInfoPane->showInfo(0, page != FGeneralInfoPane);
+  FHeaderInfoPane->showInfo(1, false);
+  FHeaderInfoPane->showInfo(2, false);
+  plInfoPageControl->setUpdatesEnabled(true);
+}
+
+void TChartsDashboardDesignForm::RefreshHeaderInfo()
+{
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  QString name;
+  {
+    const TCMReadAccess access(dashboard);
+    dashboard.fetchProperties();
+    name = dashboard.GetName();
+  }
+  if (FHeaderInfoPane)
+    FHeaderInfoPane->updateInfo(0, name, Translate(u"Dashboard"_s),
+                                ObtainChartsObjectImageIndex(&dashboard, FWorkspaceDesignFormHandle));
+}
+
+QString TChartsDashboardDesignForm::HeaderInfoText() const
+{
+  if (!FHeaderInfoPane || FHeaderInfoPane->InfoPanes().isEmpty())
+    return QString();
+  const TChartsObjectHeaderInfoPanel* slot = FHeaderInfoPane->InfoPanes().first();
+  return slot->Name() + u"\n"_s + slot->Hint();
+}
+
+void TChartsDashboardDesignForm::showEvent(QShowEvent* event)
+{
+  TDockableBaseForm::showEvent(event);
+  RefreshUsingTree();
+}
+
+void TChartsDashboardDesignForm::RefreshUsingTree()
+{
+  if (!FVTUsing)
+    return;
+  FVTUsingModel->Clear();
+  if (!FObjectRelationUsingNode || FObjectRelationUsingNode->usingList.empty()) {
+    FVTUsing->hide();
+    return;
+  }
+  const bool flat = FHost->IsFlattenTree();
+  FVTUsingModel->SetRoot(*FObjectRelationUsingNode, true, FWorkspaceDesignFormHandle, flat);
+  FVTUsing->setRootIsDecorated(!flat);
+  FVTUsing->show();
+}
+
+QMenu* TChartsDashboardDesignForm::UsingTreeMenu()
+{
+  FillRelationTreeMenu(
+    FDependencyTreeRightClickMenu, FVTUsing, FHost->IsFlattenTree(),
+    [this](TDeverirHandle, int32_t) { DesignSelectedUsingObject(); },
+    [this] {
+      FHost->SetIsFlattenTree(!FHost->IsFlattenTree());
+      RefreshUsingTree();
+    },
+    {TCMObjectType::ChartsDataSource, TCMObjectType::ChartsChart});
+  return FDependencyTreeRightClickMenu;
+}
+
+void TChartsDashboardDesignForm::DesignSelectedUsingObject()
+{
+  const TChartsObjectRelationInfo* info = FVTUsingModel->Info(FVTUsing->currentIndex());
+  if (!info)
+    return;
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDataSource)
+    FHost->OpenObjectDesigner(TChartsDesignKind::DataSource, info->FCMBase);
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsChart)
+    FHost->OpenObjectDesigner(TChartsDesignKind::Chart, info->FCMBase);
+}
+
+void TChartsDashboardDesignForm::RefreshSwitchDashboardList()
+{
+  const QSignalBlocker quiet(cbSwitchDashboard);
+  cbSwitchDashboard->clear();
+  for (const auto& [name, handle] : FHost->ObtainDashboardList())
+    cbSwitchDashboard->addItem(name, QVariant::fromValue(handle));
+  cbSwitchDashboard->setCurrentIndex(cbSwitchDashboard->findData(QVariant::fromValue(FDashboardHandle)));
+}
+
+void TChartsDashboardDesignForm::SwitchDashboardChanged(int index)
+{
+  const TDeverirHandle chosen = index < 0 ? 0 : cbSwitchDashboard->itemData(index).value<TDeverirHandle>();
+  if (chosen == FDashboardHandle)
+    return;
+  // The list names the dashboard of this tab; the chosen one opens in its own.
+  {
+    const QSignalBlocker quiet(cbSwitchDashboard);
+    cbSwitchDashboard->setCurrentIndex(cbSwitchDashboard->findData(QVariant::fromValue(FDashboardHandle)));
+  }
+  if (chosen)
+    FHost->OpenObjectDesigner(TChartsDesignKind::Dashboard, chosen);
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
+                                                              void* ccUserInfo, void*)
+{
+  const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  if (!root)
+    return;
+  TChartsObjectRelationNode usingNode = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root).first;
+  // The relations of another object are not this dashboard's.
+  if (usingNode.cmObject != FDashboardHandle)
+    return;
+  QueueWhileAlive([this, usingNode = std::move(usingNode)] {
+    FObjectRelationUsingNode = usingNode;
+    RefreshUsingTree();
+  });
+}
