@@ -5,8 +5,12 @@
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
 #include "model/CMSnippet.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 
 #include <QClipboard>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -43,10 +47,23 @@ QByteArray TakeLibraryString(char* text)
 
 } // namespace
 
+namespace {
+
+constexpr int CopyButtonSize = 24;
+constexpr int CopyButtonInset = 4;
+
+} // namespace
+
 TEEMemo::TEEMemo()
 {
   setFocusPolicy(Qt::StrongFocus);
   FCompareTextColorInfo_Single = LibEE::eeCreateCompareColorInfo();
+  FCopyToClipboardButton = new TCopyToClipboardButton(this);
+  FCopyToClipboardButton->SetRefControl(this, [this] { return QString::fromUtf8(GetText()); });
+  FCopyToClipboardButton->SetUseBorder(true);
+  FCopyToClipboardButton->SetNormalColor(ThemeQColor(TThemeColor::Window));
+  FCopyToClipboardButton->SetBorderColor(ThemeQColor(TThemeColor::BorderFocused));
+  FCopyToClipboardButton->hide();
 }
 
 TEEMemo::~TEEMemo()
@@ -108,8 +125,44 @@ void TEEMemo::ApplyThemeColors()
 void TEEMemo::changeEvent(QEvent* event)
 {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::StyleChange && FEEHandle)
-    ApplyThemeColors();
+  if (event->type() == QEvent::StyleChange) {
+    FCopyToClipboardButton->SetBorderColor(ThemeQColor(TThemeColor::BorderFocused));
+    if (FEEHandle)
+      ApplyThemeColors();
+  }
+}
+
+void TEEMemo::enterEvent(QEnterEvent* event)
+{
+  QWidget::enterEvent(event);
+  if (!FCopyFeatureEnabled || !FCopyToClipboardButton->isHidden())
+    return;
+  PlaceCopyButton();
+  FCopyToClipboardButton->ShowNormal();
+  FCopyToClipboardButton->show();
+  FCopyToClipboardButton->raise();
+}
+
+void TEEMemo::leaveEvent(QEvent* event)
+{
+  QWidget::leaveEvent(event);
+  // Moving onto the button keeps it: it lies inside the editor.
+  if (FCopyFeatureEnabled && !FCopyToClipboardButton->isHidden() && !rect().contains(mapFromGlobal(QCursor::pos())))
+    FCopyToClipboardButton->hide();
+}
+
+void TEEMemo::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  PlaceCopyButton();
+}
+
+void TEEMemo::PlaceCopyButton()
+{
+  const int size = ScaleValue(this, CopyButtonSize);
+  const int inset = ScaleValue(this, CopyButtonInset);
+  FCopyToClipboardButton->setFixedSize(size, size);
+  FCopyToClipboardButton->move(width() - size - inset, inset);
 }
 
 void TEEMemo::EnsureEditor()
@@ -523,6 +576,7 @@ void TEEMemo::SetStyleIDColor(const QByteArray& styleID, QColor color, const QSt
 
 void TEEMemo::SetBackgroundColor(QColor color)
 {
+  FCopyToClipboardButton->SetNormalColor(color);
   LibEE::eeSetBackgroundColor(Handle(), Red(color), Green(color), Blue(color));
 }
 

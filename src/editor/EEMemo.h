@@ -13,6 +13,7 @@
 
 class QIODevice;
 class TCMSnippet;
+class TCopyToClipboardButton;
 
 enum TEEBreakPointType : int32_t { bptNone, bptNormal, bptSuccess, bptError, bptDisabled };
 
@@ -119,6 +120,11 @@ public:
   void SetUseMultipleSelection(bool value);
   bool Modified() const { return FModified; }
   void SetModified(bool value) { FModified = value; }
+  // The copy button shows in the top right corner while the mouse is over the editor and copies
+  // the whole text; off at first.
+  bool CopyFeatureEnabled() const { return FCopyFeatureEnabled; }
+  void SetCopyFeatureEnabled(bool value) { FCopyFeatureEnabled = value; }
+  TCopyToClipboardButton* CopyToClipboardButton() const { return FCopyToClipboardButton; }
   bool EscapeModalFormFeatureEnabled() const { return FEscapeModalFormFeatureEnabled; }
   void SetEscapeModalFormFeatureEnabled(bool value) { FEscapeModalFormFeatureEnabled = value; }
 
@@ -302,8 +308,13 @@ protected:
   TDeverirHandle Handle();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // At the top right corner, 4 pixels in.
+  void PlaceCopyButton();
   template <typename Work>
   void WithReadOnlyLifted(Work work);
   void SetHighlighting(TDeverirHandle list, int64_t colorID, bool replace);
@@ -318,4 +329,6 @@ private:
   int64_t FSelLength = 0;
   bool FModified = false;
   bool FEscapeModalFormFeatureEnabled = false;
+  bool FCopyFeatureEnabled = false;
+  TCopyToClipboardButton* FCopyToClipboardButton = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -16,6 +19,8 @@ constexpr int ButtonSize = 24;
 constexpr int ImageSize = 16;
 // How long the button shows that it has copied.
 constexpr int CopiedMilliseconds = 5000;
+constexpr int BorderCorner = 4;
+constexpr int HoverStep = 10;
 
 } // namespace
 
@@ -53,6 +58,61 @@ void TCopyToClipboardButton::UpdatePosition()
   const int left = std::min(textEnd, control.right() + 1 - ButtonSize);
   const int top = control.top() + (metrics.height() - ButtonSize) / 2 + 2;
   move(left, std::max(1, top));
+}
+
+void TCopyToClipboardButton::ShowNormal()
+{
+  FCopiedTimer.stop();
+  ShowCopied(false);
+}
+
+void TCopyToClipboardButton::SetUseBorder(bool value)
+{
+  FUseBorder = value;
+  update();
+}
+
+void TCopyToClipboardButton::SetNormalColor(const QColor& color)
+{
+  FNormalColor = color;
+  update();
+}
+
+void TCopyToClipboardButton::SetBorderColor(const QColor& color)
+{
+  FBorderColor = color;
+  update();
+}
+
+QColor TCopyToClipboardButton::HoverColor() const
+{
+  const int step = IsDarkTheme() ? HoverStep : -HoverStep;
+  const auto channel = [step](int value) { return std::clamp(value + step, 0, 255); };
+  return QColor(channel(FNormalColor.red()), channel(FNormalColor.green()), channel(FNormalColor.blue()));
+}
+
+QColor TCopyToClipboardButton::FaceColor() const
+{
+  return underMouse() || FCopiedTimer.isActive() ? HoverColor() : FNormalColor;
+}
+
+void TCopyToClipboardButton::paintEvent(QPaintEvent* event)
+{
+  if (!FUseBorder) {
+    QToolButton::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const int corner = std::max(ScaleValue(this, BorderCorner), 1);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(FaceColor());
+  painter.drawRoundedRect(QRectF(rect()), corner, corner);
+  painter.setPen(FBorderColor);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner, corner);
+  const QSize image = iconSize();
+  icon().paint(&painter, QRect(QPoint((width() - image.width()) / 2, (height() - image.height()) / 2), image));
 }
 
 void TCopyToClipboardButton::leaveEvent(QEvent* event)

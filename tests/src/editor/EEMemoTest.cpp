@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "core/MessageBoxes.h"
 #include "editor/EEMemo.h"
+#include "editor/EEMemoCompleteTarget.h"
 #include "editor/EditorCallbacks.h"
 #include "editor/EditorSetup.h"
 #include "engine/LibEE.h"
@@ -10,11 +11,15 @@
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/ScintillaMessages.h"
+#include "support/Waiting.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QScopeGuard>
@@ -480,6 +485,95 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
     QTest::keyClick(memo->EditorWidget(), c.key);
     EXPECT_EQ(dialog.result(), c.expectedResult) << c.readOnly << " " << c.key;
   }
+}
+
+// The mouse moved as the user moves it: the pointer too, which the editor and its button read.
+void MoveMouse(QWidget* widget, QPoint at)
+{
+  QCursor::setPos(widget->mapToGlobal(at));
+  QTest::mouseMove(widget, at);
+  QCoreApplication::processEvents();
+}
+
+// The copy button stands in the top right corner while the mouse is over the editor (over the
+// button too) and copies the whole text; it shows nothing while the feature is off.
+TEST_F(EEMemoTest, TheCopyButtonShowsWhileTheMouseIsOverTheEditorAndCopiesTheWholeText)
+{
+  QWidget window;
+  window.resize(600, 300);
+  FHost.setParent(&window);
+  FHost.move(20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  FMemo->SetText(u"SELECT 1;\nSELECT 'é';"_s.toUtf8());
+  TCopyToClipboardButton* button = FMemo->CopyToClipboardButton();
+  const QPoint outside(5, 5);
+  const QPoint inEditor = FMemo->mapTo(&window, FMemo->rect().center());
+
+  MoveMouse(&window, outside);
+  MoveMouse(&window, inEditor);
+  EXPECT_FALSE(button->isVisible()) << "off unless turned on";
+
+  FMemo->SetCopyFeatureEnabled(true);
+  MoveMouse(&window, outside);
+  MoveMouse(&window, inEditor);
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->geometry(), QRect(FMemo->width() - 24 - 4, 4, 24, 24));
+
+  MoveMouse(&window, button->mapTo(&window, button->rect().center()));
+  EXPECT_TRUE(button->isVisible()) << "moving onto the button keeps it";
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"SELECT 1;\nSELECT 'é';"_s);
+  EXPECT_EQ(button->toolTip(), u"Copied"_s);
+
+  MoveMouse(&window, inEditor);
+  EXPECT_TRUE(button->isVisible()) << "back on the editor";
+  MoveMouse(&window, outside);
+  EXPECT_FALSE(button->isVisible());
+  // Shown again it starts in its normal look.
+  MoveMouse(&window, inEditor);
+  EXPECT_EQ(button->toolTip(), u"Copy to Clipboard"_s);
+  FHost.setParent(nullptr);
+}
+
+// The button's face is the editor's background, outlined in the theme's border colour.
+TEST_F(EEMemoTest, TheCopyButtonTakesTheEditorsBackgroundInsideItsThemedBorder)
+{
+  TCopyToClipboardButton* button = FMemo->CopyToClipboardButton();
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor paper(dark ? 0x20 : 0xFA, dark ? 0x30 : 0xF0, dark ? 0x40 : 0xE0);
+    FMemo->SetBackgroundColor(paper);
+    const QImage shot = button->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(12, 2), paper) << "the face";
+    EXPECT_EQ(shot.pixelColor(12, 0), ThemeQColor(TThemeColor::BorderFocused)) << "the border";
+    return shot;
+  });
+}
+
+// The code-complete list in the editor reads and writes the words of a text with non-ASCII
+// characters at their own places, though the editor counts bytes.
+TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteCharacters)
+{
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  TCodeCompleteListBox list(&FHost);
+  list.SetMemo(std::make_unique<TEEMemoCompleteTarget>(FMemo));
+  list.TextDelimiters = u" ,"_s;
+  list.AddCustomItem(u"zoë@example.com"_s);
+  list.AddCustomItem(u"zola@example.com"_s);
+  const QByteArray before = u"é漢@example.com, "_s.toUtf8();
+  FMemo->SetText(before);
+  FMemo->SetCurrentPosition(before.size());
+  FMemo->EditorWidget()->setFocus();
+  QTest::keyClicks(FMemo->EditorWidget(), u"zo"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return list.isVisible(); }, 5000));
+  EXPECT_EQ(list.ShownTexts(), (QStringList{u"zoë@example.com"_s, u"zola@example.com"_s}));
+  QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Space);
+  const QByteArray after = u"é漢@example.com, zoë@example.com, "_s.toUtf8();
+  EXPECT_EQ(FMemo->GetText(), after);
+  EXPECT_EQ(FMemo->GetCurrentPosition(), after.size());
+  EXPECT_FALSE(list.isVisible());
 }
 
 // An editor follows a switch of theme by itself, whoever made it and whether or not its host
