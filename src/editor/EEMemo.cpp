@@ -574,6 +574,26 @@ void TEEMemo::SetStyleIDColor(const QByteArray& styleID, QColor color, const QSt
   LibEE::eeSetStyleIDColor(Handle(), styleID.constData(), color.rgba(), tag.toUtf8().constData());
 }
 
+// ---- Debugging marks ----
+
+bool TEEMemo::IsDebuggingEnabled() { return LibEE::eeIsDebuggingEnabled(Handle()); }
+void TEEMemo::SetDebuggingEnabled(bool value) { LibEE::eeSetDebuggingEnabled(Handle(), value); }
+void TEEMemo::SetDebuggingExecutingLine(int64_t line) { LibEE::eeSetDebuggingExecutingLine(Handle(), line); }
+void TEEMemo::UnsetDebuggingExecutingLine() { LibEE::eeUnsetDebuggingExecutingLine(Handle()); }
+
+TEEBreakPointType TEEMemo::GetDebuggingBreakPoint(int64_t line)
+{
+  return static_cast<TEEBreakPointType>(LibEE::eeGetDebuggingBreakPoint(Handle(), line));
+}
+
+void TEEMemo::SetDebuggingBreakPoint(int64_t line, TEEBreakPointType breakPointType)
+{
+  LibEE::eeSetDebuggingBreakPoint(Handle(), line, breakPointType);
+}
+
+void TEEMemo::RemoveDebuggingBreakPoint(int64_t line) { LibEE::eeRemoveDebuggingBreakPoint(Handle(), line); }
+void TEEMemo::RemoveAllDebuggingBreakPoints() { LibEE::eeRemoveAllDebuggingBreakPoints(Handle()); }
+
 void TEEMemo::SetBackgroundColor(QColor color)
 {
   FCopyToClipboardButton->SetNormalColor(color);

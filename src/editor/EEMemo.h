@@ -262,6 +262,17 @@ public:
   void SetHighlightingWordsInRange(const QString& searchText, int64_t startPos, int64_t endPos, int64_t colorID);
   void ClearHighlight(int64_t colorID);
 
+  // Debugging marks: the breakpoint margin (its clicks come as BreakPointClick and
+  // BreakPointRightClick), each line's breakpoint and the executing line. Lines count from 0.
+  bool IsDebuggingEnabled();
+  void SetDebuggingEnabled(bool value);
+  void SetDebuggingExecutingLine(int64_t line);
+  void UnsetDebuggingExecutingLine();
+  TEEBreakPointType GetDebuggingBreakPoint(int64_t line);
+  void SetDebuggingBreakPoint(int64_t line, TEEBreakPointType breakPointType);
+  void RemoveDebuggingBreakPoint(int64_t line);
+  void RemoveAllDebuggingBreakPoints();
+
   // Comparison with another editor, side by side.
   void CompareText(TEEMemo* other);
   void DisableCompareText(TEEMemo* other);

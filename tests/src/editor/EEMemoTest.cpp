@@ -487,6 +487,63 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
   }
 }
 
+// Breakpoints and the executing line are marks of their lines: one breakpoint a line, kept apart
+// from the comparison's marks; a click on the breakpoint margin reports the line and its mark.
+TEST_F(EEMemoTest, BreakpointsAndTheExecutingLineAreMarksOfTheirLines)
+{
+  FMemo->SetText("a\nb\nc\nd");
+  EXPECT_FALSE(FMemo->IsDebuggingEnabled());
+  FMemo->SetDebuggingEnabled(true);
+  EXPECT_TRUE(FMemo->IsDebuggingEnabled());
+  const struct {
+    int64_t Line;
+    TEEBreakPointType Type;
+  } marks[] = {{0, bptNormal}, {1, bptSuccess}, {2, bptError}, {3, bptDisabled}, {1, bptError}};
+  for (const auto& m : marks) {
+    FMemo->SetDebuggingBreakPoint(m.Line, m.Type);
+    EXPECT_EQ(FMemo->GetDebuggingBreakPoint(m.Line), m.Type) << m.Line;
+  }
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(1), bptError) << "a line holds one breakpoint";
+  FMemo->SetDebuggingExecutingLine(2);
+  FMemo->SetDebuggingExecutingLine(3);
+  const auto executing = [this](int64_t line) {
+    return (LibEE::eeSendMessage(FMemo->EditorKey(), SciMarkerGet, line, 0) & (1 << 15)) != 0;
+  };
+  EXPECT_FALSE(executing(2)) << "one executing line";
+  EXPECT_TRUE(executing(3));
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(3), bptDisabled) << "the executing line keeps its breakpoint";
+
+  // Comparing with another editor leaves the breakpoints, and ending the comparison too.
+  TEEMemo other;
+  other.InitEditor(nullptr);
+  other.SetText("a\nx\nc\nd");
+  FMemo->CompareText(&other);
+  FMemo->DisableCompareText(&other);
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(0), bptNormal);
+
+  FMemo->RemoveDebuggingBreakPoint(0);
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(0), bptNone);
+  FMemo->UnsetDebuggingExecutingLine();
+  EXPECT_FALSE(executing(3));
+  FMemo->RemoveAllDebuggingBreakPoints();
+  for (int64_t line = 0; line < 4; ++line)
+    EXPECT_EQ(FMemo->GetDebuggingBreakPoint(line), bptNone) << line;
+
+  // A click in the margin beside line 2.
+  FMemo->SetDebuggingBreakPoint(2, bptNormal);
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  QSignalSpy clicks(FMemo, &TEEMemo::BreakPointClick);
+  const QPoint lineTwo = FMemo->GetPixelPosFromPos(FMemo->GetLineStartPos(2));
+  const auto numbers = int(LibEE::eeSendMessage(FMemo->EditorKey(), SciGetMarginWidthN, 0, 0));
+  auto* view = qobject_cast<QAbstractScrollArea*>(FMemo->EditorWidget());
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(numbers + 8, lineTwo.y() + 2));
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks.first().at(0).toLongLong(), 2);
+  EXPECT_EQ(clicks.first().at(1).value<TEEBreakPointType>(), bptNormal);
+}
+
 // The mouse moved as the user moves it: the pointer too, which the editor and its button read.
 void MoveMouse(QWidget* widget, QPoint at)
 {
