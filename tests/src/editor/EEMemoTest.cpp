@@ -1,5 +1,6 @@
 // The script editor control over the real editor library: byte positions, lexers, commands,
 // comparison, files, and how it looks in either theme.
+#include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/MessageBoxes.h"
 #include "editor/EEMemo.h"
@@ -36,6 +37,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+
+// The options as a test found them, back when it ends: reading the stored options resets their
+// defaults and the folders too, which later tests of the same run read.
+struct TKeptOptions {
+  const TDeverirOptions Options = DeverirOptions;
+  const TDeverirOptions OptionDefaults = DeverirOptionDefaults;
+  const TFolderOptions Folders = FolderOptions;
+  const TFolderOptions FolderDefaults = FolderOptionDefaults;
+  const TToolPaths Tools = ToolPaths;
+  const TDataFolders Data = DataFolders;
+  ~TKeptOptions()
+  {
+    DeverirOptions = Options;
+    DeverirOptionDefaults = OptionDefaults;
+    FolderOptions = Folders;
+    FolderOptionDefaults = FolderDefaults;
+    ToolPaths = Tools;
+    DataFolders = Data;
+  }
+};
 
 class EEMemoTest : public TEditorLibrarySuite {
 protected:
@@ -638,7 +659,7 @@ TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteC
 // from it, as the editor's own styles say.
 TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
 {
-  const TDeverirOptions saved = DeverirOptions;
+  const TKeptOptions kept;
   ReadStoredOptions();
   FMemo->SetLanguage(CodePGSQL);
   FMemo->SetText("SELECT name, total\nFROM orders");
@@ -656,12 +677,11 @@ TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
     return QImage();
   });
   EXPECT_NE(papers[0], papers[1]);
-  DeverirOptions = saved;
 }
 
 TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
 {
-  const TDeverirOptions saved = DeverirOptions;
+  const TKeptOptions kept;
   ReadStoredOptions();
   const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/editor"_s;
   QDir().mkpath(folder);
@@ -709,7 +729,6 @@ TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
     }
     EXPECT_NE(pictures[0], pictures[1]) << sample.name;
   }
-  DeverirOptions = saved;
 }
 
 } // namespace
@@ -729,8 +748,7 @@ QWidget* EditorViewport(QWidget* host)
 // editor's background as text must: read from a picture of the editor, one kind per line.
 TEST_F(EEMemoTest, TheDefaultSyntaxColoursAreReadableInBothThemes)
 {
-  const TDeverirOptions saved = DeverirOptions;
-  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  const TKeptOptions kept;
   ReadStoredOptions();
   const QStringList kinds = {u"keyword"_s, u"comment"_s, u"string"_s, u"number"_s, u"common"_s};
   const QByteArray text = "SELECT\n-- a note\n'a text'\n42\ntotal";
