@@ -32,6 +32,15 @@ constexpr int MatchedIdentifierIndicator = 5;
 constexpr int SelectedIdentifierIndicator = 6;
 constexpr int CompareCharIndicator = 4;
 constexpr int CompareRowMarker = 20;
+// The breakpoint margin and its marks: one per breakpoint type from 1 (normal) to 4 (disabled),
+// and the executing line's arrow and band.
+constexpr int BreakPointMargin = 1;
+constexpr int BreakPointMarginWidth = 16;
+constexpr int FirstBreakPointMarker = 10;
+constexpr int BreakPointTypes = 4;
+constexpr int ExecutingArrowMarker = 14;
+constexpr int ExecutingLineMarker = 15;
+constexpr int BreakPointMarkerMask = ((1 << BreakPointTypes) - 1) << FirstBreakPointMarker;
 // How long the mouse rests before the library reports what lies under it; the program adds its
 // own delay before it shows anything.
 constexpr int HoverDwellMs = 100;
@@ -224,6 +233,33 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
   FFont.setStyleHint(QFont::Monospace);
   FFont.setPointSize(10);
   ApplyLexer();
+  const QColor breakPointColors[BreakPointTypes] = {QColor(0xd0, 0x30, 0x30), QColor(0x30, 0xa0, 0x40),
+                                                    QColor(0xe0, 0x80, 0x20), QColor(0x90, 0x90, 0x90)};
+  for (int type = 0; type < BreakPointTypes; ++type) {
+    scintilla->Send(QsciScintillaBase::SCI_MARKERDEFINE, FirstBreakPointMarker + type, QsciScintillaBase::SC_MARK_CIRCLE);
+    scintilla->Send(QsciScintillaBase::SCI_MARKERSETBACK, FirstBreakPointMarker + type,
+                    ScintillaColor(breakPointColors[type]));
+    scintilla->Send(QsciScintillaBase::SCI_MARKERSETFORE, FirstBreakPointMarker + type,
+                    ScintillaColor(breakPointColors[type]));
+  }
+  scintilla->Send(QsciScintillaBase::SCI_MARKERDEFINE, ExecutingArrowMarker, QsciScintillaBase::SC_MARK_SHORTARROW);
+  scintilla->Send(QsciScintillaBase::SCI_MARKERSETBACK, ExecutingArrowMarker, ScintillaColor(QColor(0xf0, 0xc0, 0x20)));
+  scintilla->Send(QsciScintillaBase::SCI_MARKERDEFINE, ExecutingLineMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
+  scintilla->Send(QsciScintillaBase::SCI_MARKERSETBACK, ExecutingLineMarker, ScintillaColor(QColor(0xff, 0xf2, 0xb0)));
+  scintilla->Send(QsciScintillaBase::SCI_SETMARGINTYPEN, BreakPointMargin, QsciScintillaBase::SC_MARGIN_SYMBOL);
+  scintilla->Send(QsciScintillaBase::SCI_SETMARGINMASKN, BreakPointMargin,
+                  BreakPointMarkerMask | (1 << ExecutingArrowMarker));
+  scintilla->Send(QsciScintillaBase::SCI_SETMARGINSENSITIVEN, BreakPointMargin, 1);
+  const auto reportClick = [this](int event, int margin, int line) {
+    if (margin != BreakPointMargin)
+      return;
+    const TEEBreakPointEventData data{line, BreakPoint(line)};
+    Deliver(event, &data);
+  };
+  connect(scintilla, &QsciScintilla::marginClicked, this,
+          [reportClick](int margin, int line, Qt::KeyboardModifiers) { reportClick(7, margin, line); });
+  connect(scintilla, &QsciScintilla::marginRightClicked, this,
+          [reportClick](int margin, int line, Qt::KeyboardModifiers) { reportClick(8, margin, line); });
   connect(scintilla, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
@@ -858,7 +894,7 @@ void ApplyMarks(TScintilla* sci, const TSideMarks& side, const QList<QByteArray>
   sci->Send(QsciScintillaBase::SCI_INDICSETUNDER, CompareCharIndicator, 1);
   sci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, CompareCharIndicator);
   sci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, sci->Send(QsciScintillaBase::SCI_GETLENGTH));
-  sci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+  sci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, CompareRowMarker);
   sci->Send(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
   sci->Send(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
   for (size_t line = 0; line < side.Marks.size(); ++line) {
@@ -940,11 +976,66 @@ void TEditor::RefreshCompare()
              rightDark ? rc.TrgCharDark : rc.TrgChar);
 }
 
+void TEditor::SetDebuggingEnabled(bool enabled)
+{
+  if (FSci)
+    FSci->Send(QsciScintillaBase::SCI_SETMARGINWIDTHN, BreakPointMargin, enabled ? BreakPointMarginWidth : 0);
+}
+
+bool TEditor::DebuggingEnabled() const
+{
+  return FSci && FSci->Send(QsciScintillaBase::SCI_GETMARGINWIDTHN, BreakPointMargin) > 0;
+}
+
+int32_t TEditor::BreakPoint(int64_t line) const
+{
+  const int64_t marks = FSci ? FSci->Send(QsciScintillaBase::SCI_MARKERGET, line) : 0;
+  for (int type = 0; type < BreakPointTypes; ++type)
+    if (marks & (int64_t(1) << (FirstBreakPointMarker + type)))
+      return type + 1;
+  return 0;
+}
+
+void TEditor::SetBreakPoint(int64_t line, int32_t type)
+{
+  if (!FSci)
+    return;
+  for (int marker = FirstBreakPointMarker; marker < FirstBreakPointMarker + BreakPointTypes; ++marker)
+    FSci->Send(QsciScintillaBase::SCI_MARKERDELETE, line, marker);
+  if (type >= 1 && type <= BreakPointTypes)
+    FSci->Send(QsciScintillaBase::SCI_MARKERADD, line, FirstBreakPointMarker + type - 1);
+}
+
+void TEditor::RemoveAllBreakPoints()
+{
+  if (!FSci)
+    return;
+  for (int marker = FirstBreakPointMarker; marker < FirstBreakPointMarker + BreakPointTypes; ++marker)
+    FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, marker);
+}
+
+void TEditor::SetExecutingLine(int64_t line)
+{
+  UnsetExecutingLine();
+  if (!FSci)
+    return;
+  FSci->Send(QsciScintillaBase::SCI_MARKERADD, line, ExecutingArrowMarker);
+  FSci->Send(QsciScintillaBase::SCI_MARKERADD, line, ExecutingLineMarker);
+}
+
+void TEditor::UnsetExecutingLine()
+{
+  if (!FSci)
+    return;
+  FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, ExecutingArrowMarker);
+  FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, ExecutingLineMarker);
+}
+
 void TEditor::ClearCompareMarks()
 {
   if (!FSci)
     return;
-  FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+  FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, CompareRowMarker);
   FSci->Send(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
   FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, CompareCharIndicator);
   FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, Length());

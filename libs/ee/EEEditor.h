@@ -122,6 +122,16 @@ public:
   void SetUseHighlighting(bool use);
   void SetColor(int colorType, const QColor& color);
   void SetBackground(const QColor& color);
+  // The breakpoint margin: shown while debugging is on; a click or right-click on it is reported
+  // as event 7 or 8 with the line and its mark. A line holds at most one breakpoint mark
+  // (TEEBreakPointType) and one executing-line mark.
+  void SetDebuggingEnabled(bool enabled);
+  bool DebuggingEnabled() const;
+  int32_t BreakPoint(int64_t line) const;
+  void SetBreakPoint(int64_t line, int32_t type);
+  void RemoveAllBreakPoints();
+  void SetExecutingLine(int64_t line);
+  void UnsetExecutingLine();
   void SetFont(const QString& family, int pointSize);
   TEEColorType ColorTypeAt(int64_t position);
 

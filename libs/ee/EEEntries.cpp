@@ -231,6 +231,46 @@ void EeSetUseTabCharacter(TDeverirHandle editor, uint8_t value) { Send(editor, S
 
 void EeSetTabWidth(TDeverirHandle editor, int32_t value) { Send(editor, Sci::SCI_SETTABWIDTH, std::max(value, 1)); }
 
+void EeSetDebuggingEnabled(TDeverirHandle editor, uint8_t value)
+{
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetDebuggingEnabled(value != 0); });
+}
+
+uint8_t EeIsDebuggingEnabled(TDeverirHandle editor)
+{
+  return OnEditor<uint8_t>(editor, 0, [](TEditor& e, TScintilla&) { return e.DebuggingEnabled(); });
+}
+
+void EeSetDebuggingExecutingLine(TDeverirHandle editor, int64_t line)
+{
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetExecutingLine(line); });
+}
+
+void EeUnsetDebuggingExecutingLine(TDeverirHandle editor)
+{
+  OnEditor(editor, [](TEditor& e, TScintilla&) { e.UnsetExecutingLine(); });
+}
+
+int32_t EeGetDebuggingBreakPoint(TDeverirHandle editor, int64_t line)
+{
+  return OnEditor<int32_t>(editor, 0, [&](TEditor& e, TScintilla&) { return e.BreakPoint(line); });
+}
+
+void EeSetDebuggingBreakPoint(TDeverirHandle editor, int64_t line, int32_t breakPointType)
+{
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetBreakPoint(line, breakPointType); });
+}
+
+void EeRemoveDebuggingBreakPoint(TDeverirHandle editor, int64_t line)
+{
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetBreakPoint(line, 0); });
+}
+
+void EeRemoveAllDebuggingBreakPoints(TDeverirHandle editor)
+{
+  OnEditor(editor, [](TEditor& e, TScintilla&) { e.RemoveAllBreakPoints(); });
+}
+
 uint8_t EeIsShowLineNumber(TDeverirHandle editor) { return Send(editor, Sci::SCI_GETMARGINWIDTHN, 0) > 0; }
 
 void EeSetShowLineNumber(TDeverirHandle editor, uint8_t value)

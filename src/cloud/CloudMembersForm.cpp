@@ -10,10 +10,10 @@
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
+#include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,14 +23,16 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int AddPanelHeight = 160;
+constexpr int CompletionPopupDelay = 200;
 constexpr int AnimationSteps = 8;
 
 QString Joined(const QStringList& messages) { return messages.join(u'\n'); }
@@ -109,13 +111,12 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   FEEMembersInfo->setFrameShape(QFrame::NoFrame);
   FEEMembersInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FEEMembersInfo->installEventFilter(this);
-  FCodeCompleteListBox = new QCompleter(new QStringListModel(this), this);
-  FCodeCompleteListBox->setCaseSensitivity(Qt::CaseInsensitive);
-  FCodeCompleteListBox->setFilterMode(Qt::MatchContains);
-  FCodeCompleteListBox->setWidget(FEEMembersInfo);
-  connect(FCodeCompleteListBox, qOverload<const QString&>(&QCompleter::activated), this,
-          &TDeverirSyncManageProjectMembersForm::InsertCompletion);
-  connect(FEEMembersInfo, &QPlainTextEdit::textChanged, this, &TDeverirSyncManageProjectMembersForm::CompleteTypedWord);
+  // The word being typed completes from the users the service offers, one entry after another.
+  FCodeCompleteListBox = new TCodeCompleteListBox(this);
+  FCodeCompleteListBox->SetMemo(std::make_unique<TPlainTextCompleteTarget>(FEEMembersInfo));
+  FCodeCompleteListBox->SetPopupDelay(CompletionPopupDelay);
+  FCodeCompleteListBox->TextDelimiters = u" ,;\t\r\n"_s;
+  FCodeCompleteListBox->MatchContain = true;
   auto* memoLayout = new QVBoxLayout(FEEMembersInfoBorder);
   memoLayout->setContentsMargins(1, 1, 1, 1);
   memoLayout->addWidget(FEEMembersInfo);
@@ -297,45 +298,9 @@ void TDeverirSyncManageProjectMembersForm::MembersStep(bool fetched, const QList
 
 void TDeverirSyncManageProjectMembersForm::CandidatesStep(const QList<STCloudProjectMemberCandidateInfo>& candidates)
 {
-  QStringList userIDs;
+  FCodeCompleteListBox->ItemListClearAndFreeAll();
   for (const STCloudProjectMemberCandidateInfo& candidate : candidates)
-    userIDs.append(candidate.userID);
-  static_cast<QStringListModel*>(FCodeCompleteListBox->model())->setStringList(userIDs);
-}
-
-QTextCursor TDeverirSyncManageProjectMembersForm::WordAtCursor() const
-{
-  QTextCursor cursor = FEEMembersInfo->textCursor();
-  const QString text = FEEMembersInfo->toPlainText();
-  int start = cursor.position();
-  while (start > 0 && !QStringView(u" ,;\t\r\n\u2029").contains(text.at(start - 1)))
-    --start;
-  cursor.setPosition(start, QTextCursor::KeepAnchor);
-  return cursor;
-}
-
-void TDeverirSyncManageProjectMembersForm::CompleteTypedWord()
-{
-  const QString word = WordAtCursor().selectedText();
-  if (word.isEmpty() || !FEEMembersInfo->isVisible()) {
-    FCodeCompleteListBox->popup()->hide();
-    return;
-  }
-  FCodeCompleteListBox->setCompletionPrefix(word);
-  if (FCodeCompleteListBox->completionCount() == 0) {
-    FCodeCompleteListBox->popup()->hide();
-    return;
-  }
-  QRect at = FEEMembersInfo->cursorRect();
-  at.setWidth(GetScaledValue(260));
-  FCodeCompleteListBox->complete(at);
-}
-
-void TDeverirSyncManageProjectMembersForm::InsertCompletion(const QString& userID)
-{
-  QTextCursor cursor = WordAtCursor();
-  cursor.insertText(userID);
-  FEEMembersInfo->setTextCursor(cursor);
+    FCodeCompleteListBox->AddCustomItem(candidate.userID);
 }
 
 void TDeverirSyncManageProjectMembersForm::FinalStep()
@@ -455,7 +420,11 @@ void TDeverirSyncManageProjectMembersForm::btApplyClick()
   }
   if (FMode != fmAdd)
     return;
-  const QStringList userIDs = SplitCommaText(FEEMembersInfo->toPlainText());
+  // A chosen completion ends its entry with ", ": that end asks for no further address.
+  QString entered = FEEMembersInfo->toPlainText();
+  if (entered.endsWith(u", "_s))
+    entered.chop(2);
+  const QStringList userIDs = SplitCommaText(entered);
   if (const QString problem = EnteredUserIDListProblem(userIDs); !problem.isEmpty()) {
     FEEMembersInfo->setFocus();
     WShowWarning(problem);

@@ -10,15 +10,14 @@
 #include "forms/BaseForm.h"
 #include "model/NotificationHandlers.h"
 
-#include <QTextCursor>
 #include <QTimer>
 
 class QComboBox;
-class QCompleter;
 class QFrame;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
+class TCodeCompleteListBox;
 class QPushButton;
 
 enum TManageProjectMembersFormMode { fmDefault, fmAdd, fmEdit, fmLoadingThenAdd };
@@ -48,7 +47,7 @@ public:
   QPushButton* btApply = nullptr;
   QPushButton* btClose = nullptr;
   // Offers the candidates whose user ID holds the word being typed in the addresses.
-  QCompleter* FCodeCompleteListBox = nullptr;
+  TCodeCompleteListBox* FCodeCompleteListBox = nullptr;
 
   // Escape works the close button, which leaves edit and add mode before it closes.
   void reject() override;
@@ -72,9 +71,6 @@ private:
   void MembersStep(bool fetched, const QList<STCloudProjectMemberInfo>& members, bool canModify, const QString& message);
   void CandidatesStep(const QList<STCloudProjectMemberCandidateInfo>& candidates);
   // The typed word at the cursor, from the last separator (blank, comma, semicolon) on.
-  QTextCursor WordAtCursor() const;
-  void CompleteTypedWord();
-  void InsertCompletion(const QString& userID);
   void FinalStep();
   void UserAvatarsFetched(const QStringList& userUUIDs);
   bool CanModifyMembers() const;

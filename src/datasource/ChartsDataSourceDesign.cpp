@@ -3607,8 +3607,8 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
                           node, sql, names);
   // The snippets of the workspace's project complete in the editor.
-  FSnippetProject = CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FWorkspaceDesignFormHandle);
-  FQueryForm->Editor()->SetSnippetProject(FSnippetProject, FFormID);
+  FQueryForm->Editor()->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FWorkspaceDesignFormHandle),
+                                          FFormID);
   // The lists go onto their pages before the editor shows, so that they never show beside it.
   ShowEditorPages(FQueryForm->SnippetManagerFrame(), FQueryForm->ParameterPanel());
   AddEditorToCentre(FCentre, FQueryForm, FPaneWidths);
@@ -3763,8 +3763,8 @@ void TChartsDataSourceDesignForm::ApplyQuery()
 
 void TChartsDataSourceDesignForm::ReloadSnippets(TDeverirHandle project)
 {
-  if (FQueryForm && project && project == FSnippetProject)
-    FQueryForm->Editor()->SetSnippetProject(project, FFormID);
+  if (FQueryForm && project)
+    FQueryForm->Editor()->ReloadSnippets(project);
 }
 
 void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QString& sql)

@@ -770,8 +770,6 @@ private:
   // The diagram with the preview, or the query pane.
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
-  // The project whose snippets the query editor offers.
-  TDeverirHandle FSnippetProject = 0;
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> FPipelineEditor;
   // The close to resume once the save asked for on closing was taken.
   std::function<void()> FCloseAfterSave;

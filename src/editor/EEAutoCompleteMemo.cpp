@@ -1,9 +1,11 @@
 #include "editor/EEAutoCompleteMemo.h"
 
+#include "core/DeverirEvent.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
+#include "engine/CCMongoScripts.h"
 #include "engine/LibEE.h"
 #include "forms/BaseForm.h"
 #include "forms/InputBox.h"
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -192,21 +195,99 @@ void TEEAutoCompleteMemo::SessionStartedDefault(const QByteArray& trigger, bool 
   NotifySessionStarted(trigger);
 }
 
-// MongoDB scripts complete members after "." and operators after "$" from the library's member
-// lists; the script parser that names a member's owner is not available here, so a "." offers
-// no member list.
+namespace {
+
+constexpr int DotFetchWaitMs = 3000;
+
+// The library's member list of what a MongoDB expression evaluates to; 0 for none.
+int64_t MongoMemberList(int32_t parsedType)
+{
+  if (parsedType == 1 || parsedType == 2 || (parsedType >= 4 && parsedType <= 12))
+    return 699 + parsedType;
+  if (parsedType == 13)
+    return 733;
+  if (parsedType >= 14 && parsedType <= 34)
+    return 698 + parsedType;
+  if (parsedType == 36)
+    return 735;
+  if (parsedType == 37)
+    return 734;
+  return 0;
+}
+
+} // namespace
+
+// MongoDB scripts complete members after "." from the library's list for what the expression
+// before it is (a database's also offers its collections) and operators after "$".
 void TEEAutoCompleteMemo::SessionStartedMongoDB(const QByteArray& trigger)
 {
-  if (trigger == "$")
+  if (trigger == "$") {
     LibEE::eeSetStaticKeywordListVisibility(Handle(), 736, true);
-  else if (trigger != ".")
+  } else if (trigger == ".") {
+    TCCMongoParsedParent parent;
+    const QByteArray text = GetText();
+    // A script that cannot be read there offers no member list.
+    if (!text.isEmpty() && ParseMongoScriptParent(text, GetCurrentPosition(), parent) &&
+        parent.ParentType == MongoParsedTypeDB) {
+      const QByteArray database = parent.DBName.isEmpty() && !parent.DBNameIdentified ? FSchemaName : parent.DBName;
+      if (!database.isEmpty())
+        FetchDotIdentifiers(database, {}, {});
+    }
+    if (const int64_t list = MongoMemberList(parent.ParentType))
+      LibEE::eeSetStaticKeywordListVisibility(Handle(), list, true);
+  } else {
     return;
+  }
   for (const int64_t list : {int64_t(1), int64_t(2)})
     LibEE::eeSetStaticKeywordListVisibility(Handle(), list, false);
   for (const int64_t list : {EEIdentifierList, EESnippetList, EEParameterList})
     LibEE::eeSetDynamicKeywordListVisibility(Handle(), list, false);
   FIsAutoCompleteListFiltered = true;
   NotifySessionStarted(trigger);
+}
+
+void TEEAutoCompleteMemo::SetAutoCompleteCatalogSchema(const QString& catalog, const QString& schema)
+{
+  FCatalogName = catalog.toUtf8();
+  FSchemaName = schema.toUtf8();
+}
+
+int32_t TEEAutoCompleteMemo::FetchDotIdentifiers(const QByteArray& parentName, const QByteArray& grandParentName,
+                                                 const QByteArray& greatGrandParentName)
+{
+  if (!FScopeHolderHandle)
+    return 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TDeverirHandle builder = LibEE::eeCreateKeywordBuilder();
+  const TIdentifierCallback callback = LibEE::eeGetIdentifierCallback();
+  const auto obtain = [&] {
+    return CCDeverir->idCacheObtainIdentifiers(FScopeHolderHandle, parentName, grandParentName, greatGrandParentName,
+                                               0, callback, reinterpret_cast<void*>(builder));
+  };
+  int32_t result = obtain();
+  if (result == 0 && DeverirThreadCenter) {
+    // The worker owns what it reads; a late one finds the wait over and only fills the cache.
+    auto fetched = std::make_shared<TDeverirEvent>(TEventReset::Manual, false);
+    DeverirThreadCenter->StartThread([fetched, scope = FScopeHolderHandle, schema = FSchemaName, parentName,
+                                      grandParentName] {
+      // The parent taken as a schema and as a table of the current schema, or as a table of
+      // the grandparent.
+      const TDeverirHandle holder = CCDeverir->idCacheObtainFetchHolder(scope, true);
+      if (holder && grandParentName.isEmpty()) {
+        CCDeverir->idCacheFetchSchemaIdentifiers(holder, parentName);
+        CCDeverir->idCacheFetchFields(holder, schema, parentName);
+      } else if (holder) {
+        CCDeverir->idCacheFetchFields(holder, grandParentName, parentName);
+      }
+      fetched->SetEvent();
+    });
+    fetched->WaitFor(DotFetchWaitMs);
+    result = obtain();
+  }
+  DiscardDynamicKeywordList(EEDotIdentifierList);
+  LibEE::eeSetDynamicKeywordList(Handle(), builder, EEDotIdentifierList);
+  QApplication::restoreOverrideCursor();
+  return result;
 }
 
 // Redis commands complete only as the first word of a line.

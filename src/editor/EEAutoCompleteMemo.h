@@ -124,6 +124,16 @@ public:
   void FetchIdentifiers_Async_FormID(TDeverirHandle scopeHandle, std::function<void(bool)> onFetchComplete,
                                      uint32_t parentFormID);
   TDeverirHandle ScopeHolderHandle() const { return FScopeHolderHandle; }
+  // The catalog and schema completion starts from; a MongoDB "db." offers the schema's
+  // collections.
+  void SetAutoCompleteCatalogSchema(const QString& catalog, const QString& schema);
+  QByteArray CatalogName() const { return FCatalogName; }
+  QByteArray SchemaName() const { return FSchemaName; }
+  // Puts the cached identifiers under the parent (of a grandparent, …) into list 100002, the
+  // cache filled first when it holds none (waiting at most three seconds); the number the cache
+  // gave. Nothing without a scope.
+  int32_t FetchDotIdentifiers(const QByteArray& parentName, const QByteArray& grandParentName,
+                              const QByteArray& greatGrandParentName);
 
   // Called by the workers on the main thread.
   int64_t ChangedPosition();
@@ -162,6 +172,8 @@ private:
   TAutoCompleteGetImageIndexEvent FAutoCompleteGetImageIndex;
   QByteArray FAutoCompleteParentInfo;
   bool FIsAutoCompleteListFiltered = false;
+  QByteArray FCatalogName;
+  QByteArray FSchemaName;
   std::function<bool(const QByteArray&)> FShouldAutoCompleteStart;
   std::function<void(const QByteArray&)> FOnAutoCompleteSessionStarted;
   std::function<void()> FOnAutoCompleteSessionEnded;

@@ -5,8 +5,12 @@
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
 #include "model/CMSnippet.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 
 #include <QClipboard>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -43,10 +47,23 @@ QByteArray TakeLibraryString(char* text)
 
 } // namespace
 
+namespace {
+
+constexpr int CopyButtonSize = 24;
+constexpr int CopyButtonInset = 4;
+
+} // namespace
+
 TEEMemo::TEEMemo()
 {
   setFocusPolicy(Qt::StrongFocus);
   FCompareTextColorInfo_Single = LibEE::eeCreateCompareColorInfo();
+  FCopyToClipboardButton = new TCopyToClipboardButton(this);
+  FCopyToClipboardButton->SetRefControl(this, [this] { return QString::fromUtf8(GetText()); });
+  FCopyToClipboardButton->SetUseBorder(true);
+  FCopyToClipboardButton->SetNormalColor(ThemeQColor(TThemeColor::Window));
+  FCopyToClipboardButton->SetBorderColor(ThemeQColor(TThemeColor::BorderFocused));
+  FCopyToClipboardButton->hide();
 }
 
 TEEMemo::~TEEMemo()
@@ -108,8 +125,44 @@ void TEEMemo::ApplyThemeColors()
 void TEEMemo::changeEvent(QEvent* event)
 {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::StyleChange && FEEHandle)
-    ApplyThemeColors();
+  if (event->type() == QEvent::StyleChange) {
+    FCopyToClipboardButton->SetBorderColor(ThemeQColor(TThemeColor::BorderFocused));
+    if (FEEHandle)
+      ApplyThemeColors();
+  }
+}
+
+void TEEMemo::enterEvent(QEnterEvent* event)
+{
+  QWidget::enterEvent(event);
+  if (!FCopyFeatureEnabled || !FCopyToClipboardButton->isHidden())
+    return;
+  PlaceCopyButton();
+  FCopyToClipboardButton->UpdateStatus(false);
+  FCopyToClipboardButton->show();
+  FCopyToClipboardButton->raise();
+}
+
+void TEEMemo::leaveEvent(QEvent* event)
+{
+  QWidget::leaveEvent(event);
+  // Moving onto the button keeps it: it lies inside the editor.
+  if (FCopyFeatureEnabled && !FCopyToClipboardButton->isHidden() && !rect().contains(mapFromGlobal(QCursor::pos())))
+    FCopyToClipboardButton->hide();
+}
+
+void TEEMemo::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  PlaceCopyButton();
+}
+
+void TEEMemo::PlaceCopyButton()
+{
+  const int size = ScaleValue(this, CopyButtonSize);
+  const int inset = ScaleValue(this, CopyButtonInset);
+  FCopyToClipboardButton->setFixedSize(size, size);
+  FCopyToClipboardButton->move(width() - size - inset, inset);
 }
 
 void TEEMemo::EnsureEditor()
@@ -521,8 +574,29 @@ void TEEMemo::SetStyleIDColor(const QByteArray& styleID, QColor color, const QSt
   LibEE::eeSetStyleIDColor(Handle(), styleID.constData(), color.rgba(), tag.toUtf8().constData());
 }
 
+// ---- Debugging marks ----
+
+bool TEEMemo::IsDebuggingEnabled() { return LibEE::eeIsDebuggingEnabled(Handle()); }
+void TEEMemo::SetDebuggingEnabled(bool value) { LibEE::eeSetDebuggingEnabled(Handle(), value); }
+void TEEMemo::SetDebuggingExecutingLine(int64_t line) { LibEE::eeSetDebuggingExecutingLine(Handle(), line); }
+void TEEMemo::UnsetDebuggingExecutingLine() { LibEE::eeUnsetDebuggingExecutingLine(Handle()); }
+
+TEEBreakPointType TEEMemo::GetDebuggingBreakPoint(int64_t line)
+{
+  return static_cast<TEEBreakPointType>(LibEE::eeGetDebuggingBreakPoint(Handle(), line));
+}
+
+void TEEMemo::SetDebuggingBreakPoint(int64_t line, TEEBreakPointType breakPointType)
+{
+  LibEE::eeSetDebuggingBreakPoint(Handle(), line, breakPointType);
+}
+
+void TEEMemo::RemoveDebuggingBreakPoint(int64_t line) { LibEE::eeRemoveDebuggingBreakPoint(Handle(), line); }
+void TEEMemo::RemoveAllDebuggingBreakPoints() { LibEE::eeRemoveAllDebuggingBreakPoints(Handle()); }
+
 void TEEMemo::SetBackgroundColor(QColor color)
 {
+  FCopyToClipboardButton->SetNormalColor(color);
   LibEE::eeSetBackgroundColor(Handle(), Red(color), Green(color), Blue(color));
 }
 

@@ -13,6 +13,7 @@
 
 class QIODevice;
 class TCMSnippet;
+class TCopyToClipboardButton;
 
 enum TEEBreakPointType : int32_t { bptNone, bptNormal, bptSuccess, bptError, bptDisabled };
 
@@ -119,6 +120,11 @@ public:
   void SetUseMultipleSelection(bool value);
   bool Modified() const { return FModified; }
   void SetModified(bool value) { FModified = value; }
+  // The copy button shows in the top right corner while the mouse is over the editor and copies
+  // the whole text; off at first.
+  bool CopyFeatureEnabled() const { return FCopyFeatureEnabled; }
+  void SetCopyFeatureEnabled(bool value) { FCopyFeatureEnabled = value; }
+  TCopyToClipboardButton* CopyToClipboardButton() const { return FCopyToClipboardButton; }
   bool EscapeModalFormFeatureEnabled() const { return FEscapeModalFormFeatureEnabled; }
   void SetEscapeModalFormFeatureEnabled(bool value) { FEscapeModalFormFeatureEnabled = value; }
 
@@ -256,6 +262,17 @@ public:
   void SetHighlightingWordsInRange(const QString& searchText, int64_t startPos, int64_t endPos, int64_t colorID);
   void ClearHighlight(int64_t colorID);
 
+  // Debugging marks: the breakpoint margin (its clicks come as BreakPointClick and
+  // BreakPointRightClick), each line's breakpoint and the executing line. Lines count from 0.
+  bool IsDebuggingEnabled();
+  void SetDebuggingEnabled(bool value);
+  void SetDebuggingExecutingLine(int64_t line);
+  void UnsetDebuggingExecutingLine();
+  TEEBreakPointType GetDebuggingBreakPoint(int64_t line);
+  void SetDebuggingBreakPoint(int64_t line, TEEBreakPointType breakPointType);
+  void RemoveDebuggingBreakPoint(int64_t line);
+  void RemoveAllDebuggingBreakPoints();
+
   // Comparison with another editor, side by side.
   void CompareText(TEEMemo* other);
   void DisableCompareText(TEEMemo* other);
@@ -302,8 +319,13 @@ protected:
   TDeverirHandle Handle();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // At the top right corner, 4 pixels in.
+  void PlaceCopyButton();
   template <typename Work>
   void WithReadOnlyLifted(Work work);
   void SetHighlighting(TDeverirHandle list, int64_t colorID, bool replace);
@@ -318,4 +340,6 @@ private:
   int64_t FSelLength = 0;
   bool FModified = false;
   bool FEscapeModalFormFeatureEnabled = false;
+  bool FCopyFeatureEnabled = false;
+  TCopyToClipboardButton* FCopyToClipboardButton = nullptr;
 };

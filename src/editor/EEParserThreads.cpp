@@ -1,16 +1,19 @@
 #include "editor/EEParserThreads.h"
 
 #include "core/DeverirOptions.h"
+#include "core/HexTexts.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "engine/CCDeverir.h"
+#include "engine/CCMongoScripts.h"
 #include "engine/LibEE.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <chrono>
+#include <optional>
 #include <limits>
 
 namespace {
@@ -23,6 +26,8 @@ bool HasParser(TCCConnType connType)
 }
 
 constexpr int64_t SnapshotWaitMs = 10000;
+// The word type of a variable a MongoDB script declares.
+constexpr int32_t ScriptVariableWordType = 20;
 constexpr int64_t IdleWaitMs = 1000;
 
 // Waits on the main thread for an event while running what workers queue for it, so that a
@@ -108,6 +113,12 @@ bool TParserThread::RunPass()
   DeverirThreadCenter->Queue([this] { SnapshotStep(); });
   if (!FFetchedEvent.WaitFor(SnapshotWaitMs))
     return true;
+  if (FParserConnType == ccMONGODB) {
+    CollectScriptVariables();
+    FAbortCurrentPass = false;
+    FParsedEvent.SetEvent();
+    return true;
+  }
   bool settled = true;
   {
     std::lock_guard text(FSQLLock);
@@ -138,6 +149,27 @@ bool TParserThread::RunPass()
   if (settled)
     FParsedEvent.SetEvent();
   return settled;
+}
+
+void TParserThread::CollectScriptVariables()
+{
+  std::optional<QList<TEEAutoCompleteKeyword>> variables;
+  {
+    std::lock_guard text(FSQLLock);
+    const QByteArray md5 = Md5HexOfAnsiString(FSQL);
+    if (md5 != FScriptVariablesMD5) {
+      FScriptVariablesMD5 = md5;
+      variables.emplace();
+      for (const QByteArray& name : MongoScriptVariables(FSQL))
+        variables->append({ScriptVariableWordType, name, name, {}, {}, {}, {}});
+    }
+  }
+  // Handed over once the text is free again: the main thread may be waiting for it.
+  if (variables)
+    DeverirThreadCenter->Synchronize([this, &variables] {
+      if (!Terminated())
+        FEEMemo->AddAutoCompleteKeywords(EEParameterList, *variables);
+    });
 }
 
 void TParserThread::TakeSnapshot(bool fromStart)

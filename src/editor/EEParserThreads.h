@@ -51,6 +51,8 @@ private:
   bool RunPass();
   void SnapshotStep();
   void ResultStep();
+  // A MongoDB script's declared variables become list 100004, only when the script changed.
+  void CollectScriptVariables();
   // Copies the editor's text and its first changed position into the snapshot.
   void TakeSnapshot(bool fromStart);
   void PulseLoopStart();
@@ -78,6 +80,8 @@ private:
   QByteArray FSQL;
   // The first position changed since the last parse: 0 parses from the start, -1 nothing changed.
   int64_t FIncrParsePos = -1;
+  // The MD5 hex text of the last script whose variables were collected.
+  QByteArray FScriptVariablesMD5;
 };
 
 class TFetchIdentifiersThread : public TDeverirThread {

@@ -160,6 +160,11 @@ public:
     FSnippets->PrepareShow();
     FSnippets->ReloadSnippets();
   }
+  void ReloadSnippets(TDeverirHandle project) override
+  {
+    if (FSnippets && FSnippets->GetProject() && FSnippets->GetProject()->FCCHandle == project)
+      FSnippets->ReloadSnippets();
+  }
   QWidget* SnippetPane() const override { return FSnippets; }
   bool CanRunCommand(TQueryEditorCommand command) const override
   {

@@ -78,6 +78,12 @@ QPixmap SnippetPicture(int index)
 
 void SetSnippetConflictBox(TSnippetConflictBox box) { ConflictBox() = std::move(box); }
 
+void ShowSnippetConflictBox(QWidget* owner, TDeverirHandle object)
+{
+  if (ConflictBox())
+    ConflictBox()(owner, object);
+}
+
 const QList<TSnippetDatabaseType>& SnippetDatabaseTypes()
 {
   using namespace ImageIndex32x32;
@@ -631,8 +637,7 @@ void TSnippetDesignForm::OnDeverirCloudSaveFileConflict(void*, const QString&, T
 // the dialog saved: it closes as saved.
 void TSnippetDesignForm::ResolveConflict(TDeverirHandle object)
 {
-  if (ConflictBox())
-    ConflictBox()(this, object);
+  ShowSnippetConflictBox(this, object);
   FCanClose = true;
   RefreshCaption();
   SetBusy(false);

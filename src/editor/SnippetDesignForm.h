@@ -53,6 +53,8 @@ QString SnippetLabelKey(const QString& shown);
 // version, modally over owner; the program's shell sets it.
 using TSnippetConflictBox = std::function<void(QWidget* owner, TDeverirHandle object)>;
 void SetSnippetConflictBox(TSnippetConflictBox box);
+// The box over owner for the object; nothing before the shell set it.
+void ShowSnippetConflictBox(QWidget* owner, TDeverirHandle object);
 
 class TSnippetDesignForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT

@@ -15,8 +15,12 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
+#include "model/CMCloud.h"
+#include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMSnippet.h"
+#include "model/LvMainColumn.h"
+#include "model/SignedInClouds.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 
@@ -43,6 +47,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int SnippetHandleRole = Qt::UserRole + 1;
+constexpr int ProjectHandleRole = TSnippetManagerFrame::ProjectHandleRole;
+constexpr int ProjectIndentRole = TSnippetManagerFrame::ProjectIndentRole;
+constexpr int ProjectIndentWidth = 16;
+constexpr int LocalProjectImage = 128;
 constexpr int32_t SnippetKeywordType = 18;
 const QString SnippetSettingsKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
 
@@ -66,6 +74,69 @@ QFont SnippetSmallFont(QFont font)
   font.setPointSizeF(font.pointSizeF() * 0.7);
   return font;
 }
+
+// The registered wrapper of a handle, created when missing, with its caches fetched.
+template <class T>
+T* FetchedWrapper(TDeverirHandle handle)
+{
+  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+  if (wrapper) {
+    const TCMReadAccess access(*wrapper);
+    wrapper->fetchProperties();
+  }
+  return wrapper;
+}
+
+void SortByOwnOrder(QList<TCMBase*>& objects)
+{
+  std::ranges::stable_sort(objects, [](TCMBase* a, TCMBase* b) { return a->compareWith(b, loNone) < 0; });
+}
+
+// The cloud's projects, in their own order.
+QList<TCMBase*> CloudProjects(TCMCloud& cloud)
+{
+  std::vector<TDeverirHandle> handles;
+  {
+    const TCMReadAccess access(cloud);
+    for (uint32_t i = 0; i < cloud.getChildrenCount(); ++i)
+      handles.push_back(cloud.getChildAtIndex(i));
+  }
+  QList<TCMBase*> projects;
+  for (const TDeverirHandle handle : handles)
+    if (TCMProject* project = FetchedWrapper<TCMProject>(handle))
+      projects.append(project);
+  SortByOwnOrder(projects);
+  return projects;
+}
+
+// A project shared by another user carries its owner's name.
+QString ProjectItemText(const TCMProject& project)
+{
+  if (project.FCloudProjectIsSharedByOthers_Cache && !project.FCloudOwnerFullName_Cache.isEmpty())
+    return project.FName_Cache + u" ("_s + project.FCloudOwnerFullName_Cache + u")"_s;
+  return project.FName_Cache;
+}
+
+QStandardItem* ProjectItem(const QString& text, TDeverirHandle handle, int image, int indent)
+{
+  auto* item = new QStandardItem(SmallCollectionIcon(image), text);
+  item->setData(QVariant::fromValue(qulonglong(handle)), ProjectHandleRole);
+  item->setData(indent, ProjectIndentRole);
+  return item;
+}
+
+// A cloud's projects stand one level in under its header.
+class TProjectItemDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->rect.setLeft(option->rect.left() + index.data(ProjectIndentRole).toInt() * ProjectIndentWidth);
+  }
+};
 
 // The tree starts the frame's own drag instead of Qt's item drag.
 class TSnippetTreeView : public QTreeView {
@@ -186,6 +257,9 @@ void TSnippetManagerFrame::BuildControls()
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   cbProjects = new QComboBox(this);
+  cbProjects->setObjectName(u"cbProjects"_s);
+  cbProjects->setModel(new QStandardItemModel(cbProjects));
+  cbProjects->setItemDelegate(new TProjectItemDelegate(cbProjects));
   cbLabels = new QComboBox(this);
   btNewSnippet = new QToolButton(this);
   btNewSnippet->setAutoRaise(true);
@@ -229,6 +303,7 @@ void TSnippetManagerFrame::BuildControls()
   layout->addLayout(searchRow);
 
   connect(beTextFilter, &QLineEdit::textChanged, this, &TSnippetManagerFrame::ApplySnippetFilter);
+  connect(cbProjects, &QComboBox::activated, this, &TSnippetManagerFrame::cbProjectsChange);
   connect(cbLabels, &QComboBox::currentIndexChanged, this, &TSnippetManagerFrame::ApplySnippetFilter);
   connect(btNewSnippet, &QToolButton::clicked, this, [this] { DesignSnippet(0, false); });
   connect(vtSnippets->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -265,8 +340,8 @@ void TSnippetManagerFrame::BuildPopupMenu()
   miRefresh = PopupSnippet->addAction(Translate(u"Refresh"_s));
   miShowDiffConnTypeSnippet->setCheckable(true);
   miShowPresetSnippet->setCheckable(true);
-  // Each popup shows what applies: a conflict never (the user's snippets belong to no cloud
-  // project), copies and moves to a project while a cloud account is signed in.
+  // Each popup shows what applies: a conflict for a cloud project's snippet in conflict, copies
+  // and moves to a project while a cloud account is signed in.
   for (QAction* cloudOnly : {miResolveConflict, miResolveConflictSeparator, miCopySnippetTo, miMoveSnippetTo})
     cloudOnly->setVisible(false);
   connect(miDesignSnippet, &QAction::triggered, this, [this] {
@@ -279,6 +354,7 @@ void TSnippetManagerFrame::BuildPopupMenu()
   });
   connect(miNewSnippet, &QAction::triggered, this, [this] { DesignSnippet(0, false); });
   connect(miDeleteSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miDeleteSnippetClick);
+  connect(miResolveConflict, &QAction::triggered, this, &TSnippetManagerFrame::miResolveConflictClick);
   connect(miRefresh, &QAction::triggered, this, &TSnippetManagerFrame::miRefreshClick);
   connect(miShowPresetSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miShowPresetSnippetClick);
   connect(miShowDiffConnTypeSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miShowDiffConnTypeSnippetClick);
@@ -313,10 +389,8 @@ void TSnippetManagerFrame::SetProject(TCMProject* project)
 
 void TSnippetManagerFrame::PrepareShow()
 {
-  // Without a cloud the local project is the only one to choose: the combo stays hidden.
-  cbProjects->clear();
-  if (FCMProject)
-    cbProjects->addItem(Translate(u"Workspace Connections"_s));
+  FillProjects();
+  // Without a signed-in cloud the project is the only one to choose: the combo stays hidden.
   cbProjects->setVisible(cbProjects->count() > 1);
   if (TCMContext* context = Context(); TSnippetCloudCopies::AnySignedIn(context))
     FCloudCopies->FetchProjects(context);
@@ -324,6 +398,48 @@ void TSnippetManagerFrame::PrepareShow()
   cbLabels->clear();
   cbLabels->addItem(Translate(u"All Labels"_s));
   cbLabels->setCurrentIndex(0);
+}
+
+void TSnippetManagerFrame::FillProjects()
+{
+  const QSignalBlocker blocker(cbProjects);
+  auto* items = static_cast<QStandardItemModel*>(cbProjects->model());
+  items->clear();
+  TCMContext* context = Context();
+  TDeverirHandle local = FCMProject ? FCMProject->FCCHandle : 0;
+  if (context) {
+    const TCMReadAccess access(*context);
+    local = context->LocalProject();
+  }
+  if (!local)
+    return;
+  items->appendRow(ProjectItem(Translate(u"Workspace Connections"_s), local, LocalProjectImage, 0));
+  QList<TCMBase*> clouds;
+  for (const TSignedInCloud& signedIn : SignedInClouds(context))
+    if (auto* cloud = FetchedWrapper<TCMCloud>(signedIn.Handle))
+      clouds.append(cloud);
+  SortByOwnOrder(clouds);
+  for (TCMBase* cloud : clouds) {
+    const QList<TCMBase*> projects = CloudProjects(*static_cast<TCMCloud*>(cloud));
+    if (projects.isEmpty())
+      continue;
+    // The header only names its cloud: it cannot be chosen.
+    QStandardItem* header = ProjectItem(cloud->FDisplayName_Cache, 0, -1, 0);
+    header->setFlags(Qt::NoItemFlags);
+    items->appendRow(header);
+    for (TCMBase* project : projects)
+      items->appendRow(ProjectItem(ProjectItemText(*static_cast<TCMProject*>(project)), project->FCCHandle,
+                                   project->GetImageIndex(), 1));
+  }
+  const TDeverirHandle chosen = FCMProject ? FCMProject->FCCHandle : 0;
+  cbProjects->setCurrentIndex(cbProjects->findData(QVariant::fromValue(qulonglong(chosen)), ProjectHandleRole));
+}
+
+void TSnippetManagerFrame::cbProjectsChange(int index)
+{
+  const TDeverirHandle handle = TDeverirHandle(cbProjects->itemData(index, ProjectHandleRole).toULongLong());
+  if (auto* project = handle ? dynamic_cast<TCMProject*>(ObtainCMBase(handle, true)) : nullptr)
+    SetProject(project);
 }
 
 void TSnippetManagerFrame::ReloadSnippets()
@@ -508,6 +624,10 @@ void TSnippetManagerFrame::PreparePopup(TCMSnippet* popupSnippet)
   miDesignSnippet->setVisible(onSelection);
   miDuplicateSnippet->setVisible(onSelection);
   miDeleteSnippet->setVisible(onSelection && !FPopupSnippet->FSnippetIsPreset_Cache);
+  const bool inConflict = onSelection && FPopupSnippet->FIsCloudObject_Cache &&
+                          FPopupSnippet->FCloudSyncStatus_Cache == CloudSyncStatusConflict;
+  miResolveConflict->setVisible(inConflict);
+  miResolveConflictSeparator->setVisible(inConflict);
   TCMContext* context = Context();
   const bool toCloud =
     onSelection && !FPopupSnippet->FSnippetIsPreset_Cache && TSnippetCloudCopies::AnySignedIn(context);
@@ -540,6 +660,12 @@ void TSnippetManagerFrame::InsertIntoHost(TCMSnippet* snippet)
     return;
   FSnippetMemo->InsertSnippet(snippet, FSnippetMemo->GetCurrentPosition(), true);
   FSnippetMemo->setFocus();
+}
+
+void TSnippetManagerFrame::miResolveConflictClick()
+{
+  if (FSelectedSnippet)
+    ShowSnippetConflictBox(this, FSelectedSnippet->FCCHandle);
 }
 
 void TSnippetManagerFrame::miDeleteSnippetClick()

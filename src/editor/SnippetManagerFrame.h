@@ -41,6 +41,10 @@ class TSnippetCloudCopies;
 class TSnippetManagerFrame : public QWidget {
   Q_OBJECT
 public:
+  // The project box's item data: the project's handle (0 on a cloud's header), its nesting level.
+  static constexpr int ProjectHandleRole = Qt::UserRole + 1;
+  static constexpr int ProjectIndentRole = Qt::UserRole + 2;
+
   explicit TSnippetManagerFrame(QWidget* owner);
   ~TSnippetManagerFrame() override;
 
@@ -84,6 +88,9 @@ public:
   // editor is disabled.
   void InsertIntoHost(TCMSnippet* snippet);
 
+  // The project chosen in the project box is listed from its next reload.
+  void cbProjectsChange(int index);
+  void miResolveConflictClick();
   void miDeleteSnippetClick();
   void miRefreshClick();
   void miShowPresetSnippetClick();
@@ -123,6 +130,9 @@ private:
 
   void BuildControls();
   void BuildPopupMenu();
+  // The local project under "Workspace Connections", then each signed-in cloud's header with its
+  // projects one level in; the listed project chosen.
+  void FillProjects();
   bool RowVisible(TDeverirHandle handle) const;
   bool RowLessThan(TDeverirHandle left, TDeverirHandle right) const;
   void WriteHiddenOption(const QString& name, bool hidden);

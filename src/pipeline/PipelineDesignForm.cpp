@@ -14,6 +14,8 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelineStagePanes.h"
 
+#include "CodepageStream.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -48,10 +50,15 @@ namespace {
 // Each entry names its patterns once: the dialog shows the parenthesised list as it stands.
 QString ScriptFileFilter() { return Translate(u"JavaScript file"_s) + u" (*.js);;"_s + Translate(u"All files"_s) + u" (*)"_s; }
 
-// A script file's text: a byte-order mark (UTF-8 or UTF-16 in either order) decides the decoding
-// and is dropped; a file without one is read as UTF-8.
-QString ScriptText(const QByteArray& bytes)
+// A script file's text: a UTF-16 file (by its mark, in either byte order) is read re-encoded into
+// UTF-8 a chunk at a time; any other is read as UTF-8, a UTF-8 mark dropped.
+QString ScriptText(QIODevice& file)
 {
+  if (const TStreamEncoding mark = DetectStreamBom(file); mark == seUnicode || mark == seUnicodeBigEndian) {
+    TCPStream stream(&file, CP_UTF8, CP_UTF8);
+    return QString::fromUtf8(stream.readAll());
+  }
+  const QByteArray bytes = file.readAll();
   QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
   return decoder.decode(bytes);
 }
@@ -798,7 +805,7 @@ bool TAggregationPipelineMONGODBForm::ImportScriptFile(const QString& path)
     WShowError(Translate(u"The file %1 cannot be read: %2"_s).arg(QFileInfo(path).fileName(), file.errorString()));
     return false;
   }
-  const QString script = ScriptText(file.readAll());
+  const QString script = ScriptText(file);
   QString error;
   const bool read = CCDeverir->aggregationPipelineFormImportScript(FCSFormHandle, script, QFileInfo(path).fileName(),
                                                                    &TAggregationPipelineMONGODBForm::AskImport, error);

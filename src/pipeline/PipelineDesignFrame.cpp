@@ -500,13 +500,14 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
 void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
 {
   // Observed before the editor's pane asks for the project's snippets: the report of the list
-  // cached may come before the pane is placed.
+  // cached may come before the pane is placed. Every project's report counts: the user may choose
+  // another project in the pane.
   if (CONotificationCenter && project != FSnippetProject) {
     CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
     FSnippetProject = project;
     if (project)
-      CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
-                                        project, nullptr);
+      CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s, 0,
+                                        nullptr);
   }
   FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
   AdoptSnippetPane();
@@ -541,10 +542,7 @@ void TAggregationPipelineDesignFrame::OnProjectObjectListCached(void*, const QSt
   // The user information is the type of the objects whose list was cached.
   if (reinterpret_cast<intptr_t>(ccUserInfo) != intptr_t(TCMObjectType::Snippet))
     return;
-  QueueAlive([this, project] {
-    if (project == FSnippetProject)
-      FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
-  });
+  QueueAlive([this, project] { FScriptEditor->Editor()->ReloadSnippets(project); });
 }
 
 void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle,

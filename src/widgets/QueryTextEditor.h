@@ -120,6 +120,9 @@ public:
     (void)project;
     (void)formID;
   }
+  // The project's snippet list changed: the snippet pane lists it again when it shows that
+  // project (the user may have chosen another one in it).
+  virtual void ReloadSnippets(TDeverirHandle project) { (void)project; }
   // The snippet pane of that project, made by SetSnippetProject and hidden until its host places
   // and shows it; nil for an editor without one.
   virtual QWidget* SnippetPane() const { return nullptr; }

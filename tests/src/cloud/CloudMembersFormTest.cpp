@@ -12,10 +12,10 @@
 
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
+#include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -350,12 +350,12 @@ TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)
   ASSERT_TRUE(ServeMainThreadUntil([&] { return form->FEEMembersInfo->isVisible(); }));
   // The word being typed is completed from the users the service offers.
   QTest::keyClicks(form->FEEMembersInfo, u"x@example.com, CAR"_s);
-  QAbstractItemView* popup = form->FCodeCompleteListBox->popup();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return popup->isVisible(); }));
-  ASSERT_EQ(popup->model()->rowCount(), 1);
-  EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u"carol@example.com"_s);
-  QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(0, 0)).center());
-  EXPECT_EQ(form->FEEMembersInfo->toPlainText(), u"x@example.com, carol@example.com"_s);
+  TCodeCompleteListBox* list = form->FCodeCompleteListBox;
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return list->isVisible(); }));
+  ASSERT_EQ(list->ShownTexts(), QStringList{u"carol@example.com"_s});
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(form->FEEMembersInfo->toPlainText(), u"x@example.com, carol@example.com, "_s);
+  EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(form->btApply->text(), u"Add"_s);
   EXPECT_EQ(form->btClose->text(), u"Cancel"_s);
   EXPECT_FALSE(form->Members()->index(2).data(TCloudMembersModel::RightsEnabledRole).toBool());
@@ -402,6 +402,9 @@ TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)
   FBoxes.clear();
   for (int i = 0; i < 15; ++i)
     QTest::keyClick(form->FEEMembersInfo, Qt::Key_Backspace);
+  // Enter right after an address ends its entry; the end of the last entry asks for no other.
+  QTest::keyClick(form->FEEMembersInfo, Qt::Key_Return);
+  EXPECT_TRUE(form->FEEMembersInfo->toPlainText().endsWith(u"amy@example.com, "_s));
   QTest::keyClick(form->cbRights, Qt::Key_End);
   QTest::mouseClick(form->btApply, Qt::LeftButton);
   ASSERT_TRUE(Settled(*form));

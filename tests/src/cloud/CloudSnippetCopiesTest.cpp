@@ -1,11 +1,14 @@
-// Copying and moving one of the user's snippets into a project of a signed-in cloud account, from
-// the snippet panel's menu, against the tests' cloud service through the real client: the
-// submenus offered only while an account is signed in and only for the user's own snippets, the
-// account's projects under its header, and the result bars (loading text first, then the result,
-// stacked newest lowest, gone after five seconds).
+// The snippet panel with a signed-in cloud account, against the tests' cloud service through the
+// real client. Copying and moving one of the user's snippets into a project of the account from the
+// panel's menu: the submenus offered only while an account is signed in and only for the user's own
+// snippets, the account's projects under its header, and the result bars (loading text first, then
+// the result, stacked newest lowest, gone after five seconds). The project box: the account's
+// projects under its header, the snippets of the project chosen, and "Resolve Conflict" on a
+// snippet in conflict opening the conflict box.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "core/FormIdentities.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
 #include "editor/SnippetManagerFrame.h"
 #include "engine/CCDeverirFetchObjects.h"
@@ -21,10 +24,12 @@
 #include "support/ContrastShots.h"
 #include "support/Waiting.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -278,6 +283,126 @@ TEST_F(CloudSnippetCopies, TheResultBarsReadInBothThemes)
               DominantColor(shot.Image, DeviceArea(shot.Image, failed)))
       << ShotName(shot);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The snippet panel's project box over a signed-in account: the account's projects under its
+// header, and the snippets of the project the user chooses, with the conflict of one of them
+// resolved from the row's menu.
+class CloudSnippetProjects : public CloudSnippetCopies {
+protected:
+  void SignInAndSync()
+  {
+    FService.AddAccount({ColleagueId, CloudPassword, u"Casey"_s, u"Colleague"_s});
+    FSales = FService.AddProject(CloudUserId, u"Sales"_s);
+    FOrders = FService.AddObject(FSales, {QString(), u"snippet"_s, u"Open orders"_s, 1, OrdersSnippet("SELECT 1")});
+    FSupport = FService.AddProject(CloudUserId, u"Support"_s);
+    const QString help = FService.AddProject(ColleagueId, u"Help Desk"_s);
+    FService.AddMember(help, {FService.Account(CloudUserId).UserUuid, CloudUserId, 2, true});
+    FCloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
+    CCDeverir->deverirSyncSignIn(FCloud, CloudUserId, CloudPassword, nullptr);
+    ASSERT_TRUE(SignedIn());
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+    FThreads.WaitThreadsTerminate();
+    FFrame->PrepareShow();
+  }
+  static QByteArray OrdersSnippet(const char* code)
+  {
+    return Engine::SnippetFileText({u"Open orders"_s, ccMYSQL, u"Reports"_s, QString(), QString::fromUtf8(code), {}, false});
+  }
+  // The box's items as the user reads them: a level in by two blanks, "(off)" after one that
+  // cannot be chosen.
+  QStringList ProjectItems() const
+  {
+    QStringList items;
+    const QAbstractItemModel& model = *FFrame->cbProjects->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QModelIndex index = model.index(row, 0);
+      items.append(QString(2 * index.data(TSnippetManagerFrame::ProjectIndentRole).toInt(), u' ') +
+                   index.data().toString() + (model.flags(index) & Qt::ItemIsEnabled ? u""_s : u" (off)"_s));
+    }
+    return items;
+  }
+  // The snippet names the panel lists once the chosen project's list came, as its host reloads it.
+  QStringList ListedOnceFetched(TCMProject* project)
+  {
+    EXPECT_TRUE(ServeMainThreadUntil([&] {
+      UpdateGroupObjectLists(project, gnSnippet);
+      return project->SnippetList().Count() > 0;
+    }));
+    FFrame->ReloadSnippets();
+    QStringList names;
+    for (TCMSnippet* snippet : FFrame->VisibleSnippets())
+      names.append(snippet ? snippet->FName_Cache : QString());
+    return names;
+  }
+
+  static inline const QString ColleagueId = u"colleague@example.com"_s;
+  TDeverirHandle FCloud = 0;
+  QString FOrders;
+};
+
+TEST_F(CloudSnippetProjects, TheBoxListsTheAccountsProjectsAndTheChosenOnesSnippetsAreListed)
+{
+  // Without an account the user's own snippets are all there is: the box stays hidden.
+  FFrame->PrepareShow();
+  EXPECT_EQ(ProjectItems(), QStringList{u"Workspace Connections"_s});
+  EXPECT_FALSE(FFrame->cbProjects->isVisible());
+
+  SignInAndSync();
+  EXPECT_EQ(ProjectItems(), (QStringList{u"Workspace Connections"_s, u"Deverir Cloud (off)"_s, u"  Sales"_s,
+                                         u"  Support"_s, u"  Help Desk (Casey Colleague)"_s}));
+  EXPECT_TRUE(FFrame->cbProjects->isVisible());
+  EXPECT_EQ(FFrame->cbProjects->currentText(), u"Workspace Connections"_s);
+
+  // Down from the user's own snippets passes over the header onto the account's first project.
+  FFrame->cbProjects->setFocus();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  EXPECT_EQ(FFrame->cbProjects->currentText(), u"Sales"_s);
+  auto* sales = FFrame->GetProject();
+  ASSERT_NE(sales, FProject);
+  EXPECT_EQ(sales->FName_Cache, u"Sales"_s);
+  EXPECT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+
+  // Shown again, the box keeps the project chosen.
+  FFrame->PrepareShow();
+  EXPECT_EQ(FFrame->cbProjects->currentText(), u"Sales"_s);
+}
+
+TEST_F(CloudSnippetProjects, ASnippetInConflictOffersResolveConflictWhichOpensTheConflictBox)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = FFrame->VisibleSnippets().first();
+  RightClick(snippet);
+  EXPECT_FALSE(FFrame->miResolveConflict->isVisible()) << "a snippet in step with the service";
+
+  // Another device changed it first; the edit made here meets that version.
+  FService.ChangeObject(FSales, FOrders, OrdersSnippet("SELECT 2"));
+  ASSERT_TRUE(Engine::KeepCloudObjectChange(FContext.Handle(), snippet->FCCHandle, u"Open orders"_s, OrdersSnippet("SELECT 3")));
+  {
+    const TCMReadAccess access(*snippet);
+    snippet->fetchProperties();
+  }
+  ASSERT_EQ(snippet->FCloudSyncStatus_Cache, CloudSyncStatusConflict);
+  RightClick(snippet);
+  EXPECT_TRUE(FFrame->miResolveConflict->isVisible());
+  EXPECT_TRUE(FFrame->miResolveConflictSeparator->isVisible());
+
+  TDeverirHandle shown = 0;
+  OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
+    QTRY_VERIFY(box.rbKeepServer->isEnabled());
+    shown = snippet->FCCHandle;
+    box.reject();
+  });
+  FFrame->miResolveConflict->trigger();
+  EXPECT_EQ(shown, snippet->FCCHandle);
+  EXPECT_EQ(FService.Project(FSales).Objects.first().Revision, 2) << "left for later, nothing sent";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/KestrEncoding.h"
+#include "CodepageStream.h"
 
 #include <QBuffer>
 
@@ -101,6 +102,102 @@ TEST(KestrEncoding, SwapUtf16BytesStopsAtTheFirstZeroUnit)
   EXPECT_EQ(units[1], 0x0042);
   EXPECT_EQ(units[2], 0x0000);
   EXPECT_EQ(units[3], 0x4300);
+}
+
+} // namespace
+
+namespace {
+
+// The stream of a UTF-16 or UTF-8 file (by its mark) or of a code page's text, re-encoded.
+QByteArray Utf16(const QString& text, bool bigEndian)
+{
+  QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+  for (const QChar unit : text) {
+    const char low = char(unit.unicode() & 0xFF), high = char(unit.unicode() >> 8);
+    bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+  }
+  return bytes;
+}
+
+TEST(CodepageStream, EachMarkIsReadAndSkippedAndTheOutputCarriesNone)
+{
+  const struct {
+    const char* Name;
+    QByteArray Input;
+    int SourceCodepage;
+    qint64 FirstSourcePos;
+  } cases[] = {
+    {"UTF-16 little-endian", Utf16(u"ab\r\nc"_s, false), CP_UTF8, 2},
+    {"UTF-16 big-endian", Utf16(u"ab\r\nc"_s, true), CP_UTF8, 2},
+    {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF" "ab\r\nc"), CP_UTF8, 3},
+    {"UTF-16 asked for, no mark", Utf16(u"ab\r\nc"_s, false).mid(2), 65535, 0},
+    {"an 8-bit code page", QByteArray("ab\r\nc"), 1252, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QBuffer input;
+    input.setData(c.Input);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    TCPStream stream(&input, c.SourceCodepage, CP_UTF8);
+    EXPECT_EQ(stream.Mappings().front().SourcePos, c.FirstSourcePos);
+    EXPECT_EQ(stream.readAll(), QByteArray("ab\r\nc"));
+    char rest[4];
+    EXPECT_EQ(stream.read(rest, 4), 0) << "nothing beyond the converted input";
+  }
+}
+
+TEST(CodepageStream, ALargeFileComesInChunksEndingAtLineBreaksAndOnce)
+{
+  QString text;
+  for (int unit = 1; unit <= 700000; ++unit)
+    text.append(unit % 100 == 0 ? u'\n' : QChar(u'a' + unit % 26));
+  QBuffer input;
+  input.setData(Utf16(text, false));
+  ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+  TCPStream stream(&input, CP_UTF8, CP_UTF8);
+  QByteArray chunk(500000, '\0'), output;
+  for (const qint64 expected : {500000, 200000, 0}) {
+    EXPECT_EQ(stream.read(chunk.data(), chunk.size()), expected);
+    output.append(chunk.left(expected));
+    if (expected == 500000) {
+      // The first chunk ends after the first line break past the 500,000 units asked for.
+      ASSERT_EQ(stream.Mappings().size(), 2u);
+      EXPECT_EQ(stream.Mappings()[1].TargetPos, 500100);
+      EXPECT_EQ(stream.Mappings()[1].SourcePos, 2 + 2 * 500100);
+    }
+  }
+  EXPECT_EQ(output, text.toUtf8());
+  // The second read converted again from the start of the text: a boundary at its end.
+  EXPECT_EQ(stream.Mappings().back().TargetPos, 700000);
+}
+
+TEST(CodepageStream, SeekingGoesBackOrStaysAndWritingIsRefused)
+{
+  QByteArray text;
+  for (int i = 0; i < 1200; ++i)
+    text.append(char('a' + i % 26));
+  QBuffer input;
+  input.setData(Utf16(QString::fromLatin1(text), false));
+  ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+  TCPStream stream(&input, CP_UTF8, CP_UTF8);
+  EXPECT_EQ(stream.read(5), text.left(5));
+  const size_t boundaries = stream.Mappings().size();
+  char none[1];
+  EXPECT_EQ(stream.read(none, 0), 0);
+  EXPECT_EQ(stream.Mappings().size(), boundaries) << "a read of nothing converts nothing";
+
+  EXPECT_FALSE(stream.seek(10));
+  EXPECT_EQ(stream.errorString(), u"TCPStream does not support Seek forward"_s);
+  EXPECT_EQ(stream.pos(), 5);
+  EXPECT_TRUE(stream.seek(stream.pos() - 3));
+  EXPECT_EQ(stream.pos(), 2);
+  EXPECT_TRUE(stream.seek(stream.pos() - 10));
+  EXPECT_EQ(stream.pos(), 0);
+
+  EXPECT_EQ(stream.read(1000), text.left(1000));
+  ASSERT_TRUE(stream.seek(100));
+  EXPECT_EQ(stream.read(50), text.mid(100, 50));
+  EXPECT_EQ(stream.write("x"), -1);
 }
 
 } // namespace

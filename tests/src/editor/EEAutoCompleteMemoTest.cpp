@@ -169,6 +169,55 @@ TEST_F(EEAutoCompleteMemo, TheParserThreadAnswersFromTheEditorsText)
   EXPECT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
 }
 
+// After a dot the names under the parent come from the identifier cache, fetched when it holds
+// none: a schema's tables, a table's fields.
+TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandAndTwo)
+{
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main", {}, {}), 0) << "nothing without a scope";
+  std::optional<bool> fetched;
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { fetched = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
+  FMemo->SetAutoCompleteCatalogSchema(QString(), u"main"_s);
+  EXPECT_EQ(FMemo->SchemaName(), "main");
+  const struct {
+    QByteArray Parent, GrandParent;
+    int64_t Names;
+  } cases[] = {{"main", {}, 2}, {"orders", "main", 1}, {"Kunden Ü", "main", 2}, {"nowhere", {}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Parent.toStdString());
+    const int32_t found = FMemo->FetchDotIdentifiers(c.Parent, c.GrandParent, {});
+    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), c.Names < 0 ? 0 : c.Names);
+    EXPECT_EQ(found > 0, c.Names > 0);
+  }
+}
+
+// A MongoDB script has no parser: the thread offers the variables it declares instead, collected
+// again only when the script changed.
+TEST_F(EEAutoCompleteMemo, AMongoScriptsVariablesAreOfferedAndCollectedOnlyWhenItChanges)
+{
+  FMemo->StartParserThread();
+  FMemo->SetParserConnType(ccSQLITE);
+  FMemo->SetParserCurrentTargetRef(FServer);
+  FMemo->SetText("select o. from orders o");
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  FMemo->SetParserConnType(ccMONGODB);
+  const QByteArray script = "var total = 1;\nlet rows = db.orders.find();\nfunction shown() {}";
+  FMemo->SetText(script);
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEParameterList), 3);
+
+  // The same script again leaves the list as it is.
+  FMemo->AddAutoCompleteKeywords(EEParameterList, {{20, "kept", "kept", {}, {}, {}, {}, {}}});
+  FMemo->SetText(script);
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEParameterList), 1);
+
+  FMemo->InsertText(script.size(), "\nconst more = 2;");
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEParameterList), 4);
+}
+
 TEST_F(EEAutoCompleteMemo, TextsAboveTheSizeLimitAreNotParsed)
 {
   DeverirOptions.SyntaxHighlightingSize = 1;

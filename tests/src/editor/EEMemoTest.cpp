@@ -1,8 +1,10 @@
 // The script editor control over the real editor library: byte positions, lexers, commands,
 // comparison, files, and how it looks in either theme.
+#include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/MessageBoxes.h"
 #include "editor/EEMemo.h"
+#include "editor/EEMemoCompleteTarget.h"
 #include "editor/EditorCallbacks.h"
 #include "editor/EditorSetup.h"
 #include "engine/LibEE.h"
@@ -10,11 +12,15 @@
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/ScintillaMessages.h"
+#include "support/Waiting.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QScopeGuard>
@@ -31,6 +37,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+
+// The options as a test found them, back when it ends: reading the stored options resets their
+// defaults and the folders too, which later tests of the same run read.
+struct TKeptOptions {
+  const TDeverirOptions Options = DeverirOptions;
+  const TDeverirOptions OptionDefaults = DeverirOptionDefaults;
+  const TFolderOptions Folders = FolderOptions;
+  const TFolderOptions FolderDefaults = FolderOptionDefaults;
+  const TToolPaths Tools = ToolPaths;
+  const TDataFolders Data = DataFolders;
+  ~TKeptOptions()
+  {
+    DeverirOptions = Options;
+    DeverirOptionDefaults = OptionDefaults;
+    FolderOptions = Folders;
+    FolderOptionDefaults = FolderDefaults;
+    ToolPaths = Tools;
+    DataFolders = Data;
+  }
+};
 
 class EEMemoTest : public TEditorLibrarySuite {
 protected:
@@ -482,12 +508,158 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
   }
 }
 
+// Breakpoints and the executing line are marks of their lines: one breakpoint a line, kept apart
+// from the comparison's marks; a click on the breakpoint margin reports the line and its mark.
+TEST_F(EEMemoTest, BreakpointsAndTheExecutingLineAreMarksOfTheirLines)
+{
+  FMemo->SetText("a\nb\nc\nd");
+  EXPECT_FALSE(FMemo->IsDebuggingEnabled());
+  FMemo->SetDebuggingEnabled(true);
+  EXPECT_TRUE(FMemo->IsDebuggingEnabled());
+  const struct {
+    int64_t Line;
+    TEEBreakPointType Type;
+  } marks[] = {{0, bptNormal}, {1, bptSuccess}, {2, bptError}, {3, bptDisabled}, {1, bptError}};
+  for (const auto& m : marks) {
+    FMemo->SetDebuggingBreakPoint(m.Line, m.Type);
+    EXPECT_EQ(FMemo->GetDebuggingBreakPoint(m.Line), m.Type) << m.Line;
+  }
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(1), bptError) << "a line holds one breakpoint";
+  FMemo->SetDebuggingExecutingLine(2);
+  FMemo->SetDebuggingExecutingLine(3);
+  const auto executing = [this](int64_t line) {
+    return (LibEE::eeSendMessage(FMemo->EditorKey(), SciMarkerGet, line, 0) & (1 << 15)) != 0;
+  };
+  EXPECT_FALSE(executing(2)) << "one executing line";
+  EXPECT_TRUE(executing(3));
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(3), bptDisabled) << "the executing line keeps its breakpoint";
+
+  // Comparing with another editor leaves the breakpoints, and ending the comparison too.
+  TEEMemo other;
+  other.InitEditor(nullptr);
+  other.SetText("a\nx\nc\nd");
+  FMemo->CompareText(&other);
+  FMemo->DisableCompareText(&other);
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(0), bptNormal);
+
+  FMemo->RemoveDebuggingBreakPoint(0);
+  EXPECT_EQ(FMemo->GetDebuggingBreakPoint(0), bptNone);
+  FMemo->UnsetDebuggingExecutingLine();
+  EXPECT_FALSE(executing(3));
+  FMemo->RemoveAllDebuggingBreakPoints();
+  for (int64_t line = 0; line < 4; ++line)
+    EXPECT_EQ(FMemo->GetDebuggingBreakPoint(line), bptNone) << line;
+
+  // A click in the margin beside line 2.
+  FMemo->SetDebuggingBreakPoint(2, bptNormal);
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  QSignalSpy clicks(FMemo, &TEEMemo::BreakPointClick);
+  const QPoint lineTwo = FMemo->GetPixelPosFromPos(FMemo->GetLineStartPos(2));
+  const auto numbers = int(LibEE::eeSendMessage(FMemo->EditorKey(), SciGetMarginWidthN, 0, 0));
+  auto* view = qobject_cast<QAbstractScrollArea*>(FMemo->EditorWidget());
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(numbers + 8, lineTwo.y() + 2));
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks.first().at(0).toLongLong(), 2);
+  EXPECT_EQ(clicks.first().at(1).value<TEEBreakPointType>(), bptNormal);
+}
+
+// The mouse moved as the user moves it: the pointer too, which the editor and its button read.
+void MoveMouse(QWidget* widget, QPoint at)
+{
+  QCursor::setPos(widget->mapToGlobal(at));
+  QTest::mouseMove(widget, at);
+  QCoreApplication::processEvents();
+}
+
+// The copy button stands in the top right corner while the mouse is over the editor (over the
+// button too) and copies the whole text; it shows nothing while the feature is off.
+TEST_F(EEMemoTest, TheCopyButtonShowsWhileTheMouseIsOverTheEditorAndCopiesTheWholeText)
+{
+  QWidget window;
+  window.resize(600, 300);
+  FHost.setParent(&window);
+  FHost.move(20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  FMemo->SetText(u"SELECT 1;\nSELECT 'é';"_s.toUtf8());
+  TCopyToClipboardButton* button = FMemo->CopyToClipboardButton();
+  const QPoint outside(5, 5);
+  const QPoint inEditor = FMemo->mapTo(&window, FMemo->rect().center());
+
+  MoveMouse(&window, outside);
+  MoveMouse(&window, inEditor);
+  EXPECT_FALSE(button->isVisible()) << "off unless turned on";
+
+  FMemo->SetCopyFeatureEnabled(true);
+  MoveMouse(&window, outside);
+  MoveMouse(&window, inEditor);
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->geometry(), QRect(FMemo->width() - 24 - 4, 4, 24, 24));
+
+  MoveMouse(&window, button->mapTo(&window, button->rect().center()));
+  EXPECT_TRUE(button->isVisible()) << "moving onto the button keeps it";
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"SELECT 1;\nSELECT 'é';"_s);
+  EXPECT_EQ(button->toolTip(), u"Copied"_s);
+
+  MoveMouse(&window, inEditor);
+  EXPECT_TRUE(button->isVisible()) << "back on the editor";
+  MoveMouse(&window, outside);
+  EXPECT_FALSE(button->isVisible());
+  // Shown again it starts in its normal look.
+  MoveMouse(&window, inEditor);
+  EXPECT_EQ(button->toolTip(), u"Copy to Clipboard"_s);
+  FHost.setParent(nullptr);
+}
+
+// The button's face is the editor's background, outlined in the theme's border colour.
+TEST_F(EEMemoTest, TheCopyButtonTakesTheEditorsBackgroundInsideItsThemedBorder)
+{
+  TCopyToClipboardButton* button = FMemo->CopyToClipboardButton();
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor paper(dark ? 0x20 : 0xFA, dark ? 0x30 : 0xF0, dark ? 0x40 : 0xE0);
+    FMemo->SetBackgroundColor(paper);
+    const QImage shot = button->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(12, 2), paper) << "the face";
+    EXPECT_EQ(shot.pixelColor(12, 0), ThemeQColor(TThemeColor::BorderFocused)) << "the border";
+    return shot;
+  });
+}
+
+// The code-complete list in the editor reads and writes the words of a text with non-ASCII
+// characters at their own places, though the editor counts bytes.
+TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteCharacters)
+{
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  TCodeCompleteListBox list(&FHost);
+  list.SetMemo(std::make_unique<TEEMemoCompleteTarget>(FMemo));
+  list.TextDelimiters = u" ,"_s;
+  list.AddCustomItem(u"zoë@example.com"_s);
+  list.AddCustomItem(u"zola@example.com"_s);
+  const QByteArray before = u"é漢@example.com, "_s.toUtf8();
+  FMemo->SetText(before);
+  FMemo->SetCurrentPosition(before.size());
+  FMemo->EditorWidget()->setFocus();
+  QTest::keyClicks(FMemo->EditorWidget(), u"zo"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return list.isVisible(); }, 5000));
+  EXPECT_EQ(list.ShownTexts(), (QStringList{u"zoë@example.com"_s, u"zola@example.com"_s}));
+  QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Space);
+  const QByteArray after = u"é漢@example.com, zoë@example.com, "_s.toUtf8();
+  EXPECT_EQ(FMemo->GetText(), after);
+  EXPECT_EQ(FMemo->GetCurrentPosition(), after.size());
+  EXPECT_FALSE(list.isVisible());
+}
+
 // An editor follows a switch of theme by itself, whoever made it and whether or not its host
 // applied the options: its paper takes the theme's option colour and its plain text stands out
 // from it, as the editor's own styles say.
 TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
 {
-  const TDeverirOptions saved = DeverirOptions;
+  const TKeptOptions kept;
   ReadStoredOptions();
   FMemo->SetLanguage(CodePGSQL);
   FMemo->SetText("SELECT name, total\nFROM orders");
@@ -505,12 +677,11 @@ TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
     return QImage();
   });
   EXPECT_NE(papers[0], papers[1]);
-  DeverirOptions = saved;
 }
 
 TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
 {
-  const TDeverirOptions saved = DeverirOptions;
+  const TKeptOptions kept;
   ReadStoredOptions();
   const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/editor"_s;
   QDir().mkpath(folder);
@@ -558,7 +729,6 @@ TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
     }
     EXPECT_NE(pictures[0], pictures[1]) << sample.name;
   }
-  DeverirOptions = saved;
 }
 
 } // namespace
@@ -578,8 +748,7 @@ QWidget* EditorViewport(QWidget* host)
 // editor's background as text must: read from a picture of the editor, one kind per line.
 TEST_F(EEMemoTest, TheDefaultSyntaxColoursAreReadableInBothThemes)
 {
-  const TDeverirOptions saved = DeverirOptions;
-  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  const TKeptOptions kept;
   ReadStoredOptions();
   const QStringList kinds = {u"keyword"_s, u"comment"_s, u"string"_s, u"number"_s, u"common"_s};
   const QByteArray text = "SELECT\n-- a note\n'a text'\n42\ntotal";
