@@ -6949,7 +6949,10 @@ TEST_F(DataSourceDesigner, ASwitchOfModeRenamesTheButtonsAndKeepsTheFocusOnTheNe
     EXPECT_TRUE(test.Clicked->isChecked());
     EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), test.Refresh);
     EXPECT_EQ(designer->InfoStatusPanel()->ApplyButton()->text(), test.Apply);
-    EXPECT_EQ(designer->window()->focusWidget(), test.Clicked);
+    // While the new mode's read runs its controls are off and hold no focus; the button takes it
+    // back when they come on.
+    if (test.Clicked->isEnabled())
+      EXPECT_EQ(designer->window()->focusWidget(), test.Clicked);
     EXPECT_NE(designer->LastActiveControl(), test.Other);
     ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
     EXPECT_EQ(designer->window()->focusWidget(), test.Clicked);

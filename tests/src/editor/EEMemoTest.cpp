@@ -623,8 +623,9 @@ TEST_F(EEMemoTest, TheCopyButtonTakesTheEditorsBackgroundInsideItsThemedBorder)
     const QColor paper(dark ? 0x20 : 0xFA, dark ? 0x30 : 0xF0, dark ? 0x40 : 0xE0);
     FMemo->SetBackgroundColor(paper);
     const QImage shot = button->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(12, 2), paper) << "the face";
-    EXPECT_EQ(shot.pixelColor(12, 0), ThemeQColor(TThemeColor::BorderFocused)) << "the border";
+    EXPECT_EQ(shot.pixelColor(12, 3), paper) << "the face";
+    // The outline stands one pixel in, inside the button's rounded mask.
+    EXPECT_EQ(shot.pixelColor(12, 1), ThemeQColor(TThemeColor::BorderFocused)) << "the border";
     return shot;
   });
 }
