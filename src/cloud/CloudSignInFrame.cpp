@@ -151,6 +151,7 @@ void TCloudPicture::SetResourceName(const QString& name)
 {
   FResourceName = name;
   FOwnPicture = QImage();
+  FDrawnKey.clear();
   update();
 }
 
