@@ -480,6 +480,35 @@ constexpr char QRCodeSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=
 </g>
 </svg>)";
 
+// The sign-in pages of a cloud account. The public cloud's emblem: a cloud holding the program's
+// three rising bars.
+constexpr char CloudLogoSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 92 92">
+<path d="M24 70 C12 70 6 62 6 55 C6 46 13 39 22 40 C24 26 35 18 47 18 C61 18 71 28 72 40 C81 40 86 47 86 55 C86 63 80 70 71 70 Z" fill="{body}" stroke="{line}" stroke-width="3" stroke-linejoin="round"/>
+<rect x="32" y="50" width="7" height="12" rx="1.5" fill="{accent}"/>
+<rect x="43" y="42" width="7" height="20" rx="1.5" fill="{accent}"/>
+<rect x="54" y="34" width="7" height="28" rx="1.5" fill="{accent}"/>
+</svg>)";
+
+// A private cloud that has no picture of its own: a server of two units under a small cloud, on
+// a rounded tile.
+constexpr char PrivateCloudDefaultAvatarSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+<rect x="2" y="2" width="96" height="96" rx="18" fill="{body}" stroke="{line}" stroke-width="3"/>
+<path d="M38 42 C31 42 28 37 28 34 C28 29 32 26 37 26 C38 19 44 15 50 15 C57 15 62 20 63 26 C68 26 72 30 72 34 C72 38 69 42 64 42 Z" fill="none" stroke="{line}" stroke-width="3" stroke-linejoin="round"/>
+<rect x="24" y="50" width="52" height="14" rx="3" fill="none" stroke="{line}" stroke-width="3"/>
+<rect x="24" y="68" width="52" height="14" rx="3" fill="none" stroke="{line}" stroke-width="3"/>
+<line x1="31" y1="57" x2="52" y2="57" stroke="{line}" stroke-width="3" stroke-linecap="round"/>
+<line x1="31" y1="75" x2="52" y2="75" stroke="{line}" stroke-width="3" stroke-linecap="round"/>
+<circle cx="67" cy="57" r="3.5" fill="{accent}"/>
+<circle cx="67" cy="75" r="3.5" fill="{accent}"/>
+</svg>)";
+
+// A server under maintenance: a cloud with a spanner across it.
+constexpr char CloudMaintenanceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 76 76">
+<path d="M19 60 C10 60 5 53 5 47 C5 40 11 34 18 35 C20 24 28 17 38 17 C49 17 57 25 58 35 C65 35 71 41 71 48 C71 55 66 60 58 60 Z" fill="{body}" stroke="{line}" stroke-width="3" stroke-linejoin="round"/>
+<line x1="27" y1="53" x2="43" y2="37" stroke="{accent}" stroke-width="6" stroke-linecap="round"/>
+<path d="M40 40 A9 9 0 1 1 52 28 L47 33 L44 32 L43 29 L48 24 A9 9 0 0 0 40 40 Z" fill="{accent}" stroke="{accent}" stroke-width="2" stroke-linejoin="round"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -589,6 +618,12 @@ const char* SvgOf(std::string_view key)
     return DevelopersLinkSvg;
   if (key == "QRCODE")
     return QRCodeSvg;
+  if (key == "DEVERIR_CLOUD_LOGO")
+    return CloudLogoSvg;
+  if (key == "PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100")
+    return PrivateCloudDefaultAvatarSvg;
+  if (key == "DEVERIR_CLOUD_UNDER_MAINTENANCE")
+    return CloudMaintenanceSvg;
   return ChartTypeSvg(key);
 }
 

@@ -1,6 +1,7 @@
 // Pictures we draw from SVG text of our own, plain shapes in the colours of each theme: the
 // program's emblem, a server, a database, the two kinds of cloud account, the join kinds, the kinds of a cloud account's usage
-// items and the cloud manager's on-prem server picture, the pipeline designer's guide steps
+// items, the cloud manager's on-prem server picture, the sign-in pages' cloud emblem, private
+// cloud and maintenance pictures, the pipeline designer's guide steps
 // and the about window's link pictures, which no icon theme names alike everywhere; and the
 // options dialog's two theme previews, each always in the colours of the theme it stands for.
 // Threads: any thread (QSvgRenderer on a QImage).

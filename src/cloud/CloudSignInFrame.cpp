@@ -2,9 +2,11 @@
 #include "cloud/DeverirSyncViewTermsForm.h"
 
 #include "cloud/CloudLinks.h"
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -13,13 +15,18 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include "ThemeImages.h"
+
 #include <QDesktopServices>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QUrl>
@@ -113,6 +120,18 @@ QHBoxLayout* AddHelpBar(QVBoxLayout* column, const QList<QLabel*>& links)
 
 QLabel* NewSeparator(QWidget* parent) { return NewLabel(parent, QString(), 0); }
 
+TCloudPicture* NewPicture(QWidget* parent, const QString& name, int width, int height)
+{
+  auto* picture = new TCloudPicture(name, parent);
+  picture->setFixedSize(ScaleValue(parent, width), ScaleValue(parent, height));
+  return picture;
+}
+
+constexpr int CloudLogoWidth = 118;
+constexpr int CloudLogoHeight = 92;
+constexpr int CloudAvatarSide = 100;
+constexpr int UserAvatarSide = 120;
+
 // Only web pages are opened: an address from the service never starts anything else.
 void OpenAddress(const QString& address)
 {
@@ -122,6 +141,88 @@ void OpenAddress(const QString& address)
 }
 
 } // namespace
+
+TCloudPicture::TCloudPicture(const QString& objectName, QWidget* parent) : QWidget(parent)
+{
+  setObjectName(objectName);
+}
+
+void TCloudPicture::SetResourceName(const QString& name)
+{
+  FResourceName = name;
+  FOwnPicture = QImage();
+  FDrawnKey.clear();
+  update();
+}
+
+void TCloudPicture::SetOwnPicture(const QImage& picture)
+{
+  FOwnPicture = picture;
+  FDrawnKey.clear();
+  update();
+}
+
+void TCloudPicture::SetMask(TMask mask)
+{
+  FMask = mask;
+  FDrawnKey.clear();
+  update();
+}
+
+QRect TCloudPicture::Square() const
+{
+  const int side = qMin(width(), height());
+  return QRect((width() - side) / 2, (height() - side) / 2, side, side);
+}
+
+// The own picture fills the square, cut to the mask; the resource is drawn from its own drawing at
+// the device's density.
+QImage TCloudPicture::Drawn(int side, qreal ratio) const
+{
+  const int pixels = qRound(side * ratio);
+  if (FOwnPicture.isNull()) {
+    using namespace ThemeImages;
+    const TImageRow* row = FindResourceRow(TImageModule::Program, FResourceName);
+    if (!row || row->Size <= 0)
+      return {};
+    QImage image =
+      ResourceImage(TImageModule::Program, DarkResourceName(FResourceName, IsDarkTheme()), ratio * side / row->Size);
+    if (image.width() != pixels)
+      image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+  }
+  const QImage fitted = FOwnPicture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  if (FMask == TMask::Circle)
+    shape.addEllipse(QRectF(image.rect()));
+  else if (FMask == TMask::RoundedCorners)
+    shape.addRoundedRect(QRectF(image.rect()), pixels * 0.18, pixels * 0.18);
+  else
+    shape.addRect(QRectF(image.rect()));
+  painter.setClipPath(shape);
+  painter.drawImage(QPoint((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2), fitted);
+  return image;
+}
+
+void TCloudPicture::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QRect square = Square();
+  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(ratio) + u':' +
+                      QString::number(square.width()) + u':' + FResourceName;
+  if (key != FDrawnKey) {
+    FDrawn = Drawn(square.width(), ratio);
+    FDrawn.setDevicePixelRatio(ratio);
+    FDrawnKey = key;
+  }
+  if (!FDrawn.isNull())
+    painter.drawImage(square.topLeft(), FDrawn);
+}
 
 TCloudLoginFrame::TCloudLoginFrame(QWidget* parent) : QWidget(parent)
 {
@@ -152,6 +253,7 @@ void TCloudLoginFrame::BuildSignInPage()
 {
   plSignIn = NewNamedPanel(this, u"plSignIn"_s);
   QVBoxLayout* column = NewColumn(plSignIn);
+  imgSignInAvatar = NewPicture(plSignIn, u"imgSignInAvatar"_s, CloudLogoWidth, CloudLogoHeight);
   laSignInServerName = NewLabel(plSignIn, u"laSignInServerName"_s, 11);
   edSignInID = NewEdit(plSignIn, u"edSignInID"_s, false);
   edSignInPassword = NewEdit(plSignIn, u"edSignInPassword"_s, true);
@@ -161,8 +263,9 @@ void TCloudLoginFrame::BuildSignInPage()
   btSignInGoogle = new QPushButton(plSignIn);
   btSignInGoogle->setObjectName(u"btSignInGoogle"_s);
   btSignInGoogle->setFixedWidth(ScaleValue(plSignIn, InputWidth));
-  for (QWidget* widget : std::initializer_list<QWidget*>{laSignInServerName, edSignInID, edSignInPassword, btSignIn,
-                                                         laSignInErrorMessage, spSignIn, btSignInGoogle})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{imgSignInAvatar, laSignInServerName, edSignInID, edSignInPassword, btSignIn,
+                                       laSignInErrorMessage, spSignIn, btSignInGoogle})
     AddCentred(column, widget);
   laSignInCreateDeverirID = NewLink(plSignIn, u"laSignInCreateDeverirID"_s, [this] { OpenWebPage(u"signUpUrl"_s); });
   laSignInForgotPassword = NewLink(plSignIn, u"laSignInForgotPassword"_s, [this] { OpenForgotPassword(); });
@@ -178,12 +281,14 @@ void TCloudLoginFrame::BuildExpiredPage()
 {
   plSignInExpired = NewNamedPanel(this, u"plSignInExpired"_s);
   QVBoxLayout* column = NewColumn(plSignInExpired);
+  imgExpiredAvatar = NewPicture(plSignInExpired, u"imgExpiredAvatar"_s, UserAvatarSide, UserAvatarSide);
+  imgExpiredAvatar->SetMask(TCloudPicture::TMask::Circle);
   laExpiredLoginID = NewLabel(plSignInExpired, u"laExpiredLoginID"_s, 11);
   edExpiredPassword = NewEdit(plSignInExpired, u"edExpiredPassword"_s, true);
   btExpiredSignIn = NewButton(plSignInExpired, u"btExpiredSignIn"_s);
   laExpiredErrorMessage = NewErrorLabel(plSignInExpired, u"laExpiredErrorMessage"_s);
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{laExpiredLoginID, edExpiredPassword, btExpiredSignIn, laExpiredErrorMessage})
+  for (QWidget* widget : std::initializer_list<QWidget*>{imgExpiredAvatar, laExpiredLoginID, edExpiredPassword,
+                                                         btExpiredSignIn, laExpiredErrorMessage})
     AddCentred(column, widget);
   laExpiredSignOut = NewLink(plSignInExpired, u"laExpiredSignOut"_s, [this] { SignOut(); });
   laExpiredForgotPassword = NewLink(plSignInExpired, u"laExpiredForgotPassword"_s, [this] { OpenForgotPassword(); });
@@ -198,14 +303,15 @@ void TCloudLoginFrame::Build2FAPage()
   QVBoxLayout* column = NewColumn(plSignIn2FA);
   la2FABack = NewLink(plSignIn2FA, u"la2FABack"_s, [this] { Leave2FA(); });
   column->insertWidget(0, la2FABack, 0, Qt::AlignLeft);
+  img2FAAvatar = NewPicture(plSignIn2FA, u"img2FAAvatar"_s, CloudLogoWidth, CloudLogoHeight);
   la2FAServerName = NewLabel(plSignIn2FA, u"la2FAServerName"_s, 11);
   la2FAEnterCode = NewLabel(plSignIn2FA, u"la2FAEnterCode"_s);
   la2FAResendCode = NewLink(plSignIn2FA, u"la2FAResendCode"_s, [this] { SignIn2FAResendCode(); });
   ed2FACode = NewEdit(plSignIn2FA, u"ed2FACode"_s, false);
   bt2FAVerify = NewButton(plSignIn2FA, u"bt2FAVerify"_s);
   la2FAErrorMessage = NewErrorLabel(plSignIn2FA, u"la2FAErrorMessage"_s);
-  for (QWidget* widget : std::initializer_list<QWidget*>{la2FAServerName, la2FAEnterCode, la2FAResendCode, ed2FACode,
-                                                         bt2FAVerify, la2FAErrorMessage})
+  for (QWidget* widget : std::initializer_list<QWidget*>{img2FAAvatar, la2FAServerName, la2FAEnterCode, la2FAResendCode,
+                                                         ed2FACode, bt2FAVerify, la2FAErrorMessage})
     AddCentred(column, widget);
   la2FAHelp = NewLink(plSignIn2FA, u"la2FAHelp"_s, [this] { OpenWebPage(u"twoFactorHelpUrl"_s); });
   AddHelpBar(column, {la2FAHelp});
@@ -217,9 +323,13 @@ void TCloudLoginFrame::BuildMaintenancePage()
 {
   plMaintenance = NewNamedPanel(this, u"plMaintenance"_s);
   QVBoxLayout* column = NewColumn(plMaintenance);
+  imgMaintenance = NewPicture(plMaintenance, u"imgMaintenance"_s, 126, 76);
+  imgMaintenance->SetResourceName(u"DEVERIR_CLOUD_UNDER_MAINTENANCE"_s);
   laMaintenanceMessage = NewLabel(plMaintenance, u"laMaintenanceMessage"_s);
   btMaintenanceRefresh = NewButton(plMaintenance, u"btMaintenanceRefresh"_s);
   btMaintenanceRefresh->setFixedWidth(ScaleValue(plMaintenance, 122));
+  AddCentred(column, imgMaintenance);
+  column->addSpacing(ScaleValue(plMaintenance, 10));
   AddCentred(column, laMaintenanceMessage);
   AddCentred(column, btMaintenanceRefresh);
   laMaintenanceSignOut = NewLink(plMaintenance, u"laMaintenanceSignOut"_s, [this] { SignOut(); });
@@ -373,6 +483,7 @@ void TCloudLoginFrame::LayoutPage(TPage page)
                                                 : u"--"_s;
   switch (page) {
   case TPage::SignIn: {
+    ShowCloudPicture(imgSignInAvatar);
     laSignInServerName->setText(serverName);
     edSignInID->setPlaceholderText(IsPublicCloud()    ? Translate(u"Deverir ID (Email)"_s)
                                    : IsPrivateCloud() ? Translate(u"Username"_s)
@@ -389,8 +500,9 @@ void TCloudLoginFrame::LayoutPage(TPage page)
   }
   case TPage::Expired: {
     TCloudUserInfo user;
-    laExpiredLoginID->setText(CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user) ? user.userID
-                                                                                                  : u"--"_s);
+    const bool known = CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user);
+    laExpiredLoginID->setText(known ? user.userID : u"--"_s);
+    ShowUserAvatar(known ? user.userUUID : QString());
     if (!tiExpiredSigningIn.isActive())
       btExpiredSignIn->setText(Translate(u"Sign In"_s));
     const bool withPassword = ObtainSignedInIdP() == -1;
@@ -401,6 +513,7 @@ void TCloudLoginFrame::LayoutPage(TPage page)
     break;
   }
   case TPage::TwoFactor: {
+    ShowCloudPicture(img2FAAvatar);
     la2FAServerName->setText(serverName);
     const QString masked = F2FAInfo.maskedInfo;
     switch (F2FAInfo.twoFAMethod) {
@@ -424,6 +537,56 @@ void TCloudLoginFrame::LayoutPage(TPage page)
   default:
     break;
   }
+}
+
+void TCloudLoginFrame::ShowCloudPicture(TCloudPicture* picture)
+{
+  const bool isPrivate = IsPrivateCloud();
+  picture->setFixedSize(ScaleValue(this, isPrivate ? CloudAvatarSide : CloudLogoWidth),
+                        ScaleValue(this, isPrivate ? CloudAvatarSide : CloudLogoHeight));
+  const QString name = isPrivate ? u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s : u"DEVERIR_CLOUD_LOGO"_s;
+  if (picture->ResourceName() != name)
+    picture->SetResourceName(name);
+  picture->SetMask(isPrivate ? TCloudPicture::TMask::RoundedCorners : TCloudPicture::TMask::None);
+}
+
+// The avatar is asked for once per user shown; a page laid out again keeps the loaded picture.
+void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
+{
+  if (userUUID == FAvatarUserUUID && !imgExpiredAvatar->ResourceName().isEmpty())
+    return;
+  FAvatarUserUUID = userUUID;
+  imgExpiredAvatar->SetResourceName(u"DEVERIR_CLOUD_DEFAULT_USER_ICON_120"_s);
+  if (userUUID.isEmpty())
+    return;
+  const QString uuid = CloudInstanceUUID();
+  // An expired session cannot fetch: the avatar kept from the session before is shown.
+  LoadImageSmoothAsync(
+    [uuid, userUUID] { return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(uuid, userUUID); },
+    imgExpiredAvatar, imgExpiredAvatar->height());
+}
+
+void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size)
+{
+  if (!target)
+    return;
+  const uint32_t formID = FFormID;
+  // Read at up to twice the size, so that a denser screen shows it sharp.
+  const int pixels = 2 * size;
+  DeverirThreadCenter->StartThread([pathOf = std::move(pathOf), target, pixels, formID] {
+    QImage picture;
+    if (const QString path = pathOf(); !path.isEmpty()) {
+      QImageReader reader(path);
+      const QSize full = reader.size();
+      if (full.isValid() && (full.width() > pixels || full.height() > pixels))
+        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
+      picture = reader.read();
+    }
+    DeverirThreadCenter->Queue([target, picture, formID] {
+      if (IsFormIDAlive(formID) && !picture.isNull())
+        target->SetOwnPicture(picture);
+    });
+  });
 }
 
 void TCloudLoginFrame::SetControlsEnabled(bool enabled)

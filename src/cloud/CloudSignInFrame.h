@@ -10,6 +10,7 @@
 #include "engine/CCDeverirCloud.h"
 #include "model/NotificationHandlers.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,42 @@ class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 class TCMCloud;
+
+// A picture of the sign-in pages: a named resource painted for the running theme and the density
+// of the device it is painted on, or an own picture in its place (the user's avatar, a loaded
+// file) cut to the shape of its mask. Both are fitted, centred, into the largest square of the
+// widget, and drawn again when the theme, the density or the size changes.
+class TCloudPicture : public QWidget {
+  Q_OBJECT
+
+public:
+  enum class TMask { None, Circle, RoundedCorners };
+
+  TCloudPicture(const QString& objectName, QWidget* parent);
+
+  // The resource's base name; the dark variant is taken while the dark theme runs. Drops the own
+  // picture.
+  void SetResourceName(const QString& name);
+  const QString& ResourceName() const { return FResourceName; }
+  // A null picture shows the resource again.
+  void SetOwnPicture(const QImage& picture);
+  bool ShowsOwnPicture() const { return !FOwnPicture.isNull(); }
+  void SetMask(TMask mask);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QRect Square() const;
+  QImage Drawn(int side, qreal ratio) const;
+
+  QString FResourceName;
+  QImage FOwnPicture;
+  TMask FMask = TMask::None;
+  // What was drawn last, kept until the name, the theme, the density or the size changes.
+  QImage FDrawn;
+  QString FDrawnKey;
+};
 
 class TCloudLoginFrame : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -69,6 +106,10 @@ public:
   void OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
   // The controls, by their names.
+  TCloudPicture* imgSignInAvatar;
+  TCloudPicture* imgExpiredAvatar;
+  TCloudPicture* img2FAAvatar;
+  TCloudPicture* imgMaintenance;
   QLabel* laSignInServerName;
   QLineEdit* edSignInID;
   QLineEdit* edSignInPassword;
@@ -154,6 +195,14 @@ private:
   void OpenWebPage(const QString& key);
   void ShowSignInError(int32_t ticket);
   void FocusIfPossible(QWidget* widget);
+  // The public cloud's emblem, or a private cloud's default picture, on the sign-in and two-factor
+  // pages.
+  void ShowCloudPicture(TCloudPicture* picture);
+  // The default user picture, then the signed-in user's avatar once it is loaded.
+  void ShowUserAvatar(const QString& userUUID);
+  // Reads the image file that pathOf names on a worker, and shows it on the target if the frame
+  // is still there and the file is a picture; otherwise the target keeps what it shows.
+  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size);
 
   uint32_t FFormID = 0;
   TCMCloud* FCMCloud = nullptr;
@@ -168,6 +217,8 @@ private:
   int FResendSeconds = 0;
   // The instance's own texts (server name, web addresses), read on a worker.
   QJsonObject FInstanceInfo;
+  // The user whose avatar the expired page shows or is loading.
+  QString FAvatarUserUUID;
   QStackedLayout* FPages;
   QWidget* FNoPage;
 };

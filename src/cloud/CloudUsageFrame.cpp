@@ -60,6 +60,14 @@ QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
   return label;
 }
 
+// The default user picture of the running theme, for a user without an avatar.
+QImage DefaultUserPicture()
+{
+  return ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
+                                    DarkResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s, IsDarkTheme()),
+                                    2);
+}
+
 // The picture as a disc; a plain disc in the window's mid colour for none.
 QPixmap AvatarDisc(const QImage& picture, int side, const QColor& none)
 {
@@ -450,7 +458,7 @@ void TCloudUsageFrame::RefreshUserInfo()
     return;
   const QColor none = palette().color(QPalette::Mid);
   if (!IsSignedIn()) {
-    imgUserAvatar->setPixmap(AvatarDisc(QImage(), imgUserAvatar->width(), none));
+    imgUserAvatar->setPixmap(AvatarDisc(DefaultUserPicture(), imgUserAvatar->width(), none));
     laUserName->setText(u"--"_s);
     laUserID->clear();
     return;
@@ -461,7 +469,7 @@ void TCloudUsageFrame::RefreshUserInfo()
   laUserName->setText(user.firstName + u' ' + user.lastName);
   laUserID->setText(user.userID);
   if (imgUserAvatar->pixmap().isNull())
-    imgUserAvatar->setPixmap(AvatarDisc(QImage(), imgUserAvatar->width(), none));
+    imgUserAvatar->setPixmap(AvatarDisc(DefaultUserPicture(), imgUserAvatar->width(), none));
   LoadAvatar();
 }
 
@@ -481,7 +489,7 @@ void TCloudUsageFrame::LoadAvatar()
     DeverirThreadCenter->Queue([this, formID, picture, side, none, removed = path.isEmpty()] {
       if (!IsFormIDAlive(formID) || (picture.isNull() && !removed))
         return;
-      imgUserAvatar->setPixmap(AvatarDisc(picture, side, none));
+      imgUserAvatar->setPixmap(AvatarDisc(removed ? DefaultUserPicture() : picture, side, none));
       imgUserAvatar->setProperty("avatarSize", picture.size());
     });
   });

@@ -176,6 +176,20 @@ QString TDeverirSyncActivityAvatarPool::AvatarPathOf(const QString& userUUID, co
   return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FLog->CloudInstanceUUID(), userUUID);
 }
 
+namespace {
+
+// The acting users of the page's entries that came without an avatar, each once.
+QStringList UsersWithoutAvatar(const TActivityPage& page)
+{
+  QStringList users;
+  for (const TActivityContent& entry : page.Entries)
+    if (entry.AvatarPath.isEmpty() && !entry.AvatarUserUUID.isEmpty() && !users.contains(entry.AvatarUserUUID))
+      users.append(entry.AvatarUserUUID);
+  return users;
+}
+
+} // namespace
+
 // The log.
 
 DEVERIR_NOTIFICATION_TABLE(TDeverirSyncActivityLog, TNotificationTarget,
@@ -807,6 +821,10 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
         break;
       }
     });
+    // The page names users who are no members (any more), or whose avatar no member list asked
+    // for yet: their avatars are fetched once the page shows.
+    if (const QStringList missing = UsersWithoutAvatar(page); !missing.isEmpty())
+      CCDeverir->deverirSyncFetchUserAvatars(hCloud, missing);
   });
 }
 

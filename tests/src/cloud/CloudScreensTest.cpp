@@ -2,17 +2,20 @@
 // themes at one and two device pixels per logical pixel, kept under test-output/cloud: every
 // shown text stands out from its background, the action buttons wear the action colour, an
 // error text and the red dot of an account that needs attention are where the user looks, and
-// each usage item of the signed-in page shows its own picture in the theme and density shot.
+// each usage item of the signed-in page and each sign-in page shows its own picture in the theme
+// and density shot, a user's avatar cut to a circle.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "support/ContrastShots.h"
 
+#include "cloud/CloudSignInFrame.h"
 #include "cloud/CloudUsageFrame.h"
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
 
 #include "ThemeImages.h"
 
+#include <QBuffer>
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,37 @@ namespace {
 
 class CloudScreens : public CloudFormsFixture {
 protected:
+  // Most opaque pixels of the named picture, drawn for this theme at this density for the largest
+  // square of the widget, are what the shot holds where that square stands (the picture's edges
+  // blend with the page).
+  void ExpectShowsPicture(const QImage& shot, QWidget* widget, const QString& name, bool dark, qreal ratio)
+  {
+    SCOPED_TRACE(widget->objectName().toStdString() + " " + name.toStdString());
+    const ThemeImages::TImageRow* row = ThemeImages::FindResourceRow(ThemeImages::TImageModule::Program, name);
+    ASSERT_NE(row, nullptr);
+    const int side = qMin(widget->width(), widget->height());
+    const QPoint corner((widget->width() - side) / 2, (widget->height() - side) / 2);
+    const int pixels = qRound(side * ratio);
+    QImage picture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, DarkResourceName(name, dark),
+                                                ratio * side / row->Size);
+    ASSERT_FALSE(picture.isNull());
+    if (picture.width() != pixels)
+      picture = picture.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage area = shot.copy(DeviceArea(shot, QRect(widget->mapTo(FManager, corner), QSize(side, side))))
+                          .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(area.size(), picture.size());
+    int opaque = 0;
+    int matching = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qAlpha(picture.pixel(x, y)) == 255) {
+          ++opaque;
+          matching += (area.pixel(x, y) | 0xff000000) == picture.pixel(x, y);
+        }
+    EXPECT_GT(opaque, picture.width() * picture.height() / 8);
+    EXPECT_GE(matching, opaque * 2 / 3);
+  }
   // The window in both themes at 1x and 2x, saved as cloud/<name>-<theme>[@2x].png, with its
   // texts' contrast and the action buttons' faces checked in each picture.
   void ShootAndCheck(const QString& name,
@@ -60,7 +94,9 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   OpenManager();
   FManager->resize(940, 500);
   QTRY_VERIFY(!Login()->laSignInServerName->text().isEmpty());
-  ShootAndCheck(u"manager-signed-out"_s);
+  ShootAndCheck(u"manager-signed-out"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    ExpectShowsPicture(shot, Login()->imgSignInAvatar, u"DEVERIR_CLOUD_LOGO"_s, dark, ratio);
+  });
 
   SignInAs(CloudUserId, u"not the password"_s);
   QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
@@ -72,7 +108,9 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
 
   SignInAs(account.UserId, CloudPassword);
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
-  ShootAndCheck(u"sign-in-two-factor"_s);
+  ShootAndCheck(u"sign-in-two-factor"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    ExpectShowsPicture(shot, Login()->img2FAAvatar, u"DEVERIR_CLOUD_LOGO"_s, dark, ratio);
+  });
   ClickMiddle(Login()->la2FABack);
 
   FService.SetFeatures({u"projects"_s, u"activities"_s, u"pipelines"_s});
@@ -88,24 +126,7 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
     for (TUsageItem* item : items) {
       QWidget* icon = item->Icon();
       ASSERT_TRUE(icon->isVisibleTo(FManager)) << item->objectName().toStdString();
-      const QImage picture =
-        ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, DarkResourceName(item->objectName(), dark),
-                                   ratio * icon->width() / 32.0)
-          .convertToFormat(QImage::Format_ARGB32);
-      ASSERT_FALSE(picture.isNull()) << item->objectName().toStdString();
-      const QImage area = shot.copy(DeviceArea(shot, QRect(icon->mapTo(FManager, QPoint()), icon->size())))
-                            .convertToFormat(QImage::Format_ARGB32);
-      ASSERT_EQ(area.size(), picture.size());
-      int opaque = 0;
-      int matching = 0;
-      for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-          if (qAlpha(picture.pixel(x, y)) == 255) {
-            ++opaque;
-            matching += (area.pixel(x, y) | 0xff000000) == picture.pixel(x, y);
-          }
-      EXPECT_GT(opaque, picture.width() * picture.height() / 8) << item->objectName().toStdString();
-      EXPECT_GE(matching, opaque * 2 / 3) << item->objectName().toStdString();
+      ExpectShowsPicture(shot, icon, item->objectName(), dark, ratio);
     }
   });
 
@@ -115,7 +136,9 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   QTRY_VERIFY(Panel()->ShowsLoginFrame());
   QTRY_VERIFY(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
   FManager->vtCloud->repaint();
-  ShootAndCheck(u"sign-in-expired"_s, [&](bool, const QImage& shot, qreal) {
+  ShootAndCheck(u"sign-in-expired"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    // A user without an avatar has the default user picture.
+    ExpectShowsPicture(shot, Login()->imgExpiredAvatar, u"DEVERIR_CLOUD_DEFAULT_USER_ICON_120"_s, dark, ratio);
     // The red dot at the right end of the public cloud's row.
     const QRect row = FManager->vtCloud->visualItemRect(FManager->vtCloud->item(0));
     const QPoint end = FManager->vtCloud->viewport()->mapTo(FManager, row.topRight());
@@ -132,7 +155,62 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   RetypeText(Login()->edExpiredPassword, CloudPassword);
   ClickMiddle(Login()->btExpiredSignIn);
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
-  ShootAndCheck(u"sign-in-maintenance"_s);
+  ShootAndCheck(u"sign-in-maintenance"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    ExpectShowsPicture(shot, Login()->imgMaintenance, u"DEVERIR_CLOUD_UNDER_MAINTENANCE"_s, dark, ratio);
+  });
+}
+
+// A private cloud without a picture of its own shows the default private cloud picture, square,
+// above its server's name.
+TEST_F(CloudScreens, APrivateCloudsSignInPageShowsItsDefaultPicture)
+{
+  OpenManager();
+  FManager->resize(940, 500);
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, FService.Port(), false, false);
+  // The row takes the place of the promotion row once the list is refilled.
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_VERIFY(Panel());
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  TCloudPicture* picture = Login()->imgSignInAvatar;
+  EXPECT_EQ(picture->width(), picture->height());
+  EXPECT_LT(picture->geometry().bottom(), Login()->laSignInServerName->y());
+  ShootAndCheck(u"sign-in-private-cloud"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    ExpectShowsPicture(shot, picture, u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s, dark, ratio);
+  });
+}
+
+// The user's avatar in place of the default picture, cut to a circle: the corners of its square
+// show the page.
+TEST_F(CloudScreens, AnExpiredSessionShowsTheUsersAvatarInACircle)
+{
+  TCloudTestAccount pictured{u"pictured@example.com"_s, CloudPassword};
+  QImage red(48, 48, QImage::Format_RGB32);
+  red.fill(QColor(220, 20, 30));
+  QBuffer buffer(&pictured.AvatarPng);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  FService.AddAccount(pictured);
+  OpenManager();
+  FManager->resize(940, 500);
+  SignInAs(pictured.UserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  // The avatar the session showed is the one the expired page finds.
+  QTRY_COMPARE(Usage()->imgUserAvatar->property("avatarSize").toSize(), red.size());
+  FService.ExpireSessions();
+  Usage()->RefreshUsage();
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+  QTRY_VERIFY(Login()->imgExpiredAvatar->ShowsOwnPicture());
+  ShootAndCheck(u"sign-in-expired-avatar"_s, [&](bool, const QImage& shot, qreal) {
+    QWidget* avatar = Login()->imgExpiredAvatar;
+    const QPoint origin = avatar->mapTo(FManager, QPoint());
+    const QImage area = shot.copy(DeviceArea(shot, QRect(origin, avatar->size())));
+    const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(4, 0), QSize(2, 2))));
+    EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), QColor(220, 20, 30));
+    for (const QPoint corner : {QPoint(1, 1), QPoint(area.width() - 2, area.height() - 2)})
+      EXPECT_EQ(area.pixelColor(corner), page.pixelColor(0, 0));
+  });
 }
 
 } // namespace

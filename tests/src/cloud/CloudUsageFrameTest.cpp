@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -249,6 +250,17 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
   QTRY_VERIFY(FService.Account(CloudUserId).AvatarPng.isEmpty());
   QTRY_VERIFY(Usage()->plUserInfo->isEnabled());
   Usage()->PopupMenuAvatar->close();
+  // The default user picture takes the place of the last avatar, a flat colour, and is no flat
+  // disc either: more than one colour lies within the disc.
+  const auto coloursInDisc = [&] {
+    const QImage disc = Usage()->imgUserAvatar->pixmap().toImage();
+    QSet<QRgb> colours;
+    for (int y = disc.height() / 4; y < disc.height() * 3 / 4; ++y)
+      for (int x = disc.width() / 4; x < disc.width() * 3 / 4; ++x)
+        colours.insert(disc.pixel(x, y));
+    return colours.size();
+  };
+  QTRY_VERIFY(coloursInDisc() > 1);
 }
 
 // The sign-in's own requests (sync, avatar) may still be on their way at sign-out; their refusal

@@ -390,6 +390,76 @@ TEST_F(CloudActivityLog, AnAvatarArrivingAfterTheListShowsOnTheMemberAndTheEntry
   EXPECT_FALSE(isPainted(middle(list->ShownEntry(1)->Avatar())));
 }
 
+// Told to show nothing, a log keeps what it shows; emptied, it says so and keeps the project it
+// showed.
+TEST_F(CloudActivityLog, ALogToldToShowNothingKeepsItsEntriesAndAnEmptiedOneKeepsItsProject)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
+  TCMProject* project = log->CMProject();
+  ASSERT_TRUE(project);
+  const QString title = log->TitleLabel()->text();
+  const struct {
+    const char* Told;
+    std::function<void()> Tell;
+  } nothings[] = {{"no project", [&] { log->SetProject(nullptr); }},
+                  {"no object", [&] { log->SetObject(nullptr); }},
+                  {"no objects", [&] { log->SetMultipleObject({}); }}};
+  for (const auto& nothing : nothings) {
+    SCOPED_TRACE(nothing.Told);
+    nothing.Tell();
+    EXPECT_TRUE(log->IsShowingProjectLog(project));
+    EXPECT_EQ(log->TitleLabel()->text(), title);
+    EXPECT_EQ(list->EntryCount(), 50);
+    EXPECT_TRUE(list->isVisibleTo(log));
+  }
+  log->SetEmptyObject();
+  EXPECT_TRUE(log->EmptyLabel()->isVisibleTo(log));
+  EXPECT_EQ(log->EmptyLabel()->text(), u"No object information available."_s);
+  EXPECT_FALSE(list->isVisibleTo(log));
+  EXPECT_FALSE(log->IsShowingProjectLog(project));
+  EXPECT_EQ(log->CMProject(), project);
+}
+
+// A workspace's own log fetches the avatars of the users its entries name, though none of them is a
+// member of the project any more and no project log was shown to fetch its members' avatars.
+TEST_F(CloudActivityLog, AnObjectsLogFetchesTheAvatarOfAFormerMember)
+{
+  const QColor painted(40, 160, 60);
+  QImage picture(48, 48, QImage::Format_RGB32);
+  picture.fill(painted);
+  TCloudTestAccount former{u"former@example.com"_s, LogPassword, u"Fay"_s, u"Former"_s};
+  QBuffer buffer(&former.AvatarPng);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+  FService.AddAccount(former);
+  FService.AddActivity(FProject, Edited(FNow, former.UserId, FWorkspace), {u"chartsWorkspace"_s});
+
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  TDeverirSyncActivityLogActivityFrame* list = page->GeneralActivityLog()->ObjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() > 0 && list->ShownEntry(0); }));
+  ASSERT_EQ(SentenceText(list->Entry(0).Html), u"Fay Former edited Regional Sales"_s);
+  const auto middle = [&] {
+    const QImage image = list->ShownEntry(0) ? list->ShownEntry(0)->Avatar()->pixmap().toImage() : QImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+  const auto isPainted = [&](const QColor& color) {
+    return color.isValid() && std::abs(color.red() - painted.red()) + std::abs(color.green() - painted.green()) +
+                                  std::abs(color.blue() - painted.blue()) <
+                                30;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return isPainted(middle()); }))
+    << "the entry's avatar stays " << middle().name().toStdString();
+}
+
 // A click on an entry's object link does what that kind of object allows: a connection of the
 // project shows in the connection manager, selected; one no longer in the project, and the kinds
 // this program does not open, say so; a snippet's link does nothing.
