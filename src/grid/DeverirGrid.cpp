@@ -260,6 +260,10 @@ void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
   QLineEdit* line = EditorLine(editor);
   if (!line)
     return QStyledItemDelegate::setEditorData(editor, index);
+  // The view hands an open editor its cell's value again whenever rows around it arrive or
+  // repaint: what the user has typed into it stays.
+  if (line->isModified())
+    return;
   line->setText(FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString());
 }
 

@@ -328,6 +328,23 @@ TEST_F(DeverirGridPasswordTest, APasswordColumnEditsBehindStars)
   EXPECT_EQ(qobject_cast<QLineEdit*>(FGrid->CellEditor())->echoMode(), QLineEdit::Normal);
 }
 
+// Rows that arrive or change while a cell is being typed into leave the typed text in its editor.
+TEST_F(DeverirGridMarkersTest, TextTypedIntoACellStaysWhenItsRowsArriveAgain)
+{
+  const QModelIndex cell = FGrid->model()->index(0, 1);
+  FGrid->setCurrentIndex(cell);
+  FGrid->edit(cell);
+  auto* line = qobject_cast<QLineEdit*>(FGrid->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, u"typed"_s);
+  const QModelIndex corner = FGrid->model()->index(FGrid->model()->rowCount() - 1, FGrid->model()->columnCount() - 1);
+  for (const auto& [from, to] : {std::pair{cell, cell}, std::pair{FGrid->model()->index(0, 0), corner}}) {
+    Q_EMIT FGrid->model()->dataChanged(from, to);
+    EXPECT_EQ(line->text(), u"typed"_s);
+  }
+}
+
 class DeverirGridBooleanTest : public DeverirGridMarkersTest {
 protected:
   // A result whose flag column reads as a Boolean field.
