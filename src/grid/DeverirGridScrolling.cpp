@@ -49,9 +49,10 @@ bool TDeverirGrid::WheelTurned(QWheelEvent* event)
     if (row != from || !current.isValid()) {
       const int column = current.isValid() ? current.column() : horizontalHeader()->logicalIndex(FFixedCols);
       const QModelIndex target = FModel->index(row, std::max(0, column));
-      // The selection stays; the current cell is where a Shift+key selection starts from.
-      if (state() == EditingState)
-        PostEditor();
+      // The selection stays; the current cell is where a Shift+key selection starts from. A cell
+      // that refuses the text in hand keeps its editor, and the record stays.
+      if (state() == EditingState && !PostEditor())
+        return true;
       selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
       scrollTo(target);
     }
@@ -93,9 +94,10 @@ void TDeverirGrid::ThumbPressed()
 {
   if (!FDataset || FDataset->PostAllThreadActive() || FVScrolling)
     return;
-  // The edit in hand goes to its cell before the rows move.
-  if (state() == EditingState)
-    PostEditor();
+  // The edit in hand goes to its cell before the rows move; a cell that refuses it keeps its
+  // editor, and the thumb holds nothing.
+  if (state() == EditingState && !PostEditor())
+    return;
   FDataset->SetDisablePostAll(true);
   FThumbHeld = FDataset;
   FVScrolling = true;
