@@ -563,17 +563,18 @@ void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
   // An expired session cannot fetch: the avatar kept from the session before is shown.
   LoadImageSmoothAsync(
     [uuid, userUUID] { return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(uuid, userUUID); },
-    imgExpiredAvatar, imgExpiredAvatar->height());
+    imgExpiredAvatar, imgExpiredAvatar->height(), userUUID);
 }
 
-void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size)
+void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
+                                            const QString& userUUID)
 {
   if (!target)
     return;
   const uint32_t formID = FFormID;
   // Read at up to twice the size, so that a denser screen shows it sharp.
   const int pixels = 2 * size;
-  DeverirThreadCenter->StartThread([pathOf = std::move(pathOf), target, pixels, formID] {
+  DeverirThreadCenter->StartThread([this, pathOf = std::move(pathOf), target, pixels, formID, userUUID] {
     QImage picture;
     if (const QString path = pathOf(); !path.isEmpty()) {
       QImageReader reader(path);
@@ -582,8 +583,9 @@ void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCl
         reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
       picture = reader.read();
     }
-    DeverirThreadCenter->Queue([target, picture, formID] {
-      if (IsFormIDAlive(formID) && !picture.isNull())
+    // A picture that comes after the page moved on to another user is not shown.
+    DeverirThreadCenter->Queue([this, target, picture, formID, userUUID] {
+      if (IsFormIDAlive(formID) && !picture.isNull() && userUUID == FAvatarUserUUID)
         target->SetOwnPicture(picture);
     });
   });

@@ -201,8 +201,9 @@ private:
   // The default user picture, then the signed-in user's avatar once it is loaded.
   void ShowUserAvatar(const QString& userUUID);
   // Reads the image file that pathOf names on a worker, and shows it on the target if the frame
-  // is still there and the file is a picture; otherwise the target keeps what it shows.
-  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size);
+  // is still there, still shows that user and the file is a picture; otherwise the target keeps
+  // what it shows.
+  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size, const QString& userUUID);
 
   uint32_t FFormID = 0;
   TCMCloud* FCMCloud = nullptr;
