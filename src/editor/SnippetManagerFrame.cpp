@@ -75,18 +75,6 @@ QFont SnippetSmallFont(QFont font)
   return font;
 }
 
-// The registered wrapper of a handle, created when missing, with its caches fetched.
-template <class T>
-T* FetchedWrapper(TDeverirHandle handle)
-{
-  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-  if (wrapper) {
-    const TCMReadAccess access(*wrapper);
-    wrapper->fetchProperties();
-  }
-  return wrapper;
-}
-
 void SortByOwnOrder(QList<TCMBase*>& objects)
 {
   std::ranges::stable_sort(objects, [](TCMBase* a, TCMBase* b) { return a->compareWith(b, loNone) < 0; });

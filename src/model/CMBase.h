@@ -140,6 +140,18 @@ public:
 // asking for one handle get one wrapper. A new wrapper has its handle but empty caches: its
 // creator runs fetchProperties inside a bracket before showing it.
 TCMBase* ObtainCMBase(TDeverirHandle handle, bool create, const TCMBaseClass* expectedClass = nullptr);
+// The registered wrapper of a handle, created when missing, with its caches fetched; nil when it
+// is no T.
+template <class T>
+T* FetchedWrapper(TDeverirHandle handle)
+{
+  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+  if (wrapper) {
+    const TCMReadAccess access(*wrapper);
+    wrapper->fetchProperties();
+  }
+  return wrapper;
+}
 // The cached name of the registered wrapper; empty for nil or an unregistered handle. Fetches
 // nothing.
 QString GetCMBaseNameOfHandle(TDeverirHandle handle);

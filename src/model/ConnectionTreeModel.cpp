@@ -30,18 +30,6 @@ struct TConnectionTreeModel::TNode {
 
 namespace {
 
-// The registered wrapper of a handle with its caches fetched.
-template <class T>
-T* FetchedTreeObject(TDeverirHandle handle)
-{
-  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-  if (wrapper) {
-    const TCMReadAccess access(*wrapper);
-    wrapper->fetchProperties();
-  }
-  return wrapper;
-}
-
 bool PassesFilter(TCMServer& server, const TConnectionTreeModel::TFilter& filter)
 {
   return (filter.ConnType == ccUnknown || filter.ConnType == server.GetConnType()) &&
@@ -122,7 +110,7 @@ TConnectionTreeModel::~TConnectionTreeModel() = default;
 
 void TConnectionTreeModel::Refresh(TDeverirHandle project, const TFilter& filter)
 {
-  TCMProject* wrapper = project ? FetchedTreeObject<TCMProject>(project) : nullptr;
+  TCMProject* wrapper = project ? FetchedWrapper<TCMProject>(project) : nullptr;
   std::vector<TWanted> rows;
   if (wrapper)
     rows.push_back({wrapper, ProjectRows(*wrapper, filter)});
@@ -131,9 +119,9 @@ void TConnectionTreeModel::Refresh(TDeverirHandle project, const TFilter& filter
 
 void TConnectionTreeModel::RefreshUnderCloud(TDeverirHandle project, const TFilter& filter)
 {
-  TCMProject* wrapper = project ? FetchedTreeObject<TCMProject>(project) : nullptr;
+  TCMProject* wrapper = project ? FetchedWrapper<TCMProject>(project) : nullptr;
   const TDeverirHandle cloudHandle = wrapper && wrapper->FProjectType_Cache != ProjectTypeLocal ? wrapper->GetCCCloud() : 0;
-  TCMCloud* cloud = cloudHandle ? FetchedTreeObject<TCMCloud>(cloudHandle) : nullptr;
+  TCMCloud* cloud = cloudHandle ? FetchedWrapper<TCMCloud>(cloudHandle) : nullptr;
   if (!cloud) {
     Refresh(project, filter);
     return;
@@ -150,11 +138,11 @@ void TConnectionTreeModel::Refresh(TCMContext& context, bool includeLocal, const
       const TCMReadAccess access(context);
       local = context.LocalProject();
     }
-    if (TCMProject* project = local ? FetchedTreeObject<TCMProject>(local) : nullptr)
+    if (TCMProject* project = local ? FetchedWrapper<TCMProject>(local) : nullptr)
       rows.push_back({project, ProjectRows(*project, filter)});
   }
   for (const TSignedInCloud& signedIn : SignedInClouds(&context)) {
-    TCMCloud* cloud = FetchedTreeObject<TCMCloud>(signedIn.Handle);
+    TCMCloud* cloud = FetchedWrapper<TCMCloud>(signedIn.Handle);
     if (!cloud)
       continue;
     std::vector<TDeverirHandle> projects;
@@ -165,7 +153,7 @@ void TConnectionTreeModel::Refresh(TCMContext& context, bool includeLocal, const
     }
     TWanted cloudRow{cloud, {}};
     for (const TDeverirHandle projectHandle : projects)
-      if (TCMProject* project = FetchedTreeObject<TCMProject>(projectHandle))
+      if (TCMProject* project = FetchedWrapper<TCMProject>(projectHandle))
         cloudRow.Children.push_back({project, ProjectRows(*project, filter)});
     SortWanted(cloudRow.Children);
     rows.push_back(std::move(cloudRow));
@@ -188,11 +176,11 @@ std::vector<TConnectionTreeModel::TWanted> TConnectionTreeModel::ProjectRows(TCM
   std::vector<TWanted> rows;
   if (filter.ShowVirtualGroups)
     for (const TDeverirHandle handle : groupHandles)
-      if (TCMVirtualGroup* group = FetchedTreeObject<TCMVirtualGroup>(handle))
+      if (TCMVirtualGroup* group = FetchedWrapper<TCMVirtualGroup>(handle))
         rows.push_back({group, {}});
   const size_t groupCount = rows.size();
   for (const TDeverirHandle handle : serverHandles) {
-    TCMServer* server = FetchedTreeObject<TCMServer>(handle);
+    TCMServer* server = FetchedWrapper<TCMServer>(handle);
     if (!server || !PassesFilter(*server, filter))
       continue;
     const auto group = std::find_if(rows.begin(), rows.begin() + std::ptrdiff_t(groupCount), [server](const TWanted& row) {

@@ -102,20 +102,20 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, AnOdbcConnectionsTreeReadsThroughItsWrappe
     return schema && Engine::FetchTables(context, schema, 1) && Engine::FetchTableFieldsComplete(context, schema, 1);
   })) << FShown.Text();
 
-  TCMCatalog_ODBC* catalog = FetchedWrapper<TCMCatalog_ODBC>(ListOf(server, Engine::ServerChildrenPropertyOf(server))[0]);
-  TCMSchema_ODBC* database = FetchedWrapper<TCMSchema_ODBC>(schema);
+  TCMCatalog_ODBC* catalog = ExpectedFetchedWrapper<TCMCatalog_ODBC>(ListOf(server, Engine::ServerChildrenPropertyOf(server))[0]);
+  TCMSchema_ODBC* database = ExpectedFetchedWrapper<TCMSchema_ODBC>(schema);
   ASSERT_NE(catalog, nullptr);
   ASSERT_NE(database, nullptr);
   const TCMReadAccess access(*database);
   QStringList tables, views;
   for (uint32_t i = 0; i < database->getTableCount(); ++i)
-    tables << FetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(i))->FName_Cache;
+    tables << ExpectedFetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(i))->FName_Cache;
   for (uint32_t i = 0; i < database->getViewCount(); ++i)
-    views << FetchedWrapper<TCMView_ODBC>(database->getViewAtIndex(i))->FName_Cache;
+    views << ExpectedFetchedWrapper<TCMView_ODBC>(database->getViewAtIndex(i))->FName_Cache;
   EXPECT_EQ(tables, (QStringList{u"orders"_s, u"Region Names"_s}));
   EXPECT_EQ(views, QStringList{u"north"_s});
 
-  TCMTable_ODBC* regions = FetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(1));
+  TCMTable_ODBC* regions = ExpectedFetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(1));
   ASSERT_NE(regions, nullptr);
   const TCMReadAccess tableAccess(*regions);
   ASSERT_EQ(regions->getFieldsCount(), 2u);
@@ -149,7 +149,7 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesW
   const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
   client.Command({"FLUSHALL"}, error);
   ASSERT_GE(databases.size(), 4u);
-  TCMSchema_REDIS* three = FetchedWrapper<TCMSchema_REDIS>(databases[3]);
+  TCMSchema_REDIS* three = ExpectedFetchedWrapper<TCMSchema_REDIS>(databases[3]);
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->FName_Cache, u"db3"_s);
   EXPECT_EQ(three->FKeysCount_Cache, 3u);
@@ -158,7 +158,7 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesW
   EXPECT_EQ(InfoLineValue(*three, u"Expires"_s), u"1"_s);
   // Redis samples the average as keys expire: at most the hour the one expiring key was given.
   EXPECT_LE(three->FAvgTTL_Cache, 3'600'000u);
-  TCMSchema_REDIS* empty = FetchedWrapper<TCMSchema_REDIS>(databases[0]);
+  TCMSchema_REDIS* empty = ExpectedFetchedWrapper<TCMSchema_REDIS>(databases[0]);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->FKeysCount_Cache, 0u);
   EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();

@@ -72,7 +72,7 @@ protected:
   {
     std::vector<T*> wrappers;
     for (const TDeverirHandle object : ListOf(holder, property))
-      wrappers.push_back(FetchedWrapper<T>(object));
+      wrappers.push_back(ExpectedFetchedWrapper<T>(object));
     return wrappers;
   }
   template <class T>
@@ -149,7 +149,7 @@ TEST_F(CMDbObjectsPgMembersTest, IdentityGeneratedAndTypedColumnsReadTheirCatalo
   };
   ASSERT_EQ(tickets->getFieldsCount(), std::size(cases));
   for (uint32_t i = 0; i < tickets->getFieldsCount(); ++i) {
-    TCMTableField_PGSQL* field = FetchedWrapper<TCMTableField_PGSQL>(tickets->getFieldAtIndex(i));
+    TCMTableField_PGSQL* field = ExpectedFetchedWrapper<TCMTableField_PGSQL>(tickets->getFieldAtIndex(i));
     const TCMReadAccess fieldAccess(*field);
     const TPgColumnCase& test = cases[i];
     SCOPED_TRACE(test.Name);
@@ -334,7 +334,7 @@ TEST_F(CMDbObjectsMariaDbMembersTest, TableOptionsPartitionsAndColumnFlagsReadTh
   const TCMReadAccess access(*bins);
   ASSERT_EQ(bins->getFieldsCount(), std::size(cases));
   for (uint32_t i = 0; i < bins->getFieldsCount(); ++i) {
-    TCMTableField_MARIADB* field = FetchedWrapper<TCMTableField_MARIADB>(bins->getFieldAtIndex(i));
+    TCMTableField_MARIADB* field = ExpectedFetchedWrapper<TCMTableField_MARIADB>(bins->getFieldAtIndex(i));
     const TCMReadAccess fieldAccess(*field);
     const TMariaDbColumnCase& test = cases[i];
     SCOPED_TRACE(test.Name);

@@ -101,7 +101,7 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   TCMCatalog_PGSQL* catalog = nullptr;
   for (const TDeverirHandle handle : HeldValue<Engine::TObjectList>(server, Engine::ServerChildrenPropertyOf(server)))
     if (NameOf(handle) == settings.Database)
-      catalog = FetchedWrapper<TCMCatalog_PGSQL>(handle);
+      catalog = ExpectedFetchedWrapper<TCMCatalog_PGSQL>(handle);
   ASSERT_NE(catalog, nullptr);
   EXPECT_EQ(QString::number(catalog->FOID_Cache),
             direct(u"SELECT oid FROM pg_database WHERE datname = current_database()"_s).value(0));
@@ -122,7 +122,7 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*catalog);
     for (uint32_t i = 0; i < catalog->getChildrenCount(); ++i)
-      if (TCMSchema_PGSQL* candidate = FetchedWrapper<TCMSchema_PGSQL>(catalog->getChildAtIndex(i));
+      if (TCMSchema_PGSQL* candidate = ExpectedFetchedWrapper<TCMSchema_PGSQL>(catalog->getChildAtIndex(i));
           candidate->FName_Cache == u"Wrapped \"EU\" ü"_s)
         schema = candidate;
   }
@@ -143,11 +143,11 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*schema);
     for (uint32_t i = 0; i < schema->getTableCount(); ++i) {
-      tableWrappers.push_back(FetchedWrapper<TCMTable_PGSQL>(schema->getTableAtIndex(i)));
+      tableWrappers.push_back(ExpectedFetchedWrapper<TCMTable_PGSQL>(schema->getTableAtIndex(i)));
       tables.append(tableWrappers.back()->FName_Cache);
     }
     for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
-      TCMView_PGSQL* view = FetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i));
+      TCMView_PGSQL* view = ExpectedFetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i));
       views.append(view->FName_Cache);
       const TCMReadAccess viewAccess(*view);
       viewProperties.append(QStringList{view->FName_Cache, QString::number(view->OID()), view->Owner(),
@@ -156,9 +156,9 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
     }
     for (uint32_t i = 0; i < schema->getMaterializedViewCount(); ++i)
       materialized.append(
-        FetchedWrapper<TCMMaterializedView_PGSQL>(schema->getMaterializedViewAtIndex(i))->FName_Cache);
+        ExpectedFetchedWrapper<TCMMaterializedView_PGSQL>(schema->getMaterializedViewAtIndex(i))->FName_Cache);
     for (uint32_t i = 0; i < schema->getTriggerCount(); ++i) {
-      TCMTrigger_PGSQL* trigger = FetchedWrapper<TCMTrigger_PGSQL>(schema->getTriggerAtIndex(i));
+      TCMTrigger_PGSQL* trigger = ExpectedFetchedWrapper<TCMTrigger_PGSQL>(schema->getTriggerAtIndex(i));
       triggers.append(trigger->FName_Cache);
       const TCMReadAccess triggerAccess(*trigger);
       triggerProperties.append(
@@ -246,7 +246,7 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
     {
       const TCMReadAccess access(*table);
       for (uint32_t i = 0; i < table->getFieldsCount(); ++i) {
-        TCMTableField_PGSQL* field = FetchedWrapper<TCMTableField_PGSQL>(table->getFieldAtIndex(i));
+        TCMTableField_PGSQL* field = ExpectedFetchedWrapper<TCMTableField_PGSQL>(table->getFieldAtIndex(i));
         shown.append(QStringList{field->FName_Cache, InfoLineValue(*field, u"Type"_s), InfoLineValue(*field, u"Not Null"_s),
                                  InfoLineValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
                        .join(u'|'));
@@ -300,7 +300,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   TCMSchema_MARIADB* schema = nullptr;
   for (const TDeverirHandle handle : HeldValue<Engine::TObjectList>(server, Engine::ServerChildrenPropertyOf(server)))
     if (NameOf(handle) == u"Wrapped \"EU\" ü"_s)
-      schema = FetchedWrapper<TCMSchema_MARIADB>(handle);
+      schema = ExpectedFetchedWrapper<TCMSchema_MARIADB>(handle);
   ASSERT_NE(schema, nullptr);
   EXPECT_EQ(schema->FCharset_Cache, u"utf8mb4"_s);
   EXPECT_EQ(schema->GetObjectTypeString(), u"Database"_s);
@@ -317,9 +317,9 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*schema);
     for (uint32_t i = 0; i < schema->getTableCount(); ++i)
-      wrappers.push_back(FetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)));
+      wrappers.push_back(ExpectedFetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)));
     for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
-      TCMView_MARIADB* view = FetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i));
+      TCMView_MARIADB* view = ExpectedFetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i));
       views.append(view->FName_Cache);
       const TCMReadAccess viewAccess(*view);
       viewProperties.append(QStringList{view->FName_Cache, view->Definition(), view->CheckOption(),
@@ -374,7 +374,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*customer);
     for (uint32_t i = 0; i < customer->getFieldsCount(); ++i) {
-      TCMTableField_MARIADB* field = FetchedWrapper<TCMTableField_MARIADB>(customer->getFieldAtIndex(i));
+      TCMTableField_MARIADB* field = ExpectedFetchedWrapper<TCMTableField_MARIADB>(customer->getFieldAtIndex(i));
       shown.append(QStringList{field->FName_Cache, field->FFormattedFieldType_Cache, InfoLineValue(*field, u"Not Null"_s),
                                InfoLineValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
                      .join(u'|'));
@@ -394,7 +394,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*tagged);
     for (uint32_t i = 0; i < tagged->getFieldsCount(); ++i) {
-      TCMTableField_MARIADB* field = FetchedWrapper<TCMTableField_MARIADB>(tagged->getFieldAtIndex(i));
+      TCMTableField_MARIADB* field = ExpectedFetchedWrapper<TCMTableField_MARIADB>(tagged->getFieldAtIndex(i));
       const TCMReadAccess fieldAccess(*field);
       fieldProperties.append(QStringList{field->FName_Cache, YesNoText(field->IsUnsigned()), field->SetEnumValues(),
                                          field->Charset(), field->Collation(), YesNoText(field->IsAutoInc()),
@@ -458,13 +458,13 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
     EXPECT_TRUE(Engine::FetchTableFieldsComplete(context, schema, 1)) << FShown.Text();
     return schema;
   };
-  TCMSchema_MARIADB* schema = FetchedWrapper<TCMSchema_MARIADB>(tablesOf(Engine::TServerKind::MariaDb, u"Shop"_s));
+  TCMSchema_MARIADB* schema = ExpectedFetchedWrapper<TCMSchema_MARIADB>(tablesOf(Engine::TServerKind::MariaDb, u"Shop"_s));
   ASSERT_NE(schema, nullptr);
   std::map<QString, TCMTable_MARIADB*> tables;
   {
     const TCMReadAccess access(*schema);
     for (uint32_t i = 0; i < schema->getTableCount(); ++i)
-      if (TCMTable_MARIADB* table = FetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)))
+      if (TCMTable_MARIADB* table = ExpectedFetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)))
         tables[table->FName_Cache] = table;
   }
   const struct {
@@ -494,7 +494,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
     QStringList shown;
     const TCMReadAccess access(*table);
     for (uint32_t i = 0; i < table->getFieldsCount(); ++i) {
-      auto* field = FetchedWrapper<TCMTableField_MARIADB>(table->getFieldAtIndex(i));
+      auto* field = ExpectedFetchedWrapper<TCMTableField_MARIADB>(table->getFieldAtIndex(i));
       const TCMReadAccess fieldAccess(*field);
       shown.append(QStringList{field->FName_Cache, field->FFormattedFieldType_Cache,
                                YesNoText(field->IsSystemVersioningStartColumn()),
@@ -515,17 +515,17 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
                          u"area|polygon|No|No|No|No|0"_s}));
 
   // Through the MySQL kind: the same partitioning, no spatial references from this server.
-  TCMSchema_MYSQL* asMySql = FetchedWrapper<TCMSchema_MYSQL>(tablesOf(Engine::TServerKind::MySql, u"Shop as MySQL"_s));
+  TCMSchema_MYSQL* asMySql = ExpectedFetchedWrapper<TCMSchema_MYSQL>(tablesOf(Engine::TServerKind::MySql, u"Shop as MySQL"_s));
   ASSERT_NE(asMySql, nullptr);
   QStringList mySqlShown;
   {
     const TCMReadAccess access(*asMySql);
     for (uint32_t i = 0; i < asMySql->getTableCount(); ++i) {
-      TCMTable_MYSQL* table = FetchedWrapper<TCMTable_MYSQL>(asMySql->getTableAtIndex(i));
+      TCMTable_MYSQL* table = ExpectedFetchedWrapper<TCMTable_MYSQL>(asMySql->getTableAtIndex(i));
       const TCMReadAccess tableAccess(*table);
       QStringList srids;
       for (uint32_t f = 0; f < table->getFieldsCount(); ++f) {
-        auto* field = FetchedWrapper<TCMTableField_MYSQL>(table->getFieldAtIndex(f));
+        auto* field = ExpectedFetchedWrapper<TCMTableField_MYSQL>(table->getFieldAtIndex(f));
         const TCMReadAccess fieldAccess(*field);
         srids.append(QString::number(field->SRID()) + field->ColumnFormat() + field->Storage());
       }

@@ -76,7 +76,7 @@ protected:
       return nullptr;
     EXPECT_TRUE(Engine::FetchTables(FConnections.Context(), databases.front(), 1));
     EXPECT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), databases.front(), 1));
-    return FetchedWrapper<TCMSchema_SQLITE>(databases.front());
+    return ExpectedFetchedWrapper<TCMSchema_SQLITE>(databases.front());
   }
 
   static Engine::TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)
@@ -130,11 +130,11 @@ TEST_F(CMDbObjectsSqliteTest, TheTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.append(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i))->FName_Cache);
+      tables.append(ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i))->FName_Cache);
     for (uint32_t i = 0; i < main->getViewCount(); ++i)
-      views.append(FetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(i))->FName_Cache);
+      views.append(ExpectedFetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(i))->FName_Cache);
     for (uint32_t i = 0; i < main->getTriggerCount(); ++i)
-      triggers.append(FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i))->FName_Cache);
+      triggers.append(ExpectedFetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i))->FName_Cache);
     EXPECT_EQ(main->getMaterializedViewCount(), 0u);
   }
   QStringList catalogTables, catalogViews, catalogTriggers;
@@ -160,7 +160,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsShowTheCatalogsTypesNullabilityDefaultsAndK
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.push_back(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
+      tables.push_back(ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
   }
   int checkedColumns = 0;
   for (TCMTable_SQLITE* table : tables) {
@@ -168,7 +168,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsShowTheCatalogsTypesNullabilityDefaultsAndK
     {
       const TCMReadAccess access(*table);
       for (uint32_t i = 0; i < table->getFieldsCount(); ++i)
-        fields.push_back(FetchedWrapper<TCMTableField_SQLITE>(table->getFieldAtIndex(i)));
+        fields.push_back(ExpectedFetchedWrapper<TCMTableField_SQLITE>(table->getFieldAtIndex(i)));
     }
     RunOnFile([&](QSqlDatabase& db) {
       QSqlQuery row(db);
@@ -198,10 +198,10 @@ TEST_F(CMDbObjectsSqliteTest, TablesTriggersAndChecksShowWhatTheirDatabaseHolds)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      if (TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      if (TCMTable_SQLITE* table = ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
           table->FName_Cache == u"order lines"_s)
         lines = table;
-    trigger = FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(0));
+    trigger = ExpectedFetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(0));
   }
   ASSERT_NE(lines, nullptr);
   ASSERT_NE(trigger, nullptr);
@@ -228,11 +228,11 @@ TEST_F(CMDbObjectsSqliteTest, TablesTriggersAndChecksShowWhatTheirDatabaseHolds)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      if (TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      if (TCMTable_SQLITE* table = ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
           table->FName_Cache == u"Customer \"Main\""_s) {
         const TCMReadAccess tableAccess(*table);
         ASSERT_EQ(table->getChecksCount(), 1u);
-        check = FetchedWrapper<TCMCheck_SQLITE>(table->getCheckAtIndex(0));
+        check = ExpectedFetchedWrapper<TCMCheck_SQLITE>(table->getCheckAtIndex(0));
       }
   }
   ASSERT_NE(check, nullptr);
@@ -269,7 +269,7 @@ TEST_F(CMDbObjectsSqliteTest, TheTablesPropertiesReadWhatTheCatalogHolds)
     const TCMReadAccess access(*main);
     EXPECT_TRUE(main->IsMainDatabase());
     for (uint32_t i = 0; i < main->getTableCount(); ++i) {
-      TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      TCMTable_SQLITE* table = ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
       const TCMReadAccess tableAccess(*table);
       read.append(QStringList{table->FName_Cache, QString::number(table->RootPage()), table->SQL(),
                               YesNoText(table->HasIndexes()), YesNoText(table->HasTriggers()),
@@ -289,8 +289,8 @@ TEST_F(CMDbObjectsSqliteTest, TablesSortByTheirOwnColumnsOnly)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.push_back(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
-    view = FetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(0));
+      tables.push_back(ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
+    view = ExpectedFetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(0));
   }
   ASSERT_GE(tables.size(), 2u);
   TCMTable_SQLITE& first = *tables[0];
@@ -316,7 +316,7 @@ TEST_F(CMDbObjectsSqliteTest, EveryHandleOfTheTreeHasItsGroupAndKind)
     cases.push_back({"view", main->getViewAtIndex(0), gnView, otView});
     cases.push_back({"trigger", main->getTriggerAtIndex(0), gnTrigger, otTrigger});
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      AppendTableKindCases(*FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
+      AppendTableKindCases(*ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
   }
   ExpectObjectKinds(cases, {"field", "check", "index", "foreign key"});
   EXPECT_EQ(GetObjectKindOfHandle(0), otServer);
@@ -376,7 +376,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsTablesAndTriggersReadTheClausesOfTheirState
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i) {
-      TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      TCMTable_SQLITE* table = ExpectedFetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
       const TCMReadAccess tableAccess(*table);
       SCOPED_TRACE(table->FName_Cache.toStdString());
       const auto sequence = sequences.find(table->FName_Cache);
@@ -386,7 +386,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsTablesAndTriggersReadTheClausesOfTheirState
         notes = table;
     }
     for (uint32_t i = 0; i < main->getTriggerCount(); ++i) {
-      TCMTrigger_SQLITE* trigger = FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i));
+      TCMTrigger_SQLITE* trigger = ExpectedFetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i));
       (trigger->FName_Cache == u"retitle"_s ? retitle : onInsert) = trigger;
     }
   }
@@ -404,7 +404,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsTablesAndTriggersReadTheClausesOfTheirState
   const TCMReadAccess access(*notes);
   ASSERT_EQ(notes->getFieldsCount(), std::size(cases));
   for (uint32_t i = 0; i < notes->getFieldsCount(); ++i) {
-    TCMTableField_SQLITE* field = FetchedWrapper<TCMTableField_SQLITE>(notes->getFieldAtIndex(i));
+    TCMTableField_SQLITE* field = ExpectedFetchedWrapper<TCMTableField_SQLITE>(notes->getFieldAtIndex(i));
     const TCMReadAccess fieldAccess(*field);
     const TSqliteColumnCase& test = cases[i];
     SCOPED_TRACE(test.Name);

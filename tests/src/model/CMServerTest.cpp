@@ -86,7 +86,7 @@ TEST_F(CMServerTest, ASavedSqliteConnectionShowsItsFileProfileAndIcons)
 {
   const QString file = FFolder.filePath(u"sales.sqlite"_s);
   const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Sqlite, u"Sales"_s, {.Database = file});
-  TCMServer_SQLITE* server = FetchedWrapper<TCMServer_SQLITE>(handle);
+  TCMServer_SQLITE* server = ExpectedFetchedWrapper<TCMServer_SQLITE>(handle);
   ASSERT_NE(server, nullptr);
   EXPECT_EQ(server->FName_Cache, u"Sales"_s);
   EXPECT_EQ(server->FDatabaseFile_Cache, file);
@@ -122,7 +122,7 @@ TEST_F(CMServerTest, TheLabelColourIsReadOnEveryKindAndFollowsTheTheme)
     SCOPED_TRACE(test.Stored);
     const TDeverirHandle handle = FConnections.Add(test.Kind, u"Coloured"_s, {});
     Engine::TObjectWriter(handle).Set(Engine::ServerProp::LabelColor, test.Stored);
-    TCMServer* server = FetchedWrapper<TCMServer>(handle);
+    TCMServer* server = ExpectedFetchedWrapper<TCMServer>(handle);
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->FLabelColor_Cache, test.Expected);
   }
@@ -135,9 +135,9 @@ TEST_F(CMServerTest, ConnectionsSortByKindProductAndNameInNaturalOrder)
   const TDeverirHandle second = FConnections.Add(Engine::TServerKind::Sqlite, u"server10"_s, {});
   const TDeverirHandle first = FConnections.Add(Engine::TServerKind::Sqlite, u"server2"_s, {});
   const TDeverirHandle postgres = FConnections.Add(Engine::TServerKind::PostgreSql, u"zz"_s, {});
-  TCMServer* a = FetchedWrapper<TCMServer>(first);
-  TCMServer* b = FetchedWrapper<TCMServer>(second);
-  TCMServer* pg = FetchedWrapper<TCMServer>(postgres);
+  TCMServer* a = ExpectedFetchedWrapper<TCMServer>(first);
+  TCMServer* b = ExpectedFetchedWrapper<TCMServer>(second);
+  TCMServer* pg = ExpectedFetchedWrapper<TCMServer>(postgres);
   ASSERT_TRUE(a && b && pg);
   EXPECT_LT(a->compareWith(b, loNone), 0);
   EXPECT_GT(b->compareWith(a, loNone), 0);
@@ -262,7 +262,7 @@ TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
   const TDeverirHandle mysql =
     FConnections.Add(Engine::TServerKind::MySql, u"Shop"_s,
                      {.Host = u"db.example.org"_s, .Port = 3307, .User = u"ann"_s, .Password = {}, .Database = {}});
-  TCMServer_MYSQL* server = FetchedWrapper<TCMServer_MYSQL>(mysql);
+  TCMServer_MYSQL* server = ExpectedFetchedWrapper<TCMServer_MYSQL>(mysql);
   ASSERT_NE(server, nullptr);
   const auto line = [](TCMServer* s, int32_t number, TCMObjectType settings) {
     QString text = u"unchanged"_s;
@@ -282,7 +282,7 @@ TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
   const TDeverirHandle pg = FConnections.Add(
     Engine::TServerKind::PostgreSql, u"Stock"_s,
     {.Host = u"pg.example.org"_s, .Port = 5433, .User = u"bob"_s, .Password = {}, .Database = u"stock"_s});
-  TCMServer_PGSQL* postgres = FetchedWrapper<TCMServer_PGSQL>(pg);
+  TCMServer_PGSQL* postgres = ExpectedFetchedWrapper<TCMServer_PGSQL>(pg);
   ASSERT_NE(postgres, nullptr);
   const TCMObjectType pgSettings = TCMObjectType::ServerSettings_PGSQL;
   EXPECT_EQ(line(postgres, 19, pgSettings), u"5433"_s);
@@ -302,7 +302,7 @@ TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
     const TDeverirHandle handle =
       FConnections.Add(Engine::TServerKind::PostgreSql, u"Cluster"_s,
                        {.Host = u"node-1"_s, .Port = 8000, .User = u"ann"_s, .Password = {}, .Database = {}});
-    TCMServer_PGSQL* server = FetchedWrapper<TCMServer_PGSQL>(handle);
+    TCMServer_PGSQL* server = ExpectedFetchedWrapper<TCMServer_PGSQL>(handle);
     ASSERT_NE(server, nullptr);
     TCMServerSettings_PGSQL settings;
     {
@@ -320,7 +320,7 @@ TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
         entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port, -1);
       }
     }
-    ASSERT_NE(FetchedWrapper<TCMServer_PGSQL>(handle), nullptr);
+    ASSERT_NE(ExpectedFetchedWrapper<TCMServer_PGSQL>(handle), nullptr);
     QString line = u"unchanged"_s;
     EXPECT_TRUE(server->SubObjectPropertyHandle(20, int32_t(TCMObjectType::ServerSettings_PGSQL), line));
     EXPECT_EQ(line, QString::fromUtf16(test.Expected)) << test.Provider;
@@ -477,7 +477,7 @@ TEST_F(CMServerTest, EveryKindShowsItsOwnSettingsLines)
     auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
     ASSERT_NE(server, nullptr);
     WriteSettings(*server, test.Write);
-    ASSERT_NE(FetchedWrapper<TCMServer>(handle), nullptr);
+    ASSERT_NE(ExpectedFetchedWrapper<TCMServer>(handle), nullptr);
     const int32_t identifier = Engine::SettingsTypeOf(test.Kind);
     for (const TLine& line : test.Lines)
       EXPECT_EQ(SettingsLine(*server, line.Number, identifier), QString::fromUtf16(line.Text)) << line.Number;
@@ -513,7 +513,7 @@ TEST_F(CMServerTest, ADamengServerShowsItsDatabaseStateWhileOpen)
       writer.Set(44, test.Role);
       writer.Set(45, test.Archive);
     }
-    auto* server = FetchedWrapper<TCMServer_DAMENG>(handle);
+    auto* server = ExpectedFetchedWrapper<TCMServer_DAMENG>(handle);
     ASSERT_NE(server, nullptr);
     server->SetStatus(test.Status);
     EXPECT_EQ(server->DatabaseStatus_Cache(), test.State);
@@ -543,7 +543,7 @@ TEST_F(CMServerTest, ARedisClusterListsItsNodesOnlyWhileOpen)
     auto* server = dynamic_cast<TCMServer_REDIS*>(ObtainCMBase(handle, true));
     ASSERT_NE(server, nullptr);
     WriteSettings(*server, [&](TCMServerSettings& s) { s.SetInt(skRedisConnectionType, test.Type); });
-    ASSERT_NE(FetchedWrapper<TCMServer_REDIS>(handle), nullptr);
+    ASSERT_NE(ExpectedFetchedWrapper<TCMServer_REDIS>(handle), nullptr);
     server->SetStatus(test.Status);
     server->fetchClusterNodeInfo();
     const TStringItems expected{{u"10.0.0.1:7000 master"_s, 1}, {u"10.0.0.2:7001 replica"_s, 2}};
@@ -565,7 +565,7 @@ TEST_F(CMServerTest, ASnowflakeConnectionAddsItsWarehouseAndRoleLines)
   const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Snowflake, u"Reports"_s,
                                                  {.Host = u"account.example.com"_s, .Port = 0, .User = u"user"_s, .Password = {}, .Database = {}});
   Engine::TObjectWriter(handle).Set(46, u"REPORTING_WH"_s);
-  auto* server = FetchedWrapper<TCMServer_SNOWFLAKE>(handle);
+  auto* server = ExpectedFetchedWrapper<TCMServer_SNOWFLAKE>(handle);
   ASSERT_NE(server, nullptr);
   TCMInfoLines lines;
   server->getResourceIconSubInfo(lines);
@@ -607,7 +607,7 @@ TEST_F(CMServerTest, ACloudConnectionShowsTheWorstStateOfItsProfiles)
       ASSERT_NE(profile, 0u);
       Engine::TObjectWriter(profile).Set(Engine::SettingsProp::CloudSyncStatus, int32_t(state));
     }
-    ASSERT_EQ(FetchedWrapper<TCMServer_PGSQL>(handle), server);
+    ASSERT_EQ(ExpectedFetchedWrapper<TCMServer_PGSQL>(handle), server);
     EXPECT_EQ(server->FCloudProfileSyncStatus_Cache, test.Expected) << test.Profiles.size();
     EXPECT_EQ(server->GetImageOverlayIndex(), test.Overlay) << test.Profiles.size();
   }
@@ -620,7 +620,7 @@ TEST_F(CMServerTest, AMongoDbConnectionListsMembersOnlyForClusterMethods)
   const TDeverirHandle handle =
     FConnections.Add(Engine::TServerKind::MongoDb, u"Docs"_s,
                      {.Host = u"db1"_s, .Port = 27017, .User = {}, .Password = {}, .Database = {}});
-  TCMServer_MONGODB* server = FetchedWrapper<TCMServer_MONGODB>(handle);
+  TCMServer_MONGODB* server = ExpectedFetchedWrapper<TCMServer_MONGODB>(handle);
   ASSERT_NE(server, nullptr);
   WriteSettings(*server, [](TCMServerSettings& s) {
     TCMServerSettingsMemberEntry entry;
@@ -643,7 +643,7 @@ TEST_F(CMServerTest, AMongoDbConnectionListsMembersOnlyForClusterMethods)
         while (s.GetMemberListCount() > 0)
           s.RemoveMemberEntry(s.GetMemberEntry(0));
     });
-    ASSERT_EQ(FetchedWrapper<TCMServer_MONGODB>(handle), server);
+    ASSERT_EQ(ExpectedFetchedWrapper<TCMServer_MONGODB>(handle), server);
     EXPECT_EQ(server->FMemberList_Cache, QString::fromUtf16(expected)) << int(method);
   }
 }
@@ -652,7 +652,7 @@ TEST_F(CMServerTest, AMongoDbConnectionListsMembersOnlyForClusterMethods)
 TEST_F(CMServerTest, AnOdbcConnectionKeepsNoProfiles)
 {
   const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Odbc, u"Legacy"_s, {});
-  TCMServer_ODBC* server = FetchedWrapper<TCMServer_ODBC>(handle);
+  TCMServer_ODBC* server = ExpectedFetchedWrapper<TCMServer_ODBC>(handle);
   ASSERT_NE(server, nullptr);
   const TCMReadWriteAccess access(*server);
   EXPECT_EQ(server->addServerSettingProfile(), 0u);
@@ -690,7 +690,7 @@ TEST_F(CMServerTest, PanePicturesPassThroughTheModelHooks)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pane.toStdString());
-    auto* server = FetchedWrapper<TCMServer>(FConnections.Add(c.Kind, u"Pictured"_s, {}));
+    auto* server = ExpectedFetchedWrapper<TCMServer>(FConnections.Add(c.Kind, u"Pictured"_s, {}));
     ASSERT_NE(server, nullptr);
     server->FServiceProvider_Cache = c.Provider;
     EXPECT_EQ(server->GetImagePaneStr(), c.Pane);

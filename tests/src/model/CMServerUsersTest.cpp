@@ -39,7 +39,7 @@ protected:
     std::vector<T*> wrappers;
     const auto locked = GetGroupObjectList(holder, group)->LockList();
     for (const TDeverirHandle handle : locked.Items())
-      wrappers.push_back(FetchedWrapper<T>(handle));
+      wrappers.push_back(ExpectedFetchedWrapper<T>(handle));
     return wrappers;
   }
   template <class T>

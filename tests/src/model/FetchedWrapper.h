@@ -9,13 +9,9 @@
 #include <typeinfo>
 
 template <class T>
-T* FetchedWrapper(TDeverirHandle handle)
+T* ExpectedFetchedWrapper(TDeverirHandle handle)
 {
-  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+  T* wrapper = FetchedWrapper<T>(handle);
   EXPECT_NE(wrapper, nullptr) << "no " << typeid(T).name() << " for " << handle;
-  if (wrapper) {
-    const TCMReadAccess access(*wrapper);
-    wrapper->fetchProperties();
-  }
   return wrapper;
 }

@@ -27,7 +27,7 @@ protected:
   {
     const TDeverirHandle handle = NewObject(type, parent);
     Write(handle, write);
-    return FetchedWrapper<T>(handle);
+    return ExpectedFetchedWrapper<T>(handle);
   }
   template <class T>
   static T* Made(TCMObjectType type, const std::function<void(TCMObject&)>& write, TDeverirHandle parent = 0)
