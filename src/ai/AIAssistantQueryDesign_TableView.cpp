@@ -343,16 +343,24 @@ void TAIAssistantQueryDesignForm_TableView::cbRecordsChange()
 {
   LayoutRecordsControls(true);
   const TAITableViewRecordsType type = rbInsertRecords->isChecked() ? artAll : RecordsType();
-  if (FUserInfo_TableView) {
-    FUserInfo_TableView->IsInsert = rbInsertRecords->isChecked();
-    FUserInfo_TableView->RowsStr = FUserInfo_TableView->IsInsert ? edInsertRecords->text()
-                                   : type == artAll              ? QString()
-                                                                 : edCustom->text();
-  }
+  StoreRecordsInUserInfo();
   ControlChange();
   LoadRequestSuggestions();
   if (type == artSelection && FUserInfo_TableView && FUserInfo_TableView->OnUpdateSelectedColsRows)
     FUserInfo_TableView->OnUpdateSelectedColsRows(this, false);
+}
+
+// The user info the popover's pages share carries the records of the page that writes it last:
+// the page that asks or saves, or is shown again, puts its own back first.
+void TAIAssistantQueryDesignForm_TableView::StoreRecordsInUserInfo()
+{
+  if (!FUserInfo_TableView)
+    return;
+  const TAITableViewRecordsType type = rbInsertRecords->isChecked() ? artAll : RecordsType();
+  FUserInfo_TableView->IsInsert = rbInsertRecords->isChecked();
+  FUserInfo_TableView->RowsStr = FUserInfo_TableView->IsInsert ? edInsertRecords->text()
+                                 : type == artAll              ? QString()
+                                                               : edCustom->text();
 }
 
 void TAIAssistantQueryDesignForm_TableView::RecordsModeClick()
@@ -585,6 +593,7 @@ void TAIAssistantQueryDesignForm_TableView::UpdateCustomQuery()
     return;
   TDeverirHandle request = 0;
   if (FUserInfo_TableView) {
+    StoreRecordsInUserInfo();
     FUserInfo_TableView->TargetFieldList = BubbleCaptions(FTargetButtonList);
     FUserInfo_TableView->RefFieldList = BubbleCaptions(FAttachButtonList);
     const TDeverirHandle map = CCDeverir->variantMapCreate();
@@ -680,6 +689,7 @@ void TAIAssistantQueryDesignForm_TableView::UserInfoChanged()
 {
   FUserInfo_TableView = dynamic_cast<TAIAssistantQueryUserInfo_TableView*>(FUserInfo);
   if (FPrepareShowDone) {
+    StoreRecordsInUserInfo();
     LoadConfigs();
     PresetInputTypes();
   }

@@ -143,6 +143,7 @@ private:
   void LayoutRecordsControls(bool focus);
   void LayoutBubbles(QWidget* panel, const QList<TAIAssistantChatAttachmentBubble*>& bubbles, QToolButton* add);
   void cbRecordsChange();
+  void StoreRecordsInUserInfo();
   void RecordsModeClick();
   void edCustomChange();
   void edInsertRecordsChange();

@@ -148,6 +148,8 @@ protected:
   {
     return dynamic_cast<TAIAssistantQueryPanel_TableView*>(FPopover->QueryPanel());
   }
+  Engine::TAIQueryValues AddSavedFill();
+  void SelectAction(const QString& name);
   void OpenFill()
   {
     Open(TableView, FInfo);
@@ -608,7 +610,8 @@ TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonOffersNothingAndAskingAgainBr
   EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body).size(), 2);
 }
 
-TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWithThem)
+// A saved fill of the names of records 2-4 from their ids and amounts, listed in the project.
+Engine::TAIQueryValues AIQueryTableFill::AddSavedFill()
 {
   Engine::TAIQueryValues values;
   values.Name = u"Friendly names"_s;
@@ -621,18 +624,31 @@ TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWith
                                  {u"records"_s, u"2-4"_s},
                                  {u"insert"_s, false}};
   QString error;
-  ASSERT_NE(Engine::AddAIQuery(FFacade->Handle(), FProject->FCCHandle, values, error), 0u) << error.toStdString();
+  EXPECT_NE(Engine::AddAIQuery(FFacade->Handle(), FProject->FCCHandle, values, error), 0u) << error.toStdString();
+  return values;
+}
+
+// Selects the list's row of that name ("Untitled" is the new action's) and waits for its page.
+void AIQueryTableFill::SelectAction(const QString& name)
+{
+  const QModelIndexList found = FPopover->QueryModel()->match(FPopover->QueryModel()->index(0, 0), Qt::DisplayRole,
+                                                              name, 1, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << name.toStdString();
+  FPopover->vtQuery->VTree->setCurrentIndex(found.first());
+  const bool isNew = name == u"Untitled"_s;
+  QTRY_VERIFY_WITH_TIMEOUT(Design() && Design()->PrepareShowDone() && Design()->IsNewDesignForm() == isNew, 20000);
+}
+
+TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWithThem)
+{
+  const Engine::TAIQueryValues values = AddSavedFill();
   QFile file(Engine::AIQueryFolder() + u"/Friendly names.json"_s);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object()[u"extraInfo"_s].toObject(), values.ExtraInfo);
   Relist();
 
   Open(TableView, FInfo);
-  const QModelIndexList found = FPopover->QueryModel()->match(FPopover->QueryModel()->index(0, 0), Qt::DisplayRole,
-                                                              u"Friendly names"_s, 1, Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
-  FPopover->vtQuery->VTree->setCurrentIndex(found.first());
-  QTRY_VERIFY_WITH_TIMEOUT(Design() && Design()->PrepareShowDone() && !Design()->IsNewDesignForm(), 20000);
+  SelectAction(u"Friendly names"_s);
   TAIAssistantQueryDesignForm_TableView* design = Design();
   EXPECT_EQ(design->meRequest->toPlainText(), u"Give them names"_s);
   EXPECT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s}));
@@ -655,6 +671,37 @@ TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWith
   // Compared as text, so that a difference names the member.
   EXPECT_EQ(QJsonDocument(saved[u"extraInfo"_s].toObject()).toJson().toStdString(),
             QJsonDocument(values.ExtraInfo).toJson().toStdString());
+}
+
+// The new action's page and a saved one share the popover's user info, which the host hands in
+// again at each opening: the saved page still saves and asks with its own records.
+TEST_F(AIQueryTableFill, ASavedPageKeepsItsRecordsWhenTheHostHandsItsInfoAgain)
+{
+  AddSavedFill();
+  Relist();
+  OpenFill();
+  AnswerWithNames();
+  Pick(Design()->btTarget, {u"name"_s});
+  Pick(Design()->btSource, {u"id"_s});
+  ChooseRecords(artCustom);
+  RetypeText(Design()->edCustom, u"1-2"_s);
+  QTest::keyClicks(Design()->meRequest, u"Give them names"_s);
+
+  SelectAction(u"Friendly names"_s);
+  FPopover->SetUserInfo(&FInfo);
+  QTest::keyClick(Design()->meRequest, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Design()->meRequest, u" kindly"_s);
+  QTest::keyClick(Design()->meRequest, Qt::Key_S, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(!Design()->Saving(), 20000);
+  QFile file(Engine::AIQueryFolder() + u"/Friendly names.json"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+  EXPECT_EQ(saved[u"request"_s].toString(), u"Give them names kindly"_s);
+  EXPECT_EQ(saved[u"extraInfo"_s].toObject()[u"records"_s].toString(), u"2-4"_s);
+
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body).size(), 3);
 }
 
 // The colour most pixels have of a small square at that place of the widget, in the shot.
