@@ -6,22 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+// Views of the table's literals: a table of thousands of rows stays constant data instead of
+// string objects built at start-up, which the sanitizer build takes very long to compile.
 struct TPropertyRow {
-  std::string Object;
-  std::string Program;
-  std::string Engine;
+  std::string_view Object;
+  std::string_view Program;
+  std::string_view Engine;
   int32_t Number;
-  std::string Type; // the accessors' value type; empty for a row without accessors
+  std::string_view Type; // the accessors' value type; empty for a row without accessors
 };
 
 struct TPropertyTable {
-  std::string Object;
-  std::string File;
+  std::string_view Object;
+  std::string_view File;
   std::vector<TPropertyRow> Rows;
 };
 
