@@ -85,6 +85,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,11 +140,107 @@ protected:
     });
   }
 
+  // The entry of the window's menu that clears the cached passwords, the menu prepared as it opens.
+  static QAction* ClearAllPasswordsEntry(TChartsWorkspaceDesignForm* window)
+  {
+    QAction* entry = window->Action(TWindowAction::acClearAllPasswords);
+    window->ActionMainMenuBarEnterMenuLoop();
+    return entry;
+  }
+  // Triggers the entry, answering the box it asks with OK (accept) or Cancel; whether it asked.
+  static bool TriggerAnswering(QAction* entry, bool accept)
+  {
+    bool answered = false;
+    AnswerBox(accept, answered);
+    entry->trigger();
+    return answered;
+  }
+
   static void RenameFirstChart(TChartsWorkspaceDesignForm* window, const QString& name)
   {
     const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
     ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(window->CSFormHandle(), chart, name));
   }
+
+  // A new window at size, shown, with a copy of the sample named name in folder open in it.
+  TChartsWorkspaceDesignForm* OpenShownCopy(const QTemporaryDir& folder, const QString& name, QSize size)
+  {
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    window->resize(size);
+    window->show();
+    OpenAndWait(window, WriteSampleCopy(folder, name, {}, false));
+    return window;
+  }
+
+  // Drags the splitter's handle to the left through each distance in turn and lets it go there.
+  static void DragHandleLeft(QSplitterHandle* handle, std::initializer_list<int> distances)
+  {
+    const QPoint grip = handle->rect().center();
+    const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    for (const int distance : distances)
+      send(QEvent::MouseMove, grip - QPoint(distance, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip - QPoint(*std::prev(distances.end()), 0), Qt::LeftButton, Qt::NoButton);
+  }
+
+  // What shows where a maximise is not carried out: the window as it is when not maximised, with
+  // its frame.
+  static QRect ShownUnmaximised(const TChartsWorkspaceDesignForm* window)
+  {
+    const QRect geometry = window->geometry(), framed = window->frameGeometry();
+    const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
+                         framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
+    const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    return normal.marginsAdded(frame);
+  }
+
+  // A first window (none is active before it) over a position that another start stored
+  // maximised over the normal geometry; the position is forgotten when the test ends.
+  TChartsWorkspaceDesignForm* FirstWindowStoredMaximised(const QRect& normal)
+  {
+    {
+      TDeverirRegistry registry;
+      EXPECT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
+      for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1},
+                                        {u"Left"_s, normal.left()},
+                                        {u"Top"_s, normal.top()},
+                                        {u"Width"_s, normal.width()},
+                                        {u"Height"_s, normal.height()}})
+        registry.WriteDword(name, uint32_t(value));
+    }
+    FStoredPosition = true;
+    EXPECT_FALSE(QApplication::activeWindow());
+    return NewWindow();
+  }
+  // A copy of the sample opened in a new window, with the main form that keeps the recent list.
+  struct TRecentCopy {
+    QTemporaryDir Folder;
+    QString Path;
+    std::optional<TVexmoreMainForm> MainForm;
+    TChartsWorkspaceDesignForm* Window = nullptr;
+  };
+  std::unique_ptr<TRecentCopy> OpenRecentCopy(const QString& name)
+  {
+    auto copy = std::make_unique<TRecentCopy>();
+    copy->Path = WriteSampleCopy(copy->Folder, name, {}, true);
+    copy->MainForm.emplace();
+    copy->Window = NewWindow();
+    OpenAndWait(copy->Window, copy->Path);
+    return copy;
+  }
+
+  void TearDown() override
+  {
+    TWorkspaceWindowFixture::TearDown();
+    if (FStoredPosition)
+      TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s);
+  }
+
+private:
+  bool FStoredPosition = false;
 };
 
 TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAndImage)
@@ -295,13 +392,7 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
   // Each window on a file of its own: a file that a window shows only brings that window forward.
   const QTemporaryDir folder;
   int opened = 0;
-  const auto openShown = [this, &folder, &opened] {
-    TChartsWorkspaceDesignForm* window = NewWindow();
-    window->resize(1600, 1000);
-    window->show();
-    OpenAndWait(window, WriteSampleCopy(folder, u"Copy%1.qbi"_s.arg(++opened), {}, false));
-    return window;
-  };
+  const auto openShown = [&] { return OpenShownCopy(folder, u"Copy%1.qbi"_s.arg(++opened), {1600, 1000}); };
   QPointer<TChartsWorkspaceDesignForm> window = openShown();
   auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
   ASSERT_TRUE(splitter);
@@ -309,17 +400,7 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
   QWidget* pane = window->RightPane();
   ASSERT_TRUE(WaitUntil([pane] { return pane->isVisible() && pane->width() > 0; }));
   const int before = pane->width();
-  // Dragged to the left.
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(handle, &event);
-  };
-  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, grip - QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+  DragHandleLeft(splitter->handle(1), {50, 100});
   ASSERT_TRUE(WaitUntil([pane, before] { return pane->width() > before; })) << pane->width();
   const int dragged = pane->width();
   window->close();
@@ -355,13 +436,7 @@ TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndK
 {
   const QTemporaryDir folder;
   int opened = 0;
-  const auto openShown = [this, &folder, &opened] {
-    TChartsWorkspaceDesignForm* window = NewWindow();
-    window->resize(900, 500);
-    window->show();
-    OpenAndWait(window, WriteSampleCopy(folder, u"Pane%1.qbi"_s.arg(++opened), {}, false));
-    return window;
-  };
+  const auto openShown = [&] { return OpenShownCopy(folder, u"Pane%1.qbi"_s.arg(++opened), {900, 500}); };
   // The pane shows whole: its width at least its least, its right edge inside the window.
   const auto inside = [](TChartsWorkspaceDesignForm* window) {
     QWidget* pane = window->RightPane();
@@ -380,15 +455,7 @@ TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndK
   // Widened, hidden by its button, then the window closed.
   auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
   ASSERT_TRUE(splitter);
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(handle, &event);
-  };
-  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, grip - QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+  DragHandleLeft(splitter->handle(1), {60});
   const int dragged = window->RightPane()->width();
   QAbstractButton* toggle = nullptr;
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
@@ -419,10 +486,7 @@ TEST_F(WorkspaceWindow, TheStoredRightPaneWidthOpensAsWideAtEitherDensity)
     registry.DeleteValue(u"WorkspaceRightPaneSize"_s);
     registry.DeleteValue(u"WorkspaceRightPaneSizeMilliPt"_s);
   });
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  window->resize(900, 500);
-  window->show();
-  OpenAndWait(window, WriteSampleCopy(folder, u"Wide.qbi"_s, {}, false));
+  TChartsWorkspaceDesignForm* window = OpenShownCopy(folder, u"Wide.qbi"_s, {900, 500});
   EXPECT_TRUE(WaitUntil([window] { return window->RightPane()->isVisible() && window->RightPane()->width() == 250; }))
     << window->RightPane()->width() << " at a device pixel ratio of " << window->devicePixelRatioF();
 }
@@ -444,12 +508,7 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
     TChartsWorkspaceDesignForm* window = NewWindow();
     ASSERT_EQ(window->MaximizeNeeded(), inFront);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    // What shows where the maximise is not carried out: the window as it is when not maximised.
-    const QRect geometry = window->geometry(), framed = window->frameGeometry();
-    const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
-                         framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
-    const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-    const QRect shown = normal.marginsAdded(frame);
+    const QRect shown = ShownUnmaximised(window);
     EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
     EXPECT_TRUE(work.contains(shown)) << shown.top() << "+" << shown.height();
   }
@@ -460,26 +519,12 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
 // carries out the maximise; not the stored normal size in a corner.
 TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeArea)
 {
-  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
-  {
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
-    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 8}, std::pair{u"Top"_s, 8},
-                                      std::pair{u"Width"_s, 960}, std::pair{u"Height"_s, 540}})
-      registry.WriteDword(name, uint32_t(value));
-  }
-  ASSERT_FALSE(QApplication::activeWindow());
-  TChartsWorkspaceDesignForm* window = NewWindow();
+  TChartsWorkspaceDesignForm* window = FirstWindowStoredMaximised({8, 8, 960, 540});
   EXPECT_TRUE(window->MaximizeNeeded());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   const QRect work = window->screen()->availableGeometry();
-  // What shows where the maximise is not carried out: the window as it is when not maximised.
-  const QRect geometry = window->geometry(), framed = window->frameGeometry();
-  const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
-                       framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
-  const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-  const QRect shown = normal.marginsAdded(frame);
+  const QRect shown = ShownUnmaximised(window);
   EXPECT_LE(std::abs(shown.width() - work.width()), 2) << shown.width() << " of " << work.width();
   EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
   EXPECT_TRUE(work.contains(shown)) << shown.left() << "," << shown.top() << " " << shown.width() << "x"
@@ -491,16 +536,7 @@ TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeA
 // waiting for that showed the screen round and below it and was stored unmaximised on exit.
 TEST_F(WorkspaceWindow, AWindowStoredMaximisedCoversTheFreeAreaBeforeItIsActivated)
 {
-  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
-  {
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
-    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 0}, std::pair{u"Top"_s, 0},
-                                      std::pair{u"Width"_s, 640}, std::pair{u"Height"_s, 400}})
-      registry.WriteDword(name, uint32_t(value));
-  }
-  ASSERT_FALSE(QApplication::activeWindow());
-  TChartsWorkspaceDesignForm* window = NewWindow();
+  TChartsWorkspaceDesignForm* window = FirstWindowStoredMaximised({0, 0, 640, 400});
   ASSERT_FALSE(window->isActiveWindow());
   const QRect work = window->screen()->availableGeometry();
   EXPECT_TRUE(window->isMaximized());
@@ -536,8 +572,7 @@ TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelo
   const QRect area = first->screen()->availableGeometry();
   EXPECT_FALSE(first->MaximizeNeeded());
   // Each side as made, or as much of it as the screen leaves beside the window's frame.
-  EXPECT_TRUE(first->width() == 960 || (first->width() < 960 && first->width() >= area.width() - 40))
-    << first->width();
+  EXPECT_TRUE(first->width() == 960 || (first->width() < 960 && first->width() >= area.width() - 40)) << first->width();
   EXPECT_TRUE(first->height() == 640 || (first->height() < 640 && first->height() >= area.height() - 60))
     << first->height();
   EXPECT_LE((first->frameGeometry().center() - area.center()).manhattanLength(), 40);
@@ -640,8 +675,8 @@ TEST_F(WorkspaceWindow, AKindWithAnInvalidObjectShowsItsButtonCaptionInTheErrorC
   const QColor text = ThemeQColor(TThemeColor::Text);
   const QColor error = ThemeQColor(TThemeColor::ControlErrorText);
   ASSERT_NE(text, error);
-  for (const QString& name : {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s,
-                              u"FWorkspaceShowDashboardButton"_s})
+  for (const QString& name :
+       {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s, u"FWorkspaceShowDashboardButton"_s})
     EXPECT_EQ(caption(name), text) << name.toStdString();
 
   const TDeverirHandle service = window->CSFormHandle();
@@ -837,11 +872,8 @@ TEST_F(WorkspaceWindow, TheActiveTabOfElevenComesBack)
 // Workspace, on the start page.
 TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Opened Today.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Opened Today.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
 
   const auto recentEntries = [window] {
     window->ActionMainMenuBarEnterMenuLoop();
@@ -872,11 +904,8 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
 // brings the Workspace tab forward and opens nothing anew.
 TEST_F(WorkspaceWindow, OpenRecentOfTheOpenWorkspaceBringsItsWorkspaceTabForward)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Shown Already.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Shown Already.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
   const TDeverirHandle source = DataSourceNamed(window->CSFormHandle(), u"Orders"_s);
   ASSERT_TRUE(source);
   window->OpenDataSourceObject(source);
@@ -901,11 +930,9 @@ TEST_F(WorkspaceWindow, OpenRecentOfTheOpenWorkspaceBringsItsWorkspaceTabForward
 // leaves the window on its start page.
 TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Recent Again.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Recent Again.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
+  const QString& path = copy->Path;
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
 
@@ -969,7 +996,8 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
   ASSERT_TRUE(QFile::link(east, folder.filePath(u"Linked.qbi"_s)));
   TVexmoreMainForm mainForm;
   TChartsWorkspaceDesignForm* window = NewWindow();
-  for (const QString& spelling : {east, west, folder.filePath(u"east/inner/../Sales.qbi"_s), folder.filePath(u"Linked.qbi"_s)}) {
+  for (const QString& spelling :
+       {east, west, folder.filePath(u"east/inner/../Sales.qbi"_s), folder.filePath(u"Linked.qbi"_s)}) {
     OpenAndWaitUntilPrepared(window, spelling);
     window->Action(TWindowAction::acCloseWorkspace)->trigger();
     ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
@@ -987,9 +1015,8 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
   };
   const QString eastFolder = QDir::toNativeSeparators(QFileInfo(east).canonicalPath());
   const QString westFolder = QDir::toNativeSeparators(QFileInfo(west).canonicalPath());
-  const QList<QPair<QString, QString>> expected{
-    {u"1. Sales ("_s + eastFolder + u')', eastFolder + u"/Sales.qbi"_s},
-    {u"2. Sales ("_s + westFolder + u')', westFolder + u"/Sales.qbi"_s}};
+  const QList<QPair<QString, QString>> expected{{u"1. Sales ("_s + eastFolder + u')', eastFolder + u"/Sales.qbi"_s},
+                                                {u"2. Sales ("_s + westFolder + u')', westFolder + u"/Sales.qbi"_s}};
   EXPECT_TRUE(WaitUntil([&] { return salesEntries() == expected; })) << [&] {
     QStringList shown;
     for (const auto& [text, tip] : salesEntries())
@@ -1038,7 +1065,8 @@ TEST_F(WorkspaceWindow, TwoWindowsOfSameNamedFilesAreToldApartInTheirTitles)
     if (entry->text().contains(u"Sales"_s))
       entries.append(entry->text());
   EXPECT_EQ(entries.size(), 2) << entries.join(u" | "_s).toStdString();
-  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size()) << entries.join(u" | "_s).toStdString();
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size())
+    << entries.join(u" | "_s).toStdString();
 }
 
 // The right end of the window's tab strip holds no blank button: the strip has no add button, and
@@ -1057,16 +1085,19 @@ TEST_F(WorkspaceWindow, TheTabStripsButtonsAreNeverBlank)
   EXPECT_FALSE(strip->Model().ShowButton());
   strip->repaint();
   ASSERT_TRUE(strip->Model().InScrollMode()) << strip->Count() << " tabs in " << strip->width();
-  const std::vector<TMendShot> shots = ExpectContrastInShots(strip, u"workspace-tab-strip-scroll"_s, [strip] {
-    const TSmartTabsModel& model = strip->Model();
-    const int width = model.ScrollBtnWidth();
-    const int left = model.TabOffset() + model.BmPWidth() + 1;
-    const int right = model.GetTabsBandRect().left() + model.BmTWidth() - 1;
-    // The arrow that can scroll is drawn in its colour; the other stands disabled.
-    const bool leftScrolls = model.ScrollOff() != 0;
-    return QList<TContrastPlace>{{leftScrolls ? "left scroll button" : "right scroll button",
-                                  QRect(leftScrolls ? left : right, 0, width, strip->height()), MarkContrastMinimum}};
-  }, [window](bool dark) { window->DesignTabs()->ApplyTheme(dark); });
+  const std::vector<TMendShot> shots = ExpectContrastInShots(
+    strip, u"workspace-tab-strip-scroll"_s,
+    [strip] {
+      const TSmartTabsModel& model = strip->Model();
+      const int width = model.ScrollBtnWidth();
+      const int left = model.TabOffset() + model.BmPWidth() + 1;
+      const int right = model.GetTabsBandRect().left() + model.BmTWidth() - 1;
+      // The arrow that can scroll is drawn in its colour; the other stands disabled.
+      const bool leftScrolls = model.ScrollOff() != 0;
+      return QList<TContrastPlace>{{leftScrolls ? "left scroll button" : "right scroll button",
+                                    QRect(leftScrolls ? left : right, 0, width, strip->height()), MarkContrastMinimum}};
+    },
+    [window](bool dark) { window->DesignTabs()->ApplyTheme(dark); });
   window->DesignTabs()->ApplyTheme(false);
   // The tabs opened before the switch take the theme too: the dark strip is dark, tabs and all.
   for (const TMendShot& shot : shots)
@@ -1096,22 +1127,16 @@ TEST_F(WorkspaceWindow, ClearingTheCachedPathsAsksThenPutsTheWorkspacesOwnFileBa
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormChangeLinkedFilePath(service, source, server, moved));
   ASSERT_EQ(readFile(), moved);
 
-  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
-  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* clear = ClearAllPasswordsEntry(window);
   ASSERT_TRUE(clear->isEnabled());
-  bool answered = false;
-  AnswerBox(false, answered);
-  clear->trigger();
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(TriggerAnswering(clear, false));
   EXPECT_EQ(readFile(), moved);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 
-  AnswerBox(true, answered);
-  clear->trigger();
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(TriggerAnswering(clear, true));
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  EXPECT_TRUE(FBoxes.first().startsWith(
-    u"The cached passwords and file connection paths of this workspace were cleared."_s))
+  EXPECT_TRUE(
+    FBoxes.first().startsWith(u"The cached passwords and file connection paths of this workspace were cleared."_s))
     << FBoxes.first().toStdString();
   EXPECT_EQ(readFile(), ownFile);
 }
@@ -1220,14 +1245,10 @@ TEST_F(WorkspaceWindow, AFileNamedForAMissingDatabaseIsReadAtLaterStartsUntilThe
   end();
 
   EXPECT_EQ(start(path), moved);
-  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
-  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* clear = ClearAllPasswordsEntry(window);
   ASSERT_TRUE(clear->isEnabled());
-  bool answered = false;
-  AnswerBox(true, answered);
-  clear->trigger();
+  EXPECT_TRUE(TriggerAnswering(clear, true));
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  EXPECT_TRUE(answered);
   end();
   const int before = answers.Asked;
   EXPECT_EQ(start(path), QFileInfo(folder.filePath(u"Sales.sqlite"_s)).absoluteFilePath());
@@ -1511,7 +1532,7 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
   if (!OnSmallScreen())
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   const QString key = ProductKey + u"\\Pos"_s;
-  const QStringList names{u"Maximize"_s,    u"Left"_s,         u"Top"_s,          u"Width"_s,         u"Height"_s,
+  const QStringList names{u"Maximize"_s,    u"Left"_s,       u"Top"_s,          u"Width"_s,        u"Height"_s,
                           u"LeftMilliPt"_s, u"TopMilliPt"_s, u"WidthMilliPt"_s, u"HeightMilliPt"_s};
   const auto forget = [&] {
     TDeverirRegistry registry;
@@ -1527,7 +1548,7 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
       TDeverirRegistry registry;
       ASSERT_TRUE(registry.OpenKey(key, true));
       const QList<QPair<QString, int>> values{
-          {u"Maximize"_s, 0}, {u"Left"_s, -160}, {u"Top"_s, -140}, {u"Width"_s, 1920}, {u"Height"_s, 1280}};
+        {u"Maximize"_s, 0}, {u"Left"_s, -160}, {u"Top"_s, -140}, {u"Width"_s, 1920}, {u"Height"_s, 1280}};
       for (const auto& [name, value] : values)
         registry.WriteDword(name, uint32_t(value));
     }
@@ -1542,8 +1563,8 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
     // The placement under a maximised window is what restoring it shows, and what a window
     // manager that declines to maximise it leaves.
     const QRect normal = window->normalGeometry();
-    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width()
-                                       << 'x' << normal.height();
+    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width() << 'x'
+                                       << normal.height();
     const QMenuBar* menus = window->MainMenuBar();
     ASSERT_TRUE(menus);
     EXPECT_TRUE(work.contains(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size()))) << "menu bar in view";
