@@ -662,9 +662,7 @@ TEST_F(DashboardPageEdits, AShapeOfTheWorkspaceFileShowsInItsColoursEverywhereAn
   TChartsWorkspaceDesignForm* window = NewWindow();
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
   window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
   ASSERT_TRUE(designer);
@@ -1378,9 +1376,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
   TChartsWorkspaceDesignForm* window = NewWindow();
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
   window->resize(1200, 800);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   QAction* switchTheme = window->Action(TWindowAction::acSwitchTheme);
   ASSERT_TRUE(switchTheme);
   for (const auto& [id, name] : {std::pair{TWindowAction::acSwitchTheme, u"TB_Switch_Theme"_s},

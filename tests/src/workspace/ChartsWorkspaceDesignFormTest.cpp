@@ -572,7 +572,8 @@ TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelo
   const QRect area = first->screen()->availableGeometry();
   EXPECT_FALSE(first->MaximizeNeeded());
   // Each side as made, or as much of it as the screen leaves beside the window's frame.
-  EXPECT_TRUE(first->width() == 960 || (first->width() < 960 && first->width() >= area.width() - 40)) << first->width();
+  EXPECT_TRUE(first->width() == 960 || (first->width() < 960 && first->width() >= area.width() - 40))
+    << first->width();
   EXPECT_TRUE(first->height() == 640 || (first->height() < 640 && first->height() >= area.height() - 60))
     << first->height();
   EXPECT_LE((first->frameGeometry().center() - area.center()).manhattanLength(), 40);
@@ -605,9 +606,7 @@ TEST_F(WorkspaceWindow, TheSearchBoxOpensClearsClosesAndHandsTheKeysToTheList)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
   window->resize(1400, 900);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   OpenAndWait(window, SamplePath());
   TChartsWorkspaceObjectList* list = window->Objects();
   QLineEdit* box = list->SearchBox();
@@ -675,8 +674,8 @@ TEST_F(WorkspaceWindow, AKindWithAnInvalidObjectShowsItsButtonCaptionInTheErrorC
   const QColor text = ThemeQColor(TThemeColor::Text);
   const QColor error = ThemeQColor(TThemeColor::ControlErrorText);
   ASSERT_NE(text, error);
-  for (const QString& name :
-       {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s, u"FWorkspaceShowDashboardButton"_s})
+  for (const QString& name : {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s,
+                              u"FWorkspaceShowDashboardButton"_s})
     EXPECT_EQ(caption(name), text) << name.toStdString();
 
   const TDeverirHandle service = window->CSFormHandle();
@@ -996,8 +995,7 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
   ASSERT_TRUE(QFile::link(east, folder.filePath(u"Linked.qbi"_s)));
   TVexmoreMainForm mainForm;
   TChartsWorkspaceDesignForm* window = NewWindow();
-  for (const QString& spelling :
-       {east, west, folder.filePath(u"east/inner/../Sales.qbi"_s), folder.filePath(u"Linked.qbi"_s)}) {
+  for (const QString& spelling : {east, west, folder.filePath(u"east/inner/../Sales.qbi"_s), folder.filePath(u"Linked.qbi"_s)}) {
     OpenAndWaitUntilPrepared(window, spelling);
     window->Action(TWindowAction::acCloseWorkspace)->trigger();
     ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
@@ -1015,8 +1013,9 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
   };
   const QString eastFolder = QDir::toNativeSeparators(QFileInfo(east).canonicalPath());
   const QString westFolder = QDir::toNativeSeparators(QFileInfo(west).canonicalPath());
-  const QList<QPair<QString, QString>> expected{{u"1. Sales ("_s + eastFolder + u')', eastFolder + u"/Sales.qbi"_s},
-                                                {u"2. Sales ("_s + westFolder + u')', westFolder + u"/Sales.qbi"_s}};
+  const QList<QPair<QString, QString>> expected{
+    {u"1. Sales ("_s + eastFolder + u')', eastFolder + u"/Sales.qbi"_s},
+    {u"2. Sales ("_s + westFolder + u')', westFolder + u"/Sales.qbi"_s}};
   EXPECT_TRUE(WaitUntil([&] { return salesEntries() == expected; })) << [&] {
     QStringList shown;
     for (const auto& [text, tip] : salesEntries())
@@ -1065,8 +1064,7 @@ TEST_F(WorkspaceWindow, TwoWindowsOfSameNamedFilesAreToldApartInTheirTitles)
     if (entry->text().contains(u"Sales"_s))
       entries.append(entry->text());
   EXPECT_EQ(entries.size(), 2) << entries.join(u" | "_s).toStdString();
-  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size())
-    << entries.join(u" | "_s).toStdString();
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size()) << entries.join(u" | "_s).toStdString();
 }
 
 // The right end of the window's tab strip holds no blank button: the strip has no add button, and
@@ -1085,19 +1083,16 @@ TEST_F(WorkspaceWindow, TheTabStripsButtonsAreNeverBlank)
   EXPECT_FALSE(strip->Model().ShowButton());
   strip->repaint();
   ASSERT_TRUE(strip->Model().InScrollMode()) << strip->Count() << " tabs in " << strip->width();
-  const std::vector<TMendShot> shots = ExpectContrastInShots(
-    strip, u"workspace-tab-strip-scroll"_s,
-    [strip] {
-      const TSmartTabsModel& model = strip->Model();
-      const int width = model.ScrollBtnWidth();
-      const int left = model.TabOffset() + model.BmPWidth() + 1;
-      const int right = model.GetTabsBandRect().left() + model.BmTWidth() - 1;
-      // The arrow that can scroll is drawn in its colour; the other stands disabled.
-      const bool leftScrolls = model.ScrollOff() != 0;
-      return QList<TContrastPlace>{{leftScrolls ? "left scroll button" : "right scroll button",
-                                    QRect(leftScrolls ? left : right, 0, width, strip->height()), MarkContrastMinimum}};
-    },
-    [window](bool dark) { window->DesignTabs()->ApplyTheme(dark); });
+  const std::vector<TMendShot> shots = ExpectContrastInShots(strip, u"workspace-tab-strip-scroll"_s, [strip] {
+    const TSmartTabsModel& model = strip->Model();
+    const int width = model.ScrollBtnWidth();
+    const int left = model.TabOffset() + model.BmPWidth() + 1;
+    const int right = model.GetTabsBandRect().left() + model.BmTWidth() - 1;
+    // The arrow that can scroll is drawn in its colour; the other stands disabled.
+    const bool leftScrolls = model.ScrollOff() != 0;
+    return QList<TContrastPlace>{{leftScrolls ? "left scroll button" : "right scroll button",
+                                  QRect(leftScrolls ? left : right, 0, width, strip->height()), MarkContrastMinimum}};
+  }, [window](bool dark) { window->DesignTabs()->ApplyTheme(dark); });
   window->DesignTabs()->ApplyTheme(false);
   // The tabs opened before the switch take the theme too: the dark strip is dark, tabs and all.
   for (const TMendShot& shot : shots)
@@ -1135,8 +1130,8 @@ TEST_F(WorkspaceWindow, ClearingTheCachedPathsAsksThenPutsTheWorkspacesOwnFileBa
 
   EXPECT_TRUE(TriggerAnswering(clear, true));
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  EXPECT_TRUE(
-    FBoxes.first().startsWith(u"The cached passwords and file connection paths of this workspace were cleared."_s))
+  EXPECT_TRUE(FBoxes.first().startsWith(
+    u"The cached passwords and file connection paths of this workspace were cleared."_s))
     << FBoxes.first().toStdString();
   EXPECT_EQ(readFile(), ownFile);
 }
@@ -1532,7 +1527,7 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
   if (!OnSmallScreen())
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   const QString key = ProductKey + u"\\Pos"_s;
-  const QStringList names{u"Maximize"_s,    u"Left"_s,       u"Top"_s,          u"Width"_s,        u"Height"_s,
+  const QStringList names{u"Maximize"_s,    u"Left"_s,         u"Top"_s,          u"Width"_s,         u"Height"_s,
                           u"LeftMilliPt"_s, u"TopMilliPt"_s, u"WidthMilliPt"_s, u"HeightMilliPt"_s};
   const auto forget = [&] {
     TDeverirRegistry registry;
@@ -1548,7 +1543,7 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
       TDeverirRegistry registry;
       ASSERT_TRUE(registry.OpenKey(key, true));
       const QList<QPair<QString, int>> values{
-        {u"Maximize"_s, 0}, {u"Left"_s, -160}, {u"Top"_s, -140}, {u"Width"_s, 1920}, {u"Height"_s, 1280}};
+          {u"Maximize"_s, 0}, {u"Left"_s, -160}, {u"Top"_s, -140}, {u"Width"_s, 1920}, {u"Height"_s, 1280}};
       for (const auto& [name, value] : values)
         registry.WriteDword(name, uint32_t(value));
     }
@@ -1563,8 +1558,8 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
     // The placement under a maximised window is what restoring it shows, and what a window
     // manager that declines to maximise it leaves.
     const QRect normal = window->normalGeometry();
-    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width() << 'x'
-                                       << normal.height();
+    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width()
+                                       << 'x' << normal.height();
     const QMenuBar* menus = window->MainMenuBar();
     ASSERT_TRUE(menus);
     EXPECT_TRUE(work.contains(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size()))) << "menu bar in view";

@@ -236,9 +236,7 @@ TEST_F(WorkspaceNotificationHandlers, AnUndoStepLocksTheWindowAndItsCountsTakeEf
 // with a designer, or none at all, only ends the notice's action in the core library.
 TEST_F(WorkspaceNotificationHandlers, AContentUpdateOpensATabHereUnlessASecondaryWindowShowsItFirst)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle first = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);

@@ -389,9 +389,7 @@ TEST_F(WorkspaceUIResponses, ADefaultIndexOutsideTheActionsLeavesEveryButtonPlai
 
 TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   QList<TDeverirHandle> charts;
   const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
   ASSERT_TRUE(designs[0] && designs[1]);
@@ -432,9 +430,7 @@ TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
 // when the core library takes the overlay away, wherever the user moved it meanwhile.
 TEST_F(WorkspaceUIResponses, ClosingAnOverlayGivesTheFocusBackToTheControlThatHadIt)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -519,9 +515,7 @@ TEST_F(WorkspaceUIResponses, AnOverlayAskedForWhileTheWorkspaceLoadsIsDropped)
 
 TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsCompletion)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0);
   ASSERT_TRUE(dashboard);
   window->OpenDashboardObject(dashboard);

@@ -165,6 +165,19 @@ protected:
     return QDir::cleanPath(path);
   }
 
+  // An edit of the sample's document that appends to its list (charts, dashboards, ...) a copy of
+  // the list's first object under the name.
+  static std::function<void(QJsonObject&)> AppendCopyOfFirst(const QString& list, const QString& name)
+  {
+    return [list, name](QJsonObject& document) {
+      QJsonArray objects = document[list].toArray();
+      QJsonObject copy = objects.first().toObject();
+      copy[QStringLiteral("name")] = name;
+      objects.append(copy);
+      document[list] = objects;
+    };
+  }
+
   // A remark long enough to wrap in a pane.
   static QString LongRemark()
   {
@@ -206,13 +219,27 @@ protected:
     ASSERT_FALSE(window->IsStartPageShown());
   }
 
-  // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
-  // data source (source) opened in a tab.
-  TChartsWorkspaceDesignForm* OpenSampleFirstDataSource(TDeverirHandle& source)
+  // The view libraries loaded and the sample open in a new window.
+  TChartsWorkspaceDesignForm* OpenSampleWithViews()
   {
     LoadViewLibraries();
     TChartsWorkspaceDesignForm* window = NewWindow();
     OpenAndWait(window, SamplePath());
+    return window;
+  }
+  // Shows the window and waits until it is the active one.
+  static void ShowActive(TChartsWorkspaceDesignForm* window)
+  {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+
+  // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
+  // data source (source) opened in a tab.
+  TChartsWorkspaceDesignForm* OpenSampleFirstDataSource(TDeverirHandle& source)
+  {
+    TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
     window->resize(1400, 900);
     window->show();
     source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
@@ -225,13 +252,9 @@ protected:
   void OpenSampleDashboard(TChartsWorkspaceDesignForm*& window, TChartsDashboardDesignForm*& designer)
   {
     StoreDashboardZoomFit(true);
-    LoadViewLibraries();
-    window = NewWindow();
-    OpenAndWait(window, SamplePath());
+    window = OpenSampleWithViews();
     window->resize(1600, 1000);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
     window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
     designer = window->findChild<TChartsDashboardDesignForm*>();
     ASSERT_TRUE(designer);
