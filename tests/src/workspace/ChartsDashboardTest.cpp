@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -120,6 +121,31 @@ double InkShare(const QImage& image, const QRect& rect, QRgb background)
       ink += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF) ? 1 : 0;
   return double(ink) / double(box.width() * box.height());
 }
+
+// The program's thread center and notification center for the span of a scope, as the program
+// has them.
+class TProgramCenters {
+public:
+  explicit TProgramCenters(TDeverirHandle context)
+  {
+    DeverirThreadCenter = &FThreads;
+    CONotificationCenter = &FCenter.emplace(context);
+  }
+  // The notification center goes first, then the thread center once its work is done.
+  ~TProgramCenters()
+  {
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    FThreads.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+  }
+  TProgramCenters(const TProgramCenters&) = delete;
+  TProgramCenters& operator=(const TProgramCenters&) = delete;
+
+private:
+  TDeverirThreadCenter FThreads;
+  std::optional<TCONotificationCenter> FCenter;
+};
 
 class ChartsDashboard : public testing::Test {
 protected:
@@ -470,15 +496,7 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
 {
   // The presentation's menu asks for page switches through the dashboard's observers, as in the
   // program, whose notified controls hand their work to the thread center.
-  TDeverirThreadCenter threads;
-  DeverirThreadCenter = &threads;
-  const auto stopThreads = qScopeGuard([&threads] {
-    threads.WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
-  });
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  const TProgramCenters centers(FContext.Handle());
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const TDeverirHandle page = Page(0);
   Engine::TDVObject link;
@@ -912,15 +930,7 @@ TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
 TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
 {
   // The keys ask for page switches through the dashboard's observers, as in the program.
-  TDeverirThreadCenter threads;
-  DeverirThreadCenter = &threads;
-  const auto stopThreads = qScopeGuard([&threads] {
-    threads.WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
-  });
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  const TProgramCenters centers(FContext.Handle());
   LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsDashboardSwitchPageRequired",
                                        "ChartsDashboardSwitchPageRequired", 0, nullptr);
   TChartsDashboardDesignForm& designer = OpenDesigner();

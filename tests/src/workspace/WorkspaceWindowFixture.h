@@ -21,6 +21,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
+#include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceParts.h"
 #include "workspace/WhatsNew.h"
@@ -37,10 +38,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 // The workspace windows open now.
 inline QList<TChartsWorkspaceDesignForm*> WorkspaceWindows()
@@ -260,6 +264,17 @@ protected:
     ASSERT_TRUE(designer);
     // The cases start once the designer's preparation on its worker is done.
     ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->IsPreparing(); }, 20000));
+  }
+
+  // A right click on the strip's tab, as its menu is asked for.
+  static void RightClickTab(TDeverirRkSmartTabs* strip, int tab)
+  {
+    const QPoint at = strip->Model().GetTabRect(tab).center();
+    for (const auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::RightButton)},
+                                       std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::RightButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(strip, &event);
+    }
   }
 
   // The row of the object list that shows the name; -1 when none does.
