@@ -270,7 +270,7 @@ protected:
   static void RightClickTab(TDeverirRkSmartTabs* strip, int tab)
   {
     const QPoint at = strip->Model().GetTabRect(tab).center();
-    for (const auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::RightButton)},
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::RightButton)},
                                        std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
       QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::RightButton, buttons, Qt::NoModifier);
       QApplication::sendEvent(strip, &event);
