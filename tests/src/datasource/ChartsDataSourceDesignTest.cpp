@@ -253,6 +253,46 @@ protected:
     return designer;
   }
 
+  // Edit File Connection Settings on the designer's first connection row, its box that asks to
+  // close the connection first answered with OK: check is handed the wizard once the connection's
+  // dialog is in it, and the dialog is cancelled after.
+  void
+  CheckEditConnectionWizard(TChartsDataSourceDesignForm* designer,
+                            const std::function<void(TChartsAddDataSourceConnectionForm*, TConnectionForm*)>& check)
+  {
+    bool checked = false;
+    std::function<void()> onWizard;
+    onWizard = [&] {
+      OnModalDialog<QDialog>([&](QDialog& shown) {
+        if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+          onWizard();
+          box->btOK->click();
+          return;
+        }
+        auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+        ASSERT_TRUE(wizard) << shown.metaObject()->className();
+        ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+        TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+        ASSERT_TRUE(dialog);
+        QCoreApplication::sendPostedEvents();
+        check(wizard, dialog);
+        checked = true;
+        dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+      });
+    };
+    onWizard();
+    designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+    EXPECT_TRUE(checked);
+  }
+
+  // Opens the data source of that name in its designer, as DesignerOf waits for it.
+  TChartsDataSourceDesignForm* OpenDesignerOf(const QString& name)
+  {
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    return DesignerOf(source);
+  }
+
   // Shows the window at size with the designer of the sample's "Orders with Customers" open.
   // The sample's "Orders" in its designer, once the preview shows its custom fields.
   void OpenOrdersShowingItsCustomFields(TChartsDataSourceDesignForm*& designer)
@@ -297,9 +337,7 @@ protected:
   {
     FWindow->resize(1400, 900);
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(designer->OpenQueryEditor({}));
     ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
@@ -524,9 +562,7 @@ protected:
   // collection double-clicked in the source tree: the root of the tree.
   TChartsDataSourceDesignForm* DesignerWithCollectionRoot(const QString& collection)
   {
-    const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
     if (!designer || !WaitUntil([&] { return CollectionRow(designer, collection).isValid(); }) ||
         !Edit(designer, [&] { designer->RemoveAll(); }).isEmpty())
       return nullptr;
@@ -900,9 +936,7 @@ TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSourc
 
 TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBackByTheWindowsUndo)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
 
   ASSERT_EQ(
@@ -937,9 +971,7 @@ TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBac
 
 TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNothing)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   const QStringList columns = GridColumns(designer);
   const QString error = Edit(designer, [&] {
@@ -1254,9 +1286,7 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
     return ids;
   };
 
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"shipped"_s); }));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -1885,9 +1915,7 @@ TEST_F(DataSourceDesigner, ATypedPageSizeOrPageReReadsThePreviewAndTheButtonsFol
 
 TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const auto focusEntry = [designer]() -> QAction* {
     for (QAction* entry : designer->ObtainViewActionClients())
@@ -1910,9 +1938,7 @@ TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 
 TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TProjectionNestedListFrame* bar = designer->ProjectionFrame();
@@ -2011,9 +2037,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
 
 TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMouse)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   const TJoinDiagramView* diagram = designer->Diagram();
   const auto& customers = diagram->Nodes()[1];
@@ -2050,9 +2074,7 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
 TEST_F(DataSourceDesigner, RenameAsksForANodesNewNameInABoxThatNamesTheNode)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   const TJoinDiagramView* diagram = designer->Diagram();
   ASSERT_TRUE(WaitUntil([diagram] { return !diagram->Nodes().empty(); }));
@@ -2116,9 +2138,7 @@ TEST_F(DataSourceDesigner, EditOnACollectionNodeTakesTheFieldsKeptInItsStructure
 
 TEST_F(DataSourceDesigner, EditOnATableNodeOfASqlDatabaseDoesNothing)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::StructureSettingShown);
   const TJoinDiagramHit node = designer->Diagram()->HitTest(designer->Diagram()->Nodes()[1].Box.center());
@@ -2224,9 +2244,7 @@ TEST_F(DataSourceDesigner, EditConnectionOnAnOpenFolderRowListsExactlyTheNewFold
   ASSERT_TRUE(QFile::copy(FFolder.filePath(u"documents/orders.json"_s), other + u"/orders.json"_s));
   ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
 
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   // The collections the open row of the connection shows, as the tree lists them.
   const auto listed = [designer] {
@@ -2335,9 +2353,7 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
 
 TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TJoinDiagramView* diagram = designer->Diagram();
   const TJoinDiagramHit hit = diagram->HitTest(diagram->Joins()[0].LabelBox.center());
@@ -2371,9 +2387,7 @@ TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithThe
 
 TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrElseTheSelectedOne)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"countries"_s).isValid(); }));
   TJoinDiagramView* diagram = designer->Diagram();
@@ -3109,9 +3123,7 @@ TEST_F(DataSourceConnectionCommands, RevealWalksTheTreeDownToTheNodesTableOpenin
 
 TEST_F(DataSourceDesigner, TheWindowShowsItsDataSourceTabTheCoreLibrarysConnectionState)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   const TDeverirHandle server = TDeverirHandle(ConnectionRow(designer, 0).data(Qt::UserRole + 5).toULongLong());
@@ -3242,9 +3254,7 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
     false));
   FWindow->resize(1400, 900);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
   designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
@@ -3429,9 +3439,7 @@ TEST_F(DataSourceDesigner, StoredPaneWidthsOpenAsWideAtEitherDensity)
   }
   FWindow->resize(1280, 800);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   QSplitter* panes = designer->LeftSplitter();
   EXPECT_TRUE(WaitUntil([panes] {
@@ -3444,9 +3452,7 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
 {
   FWindow->resize(960, 540);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
   designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
@@ -3485,9 +3491,7 @@ TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabOverNoControlIn
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     FWindow->setGeometry(QRect(screen.topLeft(), size));
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
     if (!designer->QueryForm())
@@ -3558,9 +3562,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     SCOPED_TRACE(c.What);
     OpenWorkspace(WriteSampleCopy(FFolder, c.WithParameters ? u"Again.qbi"_s : u"Bare.qbi"_s,
                                   c.WithParameters ? std::function<void(QJsonObject&)>() : withoutParameters, true));
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     designer->InfoStatusPanel()->ToggleFilterButton()->click();
     TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3609,9 +3611,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersEveryParameterForEveryF
     const char* Field;
     QStringList Parameters;
   } cases[] = {{"region", all}, {"amount", all}, {"quantity", all}};
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   designer->InfoStatusPanel()->ToggleFilterButton()->click();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3654,9 +3654,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
   categories.sort();
   ASSERT_GT(categories.size(), 1);
 
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3700,9 +3698,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
       text += order(id, u"p%1"_s.arg(Orders - id, 6, 10, QChar(u'0')).toLatin1()) + (id < Orders ? ",\n" : "\n]\n");
     ASSERT_EQ(file.write(text), text.size());
   }
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3778,9 +3774,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
 // parameter's current value as their tip, and the applied filter keeps the rows of that value.
 TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValue)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -4332,9 +4326,7 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
   const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                         u"/deverir-dravent/connections.json"_s;
   QFile::remove(store);
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   QString shownFile;
@@ -4363,44 +4355,22 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
 // screen, whatever the density, its pages scrolling where they do not fit.
 TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
-  bool checked = false;
-  std::function<void()> onWizard;
-  onWizard = [&] {
-    OnModalDialog<QDialog>([&](QDialog& shown) {
-      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
-        onWizard();
-        box->btOK->click();
-        return;
-      }
-      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
-      ASSERT_TRUE(wizard) << shown.metaObject()->className();
-      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
-      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
-      ASSERT_TRUE(dialog);
-      QCoreApplication::sendPostedEvents();
-      const QRect work = wizard->screen()->availableGeometry();
-      const QRect frame = wizard->frameGeometry();
-      EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
-                                        << frame.height() << " on " << work.width() << 'x' << work.height();
-      // Buttons in the pages' scroll area come into view with the page; the others are on it.
-      for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
-        if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
-          continue;
-        EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
-          << button->text().toStdString() << " on the screen";
-      }
-      checked = true;
-      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
-    });
-  };
-  onWizard();
-  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
-  EXPECT_TRUE(checked);
+  CheckEditConnectionWizard(designer, [&](TChartsAddDataSourceConnectionForm* wizard, TConnectionForm*) {
+    const QRect work = wizard->screen()->availableGeometry();
+    const QRect frame = wizard->frameGeometry();
+    EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                      << frame.height() << " on " << work.width() << 'x' << work.height();
+    // Buttons in the pages' scroll area come into view with the page; the others are on it.
+    for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
+      if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
+        continue;
+      EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+        << button->text().toStdString() << " on the screen";
+    }
+  });
 }
 
 // On a full-HD screen at 1x and at 2x (960 x 540 logical pixels), a window filling the screen: the
@@ -4491,9 +4461,7 @@ TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideA
   // A table's data source and a pipeline's, whose source tree takes more of the width.
   for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
     SCOPED_TRACE(name.toStdString());
-    const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(name);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
     TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -4552,9 +4520,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenTheStatusTextsShowWholeAndTheGridKeeps
   FWindow->show();
   for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
     SCOPED_TRACE(name.toStdString());
-    const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(name);
     ASSERT_TRUE(designer);
     const QList<TElidedLabel*> texts{designer->RecordStatusLabel(), designer->TotalRecordsLabel(),
                                      designer->DataRefreshTimeLabel()};
@@ -4610,60 +4576,36 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScroll
   if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
     GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
   const bool dense = screen->devicePixelRatio() > 1.5;
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
-  bool checked = false;
-  std::function<void()> onWizard;
-  onWizard = [&] {
-    OnModalDialog<QDialog>([&](QDialog& shown) {
-      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
-        onWizard();
-        box->btOK->click();
-        return;
-      }
-      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
-      ASSERT_TRUE(wizard) << shown.metaObject()->className();
-      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
-      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
-      ASSERT_TRUE(dialog);
-      QCoreApplication::sendPostedEvents();
-      const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
-      ASSERT_TRUE(pages);
-      const QWidget* content = pages->widget();
-      // What the pages hold once the dialog's layout has settled: at least the viewport, else as
-      // tall as their rows need. A busy machine can deliver the last resize a moment later.
-      const auto heldHeight = [&] {
-        return std::max(pages->viewport()->height(), content->minimumSizeHint().height());
-      };
-      WaitUntil([&] { return content->height() == heldHeight(); });
-      const int held = heldHeight();
-      const QRect work = wizard->screen()->availableGeometry();
-      const QRect frame = wizard->frameGeometry();
-      const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
-                                std::to_string(work.width()) + 'x' + std::to_string(work.height());
-      EXPECT_TRUE(work.contains(frame)) << where;
-      EXPECT_EQ(content->height(), held) << where;
-      EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
-      // At 1x the screen leaves room for the pages whole, buttons included.
-      for (const QScrollArea* scroll : wizard->findChildren<QScrollArea*>())
-        if (!dense && scroll->isVisibleTo(wizard))
-          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
-            << scroll->objectName().toStdString() << " scrolls: " << where;
-      const QRect inside = wizard->rect();
-      for (const QPushButton* button : wizard->findChildren<QPushButton*>())
-        if (!dense && button->isVisibleTo(wizard) && button->isEnabled())
-          EXPECT_TRUE(inside.contains(QRect(button->mapTo(wizard, QPoint(0, 0)), button->size())))
-            << button->text().toStdString() << " out of view: " << where;
-      checked = true;
-      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
-    });
-  };
-  onWizard();
-  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
-  EXPECT_TRUE(checked);
+  CheckEditConnectionWizard(designer, [&](TChartsAddDataSourceConnectionForm* wizard, TConnectionForm* dialog) {
+    const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
+    ASSERT_TRUE(pages);
+    const QWidget* content = pages->widget();
+    // What the pages hold once the dialog's layout has settled: at least the viewport, else as
+    // tall as their rows need. A busy machine can deliver the last resize a moment later.
+    const auto heldHeight = [&] { return std::max(pages->viewport()->height(), content->minimumSizeHint().height()); };
+    WaitUntil([&] { return content->height() == heldHeight(); });
+    const int held = heldHeight();
+    const QRect work = wizard->screen()->availableGeometry();
+    const QRect frame = wizard->frameGeometry();
+    const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
+                              std::to_string(work.width()) + 'x' + std::to_string(work.height());
+    EXPECT_TRUE(work.contains(frame)) << where;
+    EXPECT_EQ(content->height(), held) << where;
+    EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
+    // At 1x the screen leaves room for the pages whole, buttons included.
+    for (const QScrollArea* scroll : wizard->findChildren<QScrollArea*>())
+      if (!dense && scroll->isVisibleTo(wizard))
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+          << scroll->objectName().toStdString() << " scrolls: " << where;
+    const QRect inside = wizard->rect();
+    for (const QPushButton* button : wizard->findChildren<QPushButton*>())
+      if (!dense && button->isVisibleTo(wizard) && button->isEnabled())
+        EXPECT_TRUE(inside.contains(QRect(button->mapTo(wizard, QPoint(0, 0)), button->size())))
+          << button->text().toStdString() << " out of view: " << where;
+  });
 }
 
 // On a full-HD screen File > Options and the designer's Add Connection open inside the screen's
@@ -4702,9 +4644,7 @@ TEST_F(DataSourceDesigner, OptionsAndAddConnectionTakeTheirLayoutsHeightOnAFullH
   };
   OnModalDialog<QDialog>(measure);
   FWindow->Action(TWindowAction::acOptions)->trigger();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   OnModalDialog<QDialog>(measure);
@@ -5011,9 +4951,7 @@ TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItC
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"countries"_s).isValid(); }));
   const auto addCountries = [&] {
@@ -5067,9 +5005,7 @@ TInput* PaneInput(const QWidget* pane, const QString& caption)
 // Escape in the designer's grid leaves the designer in its tab.
 TEST_F(DataSourceDesigner, EscapeInThePreviewKeepsTheDesignerInItsTab)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->isVisible() && !designer->IsRefreshing(); }));
   QWidget* grid = designer->DataEditFrame()->NGrid();
@@ -5085,9 +5021,7 @@ TEST_F(DataSourceDesigner, EscapeInThePreviewKeepsTheDesignerInItsTab)
 // that shows whole in the pane, wrapped at its edge.
 TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesRefusalShowsWhole)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   const auto waitForPreview = [&](const std::function<void()>& step) {
@@ -5477,9 +5411,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
@@ -5557,9 +5489,7 @@ TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes
   const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   QTableView* grid = frame->NGrid();
@@ -6038,9 +5968,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   const auto forget = StoreSidePaneWidths(310, 225);
   FWindow->resize(screen->availableGeometry().size());
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
   TDataEditFrame* frame = designer->DataEditFrame();
@@ -6141,9 +6069,7 @@ TEST_F(DataSourceDesigner, TheSamplingEditsShowTheirPlaceholdersWhole)
     // A data source with no sample size or rate set, whose edits show their placeholders.
     FWindow->resize(c.Window);
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     QWidget* pane = designer->RightPane();
     const auto edits = [pane] {
@@ -6623,9 +6549,7 @@ class DataSourceDesignerScriptEditor : public TEditorLibrarySuiteOf<DataSourceDe
 
 TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEditor)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6646,9 +6570,7 @@ TEST_F(DataSourceDesignerScriptEditor, ASnippetSavedOnTheSnippetPageShowsInItsLi
   const auto clean = qScopeGuard([] { QDir(Engine::SnippetFolder()).removeRecursively(); });
   TVexmoreMainForm main;
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
   designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
@@ -6767,9 +6689,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesCompletionOffersTheConnectio
 {
   const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
   const auto restore = qScopeGuard([completion] { DeverirOptions.UseCodeCompletion = completion; });
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6830,9 +6750,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
   DeverirOptions.UseCodeCompletion = true;
   DeverirOptions.CodeInsightShowPanel = true;
   DeverirOptions.CodeInsightPanelDelay = 1;
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6873,9 +6791,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeA
   ReadStoredOptions();
   FWindow->resize(1200, 800);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6923,9 +6839,7 @@ TEST_F(DataSourceDesigner, ASwitchOfModeRenamesTheButtonsAndKeepsTheFocusOnTheNe
 {
   FWindow->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
   ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
@@ -6967,9 +6881,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const QByteArray workspaceBytes = bytesOf(workspace);
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const auto rows = [designer] { return designer->DataEditFrame()->NGrid()->model()->rowCount(); };
   const auto waitPreview = [&](const std::function<void()>& step) {
@@ -7022,9 +6934,7 @@ TEST_F(DataSourceDesigner, PaneSizesReachTheSettingsAndStoredOnesStayWithinBound
     registry.WriteDword(u"DataSourceRightPaneSizeMilliPt"_s, 0xFFFFFFF0u);
     registry.WriteDword(u"DataSourceBottomPaneSize"_s, 0);
   }
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const QList<int> widths = designer->LeftSplitter()->sizes();
   const QList<int> heights = designer->GridSplitter()->sizes();
@@ -7250,9 +7160,7 @@ TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValue
 
 TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   QAbstractItemModelTester tester(pane->ColumnsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -7311,9 +7219,7 @@ TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeeps
 
 TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
@@ -7399,9 +7305,7 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
 // whole rows are selected.
 TEST_F(DataSourceDesigner, ANewCustomFieldStartsFromTheCellsColumnsTheSelectedColumnsOrTheMarkedRows)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).size() >= 4 && designer->DataEditFrame()->NGrid()->model()->rowCount() >= 3; }));
   const QStringList all = GridColumns(designer);
@@ -7686,9 +7590,7 @@ TEST_F(DataSourceDesigner, ChangeFilePathShowsTheLinkedFileAndClosesOnlyWhenTheN
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   // Fields of no node before the first node stand at the top; after a node they are grouped.
@@ -7735,9 +7637,7 @@ TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersT
 // height, and its place kept.
 TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"orders"_s).isValid(); }));
   const QStringList columns = HandWrittenColumns(u"SELECT * FROM orders"_s);
