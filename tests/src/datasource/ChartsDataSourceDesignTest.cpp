@@ -285,6 +285,49 @@ protected:
     EXPECT_TRUE(checked);
   }
 
+  // The criterion of that code (1: "=", which every field offers) chosen from the criteria menu
+  // of the filter bar's row.
+  static void ChooseCriterion(TFilterNestedList* filters, int row, int32_t code = 1)
+  {
+    const auto choice = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                     [code](const TFilterChoice& each) { return each.Code == code; });
+    ASSERT_NE(choice, filters->FilterCriteriaList().end());
+    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(row)->CriteriaLabel()); }, choice->Text));
+  }
+  // The value typed into the popup of the filter bar's row and taken with its OK.
+  static void TypeRowsValue(TFilterNestedList* filters, int row, const QString& value)
+  {
+    ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(row)->Value1Label()));
+    QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+    ASSERT_TRUE(popup);
+    QTest::keyClicks(popup->ValueEdit(), value);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  }
+
+  // The filter bar opened from the strip once it offers its fields and criteria, a first row added
+  // with its "+" and, when field is given, that field picked for it.
+  static void OpenFilterBarWithARow(TChartsInfoStatusPanel* strip, TFilterNestedList* filters,
+                                    const QString& field = {})
+  {
+    strip->ToggleFilterButton()->click();
+    ASSERT_TRUE(
+      WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+    if (!field.isEmpty())
+      ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), field));
+  }
+
+  // The values the popup's list offers, without the workspace's parameters that follow them, each
+  // shown as "{name}".
+  static QStringList ShownValues(const TFilterValuePopupEditForm& popup)
+  {
+    QStringList shown = ShownSamples(popup);
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
+                shown.end());
+    return shown;
+  }
+
   // Opens the data source of that name in its designer, as DesignerOf waits for it.
   TChartsDataSourceDesignForm* OpenDesignerOf(const QString& name)
   {
@@ -1152,21 +1195,11 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
             u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0));
 
   // The condition "region = Europe", made with the mouse and the keyboard.
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters));
   ASSERT_EQ(filters->RootNode()->ChildNodesCount(), 1);
   ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters, 0, u"Europe"_s));
   EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Europe"_s);
   ASSERT_TRUE(WaitUntil(pending)) << "the strip offers no Apply";
   EXPECT_EQ(shownIds(), before) << "nothing is read before Apply";
@@ -1373,10 +1406,7 @@ TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
   // The criteria menu leads to the date ranges, which a text field does not offer.
   ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
   EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
 
   // The value is edited as a date, with the calendar a click away.
   ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
@@ -1505,16 +1535,8 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
     ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(std::max(row - 1, 0)), u"Add"_s)));
     ASSERT_EQ(filters()->RootNode()->ChildNodesCount(), row + 1);
     ASSERT_TRUE(PickField(filters()->FilterRow(row)->FieldNameLabel(), field));
-    const auto choice = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                     [criteria](const TFilterChoice& each) { return each.Code == criteria; });
-    ASSERT_NE(choice, filters()->FilterCriteriaList().end());
-    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(row)->CriteriaLabel()); }, choice->Text));
-    ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(row)->Value1Label()));
-    QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-    ASSERT_TRUE(popup);
-    QTest::keyClicks(popup->ValueEdit(), value);
-    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), row, criteria));
+    ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), row, value));
     EXPECT_EQ(filters()->FilterRow(row)->Value1Label()->text(), value);
   };
   ASSERT_NO_FATAL_FAILURE(addCondition(0, u"region"_s, 1, u"Europe"_s));
@@ -1602,20 +1624,9 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   ASSERT_TRUE(WaitUntil(nothingPending));
 
   // "region = Europe", made in the filter bar and applied.
-  strip()->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip(), filters(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), 0, u"Europe"_s));
   ASSERT_TRUE(WaitUntil(pending));
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip()->ApplyButton(), Qt::LeftButton); }));
   ASSERT_TRUE(WaitUntil(nothingPending));
@@ -3661,16 +3672,10 @@ TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
   ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
   FBoxes.clear();
 
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"category"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"category"_s));
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
-  QStringList shown = ShownSamples(*popup);
-  // The workspace's parameters follow the values, each as "{name}".
-  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
-              shown.end());
+  const QStringList shown = ShownValues(*popup);
   EXPECT_EQ(shown, categories);
   popup->close();
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
@@ -3704,16 +3709,11 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }, 60000));
   FBoxes.clear();
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"product"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"product"_s));
 
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
-  QStringList shown = ShownSamples(*popup);
-  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
-              shown.end());
+  const QStringList shown = ShownValues(*popup);
   QStringList first;
   for (int id = 100; id >= 1; --id)
     first << u"p%1"_s.arg(100000 - id, 6, 10, QChar(u'0'));
@@ -3789,14 +3789,8 @@ TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValu
   };
   ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
 
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
 
   QPointer<TFilterValuePopupEditForm> popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
@@ -5421,20 +5415,9 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   ASSERT_TRUE(WaitUntil(nothingPending));
 
   // "region = Europe", made in the filter bar with the mouse and the keyboard, and applied.
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), 0, u"Europe"_s));
   ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible(); }));
   QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil(nothingPending));
@@ -8015,10 +7998,7 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"region"_s));
   ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
   QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
   ASSERT_TRUE(popup);
@@ -8470,9 +8450,7 @@ TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASm
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters));
   ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }))
     << "the strip offers no Apply";
   QCoreApplication::processEvents();
