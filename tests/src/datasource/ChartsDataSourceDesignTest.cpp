@@ -329,20 +329,19 @@ protected:
   }
 
   // Opens the data source of that name in its designer, as DesignerOf waits for it.
-  TChartsDataSourceDesignForm* OpenDesignerOf(const QString& name)
+  TChartsDataSourceDesignForm* OpenDesignerOf(TDeverirHandle source)
   {
-    const TDeverirHandle source = DataSourceNamed(name);
     FWindow->OpenDataSourceObject(source);
     return DesignerOf(source);
   }
+  TChartsDataSourceDesignForm* OpenDesignerOf(const QString& name) { return OpenDesignerOf(DataSourceNamed(name)); }
 
   // Shows the window at size with the designer of the sample's "Orders with Customers" open.
   // The sample's "Orders" in its designer, once the preview shows its custom fields.
   void OpenOrdersShowingItsCustomFields(TChartsDataSourceDesignForm*& designer)
   {
     const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    designer = DesignerOf(source);
+    designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return GridColumns(designer).contains(u"Net Amount"_s); }));
   }
@@ -404,8 +403,7 @@ protected:
     FWindow->resize(size);
     FWindow->show();
     const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-    FWindow->OpenDataSourceObject(source);
-    designer = DesignerOf(source);
+    designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
   // Stores the side panes' widths as a user leaves them, for the designers opened next; the
@@ -806,8 +804,7 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
     return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; });
   };
   // A first tab measures its properties.
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->PropertiesFrame());
   ASSERT_TRUE(WaitUntil([designer] { return designer->PropertiesFrame()->isVisible(); }));
@@ -1031,8 +1028,7 @@ TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNoth
 TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewReadsThemBound)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedListFrame* filterBar = designer->FilterFrame();
@@ -1163,8 +1159,7 @@ void OpenListMenu(QAbstractScrollArea* list, QPoint at)
 TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnEveryPageOnceApplied)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TChartsInfoStatusPanel* modes = designer->ModeStatusPanel();
@@ -1258,8 +1253,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   ASSERT_EQ(FWindow->Tabs()->ActiveTab(), FWindow->FindTabIndexOfObject(source));
   FWindow->Action(TWindowAction::acCloseActiveTab)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
-  FWindow->OpenDataSourceObject(source);
-  designer = DesignerOf(source);
+  designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   strip = designer->InfoStatusPanel();
   modes = designer->ModeStatusPanel();
@@ -1381,8 +1375,7 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
 TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Order Day"_s); }));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -1492,10 +1485,7 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
     expected << u"%1 %2"_s.arg(line.Order).arg(line.Product);
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  const auto open = [&] {
-    FWindow->OpenDataSourceObject(source);
-    return DesignerOf(source);
-  };
+  const auto open = [&] { return OpenDesignerOf(source); };
   TChartsDataSourceDesignForm* designer = open();
   ASSERT_TRUE(designer);
   const auto strip = [&] { return designer->InfoStatusPanel(); };
@@ -1586,10 +1576,7 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
 TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNeedANode)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  const auto open = [&] {
-    FWindow->OpenDataSourceObject(source);
-    return DesignerOf(source);
-  };
+  const auto open = [&] { return OpenDesignerOf(source); };
   const auto close = [&] {
     FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
     return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; });
@@ -1830,8 +1817,7 @@ TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFull
       return QString();
     });
     ASSERT_EQ(error, QString());
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     TDataEditFrame* frame = designer->DataEditFrame();
     QToolButton* next = frame->PageButton(nbNext);
@@ -1876,8 +1862,7 @@ TEST_F(DataSourceDesigner, ATypedPageSizeOrPageReReadsThePreviewAndTheButtonsFol
   FWindow->show();
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   QLineEdit* rows = frame->NoOfRowsEdit();
@@ -2188,8 +2173,7 @@ TEST_F(DataSourceDesigner, EditConnectionPointsADocumentFolderConnectionAtAnothe
   ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const QModelIndex connection = ConnectionRow(designer, 0);
   ASSERT_EQ(connection.data().toString(), u"Order Documents"_s);
@@ -3165,8 +3149,7 @@ QStringList TreeRows(const QAbstractItemModel* model, const QModelIndex& parent 
 TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnectionsAndReadsThemAgain)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   const QStringList before = TreeRows(designer->SourceModel());
@@ -3192,8 +3175,7 @@ TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnecti
 
   // Hidden and opened again, the tab reads the same rows.
   FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
-  FWindow->OpenDataSourceObject(source);
-  designer = DesignerOf(source);
+  designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   EXPECT_TRUE(WaitUntil([&] { return TreeRows(designer->SourceModel()) == before; }))
     << TreeRows(designer->SourceModel()).join(u'\n').toStdString();
@@ -3205,8 +3187,7 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
 {
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const size_t nodes = designer->Diagram()->Nodes().size();
   ASSERT_TRUE(designer->OpenQueryEditor({}));
@@ -3881,8 +3862,7 @@ TEST_F(DataSourceDesigner, TheTabCaptionFollowsARenameOfItsDataSourceAndItsUndoB
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   const TDeverirHandle other = DataSourceNamed(u"Orders"_s);
   ASSERT_TRUE(source && other);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto tabName = [&] { return FWindow->Tabs()->GetTabName(FWindow->FindTabIndexOfObject(source)); };
   EXPECT_EQ(designer->windowTitle(), u"Orders with Customers"_s);
@@ -3908,8 +3888,7 @@ TEST_F(DataSourceDesigner, TheTabCaptionFollowsARenameOfItsDataSourceAndItsUndoB
 TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesignControlsWait)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   QWidget* cover = designer->LoadingPanel();
   const std::array<QWidget*, 5> controls{designer->SourceTree(), designer->AddConnectionButton(), designer->Diagram(),
@@ -3979,8 +3958,7 @@ TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesign
 TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLineCountsThem)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const QString total = designer->TotalRecordsLabel()->FullText();
   ASSERT_TRUE(total.startsWith(u"Total Records: "_s));
@@ -4031,8 +4009,7 @@ TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLi
 TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPartiallyIncompatible)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TNotificationBar* bar = designer->CompatibleBar();
   EXPECT_TRUE(bar->isHidden());
@@ -4153,8 +4130,7 @@ TEST_F(DataSourceDesigner, TheErrorBarSitsAboveTheCompatibilityBarAboveThePaging
     SCOPED_TRACE(dark ? "dark" : "light");
     UseTheme(dark);
     const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() && !designer->IsRefreshing(); }));
     QWidget* view = designer->GeneralView();
@@ -4229,8 +4205,7 @@ TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTh
   for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
     const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
     SCOPED_TRACE(CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source).toStdString());
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     QStringList expected = chartsOf.values(source);
     expected.sort();
@@ -4285,8 +4260,7 @@ TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorke
 TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSourceWithItsConnectionKept)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   bool shown = false;
@@ -4662,8 +4636,7 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
   }
   QSqlDatabase::removeDatabase(u"window-edited"_s);
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
   const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0);
@@ -5082,8 +5055,7 @@ TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto waitForPreview = [&](const std::function<void()>& step) {
     QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
@@ -5144,8 +5116,7 @@ TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
 TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TControlFrame* pane = designer->PropertiesFrame();
   auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
@@ -5193,8 +5164,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 {
   const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TDataSourceProfiling* profiling = designer->Profiling();
 
@@ -5331,8 +5301,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
   ASSERT_GT(CopySampleDocuments(), 0);
   const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto rows = [designer] {
     const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
@@ -6576,8 +6545,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheRightPaneHoldsThePropertiesAndUsedByPa
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
   TInfoPageControlFrame* pages = designer->InfoPages();
@@ -6942,8 +6910,7 @@ TEST_F(DataSourceDesigner, PaneSizesReachTheSettingsAndStoredOnesStayWithinBound
 TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColours)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   designer->window()->resize(1200, 800);
   TJoinDiagramView* diagram = designer->Diagram();
@@ -7041,8 +7008,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
 
   // Archived as a user does, through the mode strip.
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
@@ -7094,8 +7060,7 @@ TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValue
   ASSERT_TRUE(general);
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   // No rows when the preview has no dataset (the grid then has no model).
   const auto rows = [designer] {
@@ -7327,8 +7292,7 @@ TEST_F(DataSourceDesigner, ANewCustomFieldStartsFromTheCellsColumnsTheSelectedCo
 TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"quantity"_s); }));
 
@@ -7993,8 +7957,7 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->resize(1400, 900);
   FWindow->show();
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -8258,8 +8221,7 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->resize(1400, 900);
   FWindow->show();
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
   TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
