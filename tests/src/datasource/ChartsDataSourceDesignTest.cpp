@@ -328,6 +328,29 @@ protected:
     return shown;
   }
 
+  // Whether the strip offers Refresh and no Apply, and the preview's Live and Archive modes can be
+  // chosen: no criterion waits to be applied.
+  static bool NothingPending(const TChartsDataSourceDesignForm* designer)
+  {
+    const TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+    return strip->RefreshButton()->isVisible() && !strip->ApplyButton()->isVisible() &&
+           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
+           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
+  }
+
+  // A copy of the sample's database at path that keeps the orders up to lastId.
+  void CopySalesWithTheFirstOrders(const QString& path, int lastId)
+  {
+    ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), path));
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"first-orders"_s);
+      database.setDatabaseName(path);
+      ASSERT_TRUE(database.open());
+      ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > %1"_s.arg(lastId)));
+    }
+    QSqlDatabase::removeDatabase(u"first-orders"_s);
+  }
+
   // Opens the data source of that name in its designer, as DesignerOf waits for it.
   TChartsDataSourceDesignForm* OpenDesignerOf(TDeverirHandle source)
   {
@@ -1490,11 +1513,7 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
   ASSERT_TRUE(designer);
   const auto strip = [&] { return designer->InfoStatusPanel(); };
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
-  const auto nothingPending = [&] {
-    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
-           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
-           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
-  };
+  const auto nothingPending = [&] { return NothingPending(designer); };
   const auto pending = [&] {
     return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
            !strip()->RefreshButton()->isVisible();
@@ -1585,11 +1604,7 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   ASSERT_TRUE(designer);
   const auto strip = [&] { return designer->InfoStatusPanel(); };
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
-  const auto nothingPending = [&] {
-    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
-           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
-           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
-  };
+  const auto nothingPending = [&] { return NothingPending(designer); };
   const auto pending = [&] {
     return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
            !strip()->RefreshButton()->isVisible() && !designer->ModeStatusPanel()->LiveButton()->isEnabled();
@@ -2630,6 +2645,29 @@ public:
 
 class DataSourceConnectionCommands : public DataSourceDesigner {
 protected:
+  // A connection "visits.csv" added to the data source as an import of a CSV file into the SQLite
+  // database, as the wizard leaves it; its row (imported) once the source tree lists it.
+  void AddImportedCsvConnection(const QString& database, QModelIndex& imported)
+  {
+    QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+    TDeverirHandle server = 0;
+    CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
+    ASSERT_NE(server, 0u);
+    const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+    Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+      .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), database);
+    {
+      Engine::TObjectWriter writer(server);
+      writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
+      writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
+    }
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+    ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
+    for (int row = 0; Row(row).isValid(); ++row)
+      if (Row(row).data().toString() == u"visits.csv"_s)
+        imported = Row(row);
+    ASSERT_TRUE(imported.isValid());
+  }
   void SetUp() override
   {
     DataSourceDesigner::SetUp();
@@ -2916,14 +2954,7 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
 TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSavedAndThePreviewReadsThem)
 {
   const QString copy = FFolder.filePath(u"Edited.sqlite"_s);
-  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), copy));
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-edited"_s);
-    database.setDatabaseName(copy);
-    ASSERT_TRUE(database.open());
-    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
-  }
-  QSqlDatabase::removeDatabase(u"designer-edited"_s);
+  ASSERT_NO_FATAL_FAILURE(CopySalesWithTheFirstOrders(copy, 25));
   const QString name = Row(0).data().toString();
   QString shownFile;
   // As the wizard does: the edit is prepared, the dialog saves into the connection, and the data
@@ -4627,14 +4658,7 @@ TEST_F(DataSourceDesigner, OptionsAndAddConnectionTakeTheirLayoutsHeightOnAFullH
 TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizardAndTheDataSourceReadsTheSavedFile)
 {
   const QString edited = FFolder.filePath(u"Edited.sqlite"_s);
-  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), edited));
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"window-edited"_s);
-    database.setDatabaseName(edited);
-    ASSERT_TRUE(database.open());
-    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
-  }
-  QSqlDatabase::removeDatabase(u"window-edited"_s);
+  ASSERT_NO_FATAL_FAILURE(CopySalesWithTheFirstOrders(edited, 25));
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
@@ -8006,26 +8030,8 @@ TEST_F(DataSourceConnectionCommands, AnImportedFileIsOfferedNoSettingsToEdit)
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
-  TDeverirHandle server = 0;
-  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
-  ASSERT_NE(server, 0u);
-  const QString copy = folder.filePath(u"visits.sqlite"_s);
-  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
-  {
-    Engine::TObjectWriter writer(server);
-    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
-    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
-  }
-  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
-  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
   QModelIndex imported;
-  for (int row = 0; Row(row).isValid(); ++row)
-    if (Row(row).data().toString() == u"visits.csv"_s)
-      imported = Row(row);
-  ASSERT_TRUE(imported.isValid());
+  ASSERT_NO_FATAL_FAILURE(AddImportedCsvConnection(folder.filePath(u"visits.sqlite"_s), imported));
   QStringList offered;
   for (const QAction* action : FDesigner->SourceTreeMenu(imported)->actions())
     if (!action->isSeparator())
@@ -8152,26 +8158,8 @@ TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfT
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
-  TDeverirHandle server = 0;
-  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
-  ASSERT_NE(server, 0u);
-  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile),
-         folder.filePath(u"visits.sqlite"_s));
-  {
-    Engine::TObjectWriter writer(server);
-    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
-    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
-  }
-  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
-  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
   QModelIndex imported;
-  for (int row = 0; Row(row).isValid(); ++row)
-    if (Row(row).data().toString() == u"visits.csv"_s)
-      imported = Row(row);
-  ASSERT_TRUE(imported.isValid());
+  ASSERT_NO_FATAL_FAILURE(AddImportedCsvConnection(folder.filePath(u"visits.sqlite"_s), imported));
   const auto iconOf = [this](const QModelIndex& row) {
     return DrawInBothThemes([&](bool) {
       return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
