@@ -351,6 +351,16 @@ protected:
     QSqlDatabase::removeDatabase(u"first-orders"_s);
   }
 
+  // A new query added to the diagram from the source tree's "New Data Source Query" row, once the
+  // tree lists it.
+  static void AddANewQuery(TChartsDataSourceDesignForm* designer)
+  {
+    ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+    designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+      ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+      ->trigger();
+  }
+
   // Opens the data source of that name in its designer, as DesignerOf waits for it.
   TChartsDataSourceDesignForm* OpenDesignerOf(TDeverirHandle source)
   {
@@ -3279,10 +3289,7 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   FWindow->show();
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
   // The parameters stand on the right pane's "Parameter" page, whose tab comes with the editor;
@@ -3477,10 +3484,7 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   FWindow->show();
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
   const auto hint = [designer] { return ShownHint(*designer); };
@@ -6548,10 +6552,7 @@ TEST_F(DataSourceDesignerScriptEditor, ASnippetSavedOnTheSnippetPageShowsInItsLi
   FWindow->show();
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   ASSERT_TRUE(designer->QueryForm());
   ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
   auto* pane = qobject_cast<TSnippetManagerFrame*>(designer->QueryForm()->SnippetManagerFrame());
