@@ -439,26 +439,32 @@ protected:
     designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
-  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
-  // returned guard forgets them.
-  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  // The key under which the designers keep their side panes' widths.
+  inline static const QString SidePanesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  // A guard that forgets the side panes' stored widths, those the user dragged included.
+  static auto ForgetSidePaneWidths()
   {
-    const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
-    {
+    return qScopeGuard([] {
       TDeverirRegistry registry;
-      if (registry.OpenKey(key, true)) {
-        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
-        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
-      }
-    }
-    return qScopeGuard([key] {
-      TDeverirRegistry registry;
-      if (!registry.OpenKey(key, false))
+      if (!registry.OpenKey(SidePanesKey, false))
         return;
       for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
         for (const QString& unit : {QString(), u"MilliPt"_s})
           registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
     });
+  }
+  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
+  // returned guard forgets them.
+  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  {
+    {
+      TDeverirRegistry registry;
+      if (registry.OpenKey(SidePanesKey, true)) {
+        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
+        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
+      }
+    }
+    return ForgetSidePaneWidths();
   }
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
@@ -3370,14 +3376,7 @@ TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughA
 {
   const TDrawingLibraryScope drawing;
   // The dragged widths are stored for the user; the cases after this one start without them.
-  const auto forget = qScopeGuard([] {
-    TDeverirRegistry registry;
-    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
-      return;
-    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
-      for (const QString& unit : {QString(), u"MilliPt"_s})
-        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
-  });
+  const auto forget = ForgetSidePaneWidths();
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid() && TotalCounted(designer); }));
@@ -8441,14 +8440,7 @@ TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASm
 // its own tooltip alone.
 TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
 {
-  const auto forget = qScopeGuard([] {
-    TDeverirRegistry registry;
-    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
-      return;
-    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
-      for (const QString& unit : {QString(), u"MilliPt"_s})
-        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
-  });
+  const auto forget = ForgetSidePaneWidths();
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
   ASSERT_TRUE(WaitUntil([designer] {
