@@ -370,7 +370,7 @@ protected:
   }
   // The box of the format row of that caption in the frame, of its kind; null when there is none.
   template <class TBox>
-  static TBox* FormatBox(TControlFrame* frame, const Engine::TImportFormatPane& pane, const QString& caption)
+  static TBox* FormatBox(TControlFrame* frame, Engine::TImportFormatPane& pane, const QString& caption)
   {
     return qobject_cast<TBox*>(frame->findControl(pane.NodeOf(caption)));
   }

@@ -20,6 +20,7 @@
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
+#include "support/ProgramCenters.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
@@ -64,7 +65,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -121,31 +121,6 @@ double InkShare(const QImage& image, const QRect& rect, QRgb background)
       ink += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF) ? 1 : 0;
   return double(ink) / double(box.width() * box.height());
 }
-
-// The program's thread center and notification center for the span of a scope, as the program
-// has them.
-class TProgramCenters {
-public:
-  explicit TProgramCenters(TDeverirHandle context)
-  {
-    DeverirThreadCenter = &FThreads;
-    CONotificationCenter = &FCenter.emplace(context);
-  }
-  // The notification center goes first, then the thread center once its work is done.
-  ~TProgramCenters()
-  {
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    FThreads.WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
-  }
-  TProgramCenters(const TProgramCenters&) = delete;
-  TProgramCenters& operator=(const TProgramCenters&) = delete;
-
-private:
-  TDeverirThreadCenter FThreads;
-  std::optional<TCONotificationCenter> FCenter;
-};
 
 class ChartsDashboard : public testing::Test {
 protected:
@@ -496,7 +471,9 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
 {
   // The presentation's menu asks for page switches through the dashboard's observers, as in the
   // program, whose notified controls hand their work to the thread center.
-  const TProgramCenters centers(FContext.Handle());
+  TProgramCenters centers;
+  centers.Start(FContext.Handle());
+  const auto stopCenters = qScopeGuard([&centers] { centers.Stop(); });
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const TDeverirHandle page = Page(0);
   Engine::TDVObject link;
@@ -930,7 +907,9 @@ TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
 TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
 {
   // The keys ask for page switches through the dashboard's observers, as in the program.
-  const TProgramCenters centers(FContext.Handle());
+  TProgramCenters centers;
+  centers.Start(FContext.Handle());
+  const auto stopCenters = qScopeGuard([&centers] { centers.Stop(); });
   LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsDashboardSwitchPageRequired",
                                        "ChartsDashboardSwitchPageRequired", 0, nullptr);
   TChartsDashboardDesignForm& designer = OpenDesigner();
