@@ -2289,16 +2289,7 @@ TEST_F(DataSourceDesigner, EditConnectionOnAnOpenFolderRowListsExactlyTheNewFold
   const QStringList before{u"customers"_s, u"orders"_s};
   ASSERT_TRUE(WaitUntil([&] { return listed() == before; })) << listed().join(u", "_s).toStdString();
 
-  QAction* edit = designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s);
-  ASSERT_TRUE(edit);
-  edit->trigger();
-  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
-    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
-  ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
-  form->FilePathEdit()->setText(other);
-  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(EditConnectionPath(designer, ConnectionRow(designer, 0), other));
   const QStringList after{u"orders"_s, u"returns"_s};
   EXPECT_TRUE(WaitUntil([&] { return listed() == after; })) << listed().join(u", "_s).toStdString();
   // Nothing read later brings the old folder's rows back.

@@ -1315,16 +1315,7 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
         if (tree->index(row, 0, workspace).data().toString() == u"Order Documents"_s)
           folderRow = tree->index(row, 0, workspace);
   ASSERT_TRUE(folderRow.isValid());
-  QAction* edit = designer->SourceTreeMenu(folderRow)->findChild<QAction*>(u"acEditConnection"_s);
-  ASSERT_TRUE(edit);
-  edit->trigger();
-  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
-    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
-  ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
-  form->FilePathEdit()->setText(other);
-  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(EditConnectionPath(designer, folderRow, other));
   QString named;
   EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->PipelineSourceFolder(FSource, named), QString());
   EXPECT_EQ(named, other) << "the connection names the folder chosen";

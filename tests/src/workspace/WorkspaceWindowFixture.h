@@ -22,6 +22,8 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/ProgramTabStrip.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceParts.h"
 #include "workspace/WhatsNew.h"
@@ -31,6 +33,7 @@
 #include "support/FacadeContext.h"
 #include "src/platform/TemporaryRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -38,8 +41,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -83,21 +89,10 @@ protected:
   }
   void TearDown() override
   {
-    // Collected first: a window takes its own dialogs with it.
-    QList<QPointer<TChartsWorkspaceDesignForm>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
-        windows.append(window);
-    for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
-      delete window.data();
+    DeleteTopLevels<TChartsWorkspaceDesignForm>();
     // A secondary window that tabs were floated into outlives its workspace window; left open it
     // shows in the next tests' Window menus and under their mouse.
-    QList<QPointer<TDock2Form>> secondaries;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* secondary = qobject_cast<TDock2Form*>(widget))
-        secondaries.append(secondary);
-    for (const QPointer<TDock2Form>& secondary : secondaries)
-      delete secondary.data();
+    DeleteTopLevels<TDock2Form>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FormsFixture::TearDown();
     if (FViewLibraries) {
@@ -117,6 +112,19 @@ protected:
       FinalizeImageCollections();
     QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
     ForgetStoredSort();
+  }
+
+  // Deletes the top-level windows of the kind; collected first, as a window takes its own dialogs
+  // with it.
+  template <class TWindow>
+  static void DeleteTopLevels()
+  {
+    QList<QPointer<TWindow>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TWindow*>(widget))
+        windows.append(window);
+    for (const QPointer<TWindow>& window : windows)
+      delete window.data();
   }
 
   // The list's sort is written for every workspace: what one test chose is not the next test's.
@@ -275,6 +283,22 @@ protected:
       QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::RightButton, buttons, Qt::NoModifier);
       QApplication::sendEvent(strip, &event);
     }
+  }
+
+  // Edit Connection on the source tree's row of a connection to a folder or a file: its dialog takes
+  // the new path, then its OK.
+  static void EditConnectionPath(TChartsDataSourceDesignForm* designer, const QModelIndex& row, const QString& path)
+  {
+    QAction* edit = designer->SourceTreeMenu(row)->findChild<QAction*>(QStringLiteral("acEditConnection"));
+    ASSERT_TRUE(edit);
+    edit->trigger();
+    QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+      designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+    form->FilePathEdit()->setText(path);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
   }
 
   // The row of the object list that shows the name; -1 when none does.
