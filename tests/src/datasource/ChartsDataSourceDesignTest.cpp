@@ -8355,13 +8355,7 @@ TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRe
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  const auto shownNotes = [this] {
-    QList<QLabel*> shown;
-    for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
-      if (note->isVisible())
-        shown.append(note);
-    return shown;
-  };
+  const auto shownNotes = [this] { return ShownReadOnlyNotes(FWindow); };
   ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); })) << "no note on the designer's tab";
   const QList<QLabel*> notes = shownNotes();
   ASSERT_EQ(notes.size(), 1);

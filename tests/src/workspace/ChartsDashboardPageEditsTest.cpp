@@ -695,8 +695,7 @@ TEST_F(DashboardPageEdits, AShapeOfTheWorkspaceFileShowsInItsColoursEverywhereAn
   EXPECT_LT(Distance(PixelAt(Shown(shownView->viewport()), ViewBox(shownView, page, box).center()), *look.Fill), 12);
   delete present;
   ASSERT_TRUE(WaitUntil([] { return Engine::PresentationCopies() == 0; }));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
 
   // Copied and pasted with the keys.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QPointF(box.center())));
@@ -991,8 +990,7 @@ TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
   QTest::keyClick(file, Qt::Key_Escape);
   ASSERT_TRUE(WaitUntil([file] { return !file->isVisible(); }));
   // The window is the active one again, as the window system makes it once the menu is gone.
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   ASSERT_TRUE(ShowTab(window, 1));
 
   const TLayout opened = Layout(page);

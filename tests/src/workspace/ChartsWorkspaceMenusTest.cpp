@@ -1353,8 +1353,7 @@ TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForward
   TChartsWorkspaceDesignForm* start = NewWindow();
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   const auto choose = [window] {
     window->ActionMainMenuBarEnterMenuLoop();
     for (QAction* entry : Menu(window, u"WindowMenu"_s)->actions())
@@ -1371,8 +1370,7 @@ TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForward
 
   QTemporaryDir folder;
   OpenAndWait(start, WriteSampleCopy(folder, u"Other.qbi"_s, nullptr, true));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   ASSERT_TRUE(choose());
   const QList<TChartsWorkspaceDesignForm*> now = WorkspaceWindows();
   ASSERT_EQ(now.size(), 3);

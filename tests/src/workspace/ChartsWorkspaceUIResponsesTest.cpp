@@ -435,8 +435,7 @@ TEST_F(WorkspaceUIResponses, ClosingAnOverlayGivesTheFocusBackToTheControlThatHa
 {
   TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   QList<TDeverirHandle> charts;
   const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
   TChartsChartDesignForm* design = designs[1];

@@ -109,8 +109,7 @@ TEST_F(ShortcutSheet, ThePresentationShowsTheDashboardsKeysOverItsWindow)
   ASSERT_TRUE(present);
   const auto endPresentation = qScopeGuard([present] { delete present.data(); });
   ASSERT_TRUE(QTest::qWaitFor([present] { return present && present->VFView(); }, 20000));
-  present->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(present));
+  ASSERT_NO_FATAL_FAILURE(Activate(present));
 
   const auto expectSheet = [&present](const char* how) {
     SCOPED_TRACE(how);

@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -239,12 +240,17 @@ protected:
     OpenAndWait(window, SamplePath());
     return window;
   }
-  // Shows the window and waits until it is the active one.
-  static void ShowActive(TChartsWorkspaceDesignForm* window)
+  // Activates the window and waits until it is the active one.
+  static void Activate(QWidget* window)
   {
-    window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  // Shows the window and waits until it is the active one.
+  static void ShowActive(QWidget* window)
+  {
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(Activate(window));
   }
 
   // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
@@ -299,6 +305,16 @@ protected:
     form->FilePathEdit()->setText(path);
     QTest::mouseClick(form->OKButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  }
+
+  // The notes that a tab's changes are not saved, as the window shows them.
+  static QList<QLabel*> ShownReadOnlyNotes(const QWidget* window)
+  {
+    QList<QLabel*> shown;
+    for (QLabel* note : window->findChildren<QLabel*>(QStringLiteral("laReadOnly")))
+      if (note->isVisible())
+        shown.append(note);
+    return shown;
   }
 
   // The row of the object list that shows the name; -1 when none does.
