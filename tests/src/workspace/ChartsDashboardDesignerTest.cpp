@@ -140,6 +140,12 @@ QJsonArray SamplePages()
 
 class ChartsDashboardDesigner : public testing::Test {
 protected:
+  // The chart list opened with the designer's Add Chart button; its pane.
+  static TDashboardChartListPane* OpenChartList(TChartsDashboardDesignForm& designer)
+  {
+    designer.AddChartButton()->click();
+    return designer.ChartListPane();
+  }
   // The program's notification center until the returned guard goes, with the charts' wrappers
   // registered while it lasts when withRows; the designer goes before the center.
   auto UseNotificationCenter(bool withRows)
@@ -521,8 +527,7 @@ TEST_F(ChartsDashboardDesigner, TheChartListsFiltersAndOrderAreChosenFromTheirMe
   const auto restore = qScopeGuard([storedSort] { DeverirOptions.DashboardChartListSortType = storedSort; });
   DeverirOptions.DashboardChartListSortType = ChartsDashboardSortTypeByModifiedDate;
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  designer.AddChartButton()->click();
-  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListPane* pane = OpenChartList(designer);
   TDashboardChartListView* list = designer.ChartList();
   const QStringList all = ChartListNames(list);
   ASSERT_GE(all.size(), 3);
@@ -625,8 +630,7 @@ TEST_F(ChartsDashboardDesigner, TheChartListsFiltersAndOrderAreChosenFromTheirMe
 TEST_F(ChartsDashboardDesigner, TheChartListsSearchHidesChartsWhoseNamesLackTheText)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  designer.AddChartButton()->click();
-  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListPane* pane = OpenChartList(designer);
   TDashboardChartListView* list = designer.ChartList();
   const QStringList all = ChartListNames(list);
   // Three letters of the first chart's name, which some other chart's name lacks.

@@ -612,10 +612,10 @@ std::optional<QString> PdfInformationText(const QByteArray& pdf, const QByteArra
 // as its title and the program with its version as its creator, as a PDF reader shows them.
 TEST_F(WorkspaceMenus, AnExportedPdfIsTitledByItsObjectAndNamesTheProgram)
 {
+  const QString creator = u"Deverir Dravent "_s + ProductVersionNumber();
   TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString creator = u"Deverir Dravent "_s + ProductVersionNumber();
   for (const TPrintedObject& object : ChartAndDashboard(window)) {
     SCOPED_TRACE(object.Kind);
     ASSERT_FALSE(object.Name.isEmpty());
@@ -901,42 +901,38 @@ TEST_F(WorkspaceMenus, CtrlFInADesignersPaneOpensThatPanesOwnFind)
     auto* designer = tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
     return designer && WaitUntil([designer] { return designer->IsOpened(); }) ? designer : nullptr;
   };
+  // The control to press the key in (null: not found) and whether the pane's own find shows.
+  using TPaneFind = std::pair<QWidget*, std::function<bool()>>;
+  // Opens the data source's designer and picks the pane in it.
+  const auto inDataSource = [&](const std::function<TPaneFind(TChartsDataSourceDesignForm*)>& pick) {
+    return [&dataSourceDesigner, pick]() -> TPaneFind {
+      TChartsDataSourceDesignForm* designer = dataSourceDesigner();
+      return designer ? pick(designer) : TPaneFind{};
+    };
+  };
   struct TCase {
     const char* Pane;
-    // Opens the pane's designer and answers the control to press the key in (null: not found)
-    // and whether the pane's own find shows.
-    std::function<std::pair<QWidget*, std::function<bool()>>()> Open;
+    // Opens the pane's designer and answers the pane's control and find.
+    std::function<TPaneFind()> Open;
   };
   const TCase cases[] = {
-    {"the data source's source tree",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+    {"the data source's source tree", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TVTFilterFrame* frame = designer->SourceTreeFrame();
        return {designer->SourceTree(), [frame] { return frame->FilterBarShown(); }};
-     }},
-    {"the data source's preview grid",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+     })},
+    {"the data source's preview grid", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TDataEditFrame* frame = designer->DataEditFrame();
        return {frame->NGrid(), [frame] {
                  const auto* bar = frame->findChild<TSearchBar2Frame*>();
                  return bar && bar->isVisible();
                }};
-     }},
-    {"the data source's column list",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+     })},
+    {"the data source's column list", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TVTFilterFrame* frame = designer->ColumnsPane()->ColumnsTree();
        return {frame->VTree, [frame] { return frame->FilterBarShown(); }};
-     }},
+     })},
     {"the chart's field tree",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+     [&]() -> TPaneFind {
        TChartsChartDesignForm* designer = chartDesigner();
        if (!designer)
          return {};
