@@ -1362,6 +1362,15 @@ void AnswerSwitchTheme(bool chooseDark, bool accept)
   });
 }
 
+// A plot drawn in the dark theme is dark, one in the light theme light.
+void ExpectPlotOfTheme(const QColor& plot, bool dark)
+{
+  if (dark)
+    EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
+  else
+    EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+}
+
 } // namespace
 
 // A chart's own designer draws the chart in the workspace's chart theme that Switch Theme sets,
@@ -1416,10 +1425,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
     QCoreApplication::processEvents();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, shown.rect());
-    if (c.ChartsDark)
-      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
-    else
-      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    ExpectPlotOfTheme(plot, c.ChartsDark);
     EXPECT_GE(InkContrast(shown, shown.rect(), plot), TextContrastMinimum);
     if (c.Accept) {
       EXPECT_TRUE(shown.save(folder + u"/switch-theme-chart-designer-program-%1-chart-%2.png"_s.arg(
@@ -1463,10 +1469,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
     switchTheme->trigger();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, chartBox);
-    if (c.ChartsDark)
-      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
-    else
-      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    ExpectPlotOfTheme(plot, c.ChartsDark);
     // The chart's title and axis texts stand out from its plot.
     EXPECT_GE(InkContrast(shown, chartBox, plot), TextContrastMinimum);
     if (c.Accept)
