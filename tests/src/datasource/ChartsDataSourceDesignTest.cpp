@@ -3237,13 +3237,7 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
   ASSERT_TRUE(query->IsEditing());
   const auto tabOpen = [&] { return FWindow->FindTabIndexOfObject(source) > 0; };
   int asked = 0;
-  const auto answer = [&asked](int result) {
-    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& dialog) {
-      EXPECT_EQ(dialog.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
-      ++asked;
-      dialog.done(result);
-    });
-  };
+  const auto answer = [&asked](int result) { AnswerSaveQuestion(result, asked); };
 
   answer(mrCancel);
   QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);

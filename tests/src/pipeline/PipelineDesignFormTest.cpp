@@ -1507,13 +1507,7 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
   };
   // Answers the save question, counting the times it was asked.
   int asked = 0;
-  const auto answer = [&asked](int result) {
-    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
-      EXPECT_EQ(box.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
-      ++asked;
-      box.done(result);
-    });
-  };
+  const auto answer = [&asked](int result) { AnswerSaveQuestion(result, asked); };
   const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
   const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
     FWindow->OpenDataSourceObject(FSource);

@@ -12,6 +12,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "forms/Dock2Form.h"
+#include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsObjectTypeRows.h"
@@ -31,6 +32,7 @@
 #include "../forms/FormsFixture.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "src/platform/TemporaryRegistry.h"
 
 #include <QAction>
@@ -315,6 +317,17 @@ protected:
       if (note->isVisible())
         shown.append(note);
     return shown;
+  }
+
+  // Answers the next question whether to save a data source's changes with result, counting it in
+  // asked.
+  static void AnswerSaveQuestion(int result, int& asked)
+  {
+    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
+      EXPECT_EQ(box.laMessage->text(), QStringLiteral("Do you want to save your changes to the data source?"));
+      ++asked;
+      box.done(result);
+    });
   }
 
   // The row of the object list that shows the name; -1 when none does.
