@@ -361,6 +361,20 @@ protected:
       ->trigger();
   }
 
+  // An edit of the sample's document that takes its parameters away, and from its charts the
+  // filters that read them.
+  static void WithoutParameters(QJsonObject& document)
+  {
+    document[u"parameters"_s] = QJsonArray();
+    QJsonArray charts = document[u"charts"_s].toArray();
+    for (QJsonValueRef chart : charts) {
+      QJsonObject read = chart.toObject();
+      read.remove(u"filters"_s);
+      chart = read;
+    }
+    document[u"charts"_s] = charts;
+  }
+
   // Opens the data source of that name in its designer, as DesignerOf waits for it.
   TChartsDataSourceDesignForm* OpenDesignerOf(TDeverirHandle source)
   {
@@ -3263,19 +3277,7 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
 TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsListShows)
 {
   // The sample without parameters, its charts without the filters that read them.
-  OpenWorkspace(WriteSampleCopy(
-    FFolder, u"Bare.qbi"_s,
-    [](QJsonObject& document) {
-      document[u"parameters"_s] = QJsonArray();
-      QJsonArray charts = document[u"charts"_s].toArray();
-      for (QJsonValueRef chart : charts) {
-        QJsonObject read = chart.toObject();
-        read.remove(u"filters"_s);
-        chart = read;
-      }
-      document[u"charts"_s] = charts;
-    },
-    false));
+  OpenWorkspace(WriteSampleCopy(FFolder, u"Bare.qbi"_s, WithoutParameters, false));
   FWindow->resize(1400, 900);
   FWindow->show();
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
@@ -3558,21 +3560,10 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   } cases[] = {{"no parameters", false, {}},
                {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
   const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
-  // Without parameters, the charts lose the filters that read them.
-  const auto withoutParameters = [](QJsonObject& document) {
-    document[u"parameters"_s] = QJsonArray();
-    QJsonArray charts = document[u"charts"_s].toArray();
-    for (QJsonValueRef chart : charts) {
-      QJsonObject read = chart.toObject();
-      read.remove(u"filters"_s);
-      chart = read;
-    }
-    document[u"charts"_s] = charts;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     OpenWorkspace(WriteSampleCopy(FFolder, c.WithParameters ? u"Again.qbi"_s : u"Bare.qbi"_s,
-                                  c.WithParameters ? std::function<void(QJsonObject&)>() : withoutParameters, true));
+                                  c.WithParameters ? std::function<void(QJsonObject&)>() : WithoutParameters, true));
     TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     designer->InfoStatusPanel()->ToggleFilterButton()->click();
