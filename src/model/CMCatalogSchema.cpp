@@ -29,18 +29,6 @@ TCMCatalog::TCMCatalog(const TCMCatalogNumbers& numbers) : TCMCatalog()
     ListPropertyIndex(list) = number;
 }
 
-uint32_t TCMCatalog::getCount(TCMCatalogList list)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readListCount(number);
-}
-
-TDeverirHandle TCMCatalog::getAtIndex(TCMCatalogList list, int64_t index)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readObject(number, index);
-}
-
 int32_t TCMCatalog::GetImageIndex() { return HolderStatusIsOpen(Status()) ? 139 : 137; }
 
 QString TCMCatalog::GetImage64Str()
@@ -99,18 +87,6 @@ void TCMSchema::ShowAsDatabase()
   FImage64StrClosed = u"DATABASE_CLOSE_64"_s;
   FImagePaneStr = u"INFO_PANE_DATABASE"_s;
   FObjectTypeString = u"Database"_s;
-}
-
-uint32_t TCMSchema::getCount(TCMSchemaList list)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readListCount(number);
-}
-
-TDeverirHandle TCMSchema::getAtIndex(TCMSchemaList list, int64_t index)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readObject(number, index);
 }
 
 int32_t TCMSchema::GetImageIndex()

@@ -7,7 +7,7 @@
 // of the lists they have.
 #pragma once
 
-#include "model/CMHandleList.h"
+#include "model/CMChildLists.h"
 #include "model/CMHolder.h"
 #include "model/CMKindNumbers.h"
 
@@ -105,8 +105,8 @@ public:
   int32_t& ListPropertyIndex(TCMCatalogList list) { return FLists.Number(list); }
   TCMHandleList& CacheList(TCMCatalogList list) { return FLists.Cache(list); }
   // Inside the caller's bracket: 0 and nil for a list the kind lacks, without a library call.
-  uint32_t getCount(TCMCatalogList list);
-  TDeverirHandle getAtIndex(TCMCatalogList list, int64_t index);
+  uint32_t getCount(TCMCatalogList list) { return FLists.Count(*this, list); }
+  TDeverirHandle getAtIndex(TCMCatalogList list, int64_t index) { return FLists.At(*this, list, index); }
 
   int32_t GetImageIndexOpened() { return 139; }
   int32_t GetImageIndex() override;
@@ -148,8 +148,8 @@ public:
 
   int32_t& ListPropertyIndex(TCMSchemaList list) { return FLists.Number(list); }
   TCMHandleList& CacheList(TCMSchemaList list) { return FLists.Cache(list); }
-  uint32_t getCount(TCMSchemaList list);
-  TDeverirHandle getAtIndex(TCMSchemaList list, int64_t index);
+  uint32_t getCount(TCMSchemaList list) { return FLists.Count(*this, list); }
+  TDeverirHandle getAtIndex(TCMSchemaList list, int64_t index) { return FLists.At(*this, list, index); }
 
   uint32_t getTableCount() { return getCount(TCMSchemaList::Table); }
   TDeverirHandle getTableAtIndex(int64_t index) { return getAtIndex(TCMSchemaList::Table, index); }

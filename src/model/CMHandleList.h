@@ -10,10 +10,6 @@
 
 #include <QList>
 
-#include <array>
-#include <initializer_list>
-#include <utility>
-
 #include <mutex>
 
 class TCMHandleList {
@@ -48,24 +44,4 @@ public:
 private:
   std::mutex FLock;
   QList<TDeverirHandle> FItems;
-};
-
-// Numbers and cache lists by list, the count/at-index pair that every list shares.
-template <class TList>
-class TCMChildLists {
-public:
-  static constexpr size_t Size = static_cast<size_t>(TList::Count);
-
-  TCMChildLists() { FNumbers.fill(-1); }
-  int32_t& Number(TList list) { return FNumbers[static_cast<size_t>(list)]; }
-  TCMHandleList& Cache(TList list) { return FCaches[static_cast<size_t>(list)]; }
-  void SetNumbers(std::initializer_list<std::pair<TList, int32_t>> numbers)
-  {
-    for (const auto& [list, number] : numbers)
-      Number(list) = number;
-  }
-
-private:
-  std::array<int32_t, Size> FNumbers;
-  std::array<TCMHandleList, Size> FCaches;
 };

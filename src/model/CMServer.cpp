@@ -270,18 +270,6 @@ QString TCMServer::GetImagePaneStr()
 
 QString TCMServer::GetImagePaneSubStr() { return GetServerImagePaneStr(GetConnType(), FServiceProvider_Cache); }
 
-uint32_t TCMServer::getCount(TCMServerList list)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readListCount(number);
-}
-
-TDeverirHandle TCMServer::getAtIndex(TCMServerList list, int64_t index)
-{
-  const int32_t number = ListPropertyIndex(list);
-  return number < 0 ? 0 : readObject(number, index);
-}
-
 TDeverirHandle TCMServer::addServerSettingProfile()
 {
   return insertNewObject(ListPropertyIndex(TCMServerList::ServerSettingProfiles),

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "PropertyNumbers.h"
-#include "model/CMHandleList.h"
+#include "model/CMChildLists.h"
 #include "model/CMHolder.h"
 #include "model/CMServerSettings.h"
 
@@ -152,8 +152,8 @@ public:
   TCMHandleList& CacheList(TCMServerList list) { return FLists.Cache(list); }
   void SetListNumbers(std::initializer_list<std::pair<TCMServerList, int32_t>> numbers) { FLists.SetNumbers(numbers); }
   // Inside the caller's bracket: 0 and nil for a list the kind lacks, without a library call.
-  uint32_t getCount(TCMServerList list);
-  TDeverirHandle getAtIndex(TCMServerList list, int64_t index);
+  uint32_t getCount(TCMServerList list) { return FLists.Count(*this, list); }
+  TDeverirHandle getAtIndex(TCMServerList list, int64_t index) { return FLists.At(*this, list, index); }
 
   int32_t GetPropertyIndex(int32_t key) override;
 

@@ -823,25 +823,38 @@ void ReportRefusedName(TChartsWorkspaceService& service, int32_t list, const QSt
     popError(nullptr, 0, reason.toUtf8().constData());
 }
 
+// A new object of the list named name, made by add and opened in the window: its handle in
+// *object, and no diagram of the view library stands for it yet. A refused name is told.
+template <class TAdd>
+uint8_t AddAndOpen(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t list, const char* name,
+                   const TAdd& add, TDeverirHandle* object, TDeverirHandle* diagram)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  const TDeverirHandle made = service && name ? add(*service, QString::fromUtf8(name)) : 0;
+  if (service && name && !made)
+    ReportRefusedName(*service, list, QString::fromUtf8(name));
+  if (made)
+    service->RequestOpen(made);
+  if (object)
+    *object = made;
+  if (diagram)
+    *diagram = 0;
+  return made != 0;
+}
+
 } // namespace
 
 uint8_t ChartsWorkspaceFormAddChart(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
                                     TDeverirHandle hChartsDataSource, TDeverirHandle* hChartsChart,
                                     TDeverirHandle* hDiagram)
 {
-  const auto service = FindChartsWorkspaceService(context, hCMFormService);
-  const TDeverirHandle chart = service && name ? service->AddChart(QString::fromUtf8(name), hChartsDataSource) : 0;
-  if (service && name && !chart)
-    ReportRefusedName(*service, ChartsProp::Charts, QString::fromUtf8(name));
   // The window opens the new chart's design.
-  if (chart)
-    service->RequestOpen(chart);
-  if (hChartsChart)
-    *hChartsChart = chart;
-  // No diagram of the view library stands for a chart yet.
-  if (hDiagram)
-    *hDiagram = 0;
-  return chart != 0;
+  return AddAndOpen(
+    context, hCMFormService, ChartsProp::Charts, name,
+    [hChartsDataSource](TChartsWorkspaceService& service, const QString& chart) {
+      return service.AddChart(chart, hChartsDataSource);
+    },
+    hChartsChart, hDiagram);
 }
 uint8_t ChartsWorkspaceFormDuplicateChart(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsChart, uint8_t openAfterDuplicated)
@@ -942,18 +955,10 @@ int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDev
 uint8_t ChartsWorkspaceFormAddDashboard(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
                                         TDeverirHandle* hChartsDashboard, TDeverirHandle* hDiagram)
 {
-  const auto service = FindChartsWorkspaceService(context, hCMFormService);
-  const TDeverirHandle dashboard = service && name ? service->AddDashboard(QString::fromUtf8(name)) : 0;
-  if (service && name && !dashboard)
-    ReportRefusedName(*service, ChartsProp::Dashboards, QString::fromUtf8(name));
-  if (dashboard)
-    service->RequestOpen(dashboard);
-  if (hChartsDashboard)
-    *hChartsDashboard = dashboard;
-  // No page diagram of the view library stands for a dashboard yet.
-  if (hDiagram)
-    *hDiagram = 0;
-  return dashboard != 0;
+  return AddAndOpen(
+    context, hCMFormService, ChartsProp::Dashboards, name,
+    [](TChartsWorkspaceService& service, const QString& dashboard) { return service.AddDashboard(dashboard); },
+    hChartsDashboard, hDiagram);
 }
 uint8_t ChartsWorkspaceFormDuplicateDashboard(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsDashboard, uint8_t openAfterDuplicated)

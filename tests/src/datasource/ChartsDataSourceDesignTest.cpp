@@ -253,13 +253,142 @@ protected:
     return designer;
   }
 
+  // Edit File Connection Settings on the designer's first connection row, its box that asks to
+  // close the connection first answered with OK: check is handed the wizard once the connection's
+  // dialog is in it, and the dialog is cancelled after.
+  void
+  CheckEditConnectionWizard(TChartsDataSourceDesignForm* designer,
+                            const std::function<void(TChartsAddDataSourceConnectionForm*, TConnectionForm*)>& check)
+  {
+    bool checked = false;
+    std::function<void()> onWizard;
+    onWizard = [&] {
+      OnModalDialog<QDialog>([&](QDialog& shown) {
+        if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+          onWizard();
+          box->btOK->click();
+          return;
+        }
+        auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+        ASSERT_TRUE(wizard) << shown.metaObject()->className();
+        ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+        TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+        ASSERT_TRUE(dialog);
+        QCoreApplication::sendPostedEvents();
+        check(wizard, dialog);
+        checked = true;
+        dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+      });
+    };
+    onWizard();
+    designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+    EXPECT_TRUE(checked);
+  }
+
+  // The criterion of that code (1: "=", which every field offers) chosen from the criteria menu
+  // of the filter bar's row.
+  static void ChooseCriterion(TFilterNestedList* filters, int row, int32_t code = 1)
+  {
+    const auto choice = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                     [code](const TFilterChoice& each) { return each.Code == code; });
+    ASSERT_NE(choice, filters->FilterCriteriaList().end());
+    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(row)->CriteriaLabel()); }, choice->Text));
+  }
+  // The value typed into the popup of the filter bar's row and taken with its OK.
+  static void TypeRowsValue(TFilterNestedList* filters, int row, const QString& value)
+  {
+    ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(row)->Value1Label()));
+    QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+    ASSERT_TRUE(popup);
+    QTest::keyClicks(popup->ValueEdit(), value);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  }
+
+  // The filter bar opened from the strip once it offers its fields and criteria, a first row added
+  // with its "+" and, when field is given, that field picked for it.
+  static void OpenFilterBarWithARow(TChartsInfoStatusPanel* strip, TFilterNestedList* filters,
+                                    const QString& field = {})
+  {
+    strip->ToggleFilterButton()->click();
+    ASSERT_TRUE(
+      WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+    if (!field.isEmpty())
+      ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), field));
+  }
+
+  // The values the popup's list offers, without the workspace's parameters that follow them, each
+  // shown as "{name}".
+  static QStringList ShownValues(const TFilterValuePopupEditForm& popup)
+  {
+    QStringList shown = ShownSamples(popup);
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
+                shown.end());
+    return shown;
+  }
+
+  // Whether the strip offers Refresh and no Apply, and the preview's Live and Archive modes can be
+  // chosen: no criterion waits to be applied.
+  static bool NothingPending(const TChartsDataSourceDesignForm* designer)
+  {
+    const TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+    return strip->RefreshButton()->isVisible() && !strip->ApplyButton()->isVisible() &&
+           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
+           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
+  }
+
+  // A copy of the sample's database at path that keeps the orders up to lastId.
+  void CopySalesWithTheFirstOrders(const QString& path, int lastId)
+  {
+    ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), path));
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"first-orders"_s);
+      database.setDatabaseName(path);
+      ASSERT_TRUE(database.open());
+      ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > %1"_s.arg(lastId)));
+    }
+    QSqlDatabase::removeDatabase(u"first-orders"_s);
+  }
+
+  // A new query added to the diagram from the source tree's "New Data Source Query" row, once the
+  // tree lists it.
+  static void AddANewQuery(TChartsDataSourceDesignForm* designer)
+  {
+    ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+    designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+      ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+      ->trigger();
+  }
+
+  // An edit of the sample's document that takes its parameters away, and from its charts the
+  // filters that read them.
+  static void WithoutParameters(QJsonObject& document)
+  {
+    document[u"parameters"_s] = QJsonArray();
+    QJsonArray charts = document[u"charts"_s].toArray();
+    for (QJsonValueRef chart : charts) {
+      QJsonObject read = chart.toObject();
+      read.remove(u"filters"_s);
+      chart = read;
+    }
+    document[u"charts"_s] = charts;
+  }
+
+  // Opens the data source of that name in its designer, as DesignerOf waits for it.
+  TChartsDataSourceDesignForm* OpenDesignerOf(TDeverirHandle source)
+  {
+    FWindow->OpenDataSourceObject(source);
+    return DesignerOf(source);
+  }
+  TChartsDataSourceDesignForm* OpenDesignerOf(const QString& name) { return OpenDesignerOf(DataSourceNamed(name)); }
+
   // Shows the window at size with the designer of the sample's "Orders with Customers" open.
   // The sample's "Orders" in its designer, once the preview shows its custom fields.
   void OpenOrdersShowingItsCustomFields(TChartsDataSourceDesignForm*& designer)
   {
     const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    designer = DesignerOf(source);
+    designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return GridColumns(designer).contains(u"Net Amount"_s); }));
   }
@@ -297,9 +426,7 @@ protected:
   {
     FWindow->resize(1400, 900);
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(designer->OpenQueryEditor({}));
     ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
@@ -323,30 +450,35 @@ protected:
     FWindow->resize(size);
     FWindow->show();
     const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-    FWindow->OpenDataSourceObject(source);
-    designer = DesignerOf(source);
+    designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
-  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
-  // returned guard forgets them.
-  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  // The key under which the designers keep their side panes' widths.
+  inline static const QString SidePanesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  // A guard that forgets the side panes' stored widths, those the user dragged included.
+  static auto ForgetSidePaneWidths()
   {
-    const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
-    {
+    return qScopeGuard([] {
       TDeverirRegistry registry;
-      if (registry.OpenKey(key, true)) {
-        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
-        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
-      }
-    }
-    return qScopeGuard([key] {
-      TDeverirRegistry registry;
-      if (!registry.OpenKey(key, false))
+      if (!registry.OpenKey(SidePanesKey, false))
         return;
       for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
         for (const QString& unit : {QString(), u"MilliPt"_s})
           registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
     });
+  }
+  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
+  // returned guard forgets them.
+  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  {
+    {
+      TDeverirRegistry registry;
+      if (registry.OpenKey(SidePanesKey, true)) {
+        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
+        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
+      }
+    }
+    return ForgetSidePaneWidths();
   }
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
@@ -524,9 +656,7 @@ protected:
   // collection double-clicked in the source tree: the root of the tree.
   TChartsDataSourceDesignForm* DesignerWithCollectionRoot(const QString& collection)
   {
-    const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
     if (!designer || !WaitUntil([&] { return CollectionRow(designer, collection).isValid(); }) ||
         !Edit(designer, [&] { designer->RemoveAll(); }).isEmpty())
       return nullptr;
@@ -727,8 +857,7 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
     return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; });
   };
   // A first tab measures its properties.
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->PropertiesFrame());
   ASSERT_TRUE(WaitUntil([designer] { return designer->PropertiesFrame()->isVisible(); }));
@@ -900,9 +1029,7 @@ TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSourc
 
 TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBackByTheWindowsUndo)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
 
   ASSERT_EQ(
@@ -937,9 +1064,7 @@ TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBac
 
 TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNothing)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   const QStringList columns = GridColumns(designer);
   const QString error = Edit(designer, [&] {
@@ -956,8 +1081,7 @@ TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNoth
 TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewReadsThemBound)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedListFrame* filterBar = designer->FilterFrame();
@@ -1088,8 +1212,7 @@ void OpenListMenu(QAbstractScrollArea* list, QPoint at)
 TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnEveryPageOnceApplied)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TChartsInfoStatusPanel* modes = designer->ModeStatusPanel();
@@ -1120,21 +1243,11 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
             u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0));
 
   // The condition "region = Europe", made with the mouse and the keyboard.
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters));
   ASSERT_EQ(filters->RootNode()->ChildNodesCount(), 1);
   ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters, 0, u"Europe"_s));
   EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Europe"_s);
   ASSERT_TRUE(WaitUntil(pending)) << "the strip offers no Apply";
   EXPECT_EQ(shownIds(), before) << "nothing is read before Apply";
@@ -1193,8 +1306,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   ASSERT_EQ(FWindow->Tabs()->ActiveTab(), FWindow->FindTabIndexOfObject(source));
   FWindow->Action(TWindowAction::acCloseActiveTab)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
-  FWindow->OpenDataSourceObject(source);
-  designer = DesignerOf(source);
+  designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   strip = designer->InfoStatusPanel();
   modes = designer->ModeStatusPanel();
@@ -1254,9 +1366,7 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
     return ids;
   };
 
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"shipped"_s); }));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -1318,8 +1428,7 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
 TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Order Day"_s); }));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -1343,10 +1452,7 @@ TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
   // The criteria menu leads to the date ranges, which a text field does not offer.
   ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
   EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
 
   // The value is edited as a date, with the calendar a click away.
   ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
@@ -1432,19 +1538,12 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
     expected << u"%1 %2"_s.arg(line.Order).arg(line.Product);
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  const auto open = [&] {
-    FWindow->OpenDataSourceObject(source);
-    return DesignerOf(source);
-  };
+  const auto open = [&] { return OpenDesignerOf(source); };
   TChartsDataSourceDesignForm* designer = open();
   ASSERT_TRUE(designer);
   const auto strip = [&] { return designer->InfoStatusPanel(); };
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
-  const auto nothingPending = [&] {
-    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
-           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
-           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
-  };
+  const auto nothingPending = [&] { return NothingPending(designer); };
   const auto pending = [&] {
     return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
            !strip()->RefreshButton()->isVisible();
@@ -1475,16 +1574,8 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
     ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(std::max(row - 1, 0)), u"Add"_s)));
     ASSERT_EQ(filters()->RootNode()->ChildNodesCount(), row + 1);
     ASSERT_TRUE(PickField(filters()->FilterRow(row)->FieldNameLabel(), field));
-    const auto choice = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                     [criteria](const TFilterChoice& each) { return each.Code == criteria; });
-    ASSERT_NE(choice, filters()->FilterCriteriaList().end());
-    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(row)->CriteriaLabel()); }, choice->Text));
-    ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(row)->Value1Label()));
-    QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-    ASSERT_TRUE(popup);
-    QTest::keyClicks(popup->ValueEdit(), value);
-    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), row, criteria));
+    ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), row, value));
     EXPECT_EQ(filters()->FilterRow(row)->Value1Label()->text(), value);
   };
   ASSERT_NO_FATAL_FAILURE(addCondition(0, u"region"_s, 1, u"Europe"_s));
@@ -1534,10 +1625,7 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
 TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNeedANode)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  const auto open = [&] {
-    FWindow->OpenDataSourceObject(source);
-    return DesignerOf(source);
-  };
+  const auto open = [&] { return OpenDesignerOf(source); };
   const auto close = [&] {
     FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
     return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; });
@@ -1546,11 +1634,7 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   ASSERT_TRUE(designer);
   const auto strip = [&] { return designer->InfoStatusPanel(); };
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
-  const auto nothingPending = [&] {
-    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
-           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
-           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
-  };
+  const auto nothingPending = [&] { return NothingPending(designer); };
   const auto pending = [&] {
     return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
            !strip()->RefreshButton()->isVisible() && !designer->ModeStatusPanel()->LiveButton()->isEnabled();
@@ -1572,20 +1656,9 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   ASSERT_TRUE(WaitUntil(nothingPending));
 
   // "region = Europe", made in the filter bar and applied.
-  strip()->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip(), filters(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), 0, u"Europe"_s));
   ASSERT_TRUE(WaitUntil(pending));
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip()->ApplyButton(), Qt::LeftButton); }));
   ASSERT_TRUE(WaitUntil(nothingPending));
@@ -1789,8 +1862,7 @@ TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFull
       return QString();
     });
     ASSERT_EQ(error, QString());
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     TDataEditFrame* frame = designer->DataEditFrame();
     QToolButton* next = frame->PageButton(nbNext);
@@ -1835,8 +1907,7 @@ TEST_F(DataSourceDesigner, ATypedPageSizeOrPageReReadsThePreviewAndTheButtonsFol
   FWindow->show();
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   QLineEdit* rows = frame->NoOfRowsEdit();
@@ -1885,9 +1956,7 @@ TEST_F(DataSourceDesigner, ATypedPageSizeOrPageReReadsThePreviewAndTheButtonsFol
 
 TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const auto focusEntry = [designer]() -> QAction* {
     for (QAction* entry : designer->ObtainViewActionClients())
@@ -1910,9 +1979,7 @@ TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 
 TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TProjectionNestedListFrame* bar = designer->ProjectionFrame();
@@ -2011,9 +2078,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
 
 TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMouse)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   const TJoinDiagramView* diagram = designer->Diagram();
   const auto& customers = diagram->Nodes()[1];
@@ -2050,9 +2115,7 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
 TEST_F(DataSourceDesigner, RenameAsksForANodesNewNameInABoxThatNamesTheNode)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   const TJoinDiagramView* diagram = designer->Diagram();
   ASSERT_TRUE(WaitUntil([diagram] { return !diagram->Nodes().empty(); }));
@@ -2116,9 +2179,7 @@ TEST_F(DataSourceDesigner, EditOnACollectionNodeTakesTheFieldsKeptInItsStructure
 
 TEST_F(DataSourceDesigner, EditOnATableNodeOfASqlDatabaseDoesNothing)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::StructureSettingShown);
   const TJoinDiagramHit node = designer->Diagram()->HitTest(designer->Diagram()->Nodes()[1].Box.center());
@@ -2157,8 +2218,7 @@ TEST_F(DataSourceDesigner, EditConnectionPointsADocumentFolderConnectionAtAnothe
   ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const QModelIndex connection = ConnectionRow(designer, 0);
   ASSERT_EQ(connection.data().toString(), u"Order Documents"_s);
@@ -2224,9 +2284,7 @@ TEST_F(DataSourceDesigner, EditConnectionOnAnOpenFolderRowListsExactlyTheNewFold
   ASSERT_TRUE(QFile::copy(FFolder.filePath(u"documents/orders.json"_s), other + u"/orders.json"_s));
   ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
 
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   // The collections the open row of the connection shows, as the tree lists them.
   const auto listed = [designer] {
@@ -2245,16 +2303,7 @@ TEST_F(DataSourceDesigner, EditConnectionOnAnOpenFolderRowListsExactlyTheNewFold
   const QStringList before{u"customers"_s, u"orders"_s};
   ASSERT_TRUE(WaitUntil([&] { return listed() == before; })) << listed().join(u", "_s).toStdString();
 
-  QAction* edit = designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s);
-  ASSERT_TRUE(edit);
-  edit->trigger();
-  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
-    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
-  ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
-  form->FilePathEdit()->setText(other);
-  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(EditConnectionPath(designer, ConnectionRow(designer, 0), other));
   const QStringList after{u"orders"_s, u"returns"_s};
   EXPECT_TRUE(WaitUntil([&] { return listed() == after; })) << listed().join(u", "_s).toStdString();
   // Nothing read later brings the old folder's rows back.
@@ -2335,9 +2384,7 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
 
 TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TJoinDiagramView* diagram = designer->Diagram();
   const TJoinDiagramHit hit = diagram->HitTest(diagram->Joins()[0].LabelBox.center());
@@ -2371,9 +2418,7 @@ TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithThe
 
 TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrElseTheSelectedOne)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"countries"_s).isValid(); }));
   TJoinDiagramView* diagram = designer->Diagram();
@@ -2621,6 +2666,29 @@ public:
 
 class DataSourceConnectionCommands : public DataSourceDesigner {
 protected:
+  // A connection "visits.csv" added to the data source as an import of a CSV file into the SQLite
+  // database, as the wizard leaves it; its row (imported) once the source tree lists it.
+  void AddImportedCsvConnection(const QString& database, QModelIndex& imported)
+  {
+    QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+    TDeverirHandle server = 0;
+    CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
+    ASSERT_NE(server, 0u);
+    const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+    Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+      .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), database);
+    {
+      Engine::TObjectWriter writer(server);
+      writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
+      writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
+    }
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+    ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
+    for (int row = 0; Row(row).isValid(); ++row)
+      if (Row(row).data().toString() == u"visits.csv"_s)
+        imported = Row(row);
+    ASSERT_TRUE(imported.isValid());
+  }
   void SetUp() override
   {
     DataSourceDesigner::SetUp();
@@ -2907,14 +2975,7 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
 TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSavedAndThePreviewReadsThem)
 {
   const QString copy = FFolder.filePath(u"Edited.sqlite"_s);
-  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), copy));
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-edited"_s);
-    database.setDatabaseName(copy);
-    ASSERT_TRUE(database.open());
-    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
-  }
-  QSqlDatabase::removeDatabase(u"designer-edited"_s);
+  ASSERT_NO_FATAL_FAILURE(CopySalesWithTheFirstOrders(copy, 25));
   const QString name = Row(0).data().toString();
   QString shownFile;
   // As the wizard does: the edit is prepared, the dialog saves into the connection, and the data
@@ -3109,9 +3170,7 @@ TEST_F(DataSourceConnectionCommands, RevealWalksTheTreeDownToTheNodesTableOpenin
 
 TEST_F(DataSourceDesigner, TheWindowShowsItsDataSourceTabTheCoreLibrarysConnectionState)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   const TDeverirHandle server = TDeverirHandle(ConnectionRow(designer, 0).data(Qt::UserRole + 5).toULongLong());
@@ -3142,8 +3201,7 @@ QStringList TreeRows(const QAbstractItemModel* model, const QModelIndex& parent 
 TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnectionsAndReadsThemAgain)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   const QStringList before = TreeRows(designer->SourceModel());
@@ -3169,8 +3227,7 @@ TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnecti
 
   // Hidden and opened again, the tab reads the same rows.
   FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
-  FWindow->OpenDataSourceObject(source);
-  designer = DesignerOf(source);
+  designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   EXPECT_TRUE(WaitUntil([&] { return TreeRows(designer->SourceModel()) == before; }))
     << TreeRows(designer->SourceModel()).join(u'\n').toStdString();
@@ -3182,8 +3239,7 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
 {
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const size_t nodes = designer->Diagram()->Nodes().size();
   ASSERT_TRUE(designer->OpenQueryEditor({}));
@@ -3195,13 +3251,7 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
   ASSERT_TRUE(query->IsEditing());
   const auto tabOpen = [&] { return FWindow->FindTabIndexOfObject(source) > 0; };
   int asked = 0;
-  const auto answer = [&asked](int result) {
-    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& dialog) {
-      EXPECT_EQ(dialog.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
-      ++asked;
-      dialog.done(result);
-    });
-  };
+  const auto answer = [&asked](int result) { AnswerSaveQuestion(result, asked); };
 
   answer(mrCancel);
   QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
@@ -3227,29 +3277,12 @@ TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
 TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsListShows)
 {
   // The sample without parameters, its charts without the filters that read them.
-  OpenWorkspace(WriteSampleCopy(
-    FFolder, u"Bare.qbi"_s,
-    [](QJsonObject& document) {
-      document[u"parameters"_s] = QJsonArray();
-      QJsonArray charts = document[u"charts"_s].toArray();
-      for (QJsonValueRef chart : charts) {
-        QJsonObject read = chart.toObject();
-        read.remove(u"filters"_s);
-        chart = read;
-      }
-      document[u"charts"_s] = charts;
-    },
-    false));
+  OpenWorkspace(WriteSampleCopy(FFolder, u"Bare.qbi"_s, WithoutParameters, false));
   FWindow->resize(1400, 900);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
   // The parameters stand on the right pane's "Parameter" page, whose tab comes with the editor;
@@ -3330,14 +3363,7 @@ TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughA
 {
   const TDrawingLibraryScope drawing;
   // The dragged widths are stored for the user; the cases after this one start without them.
-  const auto forget = qScopeGuard([] {
-    TDeverirRegistry registry;
-    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
-      return;
-    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
-      for (const QString& unit : {QString(), u"MilliPt"_s})
-        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
-  });
+  const auto forget = ForgetSidePaneWidths();
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid() && TotalCounted(designer); }));
@@ -3429,9 +3455,7 @@ TEST_F(DataSourceDesigner, StoredPaneWidthsOpenAsWideAtEitherDensity)
   }
   FWindow->resize(1280, 800);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   QSplitter* panes = designer->LeftSplitter();
   EXPECT_TRUE(WaitUntil([panes] {
@@ -3444,14 +3468,9 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
 {
   FWindow->resize(960, 540);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
   const auto hint = [designer] { return ShownHint(*designer); };
@@ -3485,9 +3504,7 @@ TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabOverNoControlIn
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     FWindow->setGeometry(QRect(screen.topLeft(), size));
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
     if (!designer->QueryForm())
@@ -3543,24 +3560,11 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   } cases[] = {{"no parameters", false, {}},
                {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
   const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
-  // Without parameters, the charts lose the filters that read them.
-  const auto withoutParameters = [](QJsonObject& document) {
-    document[u"parameters"_s] = QJsonArray();
-    QJsonArray charts = document[u"charts"_s].toArray();
-    for (QJsonValueRef chart : charts) {
-      QJsonObject read = chart.toObject();
-      read.remove(u"filters"_s);
-      chart = read;
-    }
-    document[u"charts"_s] = charts;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     OpenWorkspace(WriteSampleCopy(FFolder, c.WithParameters ? u"Again.qbi"_s : u"Bare.qbi"_s,
-                                  c.WithParameters ? std::function<void(QJsonObject&)>() : withoutParameters, true));
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+                                  c.WithParameters ? std::function<void(QJsonObject&)>() : WithoutParameters, true));
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     designer->InfoStatusPanel()->ToggleFilterButton()->click();
     TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3609,9 +3613,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersEveryParameterForEveryF
     const char* Field;
     QStringList Parameters;
   } cases[] = {{"region", all}, {"amount", all}, {"quantity", all}};
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   designer->InfoStatusPanel()->ToggleFilterButton()->click();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3654,25 +3656,17 @@ TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
   categories.sort();
   ASSERT_GT(categories.size(), 1);
 
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
   FBoxes.clear();
 
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"category"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"category"_s));
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
-  QStringList shown = ShownSamples(*popup);
-  // The workspace's parameters follow the values, each as "{name}".
-  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
-              shown.end());
+  const QStringList shown = ShownValues(*popup);
   EXPECT_EQ(shown, categories);
   popup->close();
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
@@ -3700,24 +3694,17 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
       text += order(id, u"p%1"_s.arg(Orders - id, 6, 10, QChar(u'0')).toLatin1()) + (id < Orders ? ",\n" : "\n]\n");
     ASSERT_EQ(file.write(text), text.size());
   }
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }, 60000));
   FBoxes.clear();
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"product"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"product"_s));
 
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
-  QStringList shown = ShownSamples(*popup);
-  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
-              shown.end());
+  const QStringList shown = ShownValues(*popup);
   QStringList first;
   for (int id = 100; id >= 1; --id)
     first << u"p%1"_s.arg(100000 - id, 6, 10, QChar(u'0'));
@@ -3778,9 +3765,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
 // parameter's current value as their tip, and the applied filter keeps the rows of that value.
 TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValue)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
@@ -3795,14 +3780,8 @@ TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValu
   };
   ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
 
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters, 0));
 
   QPointer<TFilterValuePopupEditForm> popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
@@ -3893,8 +3872,7 @@ TEST_F(DataSourceDesigner, TheTabCaptionFollowsARenameOfItsDataSourceAndItsUndoB
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   const TDeverirHandle other = DataSourceNamed(u"Orders"_s);
   ASSERT_TRUE(source && other);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto tabName = [&] { return FWindow->Tabs()->GetTabName(FWindow->FindTabIndexOfObject(source)); };
   EXPECT_EQ(designer->windowTitle(), u"Orders with Customers"_s);
@@ -3920,8 +3898,7 @@ TEST_F(DataSourceDesigner, TheTabCaptionFollowsARenameOfItsDataSourceAndItsUndoB
 TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesignControlsWait)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   QWidget* cover = designer->LoadingPanel();
   const std::array<QWidget*, 5> controls{designer->SourceTree(), designer->AddConnectionButton(), designer->Diagram(),
@@ -3991,8 +3968,7 @@ TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesign
 TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLineCountsThem)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const QString total = designer->TotalRecordsLabel()->FullText();
   ASSERT_TRUE(total.startsWith(u"Total Records: "_s));
@@ -4043,8 +4019,7 @@ TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLi
 TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPartiallyIncompatible)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TNotificationBar* bar = designer->CompatibleBar();
   EXPECT_TRUE(bar->isHidden());
@@ -4165,8 +4140,7 @@ TEST_F(DataSourceDesigner, TheErrorBarSitsAboveTheCompatibilityBarAboveThePaging
     SCOPED_TRACE(dark ? "dark" : "light");
     UseTheme(dark);
     const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() && !designer->IsRefreshing(); }));
     QWidget* view = designer->GeneralView();
@@ -4241,8 +4215,7 @@ TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTh
   for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
     const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
     SCOPED_TRACE(CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source).toStdString());
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
     QStringList expected = chartsOf.values(source);
     expected.sort();
@@ -4297,8 +4270,7 @@ TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorke
 TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSourceWithItsConnectionKept)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   bool shown = false;
@@ -4332,9 +4304,7 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
   const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                         u"/deverir-dravent/connections.json"_s;
   QFile::remove(store);
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   QString shownFile;
@@ -4363,44 +4333,22 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
 // screen, whatever the density, its pages scrolling where they do not fit.
 TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
-  bool checked = false;
-  std::function<void()> onWizard;
-  onWizard = [&] {
-    OnModalDialog<QDialog>([&](QDialog& shown) {
-      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
-        onWizard();
-        box->btOK->click();
-        return;
-      }
-      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
-      ASSERT_TRUE(wizard) << shown.metaObject()->className();
-      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
-      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
-      ASSERT_TRUE(dialog);
-      QCoreApplication::sendPostedEvents();
-      const QRect work = wizard->screen()->availableGeometry();
-      const QRect frame = wizard->frameGeometry();
-      EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
-                                        << frame.height() << " on " << work.width() << 'x' << work.height();
-      // Buttons in the pages' scroll area come into view with the page; the others are on it.
-      for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
-        if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
-          continue;
-        EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
-          << button->text().toStdString() << " on the screen";
-      }
-      checked = true;
-      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
-    });
-  };
-  onWizard();
-  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
-  EXPECT_TRUE(checked);
+  CheckEditConnectionWizard(designer, [&](TChartsAddDataSourceConnectionForm* wizard, TConnectionForm*) {
+    const QRect work = wizard->screen()->availableGeometry();
+    const QRect frame = wizard->frameGeometry();
+    EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                      << frame.height() << " on " << work.width() << 'x' << work.height();
+    // Buttons in the pages' scroll area come into view with the page; the others are on it.
+    for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
+      if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
+        continue;
+      EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+        << button->text().toStdString() << " on the screen";
+    }
+  });
 }
 
 // On a full-HD screen at 1x and at 2x (960 x 540 logical pixels), a window filling the screen: the
@@ -4491,9 +4439,7 @@ TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideA
   // A table's data source and a pipeline's, whose source tree takes more of the width.
   for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
     SCOPED_TRACE(name.toStdString());
-    const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(name);
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
     TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
@@ -4552,9 +4498,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenTheStatusTextsShowWholeAndTheGridKeeps
   FWindow->show();
   for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
     SCOPED_TRACE(name.toStdString());
-    const TDeverirHandle source = DataSourceNamed(name);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(name);
     ASSERT_TRUE(designer);
     const QList<TElidedLabel*> texts{designer->RecordStatusLabel(), designer->TotalRecordsLabel(),
                                      designer->DataRefreshTimeLabel()};
@@ -4610,60 +4554,36 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScroll
   if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
     GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
   const bool dense = screen->devicePixelRatio() > 1.5;
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
-  bool checked = false;
-  std::function<void()> onWizard;
-  onWizard = [&] {
-    OnModalDialog<QDialog>([&](QDialog& shown) {
-      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
-        onWizard();
-        box->btOK->click();
-        return;
-      }
-      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
-      ASSERT_TRUE(wizard) << shown.metaObject()->className();
-      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
-      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
-      ASSERT_TRUE(dialog);
-      QCoreApplication::sendPostedEvents();
-      const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
-      ASSERT_TRUE(pages);
-      const QWidget* content = pages->widget();
-      // What the pages hold once the dialog's layout has settled: at least the viewport, else as
-      // tall as their rows need. A busy machine can deliver the last resize a moment later.
-      const auto heldHeight = [&] {
-        return std::max(pages->viewport()->height(), content->minimumSizeHint().height());
-      };
-      WaitUntil([&] { return content->height() == heldHeight(); });
-      const int held = heldHeight();
-      const QRect work = wizard->screen()->availableGeometry();
-      const QRect frame = wizard->frameGeometry();
-      const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
-                                std::to_string(work.width()) + 'x' + std::to_string(work.height());
-      EXPECT_TRUE(work.contains(frame)) << where;
-      EXPECT_EQ(content->height(), held) << where;
-      EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
-      // At 1x the screen leaves room for the pages whole, buttons included.
-      for (const QScrollArea* scroll : wizard->findChildren<QScrollArea*>())
-        if (!dense && scroll->isVisibleTo(wizard))
-          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
-            << scroll->objectName().toStdString() << " scrolls: " << where;
-      const QRect inside = wizard->rect();
-      for (const QPushButton* button : wizard->findChildren<QPushButton*>())
-        if (!dense && button->isVisibleTo(wizard) && button->isEnabled())
-          EXPECT_TRUE(inside.contains(QRect(button->mapTo(wizard, QPoint(0, 0)), button->size())))
-            << button->text().toStdString() << " out of view: " << where;
-      checked = true;
-      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
-    });
-  };
-  onWizard();
-  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
-  EXPECT_TRUE(checked);
+  CheckEditConnectionWizard(designer, [&](TChartsAddDataSourceConnectionForm* wizard, TConnectionForm* dialog) {
+    const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
+    ASSERT_TRUE(pages);
+    const QWidget* content = pages->widget();
+    // What the pages hold once the dialog's layout has settled: at least the viewport, else as
+    // tall as their rows need. A busy machine can deliver the last resize a moment later.
+    const auto heldHeight = [&] { return std::max(pages->viewport()->height(), content->minimumSizeHint().height()); };
+    WaitUntil([&] { return content->height() == heldHeight(); });
+    const int held = heldHeight();
+    const QRect work = wizard->screen()->availableGeometry();
+    const QRect frame = wizard->frameGeometry();
+    const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
+                              std::to_string(work.width()) + 'x' + std::to_string(work.height());
+    EXPECT_TRUE(work.contains(frame)) << where;
+    EXPECT_EQ(content->height(), held) << where;
+    EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
+    // At 1x the screen leaves room for the pages whole, buttons included.
+    for (const QScrollArea* scroll : wizard->findChildren<QScrollArea*>())
+      if (!dense && scroll->isVisibleTo(wizard))
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+          << scroll->objectName().toStdString() << " scrolls: " << where;
+    const QRect inside = wizard->rect();
+    for (const QPushButton* button : wizard->findChildren<QPushButton*>())
+      if (!dense && button->isVisibleTo(wizard) && button->isEnabled())
+        EXPECT_TRUE(inside.contains(QRect(button->mapTo(wizard, QPoint(0, 0)), button->size())))
+          << button->text().toStdString() << " out of view: " << where;
+  });
 }
 
 // On a full-HD screen File > Options and the designer's Add Connection open inside the screen's
@@ -4702,9 +4622,7 @@ TEST_F(DataSourceDesigner, OptionsAndAddConnectionTakeTheirLayoutsHeightOnAFullH
   };
   OnModalDialog<QDialog>(measure);
   FWindow->Action(TWindowAction::acOptions)->trigger();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
   OnModalDialog<QDialog>(measure);
@@ -4719,17 +4637,9 @@ TEST_F(DataSourceDesigner, OptionsAndAddConnectionTakeTheirLayoutsHeightOnAFullH
 TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizardAndTheDataSourceReadsTheSavedFile)
 {
   const QString edited = FFolder.filePath(u"Edited.sqlite"_s);
-  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), edited));
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"window-edited"_s);
-    database.setDatabaseName(edited);
-    ASSERT_TRUE(database.open());
-    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
-  }
-  QSqlDatabase::removeDatabase(u"window-edited"_s);
+  ASSERT_NO_FATAL_FAILURE(CopySalesWithTheFirstOrders(edited, 25));
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
   const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0);
@@ -5011,9 +4921,7 @@ TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItC
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"countries"_s).isValid(); }));
   const auto addCountries = [&] {
@@ -5067,9 +4975,7 @@ TInput* PaneInput(const QWidget* pane, const QString& caption)
 // Escape in the designer's grid leaves the designer in its tab.
 TEST_F(DataSourceDesigner, EscapeInThePreviewKeepsTheDesignerInItsTab)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->isVisible() && !designer->IsRefreshing(); }));
   QWidget* grid = designer->DataEditFrame()->NGrid();
@@ -5085,9 +4991,7 @@ TEST_F(DataSourceDesigner, EscapeInThePreviewKeepsTheDesignerInItsTab)
 // that shows whole in the pane, wrapped at its edge.
 TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesRefusalShowsWhole)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   const auto waitForPreview = [&](const std::function<void()>& step) {
@@ -5154,8 +5058,7 @@ TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto waitForPreview = [&](const std::function<void()>& step) {
     QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
@@ -5216,8 +5119,7 @@ TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
 TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TControlFrame* pane = designer->PropertiesFrame();
   auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
@@ -5265,8 +5167,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 {
   const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TDataSourceProfiling* profiling = designer->Profiling();
 
@@ -5403,8 +5304,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
   ASSERT_GT(CopySampleDocuments(), 0);
   const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   const auto rows = [designer] {
     const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
@@ -5477,9 +5377,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
@@ -5489,20 +5387,9 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   ASSERT_TRUE(WaitUntil(nothingPending));
 
   // "region = Europe", made in the filter bar with the mouse and the keyboard, and applied.
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
-  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
-                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
-  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
-  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
-  ASSERT_TRUE(popup);
-  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(ChooseCriterion(filters(), 0));
+  ASSERT_NO_FATAL_FAILURE(TypeRowsValue(filters(), 0, u"Europe"_s));
   ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible(); }));
   QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil(nothingPending));
@@ -5557,9 +5444,7 @@ TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes
   const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Sales Lines"_s);
   ASSERT_TRUE(designer);
   TDataEditFrame* frame = designer->DataEditFrame();
   QTableView* grid = frame->NGrid();
@@ -6038,9 +5923,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   const auto forget = StoreSidePaneWidths(310, 225);
   FWindow->resize(screen->availableGeometry().size());
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
   TDataEditFrame* frame = designer->DataEditFrame();
@@ -6141,9 +6024,7 @@ TEST_F(DataSourceDesigner, TheSamplingEditsShowTheirPlaceholdersWhole)
     // A data source with no sample size or rate set, whose edits show their placeholders.
     FWindow->resize(c.Window);
     FWindow->show();
-    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-    FWindow->OpenDataSourceObject(source);
-    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
     ASSERT_TRUE(designer);
     QWidget* pane = designer->RightPane();
     const auto edits = [pane] {
@@ -6623,9 +6504,7 @@ class DataSourceDesignerScriptEditor : public TEditorLibrarySuiteOf<DataSourceDe
 
 TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEditor)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6646,14 +6525,9 @@ TEST_F(DataSourceDesignerScriptEditor, ASnippetSavedOnTheSnippetPageShowsInItsLi
   const auto clean = qScopeGuard([] { QDir(Engine::SnippetFolder()).removeRecursively(); });
   TVexmoreMainForm main;
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
+  ASSERT_NO_FATAL_FAILURE(AddANewQuery(designer));
   ASSERT_TRUE(designer->QueryForm());
   ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
   auto* pane = qobject_cast<TSnippetManagerFrame*>(designer->QueryForm()->SnippetManagerFrame());
@@ -6671,8 +6545,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheRightPaneHoldsThePropertiesAndUsedByPa
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
   TInfoPageControlFrame* pages = designer->InfoPages();
@@ -6767,9 +6640,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesCompletionOffersTheConnectio
 {
   const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
   const auto restore = qScopeGuard([completion] { DeverirOptions.UseCodeCompletion = completion; });
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6830,9 +6701,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
   DeverirOptions.UseCodeCompletion = true;
   DeverirOptions.CodeInsightShowPanel = true;
   DeverirOptions.CodeInsightPanelDelay = 1;
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6873,9 +6742,7 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeA
   ReadStoredOptions();
   FWindow->resize(1200, 800);
   FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
   auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
@@ -6923,9 +6790,7 @@ TEST_F(DataSourceDesigner, ASwitchOfModeRenamesTheButtonsAndKeepsTheFocusOnTheNe
 {
   FWindow->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
   ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
@@ -6967,9 +6832,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const QByteArray workspaceBytes = bytesOf(workspace);
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const auto rows = [designer] { return designer->DataEditFrame()->NGrid()->model()->rowCount(); };
   const auto waitPreview = [&](const std::function<void()>& step) {
@@ -7022,9 +6885,7 @@ TEST_F(DataSourceDesigner, PaneSizesReachTheSettingsAndStoredOnesStayWithinBound
     registry.WriteDword(u"DataSourceRightPaneSizeMilliPt"_s, 0xFFFFFFF0u);
     registry.WriteDword(u"DataSourceBottomPaneSize"_s, 0);
   }
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   const QList<int> widths = designer->LeftSplitter()->sizes();
   const QList<int> heights = designer->GridSplitter()->sizes();
@@ -7049,8 +6910,7 @@ TEST_F(DataSourceDesigner, PaneSizesReachTheSettingsAndStoredOnesStayWithinBound
 TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColours)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   designer->window()->resize(1200, 800);
   TJoinDiagramView* diagram = designer->Diagram();
@@ -7148,8 +7008,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
 
   // Archived as a user does, through the mode strip.
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
@@ -7201,8 +7060,7 @@ TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValue
   ASSERT_TRUE(general);
 
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   // No rows when the preview has no dataset (the grid then has no model).
   const auto rows = [designer] {
@@ -7250,9 +7108,7 @@ TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValue
 
 TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   QAbstractItemModelTester tester(pane->ColumnsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -7311,9 +7167,7 @@ TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeeps
 
 TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
@@ -7399,9 +7253,7 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
 // whole rows are selected.
 TEST_F(DataSourceDesigner, ANewCustomFieldStartsFromTheCellsColumnsTheSelectedColumnsOrTheMarkedRows)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).size() >= 4 && designer->DataEditFrame()->NGrid()->model()->rowCount() >= 3; }));
   const QStringList all = GridColumns(designer);
@@ -7440,8 +7292,7 @@ TEST_F(DataSourceDesigner, ANewCustomFieldStartsFromTheCellsColumnsTheSelectedCo
 TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"quantity"_s); }));
 
@@ -7686,9 +7537,7 @@ TEST_F(DataSourceDesigner, ChangeFilePathShowsTheLinkedFileAndClosesOnlyWhenTheN
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   TDataSourceColumnsPane* pane = designer->ColumnsPane();
   // Fields of no node before the first node stand at the top; after a node they are grouped.
@@ -7735,9 +7584,7 @@ TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersT
 // height, and its place kept.
 TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"orders"_s).isValid(); }));
   const QStringList columns = HandWrittenColumns(u"SELECT * FROM orders"_s);
@@ -8110,15 +7957,11 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->resize(1400, 900);
   FWindow->show();
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters, u"region"_s));
   ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
   QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
   ASSERT_TRUE(popup);
@@ -8163,26 +8006,8 @@ TEST_F(DataSourceConnectionCommands, AnImportedFileIsOfferedNoSettingsToEdit)
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
-  TDeverirHandle server = 0;
-  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
-  ASSERT_NE(server, 0u);
-  const QString copy = folder.filePath(u"visits.sqlite"_s);
-  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
-  {
-    Engine::TObjectWriter writer(server);
-    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
-    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
-  }
-  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
-  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
   QModelIndex imported;
-  for (int row = 0; Row(row).isValid(); ++row)
-    if (Row(row).data().toString() == u"visits.csv"_s)
-      imported = Row(row);
-  ASSERT_TRUE(imported.isValid());
+  ASSERT_NO_FATAL_FAILURE(AddImportedCsvConnection(folder.filePath(u"visits.sqlite"_s), imported));
   QStringList offered;
   for (const QAction* action : FDesigner->SourceTreeMenu(imported)->actions())
     if (!action->isSeparator())
@@ -8309,26 +8134,8 @@ TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfT
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
-  TDeverirHandle server = 0;
-  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
-  ASSERT_NE(server, 0u);
-  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile),
-         folder.filePath(u"visits.sqlite"_s));
-  {
-    Engine::TObjectWriter writer(server);
-    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
-    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
-  }
-  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
-  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
   QModelIndex imported;
-  for (int row = 0; Row(row).isValid(); ++row)
-    if (Row(row).data().toString() == u"visits.csv"_s)
-      imported = Row(row);
-  ASSERT_TRUE(imported.isValid());
+  ASSERT_NO_FATAL_FAILURE(AddImportedCsvConnection(folder.filePath(u"visits.sqlite"_s), imported));
   const auto iconOf = [this](const QModelIndex& row) {
     return DrawInBothThemes([&](bool) {
       return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
@@ -8378,8 +8185,7 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->resize(1400, 900);
   FWindow->show();
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
   TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
@@ -8534,13 +8340,7 @@ TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRe
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  const auto shownNotes = [this] {
-    QList<QLabel*> shown;
-    for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
-      if (note->isVisible())
-        shown.append(note);
-    return shown;
-  };
+  const auto shownNotes = [this] { return ShownReadOnlyNotes(FWindow); };
   ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); })) << "no note on the designer's tab";
   const QList<QLabel*> notes = shownNotes();
   ASSERT_EQ(notes.size(), 1);
@@ -8570,9 +8370,7 @@ TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASm
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_NO_FATAL_FAILURE(OpenFilterBarWithARow(strip, filters));
   ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }))
     << "the strip offers no Apply";
   QCoreApplication::processEvents();
@@ -8612,14 +8410,7 @@ TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASm
 // its own tooltip alone.
 TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
 {
-  const auto forget = qScopeGuard([] {
-    TDeverirRegistry registry;
-    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
-      return;
-    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
-      for (const QString& unit : {QString(), u"MilliPt"_s})
-        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
-  });
+  const auto forget = ForgetSidePaneWidths();
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
   ASSERT_TRUE(WaitUntil([designer] {

@@ -214,6 +214,14 @@ protected:
     EXPECT_TRUE(prepared);
   }
 
+  // Prepares the wizard on a new import of a file of that name written with the bytes, and takes
+  // it on to the settings step.
+  void PrepareToSettings(const QString& name, const QByteArray& bytes)
+  {
+    Prepare(WriteFile(name, bytes));
+    AndWait([&] { FFrame->btNext->click(); });
+  }
+
   // Goes on with Next until the wizard offers OK, runs the import and waits for its outcome.
   bool Run()
   {
@@ -227,6 +235,16 @@ protected:
     EXPECT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
     QObject::disconnect(connection);
     return outcome.value_or(false);
+  }
+
+  // Next from the step shown, then the import run as Run does; a failed run tells the progress
+  // text.
+  ::testing::AssertionResult NextAndRun()
+  {
+    AndWait([&] { FFrame->btNext->click(); });
+    if (Run())
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FFrame->meProgressMsg->toPlainText().toStdString();
   }
 
   // The texts of the settings tree's table mapping nodes, in order.
@@ -330,6 +348,46 @@ protected:
   TDeverirHandle CustomFormattingOf(TDeverirHandle field)
   {
     return TOpened<TCMImportFieldMapping>(field)->CustomFormatting();
+  }
+  // The field row made current and the field grid's menu set up over it, as a right click on the
+  // row's source does.
+  void PrepareFieldMenu(int row, TImportWizardFrame::TFieldColumn column = TImportWizardFrame::fcSource)
+  {
+    QTableWidget* fields = FFrame->grFieldMapping;
+    fields->setCurrentCell(row, column);
+    PrepareMenuAt(fields, fields->visualItemRect(fields->item(row, TImportWizardFrame::fcSource)));
+  }
+  // The root of the form's format rows under the property (the source's or a field's own
+  // format), nil while it has none.
+  TDeverirHandle FormatRoot(int32_t property) const
+  {
+    const auto root = Engine::ReadObjectProperty(CCDeverir->obtainFormServiceCMFormRef(FForm), property);
+    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
+  }
+  std::shared_ptr<Engine::TImportFormatPane> FormatPane(int32_t property) const
+  {
+    return std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(FormatRoot(property)));
+  }
+  // The box of the format row of that caption in the frame, of its kind; null when there is none.
+  template <class TBox>
+  static TBox* FormatBox(TControlFrame* frame, Engine::TImportFormatPane& pane, const QString& caption)
+  {
+    return qobject_cast<TBox*>(frame->findControl(pane.NodeOf(caption)));
+  }
+  // Picks the entry of that text in the format row's combo box, as the user does.
+  static void Choose(TControlComboBox* box, const QString& text)
+  {
+    const int index = box->Combo()->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->Combo()->setCurrentIndex(index);
+    Q_EMIT box->Combo()->activated(index);
+  }
+  // Types the text over what the box holds.
+  static void TypeOver(QLineEdit* box, const QString& text)
+  {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
   }
 
   // The row of a table: a source of one table is that table's row; a source of several has a row
@@ -513,8 +571,7 @@ TEST_F(ImportWizardFrame, ALeadingZeroFarDownTheFileKeepsTheFieldAText)
   QByteArray csv = "id,zip\n";
   for (int row = 1; row <= 1500; ++row)
     csv += QByteArray::number(row) + ',' + (row == 1200 ? QByteArray("00501") : QByteArray::number(10000 + row)) + '\n';
-  Prepare(WriteFile(u"zips.csv"_s, csv));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"zips.csv"_s, csv);
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 2);
@@ -548,8 +605,7 @@ TEST_F(ImportWizardFrame, ALeadingZeroFarDownTheFileKeepsTheFieldAText)
 
 TEST_F(ImportWizardFrame, FailedRowsAreListedWithTheirNumbers)
 {
-  Prepare(WriteFile(u"counts.csv"_s, "n\n1\nmany\n3\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"counts.csv"_s, "n\n1\nmany\n3\n");
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 1);
   FFrame->grFieldMapping->item(0, TImportWizardFrame::fcType)->setText(u"INTEGER"_s);
   AndWait([&] { FFrame->btNext->click(); });
@@ -580,8 +636,7 @@ TEST_F(ImportWizardFrame, AChangedDelimiterReadsTheFieldsAnew)
 // the user names a later one, and the import starts there.
 TEST_F(ImportWizardFrame, TheFirstDataRowShownIsTheOneTheImportStartsAt)
 {
-  Prepare(WriteFile(u"teas.csv"_s, "id,item\n1,tea\n2,cake\n3,scone\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"teas.csv"_s, "id,item\n1,tea\n2,cake\n3,scone\n");
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   EXPECT_EQ(FFrame->edFieldNameRow->value(), 1);
   EXPECT_EQ(FFrame->edFirstDataRow->value(), 2);
@@ -590,8 +645,7 @@ TEST_F(ImportWizardFrame, TheFirstDataRowShownIsTheOneTheImportStartsAt)
   AndWait([&] { Q_EMIT FFrame->edFirstDataRow->editingFinished(); });
   EXPECT_EQ(FFrame->edFirstDataRow->value(), 3);
   AndWait([&] { FFrame->btNext->click(); });
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT id, item FROM teas ORDER BY id"_s), (QStringList{u"2|cake"_s, u"3|scone"_s}));
 }
 
@@ -827,8 +881,7 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
 TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWindow)
 {
   FHost->resize(1600, 900);
-  Prepare(WriteFile(u"formats.csv"_s, "amount,day\n\"1,5\",05/03/2024\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"formats.csv"_s, "amount,day\n\"1,5\",05/03/2024\n");
   QWidget* page = FFrame->tsDataMapping;
   ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
   // A text drawn in less room than it takes, unless shortened with an ellipsis and whole in the
@@ -1620,8 +1673,7 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
   PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(0)));
   EXPECT_TRUE(FFrame->miPasteSetting->isEnabled());
 
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT x, y FROM first"_s), QStringList{u"1|2"_s});
   EXPECT_EQ(TargetRows(u"SELECT x, y FROM second"_s), QStringList{u"1|2"_s});
 }
@@ -1670,8 +1722,7 @@ TEST_F(ImportWizardFrame, EachRowShowsThePictureOfItsKindInTheThemeOn)
 // them, and a commit after that reload is handled again.
 TEST_F(ImportWizardFrame, CommittedFieldRowsReachTheImportAtOnce)
 {
-  Prepare(WriteFile(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 3);
   // A mark on a cell that a reload of the grid does not carry over.
@@ -1702,23 +1753,15 @@ TEST_F(ImportWizardFrame, CommittedFieldRowsReachTheImportAtOnce)
 // column; removing it shows the placeholder again. The run reads the field's texts that way.
 TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
 {
-  Prepare(WriteFile(u"amounts.csv"_s, "amount,label\n\"1,5\",x\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"amounts.csv"_s, "amount,label\n\"1,5\",x\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 2);
   fields->item(0, TImportWizardFrame::fcType)->setText(u"REAL"_s);
   EXPECT_TRUE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
   const auto openOn = [&](int row) {
-    fields->setCurrentCell(row, TImportWizardFrame::fcSource);
-    PrepareMenuAt(fields, fields->visualItemRect(fields->item(row, TImportWizardFrame::fcSource)));
+    PrepareFieldMenu(row);
     EXPECT_TRUE(FFrame->miSettingCustomField->isVisible());
     FFrame->miSettingCustomField->trigger();
-  };
-  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
-  const auto paneOf = [&] {
-    const auto root = Engine::ReadObjectProperty(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox);
-    return std::dynamic_pointer_cast<Engine::TImportFormatPane>(
-      Engine::ControlPaneOf(root ? std::get<Engine::THandleRef>(*root).Handle : 0));
   };
 
   TDeverirHandle working = 0;
@@ -1735,9 +1778,9 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   for (const int row : {0, 1}) {
     OnModalDialog<TImportCustomField>([&](TImportCustomField& dialog) {
       working = dialog.FCMImportFieldDataFormattingHandle;
-      const auto pane = paneOf();
+      const auto pane = FormatPane(Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox);
       ASSERT_TRUE(pane);
-      auto* symbol = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Decimal Symbol"_s)));
+      auto* symbol = FormatBox<TControlEdit>(dialog.ControlFrame(), *pane, u"Decimal Symbol"_s);
       ASSERT_NE(symbol, nullptr);
       EXPECT_EQ(symbol->Edit()->text(), u"."_s);
       symbol->Edit()->selectAll();
@@ -1771,8 +1814,7 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   }
 
   const TDeverirHandle removed = CustomFormattingOf(FieldOfRow(1));
-  fields->setCurrentCell(1, TImportWizardFrame::fcSource);
-  PrepareMenuAt(fields, fields->visualItemRect(fields->item(1, TImportWizardFrame::fcSource)));
+  PrepareFieldMenu(1);
   ASSERT_TRUE(FFrame->miSettingRemoveCustomField->isVisible());
   FFrame->miSettingRemoveCustomField->trigger();
   EXPECT_EQ(CustomFormattingOf(FieldOfRow(1)), 0u);
@@ -1780,8 +1822,7 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   EXPECT_EQ(fields->item(1, TImportWizardFrame::fcFormat)->text(), u"(Default)"_s);
   EXPECT_FALSE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
 
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT amount, label FROM amounts"_s), QStringList{u"1.5|x"_s});
 }
 
@@ -1791,13 +1832,8 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
 // the stored one again.
 TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOwn)
 {
-  Prepare(WriteFile(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n"));
-  AndWait([&] { FFrame->btNext->click(); });
-  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
-  const auto paneRoot = [&] {
-    const auto root = Engine::ReadObjectProperty(form, Engine::ImportFormProp::PropertyScrollBox);
-    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
-  };
+  PrepareToSettings(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n");
+  const auto paneRoot = [&] { return FormatRoot(Engine::ImportFormProp::PropertyScrollBox); };
   // Committed field rows load the settings again, value format rows included: the rows are
   // looked at once that is done.
   QTableWidget* fields = FFrame->grFieldMapping;
@@ -1811,20 +1847,14 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
     ->SetCustomFormatting(CCDeverir->importFormCreateDataFormatting(FForm, 0));
 
   ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
-  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(paneRoot()));
+  const auto pane = FormatPane(Engine::ImportFormProp::PropertyScrollBox);
   ASSERT_TRUE(pane);
   const auto edit = [&](const QString& caption) {
-    auto* box = qobject_cast<TControlEdit*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(caption)));
+    auto* box = FormatBox<TControlEdit>(FFrame->FFormatControlFrame, *pane, caption);
     EXPECT_NE(box, nullptr) << caption.toStdString();
     return box ? box->Edit() : nullptr;
   };
-  const auto type = [&](QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-  };
-  auto* order =
-    qobject_cast<TControlComboBox*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Order"_s)));
+  auto* order = FormatBox<TControlComboBox>(FFrame->FFormatControlFrame, *pane, u"Date Order"_s);
   ASSERT_NE(order, nullptr);
   EXPECT_TRUE(ServeMainThreadUntil([&] { return order->Combo()->currentText() == u"YMD"_s; }));
   for (const auto& [caption, shown] :
@@ -1837,25 +1867,21 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
   QLineEdit* symbol = edit(u"Decimal Symbol"_s);
   ASSERT_NE(symbol, nullptr);
   for (const auto& [typed, shown] : {std::pair{u",,"_s, u"."_s}, {u","_s, u","_s}}) {
-    type(symbol, typed);
+    TypeOver(symbol, typed);
     FFrame->FFormatControlFrame->postPendingChanges();
     EXPECT_TRUE(ServeMainThreadUntil([&] { return symbol->text() == shown; }))
       << typed.toStdString() << ": " << symbol->text().toStdString();
   }
-  const int dmy = order->Combo()->findText(u"DMY"_s);
-  ASSERT_GE(dmy, 0);
-  order->Combo()->setCurrentIndex(dmy);
-  Q_EMIT order->Combo()->activated(dmy);
+  ASSERT_NO_FATAL_FAILURE(Choose(order, u"DMY"_s));
   EXPECT_TRUE(ServeMainThreadUntil([&] {
     return Engine::ReadObjectProperty(pane->Formatting(), 0) == std::optional<Engine::TPropertyValue>(int32_t(1));
   }));
   // The last setting, typed just before the step is left, goes with it.
   QLineEdit* delimiter = edit(u"Date Delimiter"_s);
   ASSERT_NE(delimiter, nullptr);
-  type(delimiter, u"/"_s);
+  TypeOver(delimiter, u"/"_s);
 
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT amount, day, own FROM formats"_s), QStringList{u"1.5|2024-03-05|2.5"_s});
 }
 
@@ -1865,38 +1891,24 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
 // writes the dates that order gives; a text field keeps the texts as written.
 TEST_F(ImportWizardFrame, TheDateOrderShownIsTheOneTheImportReadsWith)
 {
-  Prepare(WriteFile(u"dates.csv"_s, "day,raw\n03/04/2021,03/04/2021\n12/31/2021,12/31/2021\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"dates.csv"_s, "day,raw\n03/04/2021,03/04/2021\n12/31/2021,12/31/2021\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 2);
   EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
   EXPECT_EQ(fields->item(1, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
-  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
-  const auto rootOf = [&](int32_t property) {
-    const auto root = Engine::ReadObjectProperty(form, property);
-    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
-  };
-  const TDeverirHandle loaded = rootOf(Engine::ImportFormProp::PropertyScrollBox);
+  const TDeverirHandle loaded = FormatRoot(Engine::ImportFormProp::PropertyScrollBox);
   fields->item(0, TImportWizardFrame::fcType)->setText(u"DATE"_s);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return rootOf(Engine::ImportFormProp::PropertyScrollBox) != loaded; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FormatRoot(Engine::ImportFormProp::PropertyScrollBox) != loaded; }));
 
-  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
-    Engine::ControlPaneOf(rootOf(Engine::ImportFormProp::PropertyScrollBox)));
+  const auto pane = FormatPane(Engine::ImportFormProp::PropertyScrollBox);
   ASSERT_TRUE(pane);
-  auto* order =
-    qobject_cast<TControlComboBox*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Order"_s)));
+  auto* order = FormatBox<TControlComboBox>(FFrame->FFormatControlFrame, *pane, u"Date Order"_s);
   ASSERT_NE(order, nullptr);
   EXPECT_TRUE(ServeMainThreadUntil([&] { return order->Combo()->currentText() == u"YMD"_s; }));
-  const int mdy = order->Combo()->findText(u"MDY"_s);
-  ASSERT_GE(mdy, 0);
-  order->Combo()->setCurrentIndex(mdy);
-  Q_EMIT order->Combo()->activated(mdy);
-  auto* delimiter =
-    qobject_cast<TControlEdit*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Delimiter"_s)));
+  ASSERT_NO_FATAL_FAILURE(Choose(order, u"MDY"_s));
+  auto* delimiter = FormatBox<TControlEdit>(FFrame->FFormatControlFrame, *pane, u"Date Delimiter"_s);
   ASSERT_NE(delimiter, nullptr);
-  delimiter->Edit()->setFocus();
-  delimiter->Edit()->selectAll();
-  QTest::keyClicks(delimiter->Edit(), u"/"_s);
+  TypeOver(delimiter->Edit(), u"/"_s);
   FFrame->FFormatControlFrame->postPendingChanges();
   ASSERT_TRUE(ServeMainThreadUntil([&] {
     return Engine::ReadObjectProperty(pane->Formatting(), 0) == std::optional<Engine::TPropertyValue>(int32_t(0)) &&
@@ -1906,28 +1918,24 @@ TEST_F(ImportWizardFrame, TheDateOrderShownIsTheOneTheImportReadsWith)
   QString shownOrder;
   QString shownDelimiter;
   OnModalDialog<TImportCustomField>([&](TImportCustomField& dialog) {
-    const auto own = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
-      Engine::ControlPaneOf(rootOf(Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox)));
-    if (own) {
+    if (const auto own = FormatPane(Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox)) {
       // The combo's choices come in after the dialog shows.
-      if (auto* box = qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Order"_s)));
+      if (auto* box = FormatBox<TControlComboBox>(dialog.ControlFrame(), *own, u"Date Order"_s);
           box && ServeMainThreadUntil([&] { return box->Combo()->currentIndex() >= 0; }))
         shownOrder = box->Combo()->currentText();
-      if (auto* box = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Delimiter"_s))))
+      if (auto* box = FormatBox<TControlEdit>(dialog.ControlFrame(), *own, u"Date Delimiter"_s))
         shownDelimiter = box->Edit()->text();
     }
     dialog.btOK->click();
   });
-  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
-  PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  PrepareFieldMenu(0);
   ASSERT_TRUE(FFrame->miSettingCustomField->isVisible());
   FFrame->miSettingCustomField->trigger();
   EXPECT_EQ(shownOrder, u"MDY"_s);
   EXPECT_EQ(shownDelimiter, u"/"_s);
   ASSERT_NE(CustomFormattingOf(FieldOfRow(0)), 0u);
 
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT day, raw FROM dates ORDER BY day"_s),
             (QStringList{u"2021-03-04|03/04/2021"_s, u"2021-12-31|12/31/2021"_s}));
 }
@@ -2006,8 +2014,7 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
 // again for one field or for all, each reaching the import.
 TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
 {
-  Prepare(WriteFile(u"orders.csv"_s, "id,item\n1,tea\n2,cake\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"orders.csv"_s, "id,item\n1,tea\n2,cake\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 2);
   const QString detected = fields->item(0, TImportWizardFrame::fcType)->text();
@@ -2054,8 +2061,7 @@ TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
   };
   for (const auto& step : steps) {
     step.Before();
-    fields->setCurrentCell(0, TImportWizardFrame::fcSource);
-    PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+    PrepareFieldMenu(0);
     QAction* entry = step.Entry();
     ASSERT_TRUE(entry->isEnabled()) << step.Name;
     if (step.Worker)
@@ -2073,8 +2079,7 @@ TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
 // Reading the field grid again after a change of its types keeps the user's row.
 TEST_F(ImportWizardFrame, TheFieldGridKeepsTheCurrentRowWhenItsRowsAreReadAgain)
 {
-  Prepare(WriteFile(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n2,cake,3\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n2,cake,3\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 3);
   const struct {
@@ -2086,8 +2091,7 @@ TEST_F(ImportWizardFrame, TheFieldGridKeepsTheCurrentRowWhenItsRowsAreReadAgain)
   };
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.Name);
-    fields->setCurrentCell(1, TImportWizardFrame::fcType);
-    PrepareMenuAt(fields, fields->visualItemRect(fields->item(1, TImportWizardFrame::fcSource)));
+    PrepareFieldMenu(1, TImportWizardFrame::fcType);
     AndWait([&] { entry.Entry()->trigger(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(fields->currentRow(), 1);
@@ -2319,9 +2323,8 @@ namespace {
 // does not take shows empty, and the run leaves that row out as well.
 TEST_F(ImportWizardFrame, ThePreviewShowsTheRowsAsTheyWillBeImported)
 {
-  Prepare(WriteFile(u"prices.csv"_s, "id,price,day,note\n1,2.50,2024-03-01,tea\n2,abc,2024-03-02,cake\n"
-                                      "3,4,2024-03-03,scone\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"prices.csv"_s, "id,price,day,note\n1,2.50,2024-03-01,tea\n2,abc,2024-03-02,cake\n"
+                                      "3,4,2024-03-03,scone\n");
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 4);
   fields->item(1, TImportWizardFrame::fcType)->setText(u"REAL"_s);
@@ -2506,8 +2509,7 @@ TEST_F(ImportWizardFrame, TheModeStepOffersKeyedModesOnlyForTablesWithAKey)
 // stand, made anew once a changed field row has reached the import.
 TEST_F(ImportWizardFrame, TheSettingsStepPreviewsTheResultOfTheFieldsAsTheyStand)
 {
-  Prepare(WriteFile(u"counts.csv"_s, "n,label\n1,one\nmany,lots\n3,three\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"counts.csv"_s, "n,label\n1,one\nmany,lots\n3,three\n");
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   const TDataEditFrame* preview = FFrame->FSettingPreviewDataFrame;
   EXPECT_EQ(FFrame->laSettingPreviewTitle->text(), u"Result Preview:"_s);
@@ -2528,8 +2530,7 @@ TEST_F(ImportWizardFrame, TheSettingsStepPreviewsTheResultOfTheFieldsAsTheyStand
 // which it shows with the core library's reason, instead of going on to the preview.
 TEST_F(ImportWizardFrame, LastStopsOnTheFirstStepThatIsRefused)
 {
-  Prepare(WriteFile(u"rows.csv"_s, "a,b\n1,2\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"rows.csv"_s, "a,b\n1,2\n");
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   AndWait([&] { FFrame->grFieldMapping->item(1, TImportWizardFrame::fcTarget)->setText(QString()); });
   FFrame->btPrev->click();
@@ -2822,8 +2823,7 @@ TEST_F(ImportWizardFrame, AConditionQueryLimitsTheRowsOfAnOdbcTable)
     EXPECT_EQ(FFrame->laFieldConditionQueryValue->text(), edit.Shown);
     EXPECT_EQ(previewNames(), edit.Rows);
   }
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  ASSERT_TRUE(NextAndRun());
   EXPECT_EQ(TargetRows(u"SELECT id, name FROM items ORDER BY id"_s), (QStringList{u"2|cake"_s, u"3|scone"_s}));
 }
 
@@ -2905,8 +2905,7 @@ TEST_F(ImportWizardFrame, TheStoredDetectDataTypesChoiceDecidesTheFieldTypes)
     TearDown();
     store(each.Stored);
     SetUp();
-    Prepare(WriteFile(u"counts.csv"_s, "n,label\n1,one\n2,two\n"));
-    AndWait([&] { FFrame->btNext->click(); });
+    PrepareToSettings(u"counts.csv"_s, "n,label\n1,one\n2,two\n");
     QTableWidget* fields = FFrame->grFieldMapping;
     ASSERT_EQ(fields->rowCount(), 2);
     EXPECT_EQ((QStringList{fields->item(0, TImportWizardFrame::fcType)->text(),
@@ -2930,8 +2929,7 @@ TEST_F(ImportWizardFrame, AParadoxTableIsImported)
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 3);
-  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
-  PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  PrepareFieldMenu(0);
   EXPECT_FALSE(FFrame->miSettingCustomField->isVisible());
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT ITEM, COUNT, SINCE FROM stock ORDER BY ITEM"_s),
@@ -3379,8 +3377,7 @@ TEST_F(ImportWizardFrame, AWebAddressSourceIsEditedAsText)
 // A new field's type is typed or picked among the types the core library lists for the target.
 TEST_F(ImportWizardFrame, TheFieldTypeIsPickedFromTheListedTypes)
 {
-  Prepare(WriteFile(u"counts.csv"_s, "n\n1\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"counts.csv"_s, "n\n1\n");
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   EXPECT_EQ(FFrame->laFieldTargetTable->text(), u"Target Table:"_s);
   QTableWidget* fields = FFrame->grFieldMapping;
@@ -3416,8 +3413,7 @@ TEST_F(ImportWizardFrame, ADocumentDatabasesTargetIsACollection)
   Engine::EndAccess(writer);
   ASSERT_EQ(TCCDeverir::getConnType(server), ccMONGODB);
   Engine::FindFormService(FForm)->SetUsingHolder(server);
-  Prepare(WriteFile(u"orders.csv"_s, "id\n1\n"));
-  AndWait([&] { FFrame->btNext->click(); });
+  PrepareToSettings(u"orders.csv"_s, "id\n1\n");
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   EXPECT_EQ(FFrame->laFieldTargetTable->text(), u"Target Collection:"_s);
   EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"orders (New)"_s);

@@ -249,6 +249,57 @@ protected:
     ASSERT_TRUE(finished.wait(30000));
     frame->Select(0);
   }
+  // The window at 960 x 540 with the pipeline data source's designer, once its preview shows the
+  // fields, and the pipeline editor it opens on its previewed pipeline.
+  void OpenSmallDesignersPreviewedPipeline(TChartsDataSourceDesignForm*& designer,
+                                           TAggregationPipelineDesignFrame*& frame)
+  {
+    FWindow->OpenDataSourceObject(FSource);
+    designer = DataSourceDesignerInTab(FSource);
+    ASSERT_TRUE(designer);
+    FWindow->resize(960, 540);
+    FWindow->show();
+    ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+    ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  }
+  // The window shown with the whole pipeline previewed, its output pane (output) on the first
+  // stage, which keeps shipped documents, three at least.
+  void ShowThePreviewedOutput(TPipelinePreviewPane*& output, int64_t& shipped)
+  {
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    output = Frame()->OutputPreview();
+    ASSERT_TRUE(Preview());
+    Frame()->Select(0);
+    shipped = Rows(output);
+    ASSERT_GE(shipped, 3);
+  }
+  // The source tree's row that shows the text, wherever it stands.
+  static QModelIndex SourceTreeRow(const QStandardItemModel* model, const QString& text)
+  {
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  }
+  // The stage's last shown condition row once the builder has read its field's values as strings;
+  // null before.
+  static TFilterNestedListRow* StringConditionRow(TAggregationPipelineDesignFrame* frame)
+  {
+    TFilterNestedListRow* row = nullptr;
+    for (TFilterNestedListRow* each : frame->FilterFrame()->findChildren<TFilterNestedListRow*>())
+      if (each->isVisible() && each->RowType() == frtExpression)
+        row = each;
+    return row && row->FilterNode()->FilterValueTypeString == u"String"_s ? row : nullptr;
+  }
+  // The pipeline data source's designer in its tab of the window, the tab shown at 1400 x 900.
+  void ShowSourceDesignerTab(TChartsDataSourceDesignForm*& designer)
+  {
+    FWindow->OpenDataSourceObject(FSource);
+    const int index = FWindow->FindTabIndexOfObject(FSource);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    ASSERT_TRUE(designer);
+    tab->resize(1400, 900);
+    tab->show();
+  }
   // The window shown on the first stage, whose filter builder has read the collection's fields.
   void ShowTheFirstStagesBuilderWithItsFields()
   {
@@ -1264,16 +1315,7 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
         if (tree->index(row, 0, workspace).data().toString() == u"Order Documents"_s)
           folderRow = tree->index(row, 0, workspace);
   ASSERT_TRUE(folderRow.isValid());
-  QAction* edit = designer->SourceTreeMenu(folderRow)->findChild<QAction*>(u"acEditConnection"_s);
-  ASSERT_TRUE(edit);
-  edit->trigger();
-  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
-    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
-  ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
-  form->FilePathEdit()->setText(other);
-  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(EditConnectionPath(designer, folderRow, other));
   QString named;
   EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->PipelineSourceFolder(FSource, named), QString());
   EXPECT_EQ(named, other) << "the connection names the folder chosen";
@@ -1465,13 +1507,7 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
   };
   // Answers the save question, counting the times it was asked.
   int asked = 0;
-  const auto answer = [&asked](int result) {
-    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
-      EXPECT_EQ(box.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
-      ++asked;
-      box.done(result);
-    });
-  };
+  const auto answer = [&asked](int result) { AnswerSaveQuestion(result, asked); };
   const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
   const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
     FWindow->OpenDataSourceObject(FSource);
@@ -1564,9 +1600,7 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
   auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   const QStandardItemModel* model = designer->SourceModel();
-  const auto row = [model](const QString& text) {
-    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-  };
+  const auto row = [model](const QString& text) { return SourceTreeRow(model, text); };
   const QString entryText = u"New Data Source Aggregation Pipeline"_s;
   ASSERT_TRUE(WaitUntil([&] { return row(entryText).isValid(); })) << designer->ErrorBar()->Message().toStdString();
   const QPersistentModelIndex entry = row(entryText);
@@ -1640,10 +1674,7 @@ TEST_F(PipelineDesigner, WhileAPipelineIsWrittenTheSourceTreeOffersToAddOnlyTheR
   FWindow->OpenDataSourceObject(FSource);
   auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
-  const QStandardItemModel* model = designer->SourceModel();
-  const auto row = [model](const QString& text) {
-    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-  };
+  const auto row = [designer](const QString& text) { return SourceTreeRow(designer->SourceModel(), text); };
   const QString pipelineEntry = u"New Data Source Aggregation Pipeline"_s;
   ASSERT_TRUE(WaitUntil([&] { return row(pipelineEntry).isValid() && row(u"orders"_s).isValid(); }))
     << designer->ErrorBar()->Message().toStdString();
@@ -1809,13 +1840,8 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
 
 TEST_F(PipelineDesigner, DoubleClickingACollectionWhileThePipelineEditorIsShownAddsNothingAndAsksNothing)
 {
-  FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
-  ASSERT_TRUE(designer);
-  tab->resize(1400, 900);
-  tab->show();
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowSourceDesignerTab(designer));
   QTreeView* tree = designer->SourceTree();
   const QStandardItemModel* model = designer->SourceModel();
   const auto collection = [model] {
@@ -1856,13 +1882,8 @@ TEST_F(PipelineDesigner, DoubleClickingACollectionWhileThePipelineEditorIsShownA
 
 TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEditorComesAndGoes)
 {
-  FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
-  ASSERT_TRUE(designer);
-  tab->resize(1400, 900);
-  tab->show();
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowSourceDesignerTab(designer));
   auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
   ASSERT_TRUE(panes);
   ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
@@ -2419,8 +2440,8 @@ QLabel* ValueTypeLabel(const TFilterNestedList* list)
   return nullptr;
 }
 
-// Clicks the condition's type label, then in the menu it opens the type of that caption.
-void ChooseValueType(const TFilterNestedList* list, const QString& caption)
+// Clicks a condition's label, then the entry of that caption in the menu it opens.
+void ChooseInRowMenu(QLabel* label, const QString& caption)
 {
   QTimer::singleShot(0, qApp, [caption] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -2429,11 +2450,17 @@ void ChooseValueType(const TFilterNestedList* list, const QString& caption)
     ASSERT_TRUE(action) << caption.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
   });
-  QLabel* type = ValueTypeLabel(list);
-  ASSERT_TRUE(type);
-  QTest::mousePress(type, Qt::LeftButton, {}, type->rect().center());
+  QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
   if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
     menu->close();
+}
+
+// Clicks the condition's type label, then in the menu it opens the type of that caption.
+void ChooseValueType(const TFilterNestedList* list, const QString& caption)
+{
+  QLabel* type = ValueTypeLabel(list);
+  ASSERT_TRUE(type);
+  ChooseInRowMenu(type, caption);
 }
 
 // Opens the value popup of the first condition with a click on its value, as the user does.
@@ -2551,11 +2578,7 @@ TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
 // Ctrl+Y deletes it again.
 TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
   const QString before = StageMQL(*Frame(), 0);
   ASSERT_TRUE(before.contains(u"shipped"_s)) << before.toStdString();
@@ -2577,11 +2600,7 @@ TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
 // the value, and Enter stores it in the stage.
 TEST_F(PipelineDesigner, TheValuePopupTakesTheKeysAsItOpens)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
   const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
   ASSERT_TRUE(popup);
@@ -2599,11 +2618,7 @@ TEST_F(PipelineDesigner, TheValuePopupTakesTheKeysAsItOpens)
 // keep what they had. A value that reads as the type takes it.
 TEST_F(PipelineDesigner, ATypeTheValueDoesNotReadAsIsRefusedWithTheValueNamed)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([&] { return ValueTypeLabel(list) && ValueTypeLabel(list)->text() == u"[String]"_s; }));
   const QString before = StageMQL(*Frame(), 0);
@@ -2659,11 +2674,7 @@ TEST_F(PipelineDesigner, ATypeTheValueDoesNotReadAsIsRefusedWithTheValueNamed)
 // typed, takes the keys again once the box is answered, and a mended value is stored.
 TEST_F(PipelineDesigner, ARefusedValueTypeKeepsThePopupOpenWithWhatWasTyped)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
   const QString before = StageMQL(*Frame(), 0);
   // The message box the program shows, not a recorder.
@@ -2705,21 +2716,6 @@ TEST_F(PipelineDesigner, ARefusedValueTypeKeepsThePopupOpenWithWhatWasTyped)
   QTest::keyClick(keys, Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
-}
-
-// Clicks the first condition's label, then the entry of that caption in the menu it opens.
-void ChooseInRowMenu(QLabel* label, const QString& caption)
-{
-  QTimer::singleShot(0, qApp, [caption] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_TRUE(menu) << "no menu opened";
-    QAction* action = MenuItem(*menu, caption);
-    ASSERT_TRUE(action) << caption.toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-  });
-  QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-    menu->close();
 }
 
 // A condition on a field whose documents hold dates takes a date typed for it as a date, so that
@@ -2954,12 +2950,7 @@ TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
   ASSERT_EQ(frame->StageEditor(), frame->FilterFrame());
   // The condition's row, once the builder has read the type of its field's values.
   TFilterNestedListRow* row = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (TFilterNestedListRow* each : frame->FilterFrame()->findChildren<TFilterNestedListRow*>())
-      if (each->isVisible() && each->RowType() == frtExpression)
-        row = each;
-    return row && row->FilterNode()->FilterValueTypeString == u"String"_s;
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return (row = StringConditionRow(frame)); }));
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), row->mapToGlobal(QPointF(1, 1)));
   QCoreApplication::sendEvent(row, &enter);
   const auto iconsCoverNoText = [row] {
@@ -3230,13 +3221,9 @@ TEST_F(PipelineDesigner, EachPreviewShowsItsDocumentsAsAGridATreeOrJsonOfItsOwnC
 // grid then show; the view opens at the current document.
 TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  TPipelinePreviewPane* output = Frame()->OutputPreview();
-  ASSERT_TRUE(Preview());
-  Frame()->Select(0);
-  const int64_t shipped = Rows(output);
-  ASSERT_GE(shipped, 3);
+  TPipelinePreviewPane* output = nullptr;
+  int64_t shipped = 0;
+  ASSERT_NO_FATAL_FAILURE(ShowThePreviewedOutput(output, shipped));
   const auto record = [&](int64_t number) {
     return u"Document %1 of %2"_s.arg(number).arg(shipped);
   };
@@ -3363,13 +3350,9 @@ TEST_F(PipelineDesigner, APreviewsGridOffersItsMenusOfAReadOnlyResult)
 // shows; the grid has none.
 TEST_F(PipelineDesigner, ThePreviewsRecordButtonsMoveThroughTheDocumentsUnderTheTree)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  TPipelinePreviewPane* output = Frame()->OutputPreview();
-  ASSERT_TRUE(Preview());
-  Frame()->Select(0);
-  const int64_t shipped = Rows(output);
-  ASSERT_GE(shipped, 3);
+  TPipelinePreviewPane* output = nullptr;
+  int64_t shipped = 0;
+  ASSERT_NO_FATAL_FAILURE(ShowThePreviewedOutput(output, shipped));
   EXPECT_FALSE(output->Grid()->RecordButton(nbNext)->isVisible()) << "none under the grid";
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvTree), Qt::LeftButton);
   struct TCase {
@@ -3569,14 +3552,9 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
 // and tells each name cut from one line whole in its tooltip. Pictures in both themes.
 TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTreeShowsItsNamesWhole)
 {
-  FWindow->OpenDataSourceObject(FSource);
-  auto* designer = DataSourceDesignerInTab(FSource);
-  ASSERT_TRUE(designer);
-  FWindow->resize(960, 540);
-  FWindow->show();
-  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TChartsDataSourceDesignForm* designer = nullptr;
   TAggregationPipelineDesignFrame* frame = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  ASSERT_NO_FATAL_FAILURE(OpenSmallDesignersPreviewedPipeline(designer, frame));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
   const auto* stages = frame->findChild<QSplitter*>(u"plMainPanel"_s);
@@ -3637,21 +3615,11 @@ TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTr
 // Pictures in both themes.
 TEST_F(PipelineDesigner, InASmallDesignerTheStageShowsItsConditionWholeAndEachPreviewItsRowsAndColumns)
 {
-  FWindow->OpenDataSourceObject(FSource);
-  auto* designer = DataSourceDesignerInTab(FSource);
-  ASSERT_TRUE(designer);
-  FWindow->resize(960, 540);
-  FWindow->show();
-  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TChartsDataSourceDesignForm* designer = nullptr;
   TAggregationPipelineDesignFrame* frame = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  ASSERT_NO_FATAL_FAILURE(OpenSmallDesignersPreviewedPipeline(designer, frame));
   TFilterNestedListRow* row = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (TFilterNestedListRow* each : frame->FilterFrame()->findChildren<TFilterNestedListRow*>())
-      if (each->isVisible() && each->RowType() == frtExpression)
-        row = each;
-    return row && row->FilterNode()->FilterValueTypeString == u"String"_s;
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return (row = StringConditionRow(frame)); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
 

@@ -118,6 +118,14 @@ protected:
     return *FForm;
   }
 
+  // The wizard for a new data source, the name typed for it.
+  TChartsAddDataSourceConnectionForm& OpenNew(const QString& name, QWidget* owner = nullptr)
+  {
+    TChartsAddDataSourceConnectionForm& form = Open(0, {}, owner);
+    form.edDataSourceName->setText(name);
+    return form;
+  }
+
   bool WaitIdle()
   {
     return QTest::qWaitFor([this] { return !FForm->IsBusy(); }, WaitMs);
@@ -167,7 +175,31 @@ protected:
       return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
     })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
         << (form.IsBusy() ? " busy" : " idle");
+  }  // Shows the wizard and waits until the window system has it on the screen.
+  static void ShowExposed(QWidget& form)
+  {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
+  // The CSV file chosen on the first page, then Next to the import wizard it opens.
+  void ImportWizardOfCsv(TChartsAddDataSourceConnectionForm& form, const QString& csv, TImportWizardFrame*& wizard)
+  {
+    ChooseCsvFile(form, csv);
+    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  }
+  // Once idle, the wizard closed with OK and the workspace holds one data source more than the
+  // count before: the new one (source), named name, its first connection named connection.
+  void ExpectAddedDataSource(const TChartsAddDataSourceConnectionForm& form, int32_t before, const QString& name,
+                             const QString& connection, TDeverirHandle& source)
+  {
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(DataSourceCount(), before + 1);
+    source = LastDataSource();
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), name);
+    EXPECT_EQ(SourceServerName(source, 0), connection);
+  }
+
 
   // The data folder as the test found it, the import wizard's notification center while it lives;
   // at its end the form goes with its workers, before anything the test made earlier (such as the
@@ -264,12 +296,8 @@ TEST_F(AddDataSourceConnectionFormTest, ANewPostgreSqlConnectionBecomesANewDataS
   EXPECT_TRUE(form.windowTitle().endsWith(u"(PostgreSQL)"_s)) << form.windowTitle().toStdString();
 
   FEditors.Last->Save(u"warehouse"_s, u"127.0.0.1"_s, 5432);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(form.result(), QDialog::Accepted);
-  ASSERT_EQ(DataSourceCount(), before + 1);
-  const TDeverirHandle source = LastDataSource();
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Warehouse orders"_s);
-  EXPECT_EQ(SourceServerName(source, 0), u"warehouse"_s);
+  TDeverirHandle source = 0;
+  ASSERT_NO_FATAL_FAILURE(ExpectAddedDataSource(form, before, u"Warehouse orders"_s, u"warehouse"_s, source));
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
@@ -462,9 +490,8 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
     if (!intoExisting)
       form.edDataSourceName->setText(u"Visits"_s);
     QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
-    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+    ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
     EXPECT_EQ(form.plMain->currentWidget(), wizard);
     EXPECT_FALSE(form.btNext->isVisibleTo(&form));
 
@@ -545,9 +572,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterThe
     const QString csv = folder.filePath(QString::fromLatin1(test.Name) + u".csv"_s);
     ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, test.Content));
     TChartsAddDataSourceConnectionForm& form = Open();
-    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+    ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
     ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard));
     EXPECT_TRUE(wizard->edFieldDelimiter->isVisibleTo(wizard));
     EXPECT_EQ(wizard->edFieldDelimiter->text(), test.Delimiter);
@@ -607,12 +633,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheRealDialogMakesTheConnectionOfANewDat
   EXPECT_EQ(dialog->findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text(), path);
   TypeIntoDialog(*dialog, {.Name = u"orders archive"_s});
   ASSERT_TRUE(SaveDialog(*dialog)) << FBoxes.join(u'\n').toStdString();
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(form.result(), QDialog::Accepted);
-  ASSERT_EQ(DataSourceCount(), before + 1);
-  const TDeverirHandle source = LastDataSource();
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Archived orders"_s);
-  EXPECT_EQ(SourceServerName(source, 0), u"orders archive"_s);
+  TDeverirHandle source = 0;
+  ASSERT_NO_FATAL_FAILURE(ExpectAddedDataSource(form, before, u"Archived orders"_s, u"orders archive"_s, source));
   ASSERT_EQ(added.size(), 1);
   EXPECT_EQ(added.front().front().value<TDeverirHandle>(), source);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
@@ -833,11 +855,9 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
   const QString csv = folder.filePath(u"visits.csv"_s);
   ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  ChooseCsvFile(form, csv);
+  ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
   TImportWizardFrame* wizard = nullptr;
-  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
   ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard));
   QCoreApplication::sendPostedEvents();
   ExpectFitsTheSmallScreen(&form, "CSV settings");
@@ -869,8 +889,7 @@ TEST_F(AddDataSourceConnectionFormTest, EveryKindsConnectionPagesFitASmallScreen
     const std::string name = "kind " + std::to_string(int(kind));
     SCOPED_TRACE(name);
     TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
     form.SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
     if (!form.SelectServerType(kind, 0))
       continue;
@@ -933,14 +952,11 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   QTemporaryDir folder;
   const QString csv = folder.filePath(u"visits.csv"_s);
   ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
-  TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
-  form.edDataSourceName->setText(u"Visits"_s);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits"_s, &owner);
+  ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
   ExpectNoEmptyScrollBar(&form, "first page");
-  ChooseCsvFile(form, csv);
   TImportWizardFrame* wizard = nullptr;
-  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
   ExpectNoEmptyScrollBar(&form, "file step");
   ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
   ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isPreview);
@@ -967,14 +983,11 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtT
   QTemporaryDir folder;
   const QString csv = folder.filePath(u"monthly_visits_by_region.csv"_s);
   ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,region,visits\n2024-01-01,north,12\n2024-01-02,south,30\n"));
-  TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
-  form.edDataSourceName->setText(u"Visits"_s);
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits"_s, &owner);
   form.setGeometry(form.screen()->availableGeometry());
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  ChooseCsvFile(form, csv);
+  ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
   TImportWizardFrame* wizard = nullptr;
-  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
   ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard, [&] { return wizard->vtObjects->topLevelItemCount() > 0; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
@@ -1021,13 +1034,10 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepScrollsAsOnePageWit
   const QString csv = folder.filePath(u"zips.csv"_s);
   ASSERT_NO_FATAL_FAILURE(
     PrepareCsvFile(folder, csv, "zip,name,amount\n00501,user a,1.5\n02134,user b,2\n90210,user c,3.25\n"));
-  TChartsAddDataSourceConnectionForm& form = Open();
-  form.edDataSourceName->setText(u"Zips"_s);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  ChooseCsvFile(form, csv);
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Zips"_s);
+  ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
   TImportWizardFrame* wizard = nullptr;
-  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
   ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard, [&] {
     return wizard->vtObjects->topLevelItemCount() > 0 && wizard->vtObjects->topLevelItem(0)->childCount() > 0;
   }));
@@ -1111,9 +1121,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     if (!intoExisting)
       form.edDataSourceName->setText(u"People"_s);
     QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
-    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+    ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
     ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
     ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
     wizard->btOK->click();
@@ -1280,10 +1289,8 @@ TEST_F(AddDataSourceConnectionFormTest, NextKeepsItsPlaceFromTheFirstPageThrough
   QTemporaryDir folder;
   const QString csv = folder.filePath(u"visits.csv"_s);
   ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
-  TChartsAddDataSourceConnectionForm& form = Open();
-  form.edDataSourceName->setText(u"Visits"_s);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits"_s);
+  ASSERT_NO_FATAL_FAILURE(ShowExposed(form));
   ChooseCsvFile(form, csv);
   QCoreApplication::processEvents();
   ASSERT_TRUE(form.btNext->isVisible());

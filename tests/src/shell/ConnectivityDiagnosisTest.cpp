@@ -81,6 +81,16 @@ void HandOut(const std::string& text, char** out)
   std::memcpy(*out, text.c_str(), text.size() + 1);
 }
 
+// The public group as the core library hands it out: its name and every URL of the probe's, one a line.
+void HandOutPublicGroup(TDeverirHandle, uint8_t, char** name, char** urls)
+{
+  HandOut("Loopback", name);
+  std::string joined;
+  for (const std::string& url : TConnectivityProbe::PublicUrls)
+    joined += url + "\n";
+  HandOut(joined, urls);
+}
+
 class ConnectivityDiagnosisTest : public TAIAssistantFixture {
 protected:
   void SetUp() override
@@ -226,14 +236,7 @@ TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
   const std::string target = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
   closed.close();
   TConnectivityProbe::PublicUrls = {target, target + "second"};
-  const TScopedEntry publicGroup(
-    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
-      HandOut("Loopback", name);
-      std::string joined;
-      for (const std::string& url : TConnectivityProbe::PublicUrls)
-        joined += url + "\n";
-      HandOut(joined, urls);
-    });
+  const TScopedEntry publicGroup(LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, HandOutPublicGroup);
 
   const struct {
     const char* Label;
@@ -345,14 +348,7 @@ TEST_F(ConnectivityDiagnosisTest, EveryAddressOfAGroupIsTestedAndEachFailureIsNa
   closed.close();
   const std::string reached = server.Url("/").toStdString();
   const std::string unknown = "http://nothing.invalid/";
-  const TScopedEntry publicGroup(
-    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
-      HandOut("Loopback", name);
-      std::string joined;
-      for (const std::string& url : TConnectivityProbe::PublicUrls)
-        joined += url + "\n";
-      HandOut(joined, urls);
-    });
+  const TScopedEntry publicGroup(LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, HandOutPublicGroup);
   const struct {
     const char* Label;
     std::vector<std::string> Urls;

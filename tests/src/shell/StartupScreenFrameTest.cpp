@@ -76,6 +76,21 @@ protected:
     return page;
   }
 
+  // The page in its list view.
+  std::unique_ptr<TStartupScreenFrame> MakeListPage(TVexmoreMainForm& mainForm)
+  {
+    auto page = MakePage(mainForm);
+    page->showListView();
+    return page;
+  }
+  // A workspace file of that name, opened once so that the recent list holds it.
+  QString RecentWorkspaceFile(const QString& name)
+  {
+    const QString path = WorkspaceFile(name);
+    OpenInOrder({path});
+    return path;
+  }
+
   static QStringList Names(const TStartupScreenFrame& page)
   {
     QStringList names;
@@ -122,11 +137,9 @@ TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnAct
 // a row's tip says where the file is and when it changed.
 TEST_F(StartupScreen, TheRecentListShowsEachWorkspacesTimesAndItsTipSaysWhereItIsAndWhenItChanged)
 {
-  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
-  OpenInOrder({sales});
+  const QString sales = RecentWorkspaceFile(u"Sales.qbi"_s);
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   auto* list = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
   ASSERT_NE(list, nullptr);
   const QAbstractItemModel* model = list->model();
@@ -234,8 +247,7 @@ TEST_F(StartupScreen, ARecentFileInALocalGroupIsListedWithoutGroupEntries)
 // On a desktop with no file manager, "Open Containing Folder" says so in a box naming the folder.
 TEST_F(StartupScreen, OpenContainingFolderWithoutAFileManagerNamesTheFolder)
 {
-  const QString budget = WorkspaceFile(u"Budget.qbi"_s);
-  OpenInOrder({budget});
+  const QString budget = RecentWorkspaceFile(u"Budget.qbi"_s);
   TVexmoreMainForm mainForm;
   auto page = MakePage(mainForm);
   QStringList boxes;
@@ -347,8 +359,7 @@ TEST_F(StartupScreen, TheRecentListsColumnWidthsComeBackAndMilliPointsWin)
 
   OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   QList<int> widths;
   for (const TListColumn& column : page->getCurrentObjectListColumns())
     widths.append(column.Width);
@@ -505,8 +516,7 @@ TEST_F(StartupScreen, DragsAndCopiesTheSelectionWithItsFiles)
   const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.qbi"_s);
   OpenInOrder({sales, stock});
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   page->SelectRow(0);
   page->SelectRow(1, true);
   const TCustomDropSource& source = page->PrepareDropSource();
@@ -582,11 +592,9 @@ TEST_F(StartupScreen, ShowsNoOperationTextWhileNoneRuns)
 // Ctrl+C puts the selected workspaces on the clipboard as their files.
 TEST_F(StartupScreen, CopiesTheSelectedWorkspacesAsFiles)
 {
-  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
-  OpenInOrder({sales});
+  const QString sales = RecentWorkspaceFile(u"Sales.qbi"_s);
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   page->SelectRow(0);
   QTest::keyClick(page->VisibleListControl(), Qt::Key_C, Qt::ControlModifier);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -601,11 +609,9 @@ namespace {
 // The recent items are read-only: a paste there changes nothing and opens nothing.
 TEST_F(StartupScreen, PastesNothingIntoTheRecentItems)
 {
-  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
-  OpenInOrder({sales});
+  const QString sales = RecentWorkspaceFile(u"Sales.qbi"_s);
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   auto* data = new QMimeData;
   data->setUrls({QUrl::fromLocalFile(sales)});
   QGuiApplication::clipboard()->setMimeData(data);
@@ -664,8 +670,7 @@ TEST_F(StartupScreen, ScrollsTheListWhileADragIsHeldAtItsBottomEdge)
     files.append(WorkspaceFile(u"w%1.qbi"_s.arg(i)));
   OpenInOrder(files);
   TVexmoreMainForm mainForm;
-  auto page = MakePage(mainForm);
-  page->showListView();
+  auto page = MakeListPage(mainForm);
   page->show();
   auto* list = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
   ASSERT_NE(list, nullptr);

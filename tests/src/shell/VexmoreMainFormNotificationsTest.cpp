@@ -267,15 +267,22 @@ TEST_F(VexmoreMainFormNotifications, RereadTheListsThatWereFetched)
   EXPECT_TRUE(FBroadcasts.isEmpty());
 }
 
+// The program's notification center for the span of a scope.
+struct TCenterInUse {
+  explicit TCenterInUse(TDeverirHandle context) : Center(context) { CONotificationCenter = &Center; }
+  ~TCenterInUse() { CONotificationCenter = nullptr; }
+  TCenterInUse(const TCenterInUse&) = delete;
+  TCenterInUse& operator=(const TCenterInUse&) = delete;
+  TCONotificationCenter Center;
+};
+
 // Posted through the notification center, a fetched list reaches the windows as the broadcast of
 // its cached list: the form follows both notifications under their names.
 TEST_F(VexmoreMainFormNotifications, FollowTheFetchedAndCachedNotificationsByName)
 {
-  TCONotificationCenter center(FContext->Handle());
-  CONotificationCenter = &center;
-  // The form leaves the center before the center goes.
-  const std::unique_ptr<TCONotificationCenter*, void (*)(TCONotificationCenter**)> restore(
-    &CONotificationCenter, [](TCONotificationCenter** global) { *global = nullptr; });
+  // The form, made after it, leaves the center before the center goes.
+  TCenterInUse used(FContext->Handle());
+  TCONotificationCenter& center = used.Center;
   TVexmoreMainForm form;
   QStringList broadcasts;
   form.registerObjectListChangeCallback(&FWindow, [&](TCMBase* object, TGroupName group) {
@@ -298,10 +305,8 @@ TEST_F(VexmoreMainFormNotifications, FollowTheFetchedAndCachedNotificationsByNam
 // wrapper is made and its list reaches the windows all the same.
 TEST_F(VexmoreMainFormNotifications, CacheTheListsOfAHolderThatHasNoWrapperYet)
 {
-  TCONotificationCenter center(FContext->Handle());
-  CONotificationCenter = &center;
-  const std::unique_ptr<TCONotificationCenter*, void (*)(TCONotificationCenter**)> restore(
-    &CONotificationCenter, [](TCONotificationCenter** global) { *global = nullptr; });
+  TCenterInUse used(FContext->Handle());
+  TCONotificationCenter& center = used.Center;
   TVexmoreMainForm form;
   QList<std::pair<TCMBase*, TGroupName>> broadcasts;
   form.registerObjectListChangeCallback(

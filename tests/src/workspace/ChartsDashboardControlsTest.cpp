@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -44,54 +45,47 @@ QJsonObject ChartItem(const QString& chart, const QRect& box)
 
 class DashboardControls : public TWorkspaceWindowFixture {
 protected:
+  // An edit of the sample's document that adds a control chart of the data source's field and a
+  // dashboard of its own whose one page of 1280 x 800 holds the items.
+  static std::function<void(QJsonObject&)> AddControlDashboard(const QString& control, const QString& source,
+                                                                const QString& field, const QString& dashboard,
+                                                                const QJsonArray& items)
+  {
+    return [=](QJsonObject& document) {
+      QJsonArray charts = document[u"charts"_s].toArray();
+      charts.append(QJsonObject{
+        {u"name"_s, control},
+        {u"type"_s, u"control"_s},
+        {u"dataSource"_s, source},
+        {u"dimensions"_s, QJsonArray{QJsonObject{{u"shelf"_s, u"category"_s}, {u"field"_s, field}}}}});
+      document[u"charts"_s] = charts;
+      QJsonArray dashboards = document[u"dashboards"_s].toArray();
+      dashboards.append(QJsonObject{
+        {u"name"_s, dashboard},
+        {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
+      document[u"dashboards"_s] = dashboards;
+    };
+  }
   // The sample with a control of the orders' regions on a dashboard of its own, beside a bar
   // chart of the same data source and a donut of another one.
   QString WriteWorkspace()
   {
-    return WriteSampleCopy(
-      FFolder, u"Controls.qbi"_s,
-      [](QJsonObject& document) {
-        QJsonArray charts = document[u"charts"_s].toArray();
-        charts.append(QJsonObject{{u"name"_s, u"Region Filter"_s},
-                                  {u"type"_s, u"control"_s},
-                                  {u"dataSource"_s, u"Orders"_s},
-                                  {u"dimensions"_s, QJsonArray{QJsonObject{{u"shelf"_s, u"category"_s},
-                                                                           {u"field"_s, u"region"_s}}}}});
-        document[u"charts"_s] = charts;
-        QJsonArray dashboards = document[u"dashboards"_s].toArray();
-        const QJsonArray items{ChartItem(u"Region Filter"_s, {20, 20, 300, 500}),
-                               ChartItem(u"Amount by Region"_s, {340, 20, 600, 400}),
-                               ChartItem(u"Orders by Segment"_s, {340, 440, 600, 340})};
-        dashboards.append(QJsonObject{
-          {u"name"_s, u"Filtered"_s},
-          {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
-        document[u"dashboards"_s] = dashboards;
-      },
-      true);
+    return WriteSampleCopy(FFolder, u"Controls.qbi"_s,
+                           AddControlDashboard(u"Region Filter"_s, u"Orders"_s, u"region"_s, u"Filtered"_s,
+                                               {ChartItem(u"Region Filter"_s, {20, 20, 300, 500}),
+                                                ChartItem(u"Amount by Region"_s, {340, 20, 600, 400}),
+                                                ChartItem(u"Orders by Segment"_s, {340, 440, 600, 340})}),
+                           true);
   }
   // The sample with a control of the products on a dashboard of its own, too low for their list,
   // beside the products' scatter chart of the same data source.
   QString WriteProductsWorkspace()
   {
-    return WriteSampleCopy(
-      FFolder, u"Products.qbi"_s,
-      [](QJsonObject& document) {
-        QJsonArray charts = document[u"charts"_s].toArray();
-        charts.append(QJsonObject{{u"name"_s, u"Product Filter"_s},
-                                  {u"type"_s, u"control"_s},
-                                  {u"dataSource"_s, u"Product Sales"_s},
-                                  {u"dimensions"_s, QJsonArray{QJsonObject{{u"shelf"_s, u"category"_s},
-                                                                           {u"field"_s, u"product"_s}}}}});
-        document[u"charts"_s] = charts;
-        QJsonArray dashboards = document[u"dashboards"_s].toArray();
-        const QJsonArray items{ChartItem(u"Product Filter"_s, {20, 20, 300, 220}),
-                               ChartItem(u"Quantity and Amount by Product"_s, {340, 20, 600, 400})};
-        dashboards.append(QJsonObject{
-          {u"name"_s, u"Products"_s},
-          {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
-        document[u"dashboards"_s] = dashboards;
-      },
-      true);
+    return WriteSampleCopy(FFolder, u"Products.qbi"_s,
+                           AddControlDashboard(u"Product Filter"_s, u"Product Sales"_s, u"product"_s, u"Products"_s,
+                                               {ChartItem(u"Product Filter"_s, {20, 20, 300, 220}),
+                                                ChartItem(u"Quantity and Amount by Product"_s, {340, 20, 600, 400})}),
+                           true);
   }
   // The sum of the orders' amounts per region, by hand-written SQL on the copy's database.
   // The workspace at path in a new window of 1600 x 1000, its dashboard with the control in its

@@ -110,6 +110,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -139,6 +140,28 @@ QJsonArray SamplePages()
 
 class ChartsDashboardDesigner : public testing::Test {
 protected:
+  // The chart list opened with the designer's Add Chart button; its pane.
+  static TDashboardChartListPane* OpenChartList(TChartsDashboardDesignForm& designer)
+  {
+    designer.AddChartButton()->click();
+    return designer.ChartListPane();
+  }
+  // The program's notification center until the returned guard goes, with the charts' wrappers
+  // registered while it lasts when withRows; the designer goes before the center.
+  auto UseNotificationCenter(bool withRows)
+  {
+    auto center = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = center.get();
+    if (withRows)
+      RegisterChartsObjectTypeRows();
+    return qScopeGuard([this, withRows, center = std::move(center)]() mutable {
+      FDesigner.reset();
+      CONotificationCenter = nullptr;
+      if (withRows)
+        UnregisterChartsObjectTypeRows();
+      center.reset();
+    });
+  }
   void SetUp() override
   {
     ASSERT_TRUE(FContext.IsOpen());
@@ -504,8 +527,7 @@ TEST_F(ChartsDashboardDesigner, TheChartListsFiltersAndOrderAreChosenFromTheirMe
   const auto restore = qScopeGuard([storedSort] { DeverirOptions.DashboardChartListSortType = storedSort; });
   DeverirOptions.DashboardChartListSortType = ChartsDashboardSortTypeByModifiedDate;
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  designer.AddChartButton()->click();
-  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListPane* pane = OpenChartList(designer);
   TDashboardChartListView* list = designer.ChartList();
   const QStringList all = ChartListNames(list);
   ASSERT_GE(all.size(), 3);
@@ -608,8 +630,7 @@ TEST_F(ChartsDashboardDesigner, TheChartListsFiltersAndOrderAreChosenFromTheirMe
 TEST_F(ChartsDashboardDesigner, TheChartListsSearchHidesChartsWhoseNamesLackTheText)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  designer.AddChartButton()->click();
-  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListPane* pane = OpenChartList(designer);
   TDashboardChartListView* list = designer.ChartList();
   const QStringList all = ChartListNames(list);
   // Three letters of the first chart's name, which some other chart's name lacks.
@@ -1048,15 +1069,8 @@ TEST_F(ChartsDashboardDesigner, ALongListOfImagesStaysOnThePage)
 // refreshes the header.
 TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheDesigner)
 {
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
   // The chart request is told from other objects by the wrappers' classes.
-  RegisterChartsObjectTypeRows();
-  const auto forget = qScopeGuard([this] {
-    FDesigner.reset();
-    CONotificationCenter = nullptr;
-    UnregisterChartsObjectTypeRows();
-  });
+  const auto center = UseNotificationCenter(true);
   TChartsDashboardDesignForm& designer = OpenDesigner();
   QList<QObject*> changes;
   QObject::connect(&designer, &TChartsDashboardDesignForm::ControlChange, &designer,
@@ -1125,12 +1139,7 @@ TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheD
 // dashboard's Refresh Data brings it up to that refresh.
 TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
 {
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([this] {
-    FDesigner.reset();
-    CONotificationCenter = nullptr;
-  });
+  const auto center = UseNotificationCenter(false);
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const auto kept = [this] {
     return Engine::ReadPlain<int64_t>(FDashboard, Engine::DashboardProp::DataSourcesEarliestUpdateTime).value_or(0);
@@ -1376,12 +1385,7 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
 // less): the bar asks no more room than its items' texts.
 TEST_F(ChartsDashboardDesigner, TheRefreshTimeShowsWholeBesideTheReadOnlyNote)
 {
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([this] {
-    FDesigner.reset();
-    CONotificationCenter = nullptr;
-  });
+  const auto center = UseNotificationCenter(false);
   TChartsDashboardDesignForm& designer = OpenDesigner();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.RefreshTimeText().startsWith(u"Data Refresh Time: "_s); }));
   auto* bar = designer.findChild<QStatusBar*>(u"TntStatusBar1"_s);
@@ -2207,14 +2211,7 @@ TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsI
 {
   // The relations come through the program's notification centre; the rows are told apart by
   // the wrappers' classes.
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  RegisterChartsObjectTypeRows();
-  const auto forget = qScopeGuard([this] {
-    FDesigner.reset();
-    CONotificationCenter = nullptr;
-    UnregisterChartsObjectTypeRows();
-  });
+  const auto center = UseNotificationCenter(true);
   const TImageCollectionsInUse images;
   TChartsDashboardDesignForm& designer = OpenDesigner();
   QTreeView* tree = designer.UsingTree();
@@ -2310,12 +2307,7 @@ TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsI
 TEST_F(ChartsDashboardDesigner, TheUsingTreeOfADashboardThatUsesNothingStaysEmptyAndHidden)
 {
   // The relations come through the program's notification centre.
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([this] {
-    FDesigner.reset();
-    CONotificationCenter = nullptr;
-  });
+  const auto center = UseNotificationCenter(false);
   TDeverirHandle empty = 0, diagram = 0;
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddDashboard(FService, u"Empty Board"_s, empty, diagram));
   FDashboard = empty;

@@ -662,9 +662,7 @@ TEST_F(DashboardPageEdits, AShapeOfTheWorkspaceFileShowsInItsColoursEverywhereAn
   TChartsWorkspaceDesignForm* window = NewWindow();
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
   window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
   ASSERT_TRUE(designer);
@@ -697,8 +695,7 @@ TEST_F(DashboardPageEdits, AShapeOfTheWorkspaceFileShowsInItsColoursEverywhereAn
   EXPECT_LT(Distance(PixelAt(Shown(shownView->viewport()), ViewBox(shownView, page, box).center()), *look.Fill), 12);
   delete present;
   ASSERT_TRUE(WaitUntil([] { return Engine::PresentationCopies() == 0; }));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
 
   // Copied and pasted with the keys.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QPointF(box.center())));
@@ -993,8 +990,7 @@ TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
   QTest::keyClick(file, Qt::Key_Escape);
   ASSERT_TRUE(WaitUntil([file] { return !file->isVisible(); }));
   // The window is the active one again, as the window system makes it once the menu is gone.
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   ASSERT_TRUE(ShowTab(window, 1));
 
   const TLayout opened = Layout(page);
@@ -1366,6 +1362,15 @@ void AnswerSwitchTheme(bool chooseDark, bool accept)
   });
 }
 
+// A plot drawn in the dark theme is dark, one in the light theme light.
+void ExpectPlotOfTheme(const QColor& plot, bool dark)
+{
+  if (dark)
+    EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
+  else
+    EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+}
+
 } // namespace
 
 // A chart's own designer draws the chart in the workspace's chart theme that Switch Theme sets,
@@ -1378,9 +1383,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
   TChartsWorkspaceDesignForm* window = NewWindow();
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
   window->resize(1200, 800);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   QAction* switchTheme = window->Action(TWindowAction::acSwitchTheme);
   ASSERT_TRUE(switchTheme);
   for (const auto& [id, name] : {std::pair{TWindowAction::acSwitchTheme, u"TB_Switch_Theme"_s},
@@ -1422,10 +1425,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
     QCoreApplication::processEvents();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, shown.rect());
-    if (c.ChartsDark)
-      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
-    else
-      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    ExpectPlotOfTheme(plot, c.ChartsDark);
     EXPECT_GE(InkContrast(shown, shown.rect(), plot), TextContrastMinimum);
     if (c.Accept) {
       EXPECT_TRUE(shown.save(folder + u"/switch-theme-chart-designer-program-%1-chart-%2.png"_s.arg(
@@ -1469,10 +1469,7 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
     switchTheme->trigger();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, chartBox);
-    if (c.ChartsDark)
-      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
-    else
-      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    ExpectPlotOfTheme(plot, c.ChartsDark);
     // The chart's title and axis texts stand out from its plot.
     EXPECT_GE(InkContrast(shown, chartBox, plot), TextContrastMinimum);
     if (c.Accept)

@@ -20,6 +20,7 @@
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
+#include "support/ProgramCenters.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
@@ -470,15 +471,9 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
 {
   // The presentation's menu asks for page switches through the dashboard's observers, as in the
   // program, whose notified controls hand their work to the thread center.
-  TDeverirThreadCenter threads;
-  DeverirThreadCenter = &threads;
-  const auto stopThreads = qScopeGuard([&threads] {
-    threads.WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
-  });
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  TProgramCenters centers;
+  centers.Start(FContext.Handle());
+  const auto stopCenters = qScopeGuard([&centers] { centers.Stop(); });
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const TDeverirHandle page = Page(0);
   Engine::TDVObject link;
@@ -912,15 +907,9 @@ TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
 TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
 {
   // The keys ask for page switches through the dashboard's observers, as in the program.
-  TDeverirThreadCenter threads;
-  DeverirThreadCenter = &threads;
-  const auto stopThreads = qScopeGuard([&threads] {
-    threads.WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
-  });
-  TCONotificationCenter center(FContext.Handle());
-  CONotificationCenter = &center;
-  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  TProgramCenters centers;
+  centers.Start(FContext.Handle());
+  const auto stopCenters = qScopeGuard([&centers] { centers.Stop(); });
   LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsDashboardSwitchPageRequired",
                                        "ChartsDashboardSwitchPageRequired", 0, nullptr);
   TChartsDashboardDesignForm& designer = OpenDesigner();

@@ -16,62 +16,59 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TMakeObject = std::function<std::unique_ptr<TCMChartsObject>()>;
+
+// Makes a wrapper of the kind named name, its other caches filled by fill.
+template <class TObject>
+TMakeObject Made(const QString& name, const std::function<void(TObject&)>& fill)
+{
+  return [name, fill] {
+    auto object = std::make_unique<TObject>();
+    object->FName_Cache = name;
+    fill(*object);
+    return object;
+  };
+}
+
 TEST(ChartsObjectInfoTip, LinesByKind)
 {
   struct TCase {
     const char* Name;
-    std::function<std::unique_ptr<TCMChartsObject>()> Make;
+    TMakeObject Make;
     QString Tip;
   };
   const auto chart = [](const QString& remarks) {
-    auto object = std::make_unique<TCMChartsChart>();
-    object->FName_Cache = u"Sales"_s;
-    object->FChartType_Cache = 0;
-    object->FCreateTime_Cache = u"2025-01-02"_s;
-    object->FRemarks_Cache = remarks;
-    return object;
+    return Made<TCMChartsChart>(u"Sales"_s, [remarks](TCMChartsChart& object) {
+      object.FChartType_Cache = 0;
+      object.FCreateTime_Cache = u"2025-01-02"_s;
+      object.FRemarks_Cache = remarks;
+    });
   };
   const QString chartType = ObtainChartTypeDisplayName(0);
   const QList<TCase> cases = {
-    {"chart with one line of remarks", [&] { return chart(u"one line"_s); },
+    {"chart with one line of remarks", chart(u"one line"_s),
      u"Sales\nCategory: Chart\nChart Type: "_s + chartType + u"\nCreated Date: 2025-01-02\nRemarks: one line"_s},
-    {"remarks of two lines", [&] { return chart(u"a\nb"_s); },
+    {"remarks of two lines", chart(u"a\nb"_s),
      u"Sales\nCategory: Chart\nChart Type: "_s + chartType +
        u"\nCreated Date: 2025-01-02\nRemarks: \r\n    a\r\n    b"_s},
-    {"remarks with carriage returns", [&] { return chart(u"a\r\nb\rc"_s); },
+    {"remarks with carriage returns", chart(u"a\r\nb\rc"_s),
      u"Sales\nCategory: Chart\nChart Type: "_s + chartType +
        u"\nCreated Date: 2025-01-02\nRemarks: \r\n    a\r\n    b\r\n    c"_s},
     {"dashboard",
-     [] {
-       auto object = std::make_unique<TCMChartsDashboard>();
-       object->FName_Cache = u"Overview"_s;
-       object->FModifyTime_Cache = u"2025-03-04"_s;
-       return object;
-     },
+     Made<TCMChartsDashboard>(u"Overview"_s,
+                              [](TCMChartsDashboard& object) { object.FModifyTime_Cache = u"2025-03-04"_s; }),
      u"Overview\nCategory: Dashboard\nModified Date: 2025-03-04"_s},
     {"data source",
-     [] {
-       auto object = std::make_unique<TCMChartsDataSource>();
-       object->FName_Cache = u"Orders"_s;
-       object->FDataRefreshTime_Cache = u"today"_s;
-       return object;
-     },
+     Made<TCMChartsDataSource>(u"Orders"_s,
+                               [](TCMChartsDataSource& object) { object.FDataRefreshTime_Cache = u"today"_s; }),
      u"Orders\nCategory: Data Source\nData Refresh Time: today"_s},
     {"parameter",
-     [] {
-       auto object = std::make_unique<TCMChartsParameter>();
-       object->FName_Cache = u"Year"_s;
-       object->FSupportLevelsDisplayName_Cache = u"Workspace"_s;
-       return object;
-     },
+     Made<TCMChartsParameter>(
+       u"Year"_s, [](TCMChartsParameter& object) { object.FSupportLevelsDisplayName_Cache = u"Workspace"_s; }),
      u"Year\nCategory: Parameter\nScope: Workspace"_s},
     {"unknown object",
-     [] {
-       auto object = std::make_unique<TCMChartsUnknownObject>();
-       object->FName_Cache = u"Future"_s;
-       object->FObjectTypeDisplayName_Cache = u"Story"_s;
-       return object;
-     },
+     Made<TCMChartsUnknownObject>(
+       u"Future"_s, [](TCMChartsUnknownObject& object) { object.FObjectTypeDisplayName_Cache = u"Story"_s; }),
      u"Future\nCategory: Story"_s},
   };
   for (const TCase& item : cases) {

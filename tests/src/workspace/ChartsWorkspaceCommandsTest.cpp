@@ -57,13 +57,7 @@ protected:
     TDeverirRkSmartTabs* strip = FWindow->Tabs();
     const int tab = FWindow->FindTabIndexOfObject(object);
     ASSERT_GT(tab, 0);
-    const QPoint at = strip->Model().GetTabRect(tab).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(strip, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(strip, &release);
+    RightClickTab(strip, tab);
     ASSERT_EQ(strip->PopUpTab(), tab);
   }
 

@@ -85,6 +85,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,11 +140,107 @@ protected:
     });
   }
 
+  // The entry of the window's menu that clears the cached passwords, the menu prepared as it opens.
+  static QAction* ClearAllPasswordsEntry(TChartsWorkspaceDesignForm* window)
+  {
+    QAction* entry = window->Action(TWindowAction::acClearAllPasswords);
+    window->ActionMainMenuBarEnterMenuLoop();
+    return entry;
+  }
+  // Triggers the entry, answering the box it asks with OK (accept) or Cancel; whether it asked.
+  static bool TriggerAnswering(QAction* entry, bool accept)
+  {
+    bool answered = false;
+    AnswerBox(accept, answered);
+    entry->trigger();
+    return answered;
+  }
+
   static void RenameFirstChart(TChartsWorkspaceDesignForm* window, const QString& name)
   {
     const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
     ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(window->CSFormHandle(), chart, name));
   }
+
+  // A new window at size, shown, with a copy of the sample named name in folder open in it.
+  TChartsWorkspaceDesignForm* OpenShownCopy(const QTemporaryDir& folder, const QString& name, QSize size)
+  {
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    window->resize(size);
+    window->show();
+    OpenAndWait(window, WriteSampleCopy(folder, name, {}, false));
+    return window;
+  }
+
+  // Drags the splitter's handle to the left through each distance in turn and lets it go there.
+  static void DragHandleLeft(QSplitterHandle* handle, std::initializer_list<int> distances)
+  {
+    const QPoint grip = handle->rect().center();
+    const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    for (const int distance : distances)
+      send(QEvent::MouseMove, grip - QPoint(distance, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip - QPoint(*std::prev(distances.end()), 0), Qt::LeftButton, Qt::NoButton);
+  }
+
+  // What shows where a maximise is not carried out: the window as it is when not maximised, with
+  // its frame.
+  static QRect ShownUnmaximised(const TChartsWorkspaceDesignForm* window)
+  {
+    const QRect geometry = window->geometry(), framed = window->frameGeometry();
+    const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
+                         framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
+    const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    return normal.marginsAdded(frame);
+  }
+
+  // A first window (none is active before it) over a position that another start stored
+  // maximised over the normal geometry; the position is forgotten when the test ends.
+  TChartsWorkspaceDesignForm* FirstWindowStoredMaximised(const QRect& normal)
+  {
+    {
+      TDeverirRegistry registry;
+      EXPECT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
+      for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1},
+                                        {u"Left"_s, normal.left()},
+                                        {u"Top"_s, normal.top()},
+                                        {u"Width"_s, normal.width()},
+                                        {u"Height"_s, normal.height()}})
+        registry.WriteDword(name, uint32_t(value));
+    }
+    FStoredPosition = true;
+    EXPECT_FALSE(QApplication::activeWindow());
+    return NewWindow();
+  }
+  // A copy of the sample opened in a new window, with the main form that keeps the recent list.
+  struct TRecentCopy {
+    QTemporaryDir Folder;
+    QString Path;
+    std::optional<TVexmoreMainForm> MainForm;
+    TChartsWorkspaceDesignForm* Window = nullptr;
+  };
+  std::unique_ptr<TRecentCopy> OpenRecentCopy(const QString& name)
+  {
+    auto copy = std::make_unique<TRecentCopy>();
+    copy->Path = WriteSampleCopy(copy->Folder, name, {}, true);
+    copy->MainForm.emplace();
+    copy->Window = NewWindow();
+    OpenAndWait(copy->Window, copy->Path);
+    return copy;
+  }
+
+  void TearDown() override
+  {
+    TWorkspaceWindowFixture::TearDown();
+    if (FStoredPosition)
+      TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s);
+  }
+
+private:
+  bool FStoredPosition = false;
 };
 
 TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAndImage)
@@ -295,13 +392,7 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
   // Each window on a file of its own: a file that a window shows only brings that window forward.
   const QTemporaryDir folder;
   int opened = 0;
-  const auto openShown = [this, &folder, &opened] {
-    TChartsWorkspaceDesignForm* window = NewWindow();
-    window->resize(1600, 1000);
-    window->show();
-    OpenAndWait(window, WriteSampleCopy(folder, u"Copy%1.qbi"_s.arg(++opened), {}, false));
-    return window;
-  };
+  const auto openShown = [&] { return OpenShownCopy(folder, u"Copy%1.qbi"_s.arg(++opened), {1600, 1000}); };
   QPointer<TChartsWorkspaceDesignForm> window = openShown();
   auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
   ASSERT_TRUE(splitter);
@@ -309,17 +400,7 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
   QWidget* pane = window->RightPane();
   ASSERT_TRUE(WaitUntil([pane] { return pane->isVisible() && pane->width() > 0; }));
   const int before = pane->width();
-  // Dragged to the left.
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(handle, &event);
-  };
-  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, grip - QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+  DragHandleLeft(splitter->handle(1), {50, 100});
   ASSERT_TRUE(WaitUntil([pane, before] { return pane->width() > before; })) << pane->width();
   const int dragged = pane->width();
   window->close();
@@ -355,13 +436,7 @@ TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndK
 {
   const QTemporaryDir folder;
   int opened = 0;
-  const auto openShown = [this, &folder, &opened] {
-    TChartsWorkspaceDesignForm* window = NewWindow();
-    window->resize(900, 500);
-    window->show();
-    OpenAndWait(window, WriteSampleCopy(folder, u"Pane%1.qbi"_s.arg(++opened), {}, false));
-    return window;
-  };
+  const auto openShown = [&] { return OpenShownCopy(folder, u"Pane%1.qbi"_s.arg(++opened), {900, 500}); };
   // The pane shows whole: its width at least its least, its right edge inside the window.
   const auto inside = [](TChartsWorkspaceDesignForm* window) {
     QWidget* pane = window->RightPane();
@@ -380,15 +455,7 @@ TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndK
   // Widened, hidden by its button, then the window closed.
   auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
   ASSERT_TRUE(splitter);
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(handle, &event);
-  };
-  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, grip - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, grip - QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+  DragHandleLeft(splitter->handle(1), {60});
   const int dragged = window->RightPane()->width();
   QAbstractButton* toggle = nullptr;
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
@@ -419,10 +486,7 @@ TEST_F(WorkspaceWindow, TheStoredRightPaneWidthOpensAsWideAtEitherDensity)
     registry.DeleteValue(u"WorkspaceRightPaneSize"_s);
     registry.DeleteValue(u"WorkspaceRightPaneSizeMilliPt"_s);
   });
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  window->resize(900, 500);
-  window->show();
-  OpenAndWait(window, WriteSampleCopy(folder, u"Wide.qbi"_s, {}, false));
+  TChartsWorkspaceDesignForm* window = OpenShownCopy(folder, u"Wide.qbi"_s, {900, 500});
   EXPECT_TRUE(WaitUntil([window] { return window->RightPane()->isVisible() && window->RightPane()->width() == 250; }))
     << window->RightPane()->width() << " at a device pixel ratio of " << window->devicePixelRatioF();
 }
@@ -444,12 +508,7 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
     TChartsWorkspaceDesignForm* window = NewWindow();
     ASSERT_EQ(window->MaximizeNeeded(), inFront);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    // What shows where the maximise is not carried out: the window as it is when not maximised.
-    const QRect geometry = window->geometry(), framed = window->frameGeometry();
-    const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
-                         framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
-    const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-    const QRect shown = normal.marginsAdded(frame);
+    const QRect shown = ShownUnmaximised(window);
     EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
     EXPECT_TRUE(work.contains(shown)) << shown.top() << "+" << shown.height();
   }
@@ -460,26 +519,12 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
 // carries out the maximise; not the stored normal size in a corner.
 TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeArea)
 {
-  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
-  {
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
-    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 8}, std::pair{u"Top"_s, 8},
-                                      std::pair{u"Width"_s, 960}, std::pair{u"Height"_s, 540}})
-      registry.WriteDword(name, uint32_t(value));
-  }
-  ASSERT_FALSE(QApplication::activeWindow());
-  TChartsWorkspaceDesignForm* window = NewWindow();
+  TChartsWorkspaceDesignForm* window = FirstWindowStoredMaximised({8, 8, 960, 540});
   EXPECT_TRUE(window->MaximizeNeeded());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   const QRect work = window->screen()->availableGeometry();
-  // What shows where the maximise is not carried out: the window as it is when not maximised.
-  const QRect geometry = window->geometry(), framed = window->frameGeometry();
-  const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
-                       framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
-  const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-  const QRect shown = normal.marginsAdded(frame);
+  const QRect shown = ShownUnmaximised(window);
   EXPECT_LE(std::abs(shown.width() - work.width()), 2) << shown.width() << " of " << work.width();
   EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
   EXPECT_TRUE(work.contains(shown)) << shown.left() << "," << shown.top() << " " << shown.width() << "x"
@@ -491,16 +536,7 @@ TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeA
 // waiting for that showed the screen round and below it and was stored unmaximised on exit.
 TEST_F(WorkspaceWindow, AWindowStoredMaximisedCoversTheFreeAreaBeforeItIsActivated)
 {
-  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
-  {
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
-    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 0}, std::pair{u"Top"_s, 0},
-                                      std::pair{u"Width"_s, 640}, std::pair{u"Height"_s, 400}})
-      registry.WriteDword(name, uint32_t(value));
-  }
-  ASSERT_FALSE(QApplication::activeWindow());
-  TChartsWorkspaceDesignForm* window = NewWindow();
+  TChartsWorkspaceDesignForm* window = FirstWindowStoredMaximised({0, 0, 640, 400});
   ASSERT_FALSE(window->isActiveWindow());
   const QRect work = window->screen()->availableGeometry();
   EXPECT_TRUE(window->isMaximized());
@@ -570,9 +606,7 @@ TEST_F(WorkspaceWindow, TheSearchBoxOpensClearsClosesAndHandsTheKeysToTheList)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
   window->resize(1400, 900);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   OpenAndWait(window, SamplePath());
   TChartsWorkspaceObjectList* list = window->Objects();
   QLineEdit* box = list->SearchBox();
@@ -837,11 +871,8 @@ TEST_F(WorkspaceWindow, TheActiveTabOfElevenComesBack)
 // Workspace, on the start page.
 TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Opened Today.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Opened Today.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
 
   const auto recentEntries = [window] {
     window->ActionMainMenuBarEnterMenuLoop();
@@ -872,11 +903,8 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
 // brings the Workspace tab forward and opens nothing anew.
 TEST_F(WorkspaceWindow, OpenRecentOfTheOpenWorkspaceBringsItsWorkspaceTabForward)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Shown Already.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Shown Already.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
   const TDeverirHandle source = DataSourceNamed(window->CSFormHandle(), u"Orders"_s);
   ASSERT_TRUE(source);
   window->OpenDataSourceObject(source);
@@ -901,11 +929,9 @@ TEST_F(WorkspaceWindow, OpenRecentOfTheOpenWorkspaceBringsItsWorkspaceTabForward
 // leaves the window on its start page.
 TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
 {
-  QTemporaryDir folder;
-  const QString path = WriteSampleCopy(folder, u"Recent Again.qbi"_s, {}, true);
-  TVexmoreMainForm mainForm;
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  const auto copy = OpenRecentCopy(u"Recent Again.qbi"_s);
+  TChartsWorkspaceDesignForm* window = copy->Window;
+  const QString& path = copy->Path;
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
 
@@ -1096,19 +1122,13 @@ TEST_F(WorkspaceWindow, ClearingTheCachedPathsAsksThenPutsTheWorkspacesOwnFileBa
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormChangeLinkedFilePath(service, source, server, moved));
   ASSERT_EQ(readFile(), moved);
 
-  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
-  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* clear = ClearAllPasswordsEntry(window);
   ASSERT_TRUE(clear->isEnabled());
-  bool answered = false;
-  AnswerBox(false, answered);
-  clear->trigger();
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(TriggerAnswering(clear, false));
   EXPECT_EQ(readFile(), moved);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 
-  AnswerBox(true, answered);
-  clear->trigger();
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(TriggerAnswering(clear, true));
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
   EXPECT_TRUE(FBoxes.first().startsWith(
     u"The cached passwords and file connection paths of this workspace were cleared."_s))
@@ -1220,14 +1240,10 @@ TEST_F(WorkspaceWindow, AFileNamedForAMissingDatabaseIsReadAtLaterStartsUntilThe
   end();
 
   EXPECT_EQ(start(path), moved);
-  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
-  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* clear = ClearAllPasswordsEntry(window);
   ASSERT_TRUE(clear->isEnabled());
-  bool answered = false;
-  AnswerBox(true, answered);
-  clear->trigger();
+  EXPECT_TRUE(TriggerAnswering(clear, true));
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  EXPECT_TRUE(answered);
   end();
   const int before = answers.Asked;
   EXPECT_EQ(start(path), QFileInfo(folder.filePath(u"Sales.sqlite"_s)).absoluteFilePath());

@@ -330,9 +330,7 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
 // from the object list, and its tab's Using list opens the data source's designer.
 TEST_F(WorkspaceInfoPane, TheSamplesPipelineDataSourceOpensFromItsChartsUsingList)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   SelectRows(window, {u"Shipped Amount by Category"_s});
   window->PopupMainPopup();
   QAction* designChart = window->PopupMainMenu()->actions().value(0);
@@ -427,16 +425,7 @@ TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadR
   const int before = window->ObjectListModel()->rowCount();
 
   // The file changes on disk: the core library says so and the bar comes.
-  WriteSampleCopy(
-    folder, u"Watched.qbi"_s,
-    [](QJsonObject& document) {
-      QJsonArray charts = document[u"charts"_s].toArray();
-      QJsonObject added = charts.first().toObject();
-      added[u"name"_s] = u"Added Elsewhere"_s;
-      charts.append(added);
-      document[u"charts"_s] = charts;
-    },
-    false);
+  WriteSampleCopy(folder, u"Watched.qbi"_s, AppendCopyOfFirst(u"charts"_s, u"Added Elsewhere"_s), false);
   ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
   EXPECT_EQ(window->NotificationBarReload()->Message(),
             u"The BI workspace has been modified on server. Do you want to reload it?"_s);
@@ -528,9 +517,7 @@ TEST_F(WorkspaceInfoPane, AChartSelectedInAnyWayListsItsRowsWithTheRemark)
   TChartsWorkspaceDesignForm* window = NewWindow();
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
   window->resize(1400, 900);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   const int chartRow = RowOf(window, chart);
   ASSERT_GE(chartRow, 0);
   // The chart's row where the list shows it now (a search shows fewer rows).

@@ -94,6 +94,13 @@ namespace {
 
 class WorkspaceMenus : public TWorkspaceWindowFixture {
 protected:
+  // A test's own save dialog answers end with it.
+  void TearDown() override
+  {
+    SetPrintFileNameChooser({});
+    TWorkspaceWindowFixture::TearDown();
+  }
+
   static QMenu* Menu(TChartsWorkspaceDesignForm* window, const QString& name)
   {
     return window->MainMenuBar()->findChild<QMenu*>(name);
@@ -116,6 +123,32 @@ protected:
       if (action->text() == caption)
         return action->menu();
     return nullptr;
+  }
+
+  // An object of the sample that File > Export To prints, with its name and how its tab opens.
+  struct TPrintedObject {
+    const char* Kind;
+    TDeverirHandle Object;
+    QString Name;
+    std::function<void()> Open;
+  };
+  // The sample's first chart and its first dashboard.
+  static QList<TPrintedObject> ChartAndDashboard(TChartsWorkspaceDesignForm* window)
+  {
+    const TDeverirHandle service = window->CSFormHandle();
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+    const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+    return {
+      {"chart", chart, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart),
+       [window, chart] { window->OpenChartObject(chart); }},
+      {"dashboard", dashboard, u"Sales Overview"_s, [window, dashboard] { window->OpenDashboardObject(dashboard); }}};
+  }
+  // Opens the object's tab and waits until the object can be printed.
+  static void OpenPrintable(TChartsWorkspaceDesignForm* window, const TPrintedObject& object)
+  {
+    object.Open();
+    const TDeverirHandle service = window->CSFormHandle(), handle = object.Object;
+    ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
   }
 };
 
@@ -402,9 +435,7 @@ TEST_F(WorkspaceMenus, ARightClickOnTheListsEmptySpaceOffersNoChartsPasswordClea
 
 TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   const TDeverirHandle service = window->CSFormHandle();
   QMenu* file = Menu(window, u"FileMenu"_s);
   const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
@@ -455,13 +486,8 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
 // Each Export To entry's save dialog names its file type's pattern once.
 TEST_F(WorkspaceMenus, TheExportDialogsNameEachPatternOnce)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  const TDeverirHandle service = window->CSFormHandle();
-  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
-  window->OpenChartObject(chart);
-  ASSERT_TRUE(WaitUntil([service, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, chart); }));
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
+  ASSERT_NO_FATAL_FAILURE(OpenPrintable(window, ChartAndDashboard(window).first()));
   SetPrintFileNameChooser({});
   const std::pair<TWindowAction, const char16_t*> exports[] = {{TWindowAction::acPrintPDF, u"PDF files (*.pdf)"},
                                                                {TWindowAction::acPrintJPG, u"JPG (*.jpg)"},
@@ -586,32 +612,14 @@ std::optional<QString> PdfInformationText(const QByteArray& pdf, const QByteArra
 // as its title and the program with its version as its creator, as a PDF reader shows them.
 TEST_F(WorkspaceMenus, AnExportedPdfIsTitledByItsObjectAndNamesTheProgram)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  const TDeverirHandle service = window->CSFormHandle();
+  const QString creator = u"Deverir Dravent "_s + ProductVersionNumber();
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
-  const QString creator = u"Deverir Dravent "_s + ProductVersionNumber();
-  const struct {
-    const char* Kind;
-    TDeverirHandle Object;
-    QString Name;
-    std::function<void()> Open;
-  } objects[] = {
-    {"chart", CCDeverir->chartsWorkspaceFormObtainChart(service, 0),
-     CCDeverir->chartsWorkspaceFormObtainChartName(service, CCDeverir->chartsWorkspaceFormObtainChart(service, 0)),
-     [&] { window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0)); }},
-    {"dashboard", CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0), u"Sales Overview"_s,
-     [&] { window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0)); }},
-  };
-  for (const auto& object : objects) {
+  for (const TPrintedObject& object : ChartAndDashboard(window)) {
     SCOPED_TRACE(object.Kind);
     ASSERT_FALSE(object.Name.isEmpty());
-    object.Open();
-    const TDeverirHandle handle = object.Object;
-    ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
+    ASSERT_NO_FATAL_FAILURE(OpenPrintable(window, object));
     const QString file = folder.filePath(QString::fromLatin1(object.Kind) + u".pdf"_s);
     SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
     window->ActionMainMenuBarEnterMenuLoop();
@@ -645,14 +653,10 @@ bool TakesFiles(const QString& folder)
 // message naming the file and the reason, and leaves nothing behind.
 TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  const TDeverirHandle service = window->CSFormHandle();
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const auto cleanup = qScopeGuard([&folder] {
-    SetPrintFileNameChooser({});
     QFile::setPermissions(folder.filePath(u"locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   });
   ASSERT_TRUE(QDir(folder.path()).mkpath(u"locked"_s));
@@ -663,18 +667,6 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
   ASSERT_TRUE(QFile::setPermissions(folder.filePath(u"locked"_s), QFile::ReadOwner | QFile::ExeOwner));
   const bool lockedHolds = !TakesFiles(folder.filePath(u"locked"_s));
 
-  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
-  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
-  const struct {
-    const char* Kind;
-    TDeverirHandle Object;
-    QString Name;
-    std::function<void()> Open;
-  } objects[] = {
-    {"chart", chart, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart),
-     [&] { window->OpenChartObject(chart); }},
-    {"dashboard", dashboard, u"Sales Overview"_s, [&] { window->OpenDashboardObject(dashboard); }},
-  };
   const struct {
     const char* Place;
     TWindowAction Action;
@@ -688,11 +680,9 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     {"a folder under a file's name", TWindowAction::acPrintSVG, folder.filePath(u"plain/out.svg"_s), u"directory"_s,
      true},
   };
-  for (const auto& object : objects) {
+  for (const TPrintedObject& object : ChartAndDashboard(window)) {
     SCOPED_TRACE(object.Kind);
-    object.Open();
-    const TDeverirHandle handle = object.Object;
-    ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
+    ASSERT_NO_FATAL_FAILURE(OpenPrintable(window, object));
     ASSERT_FALSE(object.Name.isEmpty());
     for (const auto& target : targets) {
       SCOPED_TRACE(target.Place);
@@ -725,17 +715,14 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
 // drawn (here: it is deleted meanwhile), says that it was not exported instead of nothing.
 TEST_F(WorkspaceMenus, AChartGoneBeforeItsExportIsDrawnSaysItWasNotExported)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   const TDeverirHandle service = window->CSFormHandle();
-  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
-  window->OpenChartObject(chart);
-  ASSERT_TRUE(WaitUntil([service, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, chart); }));
+  const TPrintedObject printed = ChartAndDashboard(window).first();
+  const TDeverirHandle chart = printed.Object;
+  ASSERT_NO_FATAL_FAILURE(OpenPrintable(window, printed));
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString file = folder.filePath(u"chart.jpg"_s);
-  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
   SetPrintFileNameChooser([file, service, chart](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> {
     EXPECT_TRUE(CCDeverir->chartsWorkspaceFormDeleteChartsObjects(service, {chart}, {chart}));
     return file;
@@ -778,7 +765,6 @@ TEST_F(WorkspaceMenus, AnExportWhoseWindowClosesBeforeItIsDrawnEndsWithItsFileOr
   LoadViewLibraries();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
   THeldPrintCheck::Real = LibCC::chartsWorkspaceFormCanPrintObject;
   const TScopedEntry<decltype(LibCC::chartsWorkspaceFormCanPrintObject)> held(LibCC::chartsWorkspaceFormCanPrintObject,
                                                                               THeldPrintCheck::Check);
@@ -834,9 +820,7 @@ TEST_F(WorkspaceMenus, PrintWithoutAPrinterSaysSo)
 {
   if (!QPrinterInfo::availablePrinters().isEmpty())
     GTEST_SKIP() << "this machine has a printer installed";
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
   window->Action(TWindowAction::acPrint)->trigger();
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
@@ -847,12 +831,8 @@ TEST_F(WorkspaceMenus, PrintWithoutAPrinterSaysSo)
 // library records (a chart's new name).
 TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   const auto press = [window](const QString& keys) {
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keySequence(target, QKeySequence(keys));
@@ -893,13 +873,9 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
 // takes the key there. On the list's tab the key still opens the list's search box.
 TEST_F(WorkspaceMenus, CtrlFInADesignersPaneOpensThatPanesOwnFind)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle source = DataSourceNamed(service, u"Orders"_s);
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
@@ -925,42 +901,38 @@ TEST_F(WorkspaceMenus, CtrlFInADesignersPaneOpensThatPanesOwnFind)
     auto* designer = tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
     return designer && WaitUntil([designer] { return designer->IsOpened(); }) ? designer : nullptr;
   };
+  // The control to press the key in (null: not found) and whether the pane's own find shows.
+  using TPaneFind = std::pair<QWidget*, std::function<bool()>>;
+  // Opens the data source's designer and picks the pane in it.
+  const auto inDataSource = [&](const std::function<TPaneFind(TChartsDataSourceDesignForm*)>& pick) {
+    return [&dataSourceDesigner, pick]() -> TPaneFind {
+      TChartsDataSourceDesignForm* designer = dataSourceDesigner();
+      return designer ? pick(designer) : TPaneFind{};
+    };
+  };
   struct TCase {
     const char* Pane;
-    // Opens the pane's designer and answers the control to press the key in (null: not found)
-    // and whether the pane's own find shows.
-    std::function<std::pair<QWidget*, std::function<bool()>>()> Open;
+    // Opens the pane's designer and answers the pane's control and find.
+    std::function<TPaneFind()> Open;
   };
   const TCase cases[] = {
-    {"the data source's source tree",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+    {"the data source's source tree", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TVTFilterFrame* frame = designer->SourceTreeFrame();
        return {designer->SourceTree(), [frame] { return frame->FilterBarShown(); }};
-     }},
-    {"the data source's preview grid",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+     })},
+    {"the data source's preview grid", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TDataEditFrame* frame = designer->DataEditFrame();
        return {frame->NGrid(), [frame] {
                  const auto* bar = frame->findChild<TSearchBar2Frame*>();
                  return bar && bar->isVisible();
                }};
-     }},
-    {"the data source's column list",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
-       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
-       if (!designer)
-         return {};
+     })},
+    {"the data source's column list", inDataSource([](TChartsDataSourceDesignForm* designer) -> TPaneFind {
        TVTFilterFrame* frame = designer->ColumnsPane()->ColumnsTree();
        return {frame->VTree, [frame] { return frame->FilterBarShown(); }};
-     }},
+     })},
     {"the chart's field tree",
-     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+     [&]() -> TPaneFind {
        TChartsChartDesignForm* designer = chartDesigner();
        if (!designer)
          return {};
@@ -1001,9 +973,7 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
   // The start page lists what the hidden main form knows.
   TVexmoreMainForm mainForm;
   TChartsWorkspaceDesignForm* window = NewWindow();
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   QMenuBar* bar = window->MainMenuBar();
   QMenu* view = Menu(window, u"ViewMenu"_s);
   // Clicks View on the menu bar and reads the menu that opens.
@@ -1379,8 +1349,7 @@ TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForward
   TChartsWorkspaceDesignForm* start = NewWindow();
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   const auto choose = [window] {
     window->ActionMainMenuBarEnterMenuLoop();
     for (QAction* entry : Menu(window, u"WindowMenu"_s)->actions())
@@ -1397,8 +1366,7 @@ TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForward
 
   QTemporaryDir folder;
   OpenAndWait(start, WriteSampleCopy(folder, u"Other.qbi"_s, nullptr, true));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   ASSERT_TRUE(choose());
   const QList<TChartsWorkspaceDesignForm*> now = WorkspaceWindows();
   ASSERT_EQ(now.size(), 3);
@@ -1413,12 +1381,8 @@ TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForward
 // the tab not again. F11 again puts the tab back where it was, labelled, and closes the window.
 TEST_F(WorkspaceMenus, F11OnADashboardTabTakesOnlyThatTabIntoFocusModeAndBack)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   const TDeverirHandle service = window->CSFormHandle();
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
   window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
@@ -1496,16 +1460,8 @@ TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)
 {
   LoadViewLibraries();
   QTemporaryDir folder;
-  const QString path = WriteSampleCopy(
-    folder, u"Two.qbi"_s,
-    [](QJsonObject& document) {
-      QJsonArray dashboards = document[u"dashboards"_s].toArray();
-      QJsonObject second = dashboards.first().toObject();
-      second[u"name"_s] = u"Second Overview"_s;
-      dashboards.append(second);
-      document[u"dashboards"_s] = dashboards;
-    },
-    true);
+  const QString path =
+    WriteSampleCopy(folder, u"Two.qbi"_s, AppendCopyOfFirst(u"dashboards"_s, u"Second Overview"_s), true);
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, path);
   QList<TDeverirHandle> dashboards;

@@ -76,6 +76,21 @@ protected:
     return tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
   }
 
+  // The sample open in a new window with its first data source (source) in a tab: that tab's
+  // designer once its preview has read its rows, null when it does not come.
+  TChartsDataSourceDesignForm* OpenFirstDataSourcesDesigner(TChartsWorkspaceDesignForm*& window,
+                                                             TDeverirHandle* source = nullptr)
+  {
+    TDeverirHandle opened = 0;
+    window = OpenSampleFirstDataSource(opened);
+    if (source)
+      *source = opened;
+    TChartsDataSourceDesignForm* designer = DataSourceDesignerOf(window, opened);
+    return designer && WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() != nullptr; })
+             ? designer
+             : nullptr;
+  }
+
   // The sample's parameter of that name.
   TDeverirHandle ParameterNamed(TChartsWorkspaceDesignForm* window, const QString& name)
   {
@@ -236,9 +251,7 @@ TEST_F(WorkspaceNotificationHandlers, AnUndoStepLocksTheWindowAndItsCountsTakeEf
 // with a designer, or none at all, only ends the notice's action in the core library.
 TEST_F(WorkspaceNotificationHandlers, AContentUpdateOpensATabHereUnlessASecondaryWindowShowsItFirst)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle first = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
@@ -316,11 +329,9 @@ class WorkspaceSnippetLists : public TEditorLibrarySuiteOf<WorkspaceNotification
 // project's snippet list is cached anew, the editor's list follows.
 TEST_F(WorkspaceSnippetLists, ADataSourceTabsQueryEditorFollowsTheProjectsSnippetList)
 {
-  TDeverirHandle source = 0;
-  TChartsWorkspaceDesignForm* window = OpenSampleFirstDataSource(source);
-  TChartsDataSourceDesignForm* designer = DataSourceDesignerOf(window, source);
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDataSourceDesignForm* designer = OpenFirstDataSourcesDesigner(window);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() != nullptr; }));
   const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
   const bool opened = designer->OpenQueryEditor({});
   DeverirOptions.UseCodeCompletion = completion;

@@ -441,13 +441,7 @@ TEST_F(WorkspaceServices, TheTabMenuHidesTheRightClickedTabTheOthersOrThoseToIts
   };
   // Right-clicks the tab and chooses the enabled entry of that caption from the strip's menu.
   const auto choose = [strip](int tab, const QString& caption) {
-    const QPoint at = strip->Model().GetTabRect(tab).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(strip, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(strip, &release);
+    RightClickTab(strip, tab);
     if (strip->PopUpTab() != tab || !strip->OnCustomPopupMenuItems)
       return false;
     QMenu menu;

@@ -94,6 +94,15 @@ protected:
     return response;
   }
 
+  // The designer in the tab of the object.
+  template <class TDesign>
+  static void DesignerInTabOf(TChartsWorkspaceDesignForm* window, TDeverirHandle object, TDesign*& design)
+  {
+    const int tab = window->FindTabIndexOfObject(object);
+    ASSERT_GE(tab, 1);
+    design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))->findChild<TDesign*>();
+    ASSERT_TRUE(design);
+  }
   static void Require(TChartsWorkspaceDesignForm* window, TDeverirHandle response)
   {
     window->Notifications()->OnChartsUIResponseRequired(nullptr, u"ChartsUIResponseRequired"_s, 0,
@@ -169,11 +178,8 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   OpenAndWait(window, path);
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
   window->OpenChartObject(chart);
-  const int tab = window->FindTabIndexOfObject(chart);
-  ASSERT_GE(tab, 1);
-  auto* design =
-    qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))->findChild<TChartsChartDesignForm*>();
-  ASSERT_TRUE(design);
+  TChartsChartDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DesignerInTabOf(window, chart, design));
   TNotificationBar* bar = design->NotificationBarError();
   ASSERT_TRUE(WaitUntil([bar] { return bar->parentWidget()->isVisible() && !bar->Message().isEmpty(); }));
   EXPECT_TRUE(bar->Message().contains(u"Sales.sqlite"_s)) << bar->Message().toStdString();
@@ -276,11 +282,8 @@ TEST_F(WorkspaceUIResponses, ADashboardWhoseDatabaseIsMissingAsksForItAgainOnRef
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
   window->OpenDashboardObject(dashboard);
-  const int tab = window->FindTabIndexOfObject(dashboard);
-  ASSERT_GE(tab, 1);
-  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
-                   ->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(design);
+  TChartsDashboardDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DesignerInTabOf(window, dashboard, design));
   ASSERT_TRUE(WaitUntil([design] { return !design->IsPreparing(); }));
   TNotificationBar* bar = design->NotificationBarError();
   const auto barShown = [design, bar] {
@@ -389,9 +392,7 @@ TEST_F(WorkspaceUIResponses, ADefaultIndexOutsideTheActionsLeavesEveryButtonPlai
 
 TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   QList<TDeverirHandle> charts;
   const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
   ASSERT_TRUE(designs[0] && designs[1]);
@@ -432,12 +433,9 @@ TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
 // when the core library takes the overlay away, wherever the user moved it meanwhile.
 TEST_F(WorkspaceUIResponses, ClosingAnOverlayGivesTheFocusBackToTheControlThatHadIt)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1400, 900);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   QList<TDeverirHandle> charts;
   const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
   TChartsChartDesignForm* design = designs[1];
@@ -504,11 +502,8 @@ TEST_F(WorkspaceUIResponses, AnOverlayAskedForWhileTheWorkspaceLoadsIsDropped)
   OpenAndWait(window, SamplePath());
   ASSERT_TRUE(chart);
   EXPECT_TRUE(loading);
-  const int tab = window->FindTabIndexOfObject(chart);
-  ASSERT_GE(tab, 1);
-  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
-                   ->findChild<TChartsChartDesignForm*>();
-  ASSERT_TRUE(design);
+  TChartsChartDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DesignerInTabOf(window, chart, design));
   QCoreApplication::processEvents();
   EXPECT_FALSE(design->IsShowingOverlayDialog());
 
@@ -519,17 +514,12 @@ TEST_F(WorkspaceUIResponses, AnOverlayAskedForWhileTheWorkspaceLoadsIsDropped)
 
 TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsCompletion)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0);
   ASSERT_TRUE(dashboard);
   window->OpenDashboardObject(dashboard);
-  const int tab = window->FindTabIndexOfObject(dashboard);
-  ASSERT_GE(tab, 1);
-  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
-                   ->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(design);
+  TChartsDashboardDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DesignerInTabOf(window, dashboard, design));
 
   Require(window, MakeResponse(9, u"A chart of this dashboard has no data"_s, {u"Retry"_s}, -1, QString(), dashboard));
   ASSERT_TRUE(
@@ -548,11 +538,8 @@ TEST_F(WorkspaceUIResponses, ADataSourceTabTakesTheOverlayAndTheErrorBarAsAChart
 {
   TDeverirHandle source = 0;
   TChartsWorkspaceDesignForm* window = OpenSampleFirstDataSource(source);
-  const int tab = window->FindTabIndexOfObject(source);
-  ASSERT_GE(tab, 1);
-  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
-                   ->findChild<TChartsDataSourceDesignForm*>();
-  ASSERT_TRUE(design);
+  TChartsDataSourceDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DesignerInTabOf(window, source, design));
   ASSERT_TRUE(WaitUntil([design] { return design->DataEditFrame()->CCDatasetForDisplay() != nullptr; }));
 
   // Type 7 over the active tab: the overlay with the first action's button.

@@ -40,13 +40,9 @@ QStringList OverlayTexts(TShortCutOverlay* overlay)
 
 TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(window));
   const TDeverirHandle service = window->CSFormHandle();
   QAction* sheet = window->Action(TWindowAction::acShowShortcutsSheet);
   ASSERT_TRUE(sheet);
@@ -101,9 +97,7 @@ TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
 // focus shows the same sheet there.
 TEST_F(ShortcutSheet, ThePresentationShowsTheDashboardsKeysOverItsWindow)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
   window->resize(1600, 1000);
   window->show();
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
@@ -115,8 +109,7 @@ TEST_F(ShortcutSheet, ThePresentationShowsTheDashboardsKeysOverItsWindow)
   ASSERT_TRUE(present);
   const auto endPresentation = qScopeGuard([present] { delete present.data(); });
   ASSERT_TRUE(QTest::qWaitFor([present] { return present && present->VFView(); }, 20000));
-  present->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(present));
+  ASSERT_NO_FATAL_FAILURE(Activate(present));
 
   const auto expectSheet = [&present](const char* how) {
     SCOPED_TRACE(how);

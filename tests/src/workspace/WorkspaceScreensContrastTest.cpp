@@ -564,13 +564,7 @@ TEST_F(WorkspaceScreens, TheChartAndDashboardTabsShowTheNoteThatChangesAreNotSav
     const int before = FWindow->Tabs()->Count();
     open();
     ASSERT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == before + 1; }));
-    const auto shownNotes = [this] {
-      QList<QLabel*> shown;
-      for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
-        if (note->isVisible())
-          shown.append(note);
-      return shown;
-    };
+    const auto shownNotes = [this] { return ShownReadOnlyNotes(FWindow); };
     ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); }));
     const QList<QLabel*> notes = shownNotes();
     ASSERT_EQ(notes.size(), 1);

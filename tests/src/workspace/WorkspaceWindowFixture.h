@@ -12,6 +12,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "forms/Dock2Form.h"
+#include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsObjectTypeRows.h"
@@ -21,6 +22,9 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
+#include "theme/ProgramTabStrip.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceParts.h"
 #include "workspace/WhatsNew.h"
@@ -28,8 +32,10 @@
 #include "../forms/FormsFixture.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "src/platform/TemporaryRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,10 +43,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 // The workspace windows open now.
 inline QList<TChartsWorkspaceDesignForm*> WorkspaceWindows()
@@ -79,21 +92,10 @@ protected:
   }
   void TearDown() override
   {
-    // Collected first: a window takes its own dialogs with it.
-    QList<QPointer<TChartsWorkspaceDesignForm>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
-        windows.append(window);
-    for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
-      delete window.data();
+    DeleteTopLevels<TChartsWorkspaceDesignForm>();
     // A secondary window that tabs were floated into outlives its workspace window; left open it
     // shows in the next tests' Window menus and under their mouse.
-    QList<QPointer<TDock2Form>> secondaries;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* secondary = qobject_cast<TDock2Form*>(widget))
-        secondaries.append(secondary);
-    for (const QPointer<TDock2Form>& secondary : secondaries)
-      delete secondary.data();
+    DeleteTopLevels<TDock2Form>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FormsFixture::TearDown();
     if (FViewLibraries) {
@@ -113,6 +115,19 @@ protected:
       FinalizeImageCollections();
     QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
     ForgetStoredSort();
+  }
+
+  // Deletes the top-level windows of the kind; collected first, as a window takes its own dialogs
+  // with it.
+  template <class TWindow>
+  static void DeleteTopLevels()
+  {
+    QList<QPointer<TWindow>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TWindow*>(widget))
+        windows.append(window);
+    for (const QPointer<TWindow>& window : windows)
+      delete window.data();
   }
 
   // The list's sort is written for every workspace: what one test chose is not the next test's.
@@ -165,6 +180,19 @@ protected:
     return QDir::cleanPath(path);
   }
 
+  // An edit of the sample's document that appends to its list (charts, dashboards, ...) a copy of
+  // the list's first object under the name.
+  static std::function<void(QJsonObject&)> AppendCopyOfFirst(const QString& list, const QString& name)
+  {
+    return [list, name](QJsonObject& document) {
+      QJsonArray objects = document[list].toArray();
+      QJsonObject copy = objects.first().toObject();
+      copy[QStringLiteral("name")] = name;
+      objects.append(copy);
+      document[list] = objects;
+    };
+  }
+
   // A remark long enough to wrap in a pane.
   static QString LongRemark()
   {
@@ -206,13 +234,32 @@ protected:
     ASSERT_FALSE(window->IsStartPageShown());
   }
 
-  // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
-  // data source (source) opened in a tab.
-  TChartsWorkspaceDesignForm* OpenSampleFirstDataSource(TDeverirHandle& source)
+  // The view libraries loaded and the sample open in a new window.
+  TChartsWorkspaceDesignForm* OpenSampleWithViews()
   {
     LoadViewLibraries();
     TChartsWorkspaceDesignForm* window = NewWindow();
     OpenAndWait(window, SamplePath());
+    return window;
+  }
+  // Activates the window and waits until it is the active one.
+  static void Activate(QWidget* window)
+  {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  // Shows the window and waits until it is the active one.
+  static void ShowActive(QWidget* window)
+  {
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(Activate(window));
+  }
+
+  // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
+  // data source (source) opened in a tab.
+  TChartsWorkspaceDesignForm* OpenSampleFirstDataSource(TDeverirHandle& source)
+  {
+    TChartsWorkspaceDesignForm* window = OpenSampleWithViews();
     window->resize(1400, 900);
     window->show();
     source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
@@ -225,18 +272,62 @@ protected:
   void OpenSampleDashboard(TChartsWorkspaceDesignForm*& window, TChartsDashboardDesignForm*& designer)
   {
     StoreDashboardZoomFit(true);
-    LoadViewLibraries();
-    window = NewWindow();
-    OpenAndWait(window, SamplePath());
+    window = OpenSampleWithViews();
     window->resize(1600, 1000);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
     window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
     designer = window->findChild<TChartsDashboardDesignForm*>();
     ASSERT_TRUE(designer);
     // The cases start once the designer's preparation on its worker is done.
     ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->IsPreparing(); }, 20000));
+  }
+
+  // A right click on the strip's tab, as its menu is asked for.
+  static void RightClickTab(TDeverirRkSmartTabs* strip, int tab)
+  {
+    const QPoint at = strip->Model().GetTabRect(tab).center();
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::RightButton)},
+                                       std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::RightButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(strip, &event);
+    }
+  }
+
+  // Edit Connection on the source tree's row of a connection to a folder or a file: its dialog takes
+  // the new path, then its OK.
+  static void EditConnectionPath(TChartsDataSourceDesignForm* designer, const QModelIndex& row, const QString& path)
+  {
+    QAction* edit = designer->SourceTreeMenu(row)->findChild<QAction*>(QStringLiteral("acEditConnection"));
+    ASSERT_TRUE(edit);
+    edit->trigger();
+    QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+      designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+    form->FilePathEdit()->setText(path);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  }
+
+  // The notes that a tab's changes are not saved, as the window shows them.
+  static QList<QLabel*> ShownReadOnlyNotes(const QWidget* window)
+  {
+    QList<QLabel*> shown;
+    for (QLabel* note : window->findChildren<QLabel*>(QStringLiteral("laReadOnly")))
+      if (note->isVisible())
+        shown.append(note);
+    return shown;
+  }
+
+  // Answers the next question whether to save a data source's changes with result, counting it in
+  // asked.
+  static void AnswerSaveQuestion(int result, int& asked)
+  {
+    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
+      EXPECT_EQ(box.laMessage->text(), QStringLiteral("Do you want to save your changes to the data source?"));
+      ++asked;
+      box.done(result);
+    });
   }
 
   // The row of the object list that shows the name; -1 when none does.

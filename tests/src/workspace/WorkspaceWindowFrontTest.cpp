@@ -56,8 +56,7 @@ TEST_F(WorkspaceWindowFront, CancelInTheConnectionDialogGivesTheActivationBackTo
   TChartsWorkspaceDesignForm* startPage = NewStartWindow();
   TChartsWorkspaceDesignForm* window = NewStartWindow();
   OpenAndWait(window, SamplePath());
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_NO_FATAL_FAILURE(Activate(window));
   const TDeverirHandle service = window->CSFormHandle();
   TDeverirHandle copy = 0;
   CCDeverir->chartsWorkspaceFormPrepareImportServer(service, ccSQLITE, 0, copy);
@@ -102,8 +101,7 @@ TEST_F(WorkspaceWindowFront, TheSampleAskedForAgainBringsTheWindowShowingItToThe
     TChartsWorkspaceDesignForm* showing = NewStartWindow();
     each.OpenFirst(showing);
     TChartsWorkspaceDesignForm* other = NewStartWindow();
-    other->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    ASSERT_NO_FATAL_FAILURE(Activate(other));
     const int windows = WorkspaceWindowCount();
 
     each.AskAgain(other);
