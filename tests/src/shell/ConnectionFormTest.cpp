@@ -39,6 +39,7 @@
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/LoopbackSqlServerBrowser.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
@@ -1852,6 +1853,39 @@ TEST_F(ConnectionFormTest, TestConnectionTestsTheProfileSelectedInTheTree)
     EXPECT_EQ(FForm->ProfileTree()->VTree->currentIndex().data().toString(), c.Row);
     EXPECT_EQ(Test(), c.Status);
     ASSERT_TRUE(ServeMainThreadUntil([&] { return FForm->NotificationBar()->Title() == QString::fromUtf16(c.Title); }));
+  }
+}
+
+// The first row of a cloud's connection carries the cloud's picture after its text; other
+// connections' rows have nothing after it.
+TEST_F(ConnectionFormTest, TheMainProfileRowOfACloudConnectionShowsTheCloud)
+{
+  const TImageCollectionsInUse images;
+  for (const bool cloud : {false, true}) {
+    SCOPED_TRACE(cloud ? "cloud" : "local");
+    const TDeverirHandle server =
+      AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"main.example"_s, 5432, u"user"_s, u"pw"_s, u"shop"_s});
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::IsCloudObject, cloud);
+    OpenWithProfiles(FForm, server);
+    FForm->show();
+    AddNamedProfile(*FForm, u"Reporting"_s);
+    TDeverirTreeView* tree = FForm->ProfileTree()->VTree;
+    QCoreApplication::processEvents();
+    const QImage image = tree->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect cell = tree->visualRect(ProfileRow(*FForm, u"Main Profile"_s));
+    // The main settings are active: their row reads "Main Profile (Active)".
+    const int after = cell.left() + tree->fontMetrics().horizontalAdvance(u"Main Profile (Active)"_s) + 8;
+    const QColor background = image.pixelColor(QPoint(cell.right() - 2, cell.center().y()) * ratio);
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = after; x < cell.right() - 4; ++x)
+        if (image.pixelColor(QPoint(x, y) * ratio) != background)
+          ++ink;
+    if (cloud)
+      EXPECT_GT(ink, 20);
+    else
+      EXPECT_EQ(ink, 0);
   }
 }
 
