@@ -2,7 +2,6 @@
 #include "shell/ConnectionFormProfiles.h"
 
 #include "core/ColorRoutines.h"
-#include "core/DeverirTheme.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
@@ -107,8 +106,8 @@ public:
     }
     if (cloud) {
       const int size = ScaleValue(widget, 16);
-      const QIcon icon = SmallCollectionIcon(IsDarkTheme() ? ImageIndex16x16::OV_Profile_Cloud_White_Selected
-                                                           : ImageIndex16x16::OV_Profile_Cloud);
+      // The collection draws the picture of the theme in use.
+      const QIcon icon = SmallCollectionIcon(ImageIndex16x16::OV_Profile_Cloud);
       icon.paint(painter,
                  QRect(x + ScaleValue(widget, 8), row.rect.top() + (row.rect.height() - size) / 2, size, size));
     }
