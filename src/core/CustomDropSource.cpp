@@ -8,6 +8,21 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace {
+
+// Takes data; nothing goes to the clipboard when it offers nothing.
+bool PlaceOnClipboard(QMimeData* data)
+{
+  if (data->formats().isEmpty()) {
+    delete data;
+    return false;
+  }
+  QGuiApplication::clipboard()->setMimeData(data);
+  return true;
+}
+
+} // namespace
+
 TCustomDropSource::~TCustomDropSource() { ReleaseIds(); }
 
 void TCustomDropSource::SetItems(const QList<void*>& items)
@@ -41,16 +56,24 @@ Qt::DropAction TCustomDropSource::Execute(QObject* dragSource, Qt::DropActions a
   return drag->exec(actions);
 }
 
-bool TCustomDropSource::CopyToClipboard() const
+bool TCustomDropSource::CopyToClipboard() const { return PlaceOnClipboard(CreateMimeData()); }
+
+// The cut mark of both desktop families: one for any content, the other naming the files.
+bool TCustomDropSource::CutToClipboard() const
 {
   QMimeData* data = CreateMimeData();
-  if (data->formats().isEmpty()) {
-    delete data;
-    return false;
+  if (!data->formats().isEmpty()) {
+    data->setData(QStringLiteral("application/x-kde-cutselection"), QByteArrayLiteral("1"));
+    if (!Files.isEmpty()) {
+      QByteArray files = QByteArrayLiteral("cut");
+      for (const QString& file : Files)
+        files += '\n' + QUrl::fromLocalFile(file).toEncoded();
+      data->setData(QStringLiteral("x-special/gnome-copied-files"), files);
+    }
   }
-  QGuiApplication::clipboard()->setMimeData(data);
-  return true;
+  return PlaceOnClipboard(data);
 }
+
 
 void TCustomDropSource::ReleaseIds()
 {

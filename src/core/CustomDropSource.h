@@ -34,6 +34,9 @@ public:
   Qt::DropAction Execute(QObject* dragSource, Qt::DropActions actions) const;
   // True when at least one format went to the clipboard.
   bool CopyToClipboard() const;
+  // As CopyToClipboard, marked for the desktop's file managers as cut: the files are to be moved
+  // when pasted.
+  bool CutToClipboard() const;
 
 private:
   void ReleaseIds();

@@ -2,9 +2,13 @@
 
 #include "core/CustomDragData.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -12,11 +16,65 @@ namespace {
 // Qt answers hasText() for bare URLs too; a text is only what was offered as text.
 bool OffersText(const QMimeData* data) { return data->hasFormat(QStringLiteral("text/plain")); }
 
+// The formats of a drop that carry a file's content: the known types of files, apart from those
+// that describe the drag itself (its text, its links, its markup, a colour). Private formats of
+// other programs are not files.
+QStringList ContentFormats(const QMimeData* data)
+{
+  static const QSet<QString> dragFormats = {QStringLiteral("text/plain"), QStringLiteral("text/uri-list"),
+                                            QStringLiteral("text/html"), QStringLiteral("application/x-color")};
+  const QMimeDatabase types;
+  QStringList formats;
+  for (const QString& format : data->formats())
+    if (!dragFormats.contains(format) && types.mimeTypeForName(format).isValid())
+      formats.append(format);
+  return formats;
+}
+
+// The names of the links that lead to no local file: the last part of each one's path, or its
+// host when the path has none.
+QStringList RemoteNames(const QMimeData* data)
+{
+  QStringList names;
+  for (const QUrl& url : data->urls())
+    if (!url.isLocalFile() && url.isValid()) {
+      const QString name = QFileInfo(url.path()).fileName();
+      names.append(name.isEmpty() ? url.host() : name);
+    }
+  return names;
+}
+
+// The i-th content's name: the i-th remote link's, else one its type suggests.
+QString VirtualFileName(const QStringList& remoteNames, qsizetype i, const QString& format)
+{
+  if (i < remoteNames.size() && !remoteNames[i].isEmpty())
+    return remoteNames[i];
+  const QString suffix = QMimeDatabase().mimeTypeForName(format).preferredSuffix();
+  return suffix.isEmpty() ? QStringLiteral("untitled") : QStringLiteral("untitled.") + suffix;
+}
+
+// The whole of source in a new memory stream, copied chunk by chunk and positioned at 0.
+std::unique_ptr<QBuffer> CopyToMemory(QIODevice& source)
+{
+  auto stream = std::make_unique<QBuffer>();
+  stream->open(QIODevice::ReadWrite);
+  source.seek(0);
+  for (QByteArray chunk = source.read(TCustomDropTarget::VirtualFileChunkSize); !chunk.isEmpty();
+       chunk = source.read(TCustomDropTarget::VirtualFileChunkSize))
+    stream->write(chunk);
+  stream->seek(0);
+  return stream;
+}
+
 } // namespace
+
+TCustomDropTarget::TCustomDropTarget() = default;
+TCustomDropTarget::~TCustomDropTarget() = default;
 
 bool TCustomDropTarget::HasValidFormat(const QMimeData* data)
 {
-  return data && (data->hasFormat(CustomDragFormat()) || OffersText(data) || data->hasUrls());
+  return data && (data->hasFormat(CustomDragFormat()) || OffersText(data) || data->hasUrls() ||
+                  !ContentFormats(data).isEmpty());
 }
 
 bool TCustomDropTarget::ReadData(const QMimeData* data)
@@ -25,6 +83,7 @@ bool TCustomDropTarget::ReadData(const QMimeData* data)
   if (!data)
     return false;
   ReadFiles(data);
+  ReadVirtualFileNames(data);
   bool read = false;
   if (OffersText(data)) {
     Text = data->text();
@@ -33,12 +92,28 @@ bool TCustomDropTarget::ReadData(const QMimeData* data)
   return ReadItems(data) || read;
 }
 
+bool TCustomDropTarget::Drop(const QMimeData* data)
+{
+  const bool read = ReadData(data);
+  if (!data)
+    return read;
+  const QStringList formats = ContentFormats(data);
+  for (qsizetype i = 0; i < formats.size() && i < qsizetype(VirtualFiles.size()); ++i) {
+    QByteArray content = data->data(formats[i]);
+    QBuffer source(&content);
+    source.open(QIODevice::ReadOnly);
+    VirtualFiles[i].Stream = CopyToMemory(source);
+  }
+  return read;
+}
+
 void TCustomDropTarget::Clear()
 {
   Items.clear();
   CustomDropType = -1;
   Text.clear();
   Files.clear();
+  VirtualFiles.clear();
 }
 
 int TCustomDropTarget::PasteFromClipboard()
@@ -71,4 +146,12 @@ void TCustomDropTarget::ReadFiles(const QMimeData* data)
   for (const QUrl& url : data->urls())
     if (url.isLocalFile())
       Files.append(url.toLocalFile());
+}
+
+void TCustomDropTarget::ReadVirtualFileNames(const QMimeData* data)
+{
+  const QStringList remoteNames = RemoteNames(data);
+  const QStringList formats = ContentFormats(data);
+  for (qsizetype i = 0; i < formats.size(); ++i)
+    VirtualFiles.push_back({VirtualFileName(remoteNames, i, formats[i]), nullptr});
 }

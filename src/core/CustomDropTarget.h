@@ -1,5 +1,6 @@
 // What a form reads from a drop or the clipboard: the private items of this process with their
-// kind, a text and local files.
+// kind, a text, local files, and the virtual files of a drop: contents offered without a local
+// path (a file of a web page or a mail), each read into a memory stream the target owns.
 #pragma once
 
 #include <QList>
@@ -7,25 +8,48 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class QBuffer;
 class QMimeData;
+
+// One virtual file of a drop: its name and, once dropped, its whole content positioned at 0.
+struct TVirtualFile {
+  QString Name;
+  std::unique_ptr<QBuffer> Stream; // nil until the drop reads the content
+};
 
 class TCustomDropTarget {
 public:
+  TCustomDropTarget();
+  ~TCustomDropTarget();
+  TCustomDropTarget(const TCustomDropTarget&) = delete;
+  TCustomDropTarget& operator=(const TCustomDropTarget&) = delete;
+
   QList<void*> Items;
   int32_t CustomDropType = -1;
   QString Text;
   QStringList Files;
+  std::vector<TVirtualFile> VirtualFiles;
 
   // Whether the data offers anything a target reads.
   static bool HasValidFormat(const QMimeData* data);
-  // Clears, then reads; true when items or a text were read (files alone do not count).
+  // Clears, then reads; true when items or a text were read (files alone do not count). Virtual
+  // files are named here, without their contents.
   bool ReadData(const QMimeData* data);
+  // What a drop does before its target acts: reads the data, then the virtual files' contents.
+  bool Drop(const QMimeData* data);
   void Clear();
-  // Reads the items and files of the clipboard (not its text); non-zero when items were read.
+  // Reads the items and files of the clipboard (not its text or virtual files); non-zero when
+  // items were read.
   int PasteFromClipboard();
+
+  // Contents are copied in chunks of this many bytes.
+  static constexpr qint64 VirtualFileChunkSize = 1024 * 1024;
 
 private:
   bool ReadItems(const QMimeData* data);
   void ReadFiles(const QMimeData* data);
+  void ReadVirtualFileNames(const QMimeData* data);
 };

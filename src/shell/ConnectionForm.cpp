@@ -27,6 +27,7 @@
 
 #include "ccrecords.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,7 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -250,7 +251,17 @@ void TConnectionForm::SetBackEvent(TFormEvent event)
 void TConnectionForm::SetLoadSettingsEvent(TFormEvent event)
 {
   FLoadSettingsEvent = std::move(event);
-  btLoadSettings->setVisible(bool(FLoadSettingsEvent));
+  UpdateLoadSettingsButton();
+}
+
+// With an import on offer the import button drops a menu down that holds the import and the URI
+// panel, and the URI button makes way for it.
+void TConnectionForm::UpdateLoadSettingsButton()
+{
+  const bool offered = bool(FLoadSettingsEvent);
+  btLoadSettings->setVisible(offered);
+  btLoadSettings->setMenu(offered ? PopupLoadSettings : nullptr);
+  btURI->setVisible(!offered);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
@@ -666,10 +677,15 @@ QWidget* TConnectionForm::CreateBottomBar()
     if (FBackEvent)
       FBackEvent(*this);
   });
-  connect(btLoadSettings, &QPushButton::clicked, this, [this] {
-    if (FLoadSettingsEvent)
-      FLoadSettingsEvent(*this);
-  });
+  PopupLoadSettings = new QMenu(btLoadSettings);
+  PopupLoadSettings->setObjectName(u"PopupLoadSettings"_s);
+  QAction* loadSettings =
+    PopupLoadSettings->addAction(Translate(u"Import Connection Settings from Project"_s) + u"..."_s, this, [this] {
+      if (FLoadSettingsEvent)
+        FLoadSettingsEvent(*this);
+    });
+  loadSettings->setObjectName(u"acLoadSettings"_s);
+  PopupLoadSettings->addAction(btURI->text(), this, &TConnectionForm::btURIClick)->setObjectName(u"acLoadURI"_s);
   connect(btURI, &QPushButton::clicked, this, &TConnectionForm::btURIClick);
   return bar;
 }
@@ -727,7 +743,7 @@ void TConnectionForm::SetupControls()
   FConnectionParametersMemoPanel->hide();
   FInitialQueriesMemoPanel->hide();
   btBack->setVisible(bool(FBackEvent));
-  btLoadSettings->setVisible(bool(FLoadSettingsEvent));
+  UpdateLoadSettingsButton();
 
   // Advanced rows by kind.
   const bool hosted = FConnType != ccSQLITE && FConnType != ccODBC;
@@ -917,6 +933,17 @@ void TConnectionForm::CreateWrappers()
 
 // The wrappers follow the dirty copy: the connection, its active settings and their sub-objects.
 TDeverirHandle TConnectionForm::ShownSettings() const { return FCMServerSettings ? FCMServerSettings->FCCHandle : 0; }
+
+bool TConnectionForm::ProfilesBelongToCloud() const
+{
+  if (FMode == cfEditConnection) {
+    if (!FCMServer || !FCMServer->FCCHandle)
+      return false;
+    const TCMReadAccess access(*FCMServer);
+    return FCMServer->GetIsCloudObject();
+  }
+  return cbAddTo->CloudTarget().has_value();
+}
 
 void TConnectionForm::BindSettings(TDeverirHandle settings)
 {
@@ -1238,8 +1265,10 @@ void TConnectionForm::btTestConnectionClick()
   const uint32_t formID = FormID();
   const QPointer<TConnectionForm> target(this);
   const TDeverirHandle service = FCSFormHandle;
-  DeverirThreadCenter->StartThread([target, formID, service] {
-    const TCMTestConnectionStatus status = CCDeverir->connFormTestConnnection(service, AskPasswordFromWorker, 0);
+  // The profile selected in the profiles' tree is tested; without one, the active settings.
+  const TDeverirHandle profile = FProfiles->SelectedSettings();
+  DeverirThreadCenter->StartThread([target, formID, service, profile] {
+    const TCMTestConnectionStatus status = CCDeverir->connFormTestConnnection(service, AskPasswordFromWorker, profile);
     DeverirThreadCenter->Queue([target, formID, status] {
       TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
       if (!form)

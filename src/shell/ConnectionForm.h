@@ -38,7 +38,9 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QMenu;
+class QStandardItemModel;
+class TVTFilterFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -163,7 +165,9 @@ public:
   bool RenameProfile(TDeverirHandle settings, const QString& name) { return FProfiles->RenameProfile(settings, name); }
   void DeleteProfile(TDeverirHandle settings) { FProfiles->DeleteProfile(settings); }
   void SetActiveProfile(TDeverirHandle settings) { FProfiles->SetActiveProfile(settings); }
-  QListWidget* ProfileList() const { return FProfiles->List(); }
+  // The profiles' rows, and the filterable tree that shows them.
+  QStandardItemModel* ProfileRows() const { return FProfiles->Rows(); }
+  TVTFilterFrame* ProfileTree() const { return FProfiles->Tree(); }
   QString ProfileNameLabel() const { return FProfiles->NameLabelText(); }
 
   // Redis sentinels: the further sentinels of the group read from the main sentinel on a worker
@@ -298,6 +302,8 @@ private:
 
   TCMServer* ProfilesServer() const override { return FCMServer.get(); }
   TDeverirHandle ProfilesFormService() const override { return FCSFormHandle; }
+  bool ProfilesBelongToCloud() const override;
+  void UpdateLoadSettingsButton();
   void BindSettings(TDeverirHandle settings) override;
   void CreateWrappers();
   void BindDirtyObjects(TDeverirHandle dirtyServer);
@@ -365,6 +371,7 @@ private:
   QHash<QWidget*, QFormLayout*> FRowLayouts;
   QPushButton *btTestConnection = nullptr, *btURI = nullptr, *btOK = nullptr, *btCancel = nullptr, *btBack = nullptr,
               *btLoadSettings = nullptr;
+  QMenu* PopupLoadSettings = nullptr; // the import button's drop-down menu
   QLineEdit *edConnectionName = nullptr, *edHost = nullptr, *edPort = nullptr, *edInitialDatabase = nullptr,
             *edServiceName = nullptr, *edDatabaseFileName = nullptr, *edUserName = nullptr, *edPassword = nullptr;
   QLabel* laHost = nullptr;

@@ -1,17 +1,31 @@
 // The connection dialog's settings profiles (ConnectionFormProfiles.h).
 #include "shell/ConnectionFormProfiles.h"
 
+#include "core/ColorRoutines.h"
 #include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/VTFilterFrame.h"
+#include "icons/ImageCollections.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
+#include "theme/ThemePalette.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +33,91 @@ namespace {
 
 constexpr int ProfilePaneWidth = 240;
 constexpr int ProfileHandleRole = Qt::UserRole + 1;
+constexpr int MainProfileRole = Qt::UserRole + 2;
 
-TDeverirHandle ProfileHandleOf(const QListWidgetItem* item)
+TDeverirHandle ProfileHandleOf(const QModelIndex& row)
 {
-  return item ? item->data(ProfileHandleRole).value<TDeverirHandle>() : 0;
+  return row.isValid() ? row.data(ProfileHandleRole).value<TDeverirHandle>() : 0;
 }
+
+// A profile's row: the main settings sort before every other row, the others by their names in
+// natural order.
+class TProfileItem final : public QStandardItem {
+public:
+  using QStandardItem::QStandardItem;
+  QStandardItem* clone() const override { return new TProfileItem(*this); }
+  bool operator<(const QStandardItem& other) const override
+  {
+    const bool main = data(MainProfileRole).toBool();
+    if (main != other.data(MainProfileRole).toBool())
+      return main;
+    return CompareTextNatural(text(), other.text()) < 0;
+  }
+};
+
+// The active profile's row carries "(Active)" after its name in the shadow colour; the first
+// row of a cloud's connection carries the cloud's picture after its text.
+class TProfileRowDelegate final : public QStyledItemDelegate {
+public:
+  TProfileRowDelegate(std::function<TDeverirHandle()> active, std::function<bool()> cloud, QObject* parent)
+    : QStyledItemDelegate(parent), FActive(std::move(active)), FCloud(std::move(cloud))
+  {
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), ScaleValue(option.widget, 20)));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const TDeverirHandle settings = ProfileHandleOf(index);
+    const bool active = settings && settings == FActive();
+    const bool cloud = index.row() == 0 && FCloud();
+    if (!active && !cloud) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem row(option);
+    initStyleOption(&row, index);
+    const QString text = row.text;
+    row.text.clear();
+    const QWidget* widget = row.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+    const QRect cell = style->subElementRect(QStyle::SE_ItemViewItemText, &row, widget);
+    const QFontMetrics metrics(row.font);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->save();
+    painter->setFont(row.font);
+    painter->setPen(
+      row.palette.color(row.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    int x = cell.left();
+    painter->drawText(QRect(x, cell.top(), metrics.horizontalAdvance(text), cell.height()), flags, text);
+    x += metrics.horizontalAdvance(text);
+    if (active) {
+      x += metrics.horizontalAdvance(u' ');
+      const QString marker = u"("_s + Translate(u"Active"_s) + u")"_s;
+      painter->setPen(ColorRefToQColor(clBtnShadow));
+      painter->drawText(QRect(x, cell.top(), metrics.horizontalAdvance(marker), cell.height()), flags, marker);
+      x += metrics.horizontalAdvance(marker);
+    }
+    if (cloud) {
+      const int size = ScaleValue(widget, 16);
+      // The collection draws the picture of the theme in use.
+      const QIcon icon = SmallCollectionIcon(ImageIndex16x16::OV_Profile_Cloud);
+      icon.paint(painter,
+                 QRect(x + ScaleValue(widget, 8), row.rect.top() + (row.rect.height() - size) / 2, size, size));
+    }
+    painter->restore();
+  }
+
+private:
+  std::function<TDeverirHandle()> FActive;
+  std::function<bool()> FCloud;
+};
 
 } // namespace
 
@@ -52,58 +146,103 @@ void TConnectionFormProfiles::CreatePane()
   layout->setContentsMargins(0, 0, 0, 0);
   auto* header = new QHBoxLayout;
   auto* title = new QLabel(Translate(u"Connection Profiles"_s));
+  title->setObjectName(u"laProfileHeader"_s);
   auto* add = new QPushButton(u"+"_s);
   add->setObjectName(u"btNewProfile"_s);
   add->setToolTip(Translate(u"New Connection Profile"_s));
   header->addWidget(title, 1);
   header->addWidget(add);
-  FList = new QListWidget;
-  FList->setObjectName(u"vtProfile"_s);
-  FList->setContextMenuPolicy(Qt::CustomContextMenu);
+  FModel = new QStandardItemModel(this);
+  FTree = new TVTFilterFrame;
+  FTree->setObjectName(u"vtProfile"_s);
+  FTree->SetAlwaysShowTextFilter(true);
+  FTree->beTextFilter->setPlaceholderText(Translate(u"Search"_s));
+  FTree->OnTextFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& row, const QString& upper) {
+    if (upper.isEmpty())
+      return tvfVisible;
+    return ProfileHandleOf(row) && TVTFilterFrame::UpperAscii(row.data().toString()).contains(upper) ? tvfVisible
+                                                                                                     : tvfNotVisible;
+  };
+  TDeverirTreeView* tree = FTree->VTree;
+  tree->setModel(FModel);
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
+  tree->setUniformRowHeights(true);
+  tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  tree->setItemDelegate(new TProfileRowDelegate([this] { return ActiveSettings(); },
+                                                [this] { return FHost.ProfilesBelongToCloud(); }, tree));
+  tree->installEventFilter(this);
   layout->addLayout(header);
-  layout->addWidget(FList, 1);
+  layout->addWidget(FTree, 1);
   FPane->hide();
 
   connect(add, &QPushButton::clicked, this, [this] { NewProfile(false); });
-  connect(FList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (!FFilling && item)
-      ShowProfile(ProfileHandleOf(item));
+  connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& row) {
+    if (!FFilling && ProfileHandleOf(row))
+      ShowProfile(ProfileHandleOf(row));
   });
-  connect(FList, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { SetActiveProfile(ProfileHandleOf(item)); });
-  connect(FList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+  connect(tree, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& row) { SetActiveProfile(ProfileHandleOf(row)); });
+  connect(FModel, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
     if (FFilling)
       return;
-    const TDeverirHandle settings = ProfileHandleOf(item);
-    if (!RenameProfile(settings, item->text())) {
-      const QSignalBlocker blocker(FList);
+    const TDeverirHandle settings = ProfileHandleOf(item->index());
+    const bool renamed = RenameProfile(settings, item->text());
+    FFilling = true;
+    if (renamed)
+      FModel->sort(0);
+    else
       item->setText(ProfileName(settings));
-    }
+    FFilling = false;
   });
-  connect(FList, &QListWidget::customContextMenuRequested, this, &TConnectionFormProfiles::ShowContextMenu);
+  connect(tree, &QWidget::customContextMenuRequested, this, &TConnectionFormProfiles::ShowContextMenu);
 }
 
+bool TConnectionFormProfiles::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FTree->VTree && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    DeleteProfile(SelectedSettings());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// Over a row the menu acts on that row, which becomes the selected one; over empty space there
+// is no menu.
 void TConnectionFormProfiles::ShowContextMenu(const QPoint& at)
 {
-  QListWidgetItem* item = FList->itemAt(at);
-  if (!item)
+  const QModelIndex row = FTree->VTree->indexAt(at);
+  const TDeverirHandle settings = ProfileHandleOf(row);
+  if (!settings)
     return;
-  const TDeverirHandle settings = ProfileHandleOf(item);
-  const bool isMain = FHost.ProfilesServer() && MainSettings() == settings;
-  QMenu menu(FList);
-  menu.addAction(Translate(u"Set As Active Profile"_s), this, [this, settings] { SetActiveProfile(settings); });
-  menu.addSeparator();
-  menu.addAction(Translate(u"Duplicate Profile"_s), this, [this] { NewProfile(true); });
-  menu.addAction(Translate(u"Delete Profile"_s), this, [this, settings] { DeleteProfile(settings); })
+  SelectRow(row);
+  ShowProfile(settings);
+  const bool isMain = settings == MainSettings();
+  auto* menu = new QMenu(FTree->VTree);
+  menu->setObjectName(u"PopupProfile"_s);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addAction(Translate(u"Set As Active Profile"_s), this, [this, settings] { SetActiveProfile(settings); })
+    ->setEnabled(settings != ActiveSettings());
+  menu->addSeparator();
+  menu->addAction(Translate(u"Duplicate Profile"_s), this, [this] { NewProfile(true); });
+  menu->addAction(Translate(u"Delete Profile"_s), this, [this, settings] { DeleteProfile(settings); })
     ->setEnabled(!isMain);
-  menu.addSeparator();
-  menu.addAction(Translate(u"Rename"_s), this, [this, item] { FList->editItem(item); })->setEnabled(!isMain);
-  menu.exec(FList->viewport()->mapToGlobal(at));
+  menu->addSeparator();
+  menu->addAction(Translate(u"Rename"_s), this, [this, settings] {
+      const QModelIndex shown = RowOf(settings);
+      if (shown.row() > 0)
+        FTree->VTree->edit(shown);
+    })->setEnabled(!isMain);
+  menu->popup(FTree->VTree->viewport()->mapToGlobal(at));
 }
 
 TDeverirHandle TConnectionFormProfiles::MainSettings() const
 {
   TCMServer* server = FHost.ProfilesServer();
+  if (!server || !server->FCCHandle)
+    return 0;
   const TCMReadAccess access(*server);
   return server->getDefaultServerSettings();
 }
@@ -115,6 +254,11 @@ TDeverirHandle TConnectionFormProfiles::ActiveSettings() const
     return 0;
   const TCMReadAccess access(*server);
   return server->getServerSettings();
+}
+
+TDeverirHandle TConnectionFormProfiles::SelectedSettings() const
+{
+  return FSupported ? ProfileHandleOf(FTree->VTree->currentIndex()) : 0;
 }
 
 QString TConnectionFormProfiles::ProfileName(TDeverirHandle settings) const
@@ -136,23 +280,38 @@ void TConnectionFormProfiles::UpdateNameLabel()
   if (shown && shown == ActiveSettings())
     text += u" ("_s + Translate(u"Active"_s) + u")"_s;
   FNameLabel->setText(text);
+  FTree->VTree->viewport()->update();
 }
 
-void TConnectionFormProfiles::AddRow(TDeverirHandle settings)
+QStandardItem* TConnectionFormProfiles::AddRow(TDeverirHandle settings)
 {
-  auto* item = new QListWidgetItem(ProfileName(settings));
-  item->setData(ProfileHandleRole, QVariant::fromValue(settings));
-  const TDeverirHandle main = MainSettings();
-  if (settings != main)
+  auto* item = new TProfileItem(ProfileName(settings));
+  item->setData(QVariant::fromValue(settings), ProfileHandleRole);
+  const bool main = settings && settings == MainSettings();
+  item->setData(main, MainProfileRole);
+  if (!main && settings)
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-  // The main settings first, the others by name.
-  int row = FList->count();
-  for (int i = 1; i < FList->count(); ++i)
-    if (QString::localeAwareCompare(FList->item(i)->text(), item->text()) > 0) {
-      row = i;
-      break;
-    }
-  FList->insertItem(settings == main ? 0 : row, item);
+  else
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  FModel->appendRow(item);
+  return item;
+}
+
+QModelIndex TConnectionFormProfiles::RowOf(TDeverirHandle settings) const
+{
+  for (int i = 0; i < FModel->rowCount(); ++i)
+    if (ProfileHandleOf(FModel->index(i, 0)) == settings)
+      return FModel->index(i, 0);
+  return {};
+}
+
+// Makes the row current and brings it into view, without showing its settings.
+void TConnectionFormProfiles::SelectRow(const QModelIndex& row)
+{
+  const bool filling = std::exchange(FFilling, true);
+  FTree->VTree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  FTree->VTree->scrollTo(row);
+  FFilling = filling;
 }
 
 void TConnectionFormProfiles::Fill(bool supported, bool newConnection)
@@ -167,7 +326,7 @@ void TConnectionFormProfiles::Fill(bool supported, bool newConnection)
   if (!supported || !server || !server->FCCHandle)
     return;
   FFilling = true;
-  FList->clear();
+  FModel->clear();
   QList<TDeverirHandle> profiles;
   {
     const TCMReadAccess access(*server);
@@ -177,11 +336,11 @@ void TConnectionFormProfiles::Fill(bool supported, bool newConnection)
   }
   for (const TDeverirHandle settings : profiles)
     AddRow(settings);
-  const TDeverirHandle active = ActiveSettings();
-  for (int i = 0; i < FList->count(); ++i)
-    if (ProfileHandleOf(FList->item(i)) == active)
-      FList->setCurrentRow(i);
+  FModel->sort(0);
   FFilling = false;
+  const QModelIndex active = RowOf(ActiveSettings());
+  SelectRow(active.isValid() ? active : FModel->index(0, 0));
+  FTree->beTextFilterChange();
   FNameLabel->setVisible(profiles.size() > 1);
   UpdateNameLabel();
 }
@@ -202,20 +361,22 @@ TDeverirHandle TConnectionFormProfiles::NewProfile(bool duplicateShown)
   TCMServer* server = FHost.ProfilesServer();
   if (!server || !server->FCCHandle)
     return 0;
+  const TDeverirHandle source = duplicateShown ? SelectedSettings() : MainSettings();
+  if (!source)
+    return 0;
   FHost.SaveControlsToSettings();
-  const TDeverirHandle source = duplicateShown ? FHost.ShownSettings() : MainSettings();
   const TDeverirHandle profile = CCDeverir->connFormDuplicateProfile(FHost.ProfilesFormService(), source);
   // A profile the core library did not make has no row.
   if (!profile)
     return 0;
   FFilling = true;
   AddRow(profile);
+  FModel->sort(0);
   FFilling = false;
-  for (int i = 0; i < FList->count(); ++i)
-    if (ProfileHandleOf(FList->item(i)) == profile) {
-      FList->setCurrentRow(i);
-      FList->editItem(FList->item(i));
-    }
+  const QModelIndex row = RowOf(profile);
+  SelectRow(row);
+  ShowProfile(profile);
+  FTree->VTree->edit(row);
   FNameLabel->show();
   UpdateNameLabel();
   return profile;
@@ -232,21 +393,35 @@ bool TConnectionFormProfiles::RenameProfile(TDeverirHandle settings, const QStri
 void TConnectionFormProfiles::DeleteProfile(TDeverirHandle settings)
 {
   TCMServer* server = FHost.ProfilesServer();
-  if (!server || !settings)
+  const QModelIndex row = RowOf(settings);
+  if (!server || !settings || row.row() < 1)
     return;
+  bool wasActive = false;
   {
     const TCMReadWriteAccess access(*server);
     if (settings == server->getDefaultServerSettings())
       return;
     // A deleted active profile hands the connection back to its main settings.
-    if (settings == server->getServerSettings())
+    wasActive = settings == server->getServerSettings();
+    if (wasActive)
       server->setActiveServerSettings(server->getDefaultServerSettings());
     server->removeServerSettingProfile(settings);
   }
-  if (settings == FHost.ShownSettings())
-    FHost.BindSettings(MainSettings());
-  Fill(FSupported, FNewConnection);
-  FHost.LoadControlsFromSettings();
+  const int next = wasActive ? 0 : row.row() - 1;
+  FFilling = true;
+  FModel->removeRow(row.row());
+  FFilling = false;
+  const QModelIndex target = FModel->index(next, 0);
+  SelectRow(target);
+  // The deleted settings are gone: the pages show the next row's without writing into them.
+  if (settings == FHost.ShownSettings()) {
+    FHost.BindSettings(ProfileHandleOf(target));
+    FHost.LoadControlsFromSettings();
+    emit ShownProfileChanged(ProfileHandleOf(target) == MainSettings());
+  } else {
+    ShowProfile(ProfileHandleOf(target));
+  }
+  UpdateNameLabel();
 }
 
 void TConnectionFormProfiles::SetActiveProfile(TDeverirHandle settings)

@@ -1,6 +1,7 @@
 // The connection dialog's settings profiles: the main settings and the further named profiles
-// of the connection, one of them active. The pane lists them; choosing one shows its settings in
-// the dialog's pages (the connection's name belongs to the main settings alone). The controller
+// of the connection, one of them active. The pane lists them in a filterable tree, "Main
+// Profile" first and the others in natural order; choosing one shows its settings in the
+// dialog's pages (the connection's name belongs to the main settings alone). The controller
 // owns the pane, its button in the bottom bar and the label over the pages; the dialog places
 // them and answers through TConnectionFormProfilesHost. Main thread only.
 #pragma once
@@ -11,11 +12,13 @@
 #include <QString>
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QModelIndex;
 class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
 class QWidget;
 class TCMServer;
+class TVTFilterFrame;
 
 // What the profiles ask of the dialog: the connection it edits, its form service, and the
 // settings its pages show, written back into them or read from other ones.
@@ -26,6 +29,8 @@ public:
   virtual TCMServer* ProfilesServer() const = 0;
   virtual TDeverirHandle ProfilesFormService() const = 0;
   virtual TDeverirHandle ShownSettings() const = 0;
+  // Whether the connection is, or is to be added to, a cloud's project.
+  virtual bool ProfilesBelongToCloud() const = 0;
   // Points the pages' wrappers at other settings, without touching the controls.
   virtual void BindSettings(TDeverirHandle settings) = 0;
   virtual void LoadControlsFromSettings() = 0;
@@ -37,17 +42,21 @@ class TConnectionFormProfiles : public QObject {
 public:
   TConnectionFormProfiles(TConnectionFormProfilesHost& host, QObject* parent);
 
-  // The pane of the list, the bottom bar's button that shows and hides it, and the label of the
+  // The pane of the tree, the bottom bar's button that shows and hides it, and the label of the
   // profile shown.
   QWidget* Pane() const { return FPane; }
   QPushButton* PaneButton() const { return FPaneButton; }
   QLabel* NameLabel() const { return FNameLabel; }
-  QListWidget* List() const { return FList; }
+  TVTFilterFrame* Tree() const { return FTree; }
+  // One row per profile; each row's data is its settings handle.
+  QStandardItemModel* Rows() const { return FModel; }
 
   // Lists the connection's profiles, the active one current; the pane shows for an edited or
   // copied connection when profiles are supported.
   void Fill(bool supported, bool newConnection);
   TDeverirHandle ActiveSettings() const;
+  // The settings of the selected row; nil without one (and while profiles are not supported).
+  TDeverirHandle SelectedSettings() const;
   // "Main Profile" for the main settings, else the profile's name.
   QString ProfileName(TDeverirHandle settings) const;
   QString NameLabelText() const;
@@ -57,6 +66,9 @@ public:
   TDeverirHandle NewProfile(bool duplicateShown);
   // Refused names keep the old one.
   bool RenameProfile(TDeverirHandle settings, const QString& name);
+  // Removes a profile other than the main settings, without asking. The row above it is
+  // selected, or the main settings' row when the active profile goes (the main settings then
+  // become active).
   void DeleteProfile(TDeverirHandle settings);
   void SetActiveProfile(TDeverirHandle settings);
 
@@ -64,16 +76,22 @@ signals:
   // Other settings are shown; the connection's own rows are editable only with the main ones.
   void ShownProfileChanged(bool mainShown);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void CreatePane();
   void ShowContextMenu(const QPoint& at);
   TDeverirHandle MainSettings() const;
-  void AddRow(TDeverirHandle settings);
+  QStandardItem* AddRow(TDeverirHandle settings);
+  QModelIndex RowOf(TDeverirHandle settings) const;
+  void SelectRow(const QModelIndex& row);
   void UpdateNameLabel();
 
   TConnectionFormProfilesHost& FHost;
   QWidget* FPane = nullptr;
-  QListWidget* FList = nullptr;
+  TVTFilterFrame* FTree = nullptr;
+  QStandardItemModel* FModel = nullptr;
   QPushButton* FPaneButton = nullptr;
   QLabel* FNameLabel = nullptr;
   bool FFilling = false;

@@ -74,6 +74,22 @@ std::optional<TDeverirTheme> StoredThemeChoice()
   return std::nullopt;
 }
 
+// The file a path field's "..." button picks: the dialog opens in the folder of the field's path with
+// that path as the file name (an empty field gives neither); the file need not exist yet.
+std::optional<QString> PickFile(QWidget* owner, const QString& current, const QString& filter)
+{
+  QFileDialog dialog(owner, QString(), QString(), filter);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!current.isEmpty()) {
+    dialog.setDirectory(QFileInfo(current).absolutePath());
+    dialog.selectFile(current);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
 // Success is told only when every entry is in place.
 void ReportOptionsRegistration(bool registered)
 {
@@ -121,7 +137,7 @@ TOptionForm::TOptionForm(QWidget* owner)
     rbWindowsTheme->setChecked(false);
     rbWindowsTheme->setAutoExclusive(true);
   }
-  LoadFileLocations(FEdits.Folders);
+  LoadFileLocations(FEdits.Folders, FEdits.Options.ExportWizardPath);
   LoadConnectivity(FEdits.Options);
   LoadLogging(FEdits.Options);
   vtCategory->setCurrentItem(FPageNodes.at(TOptionPage::General));
@@ -268,9 +284,8 @@ QLineEdit* TOptionForm::AddPathRow(TOptionPage page, const QString& name, const 
         edit->setText(chosen.first());
       return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, QString(), current.isEmpty() ? QString() : current, filter);
-    if (!file.isEmpty())
-      edit->setText(file);
+    if (const std::optional<QString> file = PickFile(this, current, filter))
+      edit->setText(*file);
   });
   edit->installEventFilter(this);
   edit->setProperty("pathButton", QVariant::fromValue<QObject*>(button));
@@ -392,6 +407,10 @@ void TOptionForm::SetupFileLocationsPage()
   AddTitle(page, OptionText("File Locations") + QStringLiteral("*"));
   edRootSavePath =
     AddPathRow(page, QStringLiteral("edRootSavePath"), OptionText("Profile/Data Location") + QStringLiteral(":"), true);
+  // The export wizard's folder is kept by this program but its row stays hidden.
+  edExportWizardPath =
+    AddPathRow(page, QStringLiteral("edExportWizardPath"), OptionText("Export Wizard") + QStringLiteral(":"), true);
+  edExportWizardPath->parentWidget()->setVisible(false);
   ckManualPaths =
     AddCheck(page, QStringLiteral("ckManualPaths"), OptionText("Manually configure individual folder locations"));
   edLogSavePath =
@@ -415,9 +434,10 @@ void TOptionForm::SetupFileLocationsPage()
   connect(ckManualPaths, &QCheckBox::toggled, this, [this] { ManualPathsClicked(); });
 }
 
-void TOptionForm::LoadFileLocations(const TFolderOptions& folders)
+void TOptionForm::LoadFileLocations(const TFolderOptions& folders, const QString& exportWizardPath)
 {
   edRootSavePath->setText(folders.RootPath);
+  edExportWizardPath->setText(exportWizardPath);
   ckManualPaths->setChecked(folders.ManualPaths);
   edLogSavePath->setText(folders.LogsPath);
   edProfileSavePath->setText(folders.ProfilesPath);
@@ -437,9 +457,38 @@ void TOptionForm::SetupEnvironmentPage()
 {
   const TOptionPage page = TOptionPage::Environment;
   AddPage(page, OptionText("Environment"), true);
-  // The external editor's row is hidden in this program; the path it holds keeps its value.
+  AddTitle(page, OptionText("Executables"));
+  // The database tools' and the external editor's rows are hidden in this program; the paths
+  // they hold keep their values through OK.
+  const QString allFiles = OptionText("All files (*)");
+  const auto named = [&](const char* file) { return QStringLiteral("%1 (%1);;").arg(QLatin1String(file)) + allFiles; };
+  using T = TToolPaths;
+  const struct {
+    const char* Name;
+    QString Caption;
+    QString T::* Path;
+    QString Filter;
+  } tools[] = {
+    {"edSQLPlus", QStringLiteral("SQL*Plus:"), &T::SQLPlusPath, named("sqlplus")},
+    {"edMongoShellPath", OptionText("Mongo Shell Path") + QStringLiteral(":"), &T::MongoShellPath, allFiles},
+    {"edMongoDumpPath", OptionText("MongoDump Executable Path") + QStringLiteral(":"), &T::MongoDumpPath, allFiles},
+    {"edMongoRestorePath", OptionText("MongoRestore Executable Path") + QStringLiteral(":"), &T::MongoRestorePath,
+     allFiles},
+    {"edMongoImportPath", OptionText("MongoImport Executable Path") + QStringLiteral(":"), &T::MongoImportPath,
+     allFiles},
+    {"edMongoExportPath", OptionText("MongoExport Executable Path") + QStringLiteral(":"), &T::MongoExportPath,
+     allFiles},
+    {"edSnowSQL", QStringLiteral("SnowSQL:"), &T::SnowSQLPath, named("snowsql")},
+    {"edDISQL", QStringLiteral("DISQL:"), &T::DISQLPath, named("disql")},
+  };
+  for (const auto& tool : tools) {
+    QLineEdit* edit = AddPathRow(page, QLatin1String(tool.Name), tool.Caption, false, tool.Filter);
+    edit->parentWidget()->setVisible(false);
+    edit->setText(FEdits.Tools.*tool.Path);
+    FToolEdits.emplace_back(tool.Path, edit);
+  }
   edExternalEditor = AddPathRow(page, QStringLiteral("edExternalEditor"), OptionText("External Editor") + QStringLiteral(":"), false,
-                                OptionText("All files (*)"));
+                                allFiles);
   edExternalEditor->parentWidget()->setVisible(false);
   edExternalEditor->setText(FEdits.Options.ExternalEditor);
   AddTitle(page, OptionText("OCI Environment"));
@@ -452,6 +501,9 @@ void TOptionForm::SetupEnvironmentPage()
   LocateOciLibraries();
   cbOCIDLL->addItems(OracleClientCandidates());
   cbOCIDLL->setEditText(FEdits.OracleClientPath);
+  // Double-clicking the combo box's text does what its button does.
+  cbOCIDLL->lineEdit()->installEventFilter(this);
+  cbOCIDLL->lineEdit()->setProperty("pathButton", QVariant::fromValue<QObject*>(button));
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -459,12 +511,10 @@ void TOptionForm::SetupEnvironmentPage()
   rowLayout->addWidget(cbOCIDLL, 1);
   rowLayout->addWidget(button);
   PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, row);
-  connect(button, &QToolButton::clicked, this, [this] {
-    const QString current = cbOCIDLL->currentText();
-    const QString file = QFileDialog::getOpenFileName(this, QString(), current,
-                                                      QStringLiteral("libclntsh.so*;;") + OptionText("All files (*)"));
-    if (!file.isEmpty())
-      cbOCIDLL->setEditText(file);
+  connect(button, &QToolButton::clicked, this, [this, allFiles] {
+    if (const std::optional<QString> file =
+          PickFile(this, cbOCIDLL->currentText(), QStringLiteral("libclntsh.so (libclntsh.so*);;") + allFiles))
+      cbOCIDLL->setEditText(*file);
   });
 }
 
@@ -707,7 +757,7 @@ void TOptionForm::RestorePageDefaults(TOptionPage page)
     break;
   }
   case TOptionPage::FileLocations:
-    LoadFileLocations(FolderOptionDefaults);
+    LoadFileLocations(FolderOptionDefaults, defaults.ExportWizardPath);
     break;
   case TOptionPage::Connectivity:
     LoadConnectivity(defaults);
@@ -757,6 +807,9 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
       if (!edit->text().trimmed().isEmpty())
         folders.KindProfilesPaths[kind] = edit->text();
   }
+  o.ExportWizardPath = edExportWizardPath->text();
+  for (const auto& [path, edit] : FToolEdits)
+    edits.Tools.*path = edit->text();
   o.ExternalEditor = edExternalEditor->text();
   edits.OracleClientPath = cbOCIDLL->currentText();
 

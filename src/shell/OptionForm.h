@@ -99,7 +99,7 @@ private:
   void SetupFrame();
 
   void LoadGeneralPage(const TDeverirOptions& options, TDeverirTheme theme);
-  void LoadFileLocations(const TFolderOptions& folders);
+  void LoadFileLocations(const TFolderOptions& folders, const QString& exportWizardPath);
   // The proxy's settings of the options, the password field showing whether one is stored.
   void LoadConnectivity(const TDeverirOptions& options);
   void LoadLogging(const TDeverirOptions& options);
@@ -145,10 +145,12 @@ private:
   QCheckBox* ckUseMultipleDeverirInstances;
   // File Locations and Environment
   QLineEdit* edRootSavePath;
+  QLineEdit* edExportWizardPath; // hidden row
   QCheckBox* ckManualPaths;
   QLineEdit* edLogSavePath;
   QLineEdit* edProfileSavePath;
   std::vector<std::pair<TDatabaseKind, QLineEdit*>> FKindProfileEdits; // hidden rows, per database kind
+  std::vector<std::pair<QString TToolPaths::*, QLineEdit*>> FToolEdits; // hidden rows, the database tools
   QLineEdit* edExternalEditor;                                        // hidden row
   QComboBox* cbOCIDLL;
   // Connectivity

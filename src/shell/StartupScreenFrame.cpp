@@ -2505,6 +2505,8 @@ bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint
   FDragScrollTimer->stop();
   if (!accepted)
     return false;
+  // The drop's own reading: the contents of what came without a local path too.
+  FDragDropTarget->Drop(data);
   if (!FCurrentViewTarget) {
     FDropFilesCallback(FDragDropTarget->Files);
     return true;

@@ -2,7 +2,11 @@
 #include "core/CustomDropSource.h"
 #include "core/CustomDropTarget.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,100 @@ TEST(CustomDragData, ClipboardCarriesItemsWithinTheProcess)
   EXPECT_EQ(target.PasteFromClipboard(), 1);
   EXPECT_EQ(target.Items, QList<void*>{&item});
   EXPECT_FALSE(TCustomDropSource().CopyToClipboard());
+}
+
+// Contents dropped without a local path become virtual files: named by their links (or by their
+// type without one) when the drag is read, and read whole into streams at 0 by the drop, also
+// past the size of one chunk. Local files, texts and links stay what they were.
+TEST(CustomDragData, ContentsWithoutALocalPathAreReadIntoVirtualFiles)
+{
+  QByteArray large(2 * TCustomDropTarget::VirtualFileChunkSize + 7, '\0');
+  for (qsizetype i = 0; i < large.size(); ++i)
+    large[i] = char(i % 251);
+  const QByteArray small = QByteArrayLiteral("\x89PNG-picture");
+  const struct {
+    const char* Name;
+    QList<QUrl> Urls;
+    QList<std::pair<QString, QByteArray>> Contents;
+    QStringList Files;
+    QStringList VirtualNames;
+  } cases[] = {
+    {"two files of a web page",
+     {QUrl(u"https://example.com/reports/orders.csv"_s), QUrl(u"https://example.com/logo.png"_s)},
+     {{u"text/csv"_s, large}, {u"image/png"_s, small}},
+     {},
+     {u"orders.csv"_s, u"logo.png"_s}},
+    {"a content without a link", {}, {{u"application/pdf"_s, small}}, {}, {u"untitled.pdf"_s}},
+    {"a local file and a link", {QUrl::fromLocalFile(u"/tmp/a.csv"_s), QUrl(u"https://example.com/"_s)}, {},
+     {u"/tmp/a.csv"_s}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QMimeData data;
+    if (!c.Urls.isEmpty())
+      data.setUrls(c.Urls);
+    for (const auto& [format, content] : c.Contents)
+      data.setData(format, content);
+    EXPECT_TRUE(TCustomDropTarget::HasValidFormat(&data));
+
+    TCustomDropTarget target;
+    EXPECT_FALSE(target.ReadData(&data)) << "names alone are no read";
+    EXPECT_EQ(target.Files, c.Files);
+    QStringList names;
+    for (const TVirtualFile& file : target.VirtualFiles) {
+      names << file.Name;
+      EXPECT_EQ(file.Stream, nullptr) << "contents wait for the drop";
+    }
+    EXPECT_EQ(names, c.VirtualNames);
+
+    target.Drop(&data);
+    ASSERT_EQ(target.VirtualFiles.size(), size_t(c.Contents.size()));
+    for (size_t i = 0; i < target.VirtualFiles.size(); ++i) {
+      const TVirtualFile& file = target.VirtualFiles[i];
+      EXPECT_EQ(file.Name, c.VirtualNames[qsizetype(i)]);
+      ASSERT_NE(file.Stream, nullptr);
+      EXPECT_EQ(file.Stream->pos(), 0);
+      EXPECT_TRUE(file.Stream->data() == c.Contents[qsizetype(i)].second) << file.Name.toStdString();
+    }
+    target.Clear();
+    EXPECT_TRUE(target.VirtualFiles.empty());
+  }
+
+  // A text is a text, not a file.
+  QMimeData text;
+  text.setText(u"orders"_s);
+  TCustomDropTarget target;
+  EXPECT_TRUE(target.Drop(&text));
+  EXPECT_TRUE(target.VirtualFiles.empty());
+}
+
+// Cutting puts on the clipboard what copying does, marked as cut for the desktop's file
+// managers; a source with nothing to offer puts nothing there.
+TEST(CustomDragData, CutMarksTheClipboardAsCut)
+{
+  int item = 0;
+  TCustomDropSource source;
+  source.SetItems({&item});
+  source.CustomDropType = 5;
+  source.Files = {u"/tmp/a.csv"_s, u"/tmp/b c.csv"_s};
+  ASSERT_TRUE(source.CutToClipboard());
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->data(u"application/x-kde-cutselection"_s), QByteArrayLiteral("1"));
+  EXPECT_EQ(data->data(u"x-special/gnome-copied-files"_s),
+            QByteArrayLiteral("cut\nfile:///tmp/a.csv\nfile:///tmp/b%20c.csv"));
+
+  TCustomDropTarget target;
+  EXPECT_EQ(target.PasteFromClipboard(), 1);
+  EXPECT_EQ(target.Items, QList<void*>{&item});
+  EXPECT_EQ(target.CustomDropType, 5);
+  EXPECT_EQ(target.Files, source.Files);
+
+  // A copy carries no cut mark; an empty source leaves the clipboard as it was.
+  ASSERT_TRUE(source.CopyToClipboard());
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(u"application/x-kde-cutselection"_s));
+  EXPECT_FALSE(TCustomDropSource().CutToClipboard());
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(CustomDragFormat()));
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "shell/SqlServerHostPicker.h"
 #include "editor/EEMemo.h"
 
+#include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "forms/VTFilterFrame.h"
 #include "core/OracleClientLocator.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
@@ -37,6 +39,7 @@
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/LoopbackSqlServerBrowser.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
@@ -46,6 +49,8 @@
 #include "support/Waiting.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -62,7 +67,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1718,14 +1724,14 @@ TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
   const TConnectionDialogRequest request = ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit);
   FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
   ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
-  QListWidget* rows = FForm->ProfileList();
-  ASSERT_EQ(rows->count(), 1);
+  QStandardItemModel* rows = FForm->ProfileRows();
+  ASSERT_EQ(rows->rowCount(), 1);
   EXPECT_EQ(rows->item(0)->text(), u"Main Profile"_s);
   EXPECT_TRUE(Child<QWidget>(u"plLeft"_s)->isVisibleTo(FForm.get()));
 
   const TDeverirHandle profile = FForm->NewProfile(false);
   ASSERT_NE(profile, 0u);
-  ASSERT_EQ(rows->count(), 2);
+  ASSERT_EQ(rows->rowCount(), 2);
   EXPECT_EQ(FForm->ShownSettings(), profile);
   EXPECT_FALSE(Edit(u"edConnectionName"_s)->isEnabled()) << "the name belongs to the main profile";
   EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s) << "a new profile starts from the main settings";
@@ -1752,15 +1758,274 @@ TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
   FForm->SupportProfile = true;
   FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
   ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
-  rows = FForm->ProfileList();
-  ASSERT_EQ(rows->count(), 2);
+  rows = FForm->ProfileRows();
+  ASSERT_EQ(rows->rowCount(), 2);
   EXPECT_EQ(FForm->ShownSettings(), FForm->ActiveSettings());
   FForm->DeleteProfile(FForm->ActiveSettings());
-  EXPECT_EQ(rows->count(), 1);
+  EXPECT_EQ(rows->rowCount(), 1);
   EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s);
   ASSERT_TRUE(Save());
   ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error));
   EXPECT_EQ(settings.Host, u"main.example"_s);
+}
+
+namespace {
+
+// A dialog editing the saved connection with its profiles pane on.
+void OpenWithProfiles(std::unique_ptr<TConnectionForm>& form, TDeverirHandle server)
+{
+  form = std::make_unique<TConnectionForm>();
+  form->SupportProfile = true;
+  const TConnectionDialogRequest request = ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit);
+  form->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form->IsBusy(); }));
+}
+
+// A new profile, named as the user types the name into its row's editor.
+TDeverirHandle AddNamedProfile(TConnectionForm& form, const QString& name)
+{
+  const TDeverirHandle profile = form.NewProfile(false);
+  auto* editor = form.ProfileTree()->VTree->viewport()->findChild<QLineEdit*>();
+  EXPECT_NE(editor, nullptr) << "a new profile's row is edited";
+  if (!editor)
+    return profile;
+  editor->selectAll();
+  QTest::keyClicks(editor, name);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The view commits and closes its editor from a queued call.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return profile;
+}
+
+QStringList RowTexts(const TConnectionForm& form)
+{
+  QStringList texts;
+  for (int row = 0; row < form.ProfileRows()->rowCount(); ++row)
+    texts << form.ProfileRows()->item(row)->text();
+  return texts;
+}
+
+QModelIndex ProfileRow(const TConnectionForm& form, const QString& text)
+{
+  const QList<QStandardItem*> found = form.ProfileRows()->findItems(text);
+  return found.isEmpty() ? QModelIndex() : found.first()->index();
+}
+
+void ClickRow(TConnectionForm& form, const QModelIndex& row)
+{
+  TDeverirTreeView* tree = form.ProfileTree()->VTree;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+}
+
+} // namespace
+
+// Test Connection tests the profile selected in the tree, not the active settings: the main
+// settings open the file, a profile naming a file in a missing folder fails.
+TEST_F(ConnectionFormTest, TestConnectionTestsTheProfileSelectedInTheTree)
+{
+  QTemporaryDir folder;
+  const QString file = folder.filePath(u"sales.db"_s);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"profile-sqlite"_s);
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec(u"create table t(a int)"_s);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"profile-sqlite"_s);
+  const TDeverirHandle server = FConnections.Add(Engine::TServerKind::Sqlite, u"sales"_s, {.Database = file});
+  OpenWithProfiles(FForm, server);
+  FForm->show();
+  AddNamedProfile(*FForm, u"Broken"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(folder.filePath(u"missing/none.db"_s));
+  EXPECT_EQ(FForm->ProfileNameLabel(), u"Profile Name:  Broken"_s) << "the main settings stay active";
+
+  const struct {
+    QString Row;
+    int Status;
+    const char16_t* Title;
+  } cases[] = {{u"Broken"_s, TestConnectionStatusDatabaseError, u"Test Failed"},
+               {u"Main Profile"_s, TestConnectionStatusDatabaseSuccess, u"Connection Successful"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row.toStdString());
+    ClickRow(*FForm, ProfileRow(*FForm, c.Row));
+    EXPECT_EQ(FForm->ProfileTree()->VTree->currentIndex().data().toString(), c.Row);
+    EXPECT_EQ(Test(), c.Status);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return FForm->NotificationBar()->Title() == QString::fromUtf16(c.Title); }));
+  }
+}
+
+// The first row of a cloud's connection carries the cloud's picture after its text; other
+// connections' rows have nothing after it.
+TEST_F(ConnectionFormTest, TheMainProfileRowOfACloudConnectionShowsTheCloud)
+{
+  const TImageCollectionsInUse images;
+  for (const bool cloud : {false, true}) {
+    SCOPED_TRACE(cloud ? "cloud" : "local");
+    const TDeverirHandle server =
+      AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"main.example"_s, 5432, u"user"_s, u"pw"_s, u"shop"_s});
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::IsCloudObject, cloud);
+    OpenWithProfiles(FForm, server);
+    FForm->show();
+    AddNamedProfile(*FForm, u"Reporting"_s);
+    TDeverirTreeView* tree = FForm->ProfileTree()->VTree;
+    QCoreApplication::processEvents();
+    const QImage image = tree->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect cell = tree->visualRect(ProfileRow(*FForm, u"Main Profile"_s));
+    // The main settings are active: their row reads "Main Profile (Active)".
+    const int after = cell.left() + tree->fontMetrics().horizontalAdvance(u"Main Profile (Active)"_s) + 8;
+    const QColor background = image.pixelColor(QPoint(cell.right() - 2, cell.center().y()) * ratio);
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = after; x < cell.right() - 4; ++x)
+        if (image.pixelColor(QPoint(x, y) * ratio) != background)
+          ++ink;
+    if (cloud)
+      EXPECT_GT(ink, 20);
+    else
+      EXPECT_EQ(ink, 0);
+  }
+}
+
+// With an import on offer, "Import Settings" drops a menu down holding the import and the URI
+// panel, and the URI button makes way for it.
+TEST_F(ConnectionFormTest, TheImportButtonDropsTheImportAndTheUriPanelDown)
+{
+  OpenNew(ccPGSQL);
+  FForm->show();
+  auto* import = Child<QPushButton>(u"btLoadSettings"_s);
+  auto* uri = Child<QPushButton>(u"btURI"_s);
+  ASSERT_TRUE(import && uri);
+  EXPECT_FALSE(import->isVisible());
+  EXPECT_TRUE(uri->isVisible());
+  int imports = 0;
+  FForm->SetLoadSettingsEvent([&](TConnectionForm&) { ++imports; });
+  EXPECT_TRUE(import->isVisible());
+  EXPECT_FALSE(uri->isVisible());
+  ASSERT_NE(import->menu(), nullptr);
+  QStringList entries;
+  for (const QAction* action : import->menu()->actions())
+    entries << action->text();
+  EXPECT_EQ(entries, (QStringList{u"Import Connection Settings from Project..."_s, u"URI..."_s}));
+  import->menu()->actions().at(0)->trigger();
+  EXPECT_EQ(imports, 1);
+  import->menu()->actions().at(1)->trigger();
+  EXPECT_TRUE(FForm->URIPanel()->isVisible());
+  EXPECT_EQ(imports, 1);
+}
+
+// The profiles' tree: "Main Profile" first and the others in natural order after every change;
+// the filter keeps the rows whose names hold its text; the active row carries a grey "(Active)";
+// the menu offers what the row allows; the Delete key deletes and selects the row above, or
+// "Main Profile" when the active profile goes, and does nothing on "Main Profile".
+TEST_F(ConnectionFormTest, TheProfilesTreeSortsFiltersMarksTheActiveRowAndDeletesByKey)
+{
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"main.example"_s, 5432, u"user"_s, u"pw"_s, u"shop"_s});
+  OpenWithProfiles(FForm, server);
+  FForm->show();
+  for (const QString& name : {u"Profile 10"_s, u"Profile 2"_s, u"profile 3"_s})
+    AddNamedProfile(*FForm, name);
+  EXPECT_EQ(RowTexts(*FForm), (QStringList{u"Main Profile"_s, u"Profile 2"_s, u"profile 3"_s, u"Profile 10"_s}));
+  TVTFilterFrame* frame = FForm->ProfileTree();
+  TDeverirTreeView* tree = frame->VTree;
+  QStandardItemModel* rows = FForm->ProfileRows();
+  QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+  // Renaming sorts again.
+  rows->item(1)->setText(u"Profile 20"_s);
+  EXPECT_EQ(RowTexts(*FForm), (QStringList{u"Main Profile"_s, u"profile 3"_s, u"Profile 10"_s, u"Profile 20"_s}));
+
+  EXPECT_EQ(frame->beTextFilter->placeholderText(), u"Search"_s);
+  const struct {
+    QString Typed;
+    QStringList Shown;
+  } filters[] = {{u"ain"_s, {u"Main Profile"_s}},
+                 {u"FILE 2"_s, {u"Profile 20"_s}},
+                 {u"x"_s, {}},
+                 {QString(), {u"Main Profile"_s, u"profile 3"_s, u"Profile 10"_s, u"Profile 20"_s}}};
+  for (const auto& f : filters) {
+    frame->beTextFilter->clear();
+    QTest::keyClicks(frame->beTextFilter, f.Typed);
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+      if (!tree->isRowHidden(row, {}))
+        shown << rows->item(row)->text();
+    EXPECT_EQ(shown, f.Shown) << '"' << f.Typed.toStdString() << '"';
+  }
+
+  // The active row, not selected, shows its grey marker after its name.
+  ClickRow(*FForm, ProfileRow(*FForm, u"profile 3"_s));
+  FForm->SetActiveProfile(FForm->ShownSettings());
+  ClickRow(*FForm, ProfileRow(*FForm, u"Main Profile"_s));
+  QCoreApplication::processEvents();
+  const QImage image = tree->viewport()->grab().toImage();
+  const qreal ratio = image.devicePixelRatio();
+  const QRect cell = tree->visualRect(ProfileRow(*FForm, u"profile 3"_s));
+  const int markerLeft = cell.left() + tree->fontMetrics().horizontalAdvance(u"profile 3 "_s) + 4;
+  const QColor background = image.pixelColor(QPoint(cell.right() - 2, cell.center().y()) * ratio);
+  int darkest = 255, ink = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = markerLeft; x < cell.right(); ++x) {
+      const QColor pixel = image.pixelColor(QPoint(x, y) * ratio);
+      if (std::abs(pixel.lightness() - background.lightness()) > 40) {
+        ++ink;
+        darkest = std::min(darkest, pixel.lightness());
+      }
+    }
+  EXPECT_GT(ink, 10) << "the marker is drawn after the name";
+  EXPECT_GE(darkest, ColorRefToQColor(clBtnShadow).lightness() - 30) << "in the shadow colour, not the text's";
+
+  // The menu of a row: Set As Active Profile off on the active row, Delete and Rename off on the
+  // main row.
+  const auto menuOf = [&](const QString& text) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualRect(ProfileRow(*FForm, text)).center());
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+    auto* menu = tree->findChild<QMenu*>(u"PopupProfile"_s);
+    QList<std::pair<QString, bool>> entries;
+    if (!menu)
+      return entries;
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator())
+        entries.append({action->text(), action->isEnabled()});
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return entries;
+  };
+  using TEntries = QList<std::pair<QString, bool>>;
+  EXPECT_EQ(menuOf(u"profile 3"_s), (TEntries{{u"Set As Active Profile"_s, false},
+                                                {u"Duplicate Profile"_s, true},
+                                                {u"Delete Profile"_s, true},
+                                                {u"Rename"_s, true}}));
+  EXPECT_EQ(menuOf(u"Main Profile"_s), (TEntries{{u"Set As Active Profile"_s, true},
+                                                   {u"Duplicate Profile"_s, true},
+                                                   {u"Delete Profile"_s, false},
+                                                   {u"Rename"_s, false}}));
+
+  // Delete on the main row does nothing; on another row it selects the row above; on the active
+  // row it makes and selects "Main Profile".
+  const struct {
+    QString Row;
+    QStringList Left;
+    QString Selected;
+    bool SelectedActive;
+  } deletes[] = {
+    {u"Main Profile"_s, {u"Main Profile"_s, u"profile 3"_s, u"Profile 10"_s, u"Profile 20"_s}, u"Main Profile"_s, false},
+    {u"Profile 20"_s, {u"Main Profile"_s, u"profile 3"_s, u"Profile 10"_s}, u"Profile 10"_s, false},
+    {u"profile 3"_s, {u"Main Profile"_s, u"Profile 10"_s}, u"Main Profile"_s, true},
+  };
+  for (const auto& d : deletes) {
+    SCOPED_TRACE(d.Row.toStdString());
+    ClickRow(*FForm, ProfileRow(*FForm, d.Row));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(RowTexts(*FForm), d.Left);
+    EXPECT_EQ(tree->currentIndex().data().toString(), d.Selected);
+    EXPECT_TRUE(FForm->ProfileNameLabel().startsWith(u"Profile Name:  "_s + d.Selected))
+      << "the pages show the selected row: " << FForm->ProfileNameLabel().toStdString();
+    EXPECT_EQ(FForm->ProfileNameLabel().endsWith(u" (Active)"_s), d.SelectedActive);
+  }
 }
 
 namespace {

@@ -734,6 +734,151 @@ TEST_F(OptionFormTest, TheHiddenPathRowsKeepTheirValues)
   EXPECT_EQ(StoredText(ProductKey, u"ExternalEditor"_s), other);
 }
 
+// The database tools' rows of the Environment page are hidden in this program and keep their
+// behaviour: each shows the path read from its database kind's key; double-clicking it opens its
+// file dialog with its own filters, in the path's folder with the path as the file name; a file
+// that does not exist yet can be named; OK hands the paths to the running program without
+// writing them.
+TEST_F(OptionFormTest, TheDatabaseToolRowsPickTheirFilesAndLastUntilTheProgramEnds)
+{
+  const QStringList allFiles{u"All files (*)"_s};
+  const struct {
+    QString Edit;
+    TDatabaseKind Kind;
+    QString Value;
+    QString TToolPaths::* Path;
+    QStringList Filters;
+  } rows[] = {
+    {u"edSQLPlus"_s, dkOracle, u"SQLPlusPath"_s, &TToolPaths::SQLPlusPath, {u"sqlplus (sqlplus)"_s, allFiles[0]}},
+    {u"edMongoShellPath"_s, dkMongoDB, u"MongoShellPath"_s, &TToolPaths::MongoShellPath, allFiles},
+    {u"edMongoDumpPath"_s, dkMongoDB, u"MongoDumpPath"_s, &TToolPaths::MongoDumpPath, allFiles},
+    {u"edMongoRestorePath"_s, dkMongoDB, u"MongoRestorePath"_s, &TToolPaths::MongoRestorePath, allFiles},
+    {u"edMongoImportPath"_s, dkMongoDB, u"MongoImportPath"_s, &TToolPaths::MongoImportPath, allFiles},
+    {u"edMongoExportPath"_s, dkMongoDB, u"MongoExportPath"_s, &TToolPaths::MongoExportPath, allFiles},
+    {u"edSnowSQL"_s, dkSnowflake, u"SnowSQLPath"_s, &TToolPaths::SnowSQLPath, {u"snowsql (snowsql)"_s, allFiles[0]}},
+    {u"edDISQL"_s, dkDameng, u"DISQLPath"_s, &TToolPaths::DISQLPath, {u"disql (disql)"_s, allFiles[0]}},
+  };
+  QTemporaryDir tools;
+  ASSERT_TRUE(tools.isValid());
+  const auto keyOf = [](TDatabaseKind kind) { return QString::fromUtf16(DatabaseKindProducts[kind].Key); };
+  for (const auto& row : rows) {
+    const QString stored = tools.filePath(row.Value);
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    TDeverirRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(keyOf(row.Kind), true) && reg.WriteString(row.Value, stored));
+  }
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::Environment);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Edit.toStdString());
+    const QString stored = tools.filePath(row.Value);
+    QLineEdit* edit = Control<QLineEdit>(*form, row.Edit);
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(Control<QToolButton>(*form, u"bt"_s + row.Edit.mid(2)));
+    EXPECT_EQ(edit->text(), stored);
+    const QString missing = tools.filePath(u"new/"_s + row.Value);
+    QStringList filters;
+    QString openedIn, presetName;
+    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+      filters = dialog.nameFilters();
+      openedIn = dialog.directory().absolutePath();
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      presetName = name->text();
+      name->setText(missing);
+      QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    EXPECT_EQ(filters, row.Filters);
+    ExpectEachPatternShownOnce(filters, row.Edit.toStdString());
+    EXPECT_EQ(openedIn, tools.path());
+    EXPECT_EQ(presetName, QFileInfo(stored).fileName());
+    EXPECT_EQ(edit->text(), missing);
+  }
+  ASSERT_TRUE(PressOK(*form));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Edit.toStdString());
+    EXPECT_EQ(ToolPaths.*row.Path, tools.filePath(u"new/"_s + row.Value));
+    EXPECT_EQ(StoredText(keyOf(row.Kind), row.Value), tools.filePath(row.Value));
+  }
+}
+
+// The export wizard's folder row is hidden in this program and keeps its behaviour: it shows the
+// stored folder, double-clicking it opens the folder picker there (on "Desktop" when empty), a
+// cancel changes nothing, and the folder chosen is stored and read back at the next start.
+TEST_F(OptionFormTest, TheExportWizardFolderRoundTripsThroughTheStore)
+{
+  QTemporaryDir folders;
+  ASSERT_TRUE(folders.isValid() && QDir(folders.path()).mkdir(u"chosen"_s) && QDir().mkpath(Home() + u"/Desktop"_s));
+  {
+    TDeverirRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(ProductKey, true) && reg.WriteString(u"ExportWizardPath"_s, folders.path()));
+  }
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::FileLocations);
+  Control<QCheckBox>(*form, u"ckManualPaths"_s)->setChecked(true);
+  QLineEdit* edit = Control<QLineEdit>(*form, u"edExportWizardPath"_s);
+  ASSERT_TRUE(edit);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_TRUE(Control<QToolButton>(*form, u"btExportWizardPath"_s));
+  EXPECT_EQ(edit->text(), folders.path());
+
+  QString openedIn;
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    openedIn = dialog.directory().absolutePath();
+    dialog.reject();
+  });
+  edit->clear();
+  QTest::mouseDClick(edit, Qt::LeftButton);
+  EXPECT_EQ(openedIn, Home() + u"/Desktop"_s);
+  EXPECT_EQ(edit->text(), QString());
+
+  const QString chosen = folders.filePath(u"chosen"_s);
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(chosen);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  Control<QToolButton>(*form, u"btExportWizardPath"_s)->click();
+  EXPECT_EQ(QDir(edit->text()).canonicalPath(), QDir(chosen).canonicalPath());
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(QDir(DeverirOptions.ExportWizardPath).canonicalPath(), QDir(chosen).canonicalPath());
+  LoadOptions();
+  EXPECT_EQ(QDir(DeverirOptions.ExportWizardPath).canonicalPath(), QDir(chosen).canonicalPath());
+}
+
+// In this program the Environment page shows the two titles and the Oracle client row only; the
+// client's combo box opens its file dialog on a double-click too, and takes a library that does
+// not exist yet.
+TEST_F(OptionFormTest, TheEnvironmentPageShowsTheOracleClientRowOnly)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::Environment);
+  QCoreApplication::processEvents();
+  QStringList visibleTexts;
+  for (const QLabel* label : form->PageWidget(TOptionPage::Environment)->findChildren<QLabel*>())
+    if (label->isVisible())
+      visibleTexts << label->text();
+  EXPECT_EQ(visibleTexts, (QStringList{u"Executables"_s, u"OCI Environment"_s, u"OCI library (libclntsh.so) *:"_s}));
+  QComboBox* client = Control<QComboBox>(*form, u"cbOCIDLL"_s);
+  ASSERT_TRUE(client);
+  QTemporaryDir folder;
+  const QString missing = folder.filePath(u"libclntsh.so.23"_s);
+  QStringList filters;
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(missing);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  QTest::mouseDClick(client->lineEdit(), Qt::LeftButton);
+  ExpectEachPatternShownOnce(filters, "cbOCIDLL");
+  EXPECT_EQ(client->currentText(), missing);
+}
+
 // The registration buttons say "Registered Successfully" only when the desktop's entries are
 // in place.
 TEST_F(OptionFormTest, TheRegistrationButtonsReportWhatHappened)
