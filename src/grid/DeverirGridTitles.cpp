@@ -243,6 +243,16 @@ bool TDeverirGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
       return false;
   }
+  // A cell that takes no typing but carries a button (a document or an array) still opens its
+  // editor when the user asks for it, read-only, so that the button can be reached.
+  constexpr EditTriggers asked = DoubleClicked | SelectedClicked | EditKeyPressed;
+  if (FModel && index.isValid() && (trigger & asked) && ColumnEditButton(index.column()) &&
+      !FModel->flags(index).testFlag(Qt::ItemIsEditable)) {
+    FModel->SetButtonOnlyCell(index);
+    const bool opened = QTableView::edit(index, trigger, event);
+    FModel->SetButtonOnlyCell(QModelIndex());
+    return opened;
+  }
   return QTableView::edit(index, trigger, event);
 }
 
