@@ -1388,15 +1388,15 @@ void TControlSpinEdit::Edited()
 {
   FShownValue = FSpin->value();
   HoldChange([this] {
-      if (FMarkModifiedOnChange)
-        setIsModified(true);
-      const bool modified = IsModified();
-      WriteAndReport([&](TCMControlInput& input) {
-        auto& model = static_cast<TCMControlSpinEdit&>(input);
-        model.SetVal(FSpin->value());
-        model.SetIsModified(modified);
-      });
+    if (FMarkModifiedOnChange)
+      setIsModified(true);
+    const bool modified = IsModified();
+    WriteAndReport([&](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlSpinEdit&>(input);
+      model.SetVal(FSpin->value());
+      model.SetIsModified(modified);
     });
+  });
 }
 
 QAbstractSpinBox* TControlSpinEdit::Spin() const { return FSpin; }

@@ -349,8 +349,7 @@ void TDeverirGridHeader::mousePressEvent(QMouseEvent* event)
   }
   const int x = event->position().toPoint().x();
   FTitleMoveStarted = false;
-  FTitlePressX =
-    sectionsMovable() && event->button() == Qt::LeftButton && column >= 0 && !OnSectionGrip(x) ? x : -1;
+  FTitlePressX = sectionsMovable() && event->button() == Qt::LeftButton && column >= 0 && !OnSectionGrip(x) ? x : -1;
   QHeaderView::mousePressEvent(event);
 }
 

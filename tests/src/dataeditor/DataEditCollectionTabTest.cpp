@@ -43,6 +43,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QJsonArray>
@@ -723,6 +725,7 @@ TEST_F(DataEditCollectionTabTest, F2OrADoubleClickOpensTheCellsEditorWithItsButt
     QString Column;
     bool ByKey;
     bool ClickButton;
+    TGridGlyph Glyph;
     QStringList Columns;
   };
   const TCase cases[] = {
@@ -730,9 +733,12 @@ TEST_F(DataEditCollectionTabTest, F2OrADoubleClickOpensTheCellsEditorWithItsButt
      u"tags"_s,
      true,
      true,
+     TGridGlyph::ExpandColumn,
      {u"_id"_s, u"n"_s, u"tags"_s, u"tags.a"_s, u"lines"_s, u"at"_s}},
-    {"a double click on it, a double click in the editor folds back", u"tags"_s, false, false, folded},
-    {"F2 on an array, a double click in the editor opens it", u"lines"_s, true, false, {u"sku"_s}},
+    {"a double click on it, a double click in the editor folds back", u"tags"_s, false, false,
+     TGridGlyph::CollapseColumn, folded},
+    {"F2 on an array, a double click in the editor opens it", u"lines"_s, true, false, TGridGlyph::ExpandColumn,
+     {u"sku"_s}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -745,6 +751,10 @@ TEST_F(DataEditCollectionTabTest, F2OrADoubleClickOpensTheCellsEditorWithItsButt
     EXPECT_EQ(line->text(), shown);
     QToolButton* button = buttonOf(line);
     ASSERT_NE(button, nullptr);
+    // The button shows what it does.
+    const QImage glyph = Grid()->ObtainGridGlyph(c.Glyph);
+    ASSERT_FALSE(glyph.isNull());
+    EXPECT_EQ(button->defaultAction()->icon().pixmap(glyph.size()).toImage().convertToFormat(glyph.format()), glyph);
     if (c.ClickButton)
       QTest::mouseClick(button, Qt::LeftButton);
     else
