@@ -1314,6 +1314,13 @@ public:
       lineEdit()->clear();
   }
   QString Hint() const { return lineEdit()->placeholderText(); }
+  QLineEdit* Line() const { return lineEdit(); }
+  // Whether the text reads as the value the spin box holds, which it takes as no change.
+  bool TextIsValue() const
+  {
+    const std::optional<double> number = Number(lineEdit()->text());
+    return number && std::lround(*number * std::pow(10.0, Decimals)) == value();
+  }
 
 protected:
   void stepBy(int steps) override
@@ -1364,23 +1371,32 @@ TControlSpinEdit::TControlSpinEdit(TControlFrameServices& frame, TDeverirHandle 
     : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlSpinEdit>()), FSpin(new TSpin(this))
 {
   FSpin->installEventFilter(this);
-  // Enter sends the value again unchanged: only a new value is an edit.
+  // Enter sends the value again unchanged: only a new value is an edit. Standing for differing
+  // values, a typed number the spin box takes as no change (it equals the hidden value) is one.
   connect(FSpin, &QSpinBox::valueChanged, this, [this](int value) {
-    if (FRefreshing || value == FShownValue)
-      return;
-    FShownValue = value;
-    HoldChange([this] {
-      if (FMarkModifiedOnChange)
-        setIsModified(true);
-      const bool modified = IsModified();
-      WriteAndReport([&](TCMControlInput& input) {
-        auto& model = static_cast<TCMControlSpinEdit&>(input);
-        model.SetVal(FSpin->value());
-        model.SetIsModified(modified);
-      });
-    });
+    if (!FRefreshing && value != FShownValue)
+      Edited();
+  });
+  connect(FSpin->Line(), &QLineEdit::textEdited, this, [this] {
+    if (!FRefreshing && !FShownValue && FSpin->TextIsValue())
+      Edited();
   });
   resize(frame.Scaled(121), frame.Scaled(24));
+}
+
+void TControlSpinEdit::Edited()
+{
+  FShownValue = FSpin->value();
+  HoldChange([this] {
+    if (FMarkModifiedOnChange)
+      setIsModified(true);
+    const bool modified = IsModified();
+    WriteAndReport([&](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlSpinEdit&>(input);
+      model.SetVal(FSpin->value());
+      model.SetIsModified(modified);
+    });
+  });
 }
 
 QAbstractSpinBox* TControlSpinEdit::Spin() const { return FSpin; }
@@ -1413,7 +1429,7 @@ void TControlSpinEdit::objectToControl(bool layoutParent, bool refreshChildList)
     FSpin->setRange(range.Minimum, range.Maximum);
     FSpin->setSingleStep(range.Step);
     FSpin->setValue(range.Value);
-    FShownValue = FSpin->value();
+    FShownValue = multiple ? std::nullopt : std::optional<int32_t>(FSpin->value());
     // Standing for differing values, the edit is empty with its placeholder, else "Multiple".
     FSpin->ShowHint(multiple && placeholder.isEmpty() ? tr("Multiple") : placeholder, multiple);
   }

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
 
 class QFileDialog;
 class QListWidget;
@@ -517,8 +518,10 @@ public:
 private:
   class TSpin;
   TSpin* FSpin;
-  // The value the node gave or the user's last edit.
-  int32_t FShownValue = 0;
+  // The value the node gave or the user's last edit; none while the edit stands for differing
+  // values, where any number typed is an edit, the one the node holds hidden included.
+  std::optional<int32_t> FShownValue;
+  void Edited();
 };
 
 // A number on a track that stops on its steps from the minimum; a step of 0 counts as 1. While

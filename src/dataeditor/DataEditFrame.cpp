@@ -430,23 +430,34 @@ bool TDataEditFrame::BlobNotFetched(int column, int row) const
 void TDataEditFrame::GetBlobData()
 {
   const QModelIndex current = FGrid->currentIndex();
-  if (!FDataset || !QuickMode || !OnActionFetchBlob || !current.isValid())
+  if (!FDataset || !FDataset->QuickMode() || !OnActionFetchBlob || !current.isValid())
     return;
   // The form shows every field of the record; the grid the current cell.
-  bool needed = BlobNotFetched(current.column(), current.row());
-  for (int column = 0; !needed && FViewMode == vmForm && column < FDataset->FieldCount(); ++column)
-    needed = BlobNotFetched(column, current.row());
-  if (!needed)
+  const int row = current.row();
+  QList<int> columns;
+  for (int column = 0; column < FDataset->FieldCount(); ++column) {
+    const TBlobFetch fetch{FDataset.get(), column, row};
+    if ((column == current.column() || FViewMode == vmForm) && BlobNotFetched(column, row) &&
+        !FBlobFetches.contains(fetch)) {
+      columns.append(column);
+      FBlobFetches.append(fetch);
+    }
+  }
+  if (columns.isEmpty())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int column = current.column();
-  const int row = current.row();
   const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->StartThread([this, fetch = OnActionFetchBlob, column, row, formID] {
-    fetch(column, row);
-    DeverirThreadCenter->Queue([this, row, formID] {
+  const QPointer<TCCDataset> dataset = FDataset.get();
+  DeverirThreadCenter->StartThread([this, fetch = OnActionFetchBlob, dataset, columns, row, formID] {
+    for (const int column : columns)
+      fetch(column, row);
+    DeverirThreadCenter->Queue([this, dataset, columns, row, formID] {
+      if (!IsFormIDAlive(formID))
+        return;
+      for (const int column : columns)
+        FBlobFetches.removeOne(TBlobFetch{dataset, column, row});
       // The record shows anew with what was read.
-      if (IsFormIDAlive(formID) && FDataset && row < FDataset->RecordCount())
+      if (dataset && dataset == FDataset.get() && row < FDataset->RecordCount())
         for (int32_t shown = 0; shown < FDataset->FieldCount(); ++shown)
           emit FDataset->CellChanged(shown, row);
     });

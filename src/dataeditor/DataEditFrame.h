@@ -107,11 +107,12 @@ public:
 
   TDeverirGrid* NGrid() const { return FGrid; }
 
-  // Quick mode: the rows came without the contents of their binary and long text cells (a cell
-  // not read yet holds the one byte FF). Once the grid stands on such a cell, or the form shows a
-  // record with one, the host's OnActionFetchBlob reads it into the dataset on a worker and the
-  // record shows anew.
-  bool QuickMode = false;
+  // Quick mode (the shown dataset's QuickMode, which the datasets the frame opens from it take
+  // on): the rows came without the contents of their binary and long text cells (a cell not read
+  // yet holds the one byte FF). Once the grid stands on such a cell, or the form shows a record
+  // with some, the host's OnActionFetchBlob reads each of them into the core library's dataset on
+  // a worker, where it may touch no control and not the frame's TCCDataset, and the record shows
+  // anew. A cell being read is not asked for again until its read has ended.
   std::function<void(int column, int row)> OnActionFetchBlob;
   void GetBlobData();
   TKDBNavigator* Navigator() const { return FNavigator; }
@@ -774,6 +775,14 @@ private:
   };
   // Whether the cell is a binary or long text cell whose contents were not read yet.
   bool BlobNotFetched(int column, int row) const;
+  // The cells of the shown dataset whose reads run on workers now.
+  struct TBlobFetch {
+    QPointer<TCCDataset> Dataset;
+    int Column = -1;
+    int Row = -1;
+    bool operator==(const TBlobFetch&) const = default;
+  };
+  QList<TBlobFetch> FBlobFetches;
   // The picker a cell's value takes; nullopt for none.
   std::optional<TExEditorType> CellPicker(const QModelIndex& cell) const;
   // Whether the cell holds a collection's document or array.

@@ -418,8 +418,11 @@ std::unique_ptr<TCCDataset> TDataEditFrame::CreateDatasetForHandle(TDeverirHandl
 {
   auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
   dataset->SetCCHandle(handle);
-  if (FDataset)
+  if (FDataset) {
     dataset->SetCMHolder(FDataset->CMHolder());
+    dataset->SetQuickMode(FDataset->QuickMode());
+    dataset->SetObtainBlobAsString(FDataset->ObtainBlobAsString());
+  }
   dataset->Open();
   return dataset;
 }

@@ -233,7 +233,7 @@ Qt::ItemFlags TDatasetGridModel::flags(const QModelIndex& index) const
   if (!checkIndex(index, CheckIndexOption::IndexIsValid))
     return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-  if (FDataset.CellIsEditable(index.column(), index.row()))
+  if (FDataset.CellIsEditable(index.column(), index.row()) || index == FButtonOnlyCell)
     flags |= Qt::ItemIsEditable;
   return flags;
 }

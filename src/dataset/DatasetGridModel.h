@@ -49,6 +49,9 @@ public:
   // taken: EditRefused names it, with the typed text, and the answer is false.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A cell that takes no value but opens its editor, read-only, for the button the editor
+  // carries: the grid names it while that editor opens (an invalid index names none).
+  void SetButtonOnlyCell(const QModelIndex& cell) { FButtonOnlyCell = cell; }
   // Horizontal: the field name, a line break and the type text; vertical: the row's number,
   // counted from the first row number, "*" for an added row.
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -107,4 +110,5 @@ private:
   QSet<int> FPending;
   mutable QTimer FPostTimer;
   QTimer FCountTimer;
+  QPersistentModelIndex FButtonOnlyCell;
 };

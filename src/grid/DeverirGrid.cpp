@@ -217,6 +217,7 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     line->setFrame(false);
     if (look.Password)
       line->setEchoMode(QLineEdit::Password);
+    line->setReadOnly(look.ReadOnly);
     editor = line;
   }
   if (look.Color.isValid()) {
@@ -272,8 +273,21 @@ void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
   const QLineEdit* line = EditorLine(editor);
   if (!line)
     return QStyledItemDelegate::setModelData(editor, model, index);
+  if (line->isReadOnly())
+    return;
   if (model->setData(index, line->text(), Qt::EditRole) && FKeptIndex == index)
     FKeptIndex = QPersistentModelIndex();
+}
+
+bool TDeverirGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+  // A pick list's editor opens its list instead.
+  if (event->type() == QEvent::MouseButtonDblClick && object == FEditor && qobject_cast<QLineEdit*>(object) &&
+      object->findChild<QAction*>(QStringLiteral("GridEditButton"), Qt::FindDirectChildrenOnly)) {
+    emit EditButtonClicked();
+    return true;
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TDeverirGridDelegate::KeepTypedText(const QModelIndex& index, const QString& text)

@@ -88,10 +88,12 @@ struct TCellPaint {
   bool Bold = false;
 };
 
-// How a cell's editor looks: a password field hides its text behind "*"; the frame of the
-// selection colour around it, the editor's own colour and its room above the text.
+// How a cell's editor looks: a password field hides its text behind "*"; a cell that takes no
+// value only shows its text; the frame of the selection colour around it, the editor's own colour
+// and its room above the text.
 struct TCellEditorLook {
   bool Password = false;
+  bool ReadOnly = false;
   bool Frame = true;
   QColor FrameColor;
   QColor Color;
@@ -546,6 +548,8 @@ public:
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // A double click inside an editor that carries the "..." button clicks the button.
+  bool eventFilter(QObject* object, QEvent* event) override;
   // The cell's editor shows this text instead of the cell's (a refused value kept for the user
   // to mend) until a value is taken or another cell becomes current.
   void KeepTypedText(const QModelIndex& index, const QString& text);

@@ -12,6 +12,8 @@ TCellEditorLook TDeverirGrid::EditorLookOf(const QModelIndex& index) const
   TCellEditorLook look;
   const auto* field = FDataset ? dynamic_cast<const TKestrWideStringField*>(FDataset->Field(index.column())) : nullptr;
   look.Password = field && field->Password;
+  look.ReadOnly =
+    FDataset && index.column() < FDataset->FieldCount() && !FDataset->CellIsEditable(index.column(), index.row());
   look.Frame = FRowHighlight || FShowSelectionIndicator;
   look.FrameColor = palette().color(QPalette::Highlight);
   look.Color = CellBackgroundColor(index);

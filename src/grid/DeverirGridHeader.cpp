@@ -15,9 +15,12 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionHeader>
 #include <QToolTip>
+
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -344,7 +347,20 @@ void TDeverirGridHeader::mousePressEvent(QMouseEvent* event)
     viewport()->update();
     return;
   }
+  const int x = event->position().toPoint().x();
+  FTitleMoveStarted = false;
+  FTitlePressX = sectionsMovable() && event->button() == Qt::LeftButton && column >= 0 && !OnSectionGrip(x) ? x : -1;
   QHeaderView::mousePressEvent(event);
+}
+
+bool TDeverirGridHeader::OnSectionGrip(int x) const
+{
+  const int column = logicalIndexAt(x);
+  if (column < 0)
+    return false;
+  const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+  const int left = sectionViewportPosition(column);
+  return x < left + grip || x > left + sectionSize(column) - grip;
 }
 
 void TDeverirGridHeader::mouseMoveEvent(QMouseEvent* event)
@@ -356,17 +372,27 @@ void TDeverirGridHeader::mouseMoveEvent(QMouseEvent* event)
   }
   if (FSortingPopupColumn >= 0)
     return;
-  if (!sectionsMovable() || !event->buttons().testFlag(Qt::LeftButton)) {
+  if (FTitlePressX < 0 || !event->buttons().testFlag(Qt::LeftButton)) {
     QHeaderView::mouseMoveEvent(event);
     return;
   }
   // A title starts to move once the mouse has gone 4 pixels sideways, whatever the desktop's own
-  // distance for a drag: the header reads that distance only while it follows the mouse.
-  QStyleHints* hints = QGuiApplication::styleHints();
-  const int desktopDistance = hints->startDragDistance();
-  hints->setStartDragDistance(TitleMoveDistance);
+  // distance for a drag. The header starts only past that distance: its first move is handed to it
+  // that far out, and the mouse's own position follows at once.
+  const int travelled = int(event->position().x()) - FTitlePressX;
+  if (!FTitleMoveStarted) {
+    if (std::abs(travelled) < TitleMoveDistance)
+      return;
+    FTitleMoveStarted = true;
+    const int desktopDistance = QGuiApplication::styleHints()->startDragDistance();
+    if (std::abs(travelled) < desktopDistance) {
+      const QPointF far(FTitlePressX + (travelled < 0 ? -desktopDistance : desktopDistance), event->position().y());
+      QMouseEvent start(QEvent::MouseMove, far, viewport()->mapToGlobal(far), Qt::NoButton, event->buttons(),
+                        event->modifiers());
+      QHeaderView::mouseMoveEvent(&start);
+    }
+  }
   QHeaderView::mouseMoveEvent(event);
-  hints->setStartDragDistance(desktopDistance);
 }
 
 void TDeverirGridHeader::mouseReleaseEvent(QMouseEvent* event)
@@ -375,6 +401,7 @@ void TDeverirGridHeader::mouseReleaseEvent(QMouseEvent* event)
     emit SortingPopupClick(FSortingPopupColumn);
     return;
   }
+  FTitlePressX = -1;
   // The header moves a dragged column when the button comes up.
   FUserMoving = true;
   const auto moved = qScopeGuard([this] { FUserMoving = false; });

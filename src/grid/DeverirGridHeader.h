@@ -138,8 +138,13 @@ private:
   int FSortingPopupColumn = -1;
   QPoint FSortingPopupPoint{-1, -1};
   bool FUserMoving = false;
+  // Where the button went down on a title that may move (-1: none), and whether the title moves.
+  int FTitlePressX = -1;
+  bool FTitleMoveStarted = false;
   // How far a title goes sideways before its column starts to move.
   static constexpr int TitleMoveDistance = 4;
+  // Whether a point lies on the grip between two titles, which resizes instead of moving.
+  bool OnSectionGrip(int x) const;
 };
 
 class TDeverirGridIndicator : public QHeaderView {

@@ -623,6 +623,45 @@ TEST_F(ControlWidgets, ASpinEditForDifferingValuesIsEmptyWithItsPlaceholderOrMul
   EXPECT_EQ(Pane->ChangedNodes, std::vector<TDeverirHandle>{nodes[0]});
 }
 
+// Standing for differing values, a number typed is an edit even when it is the value the node
+// holds hidden; a shown value typed again is none.
+TEST_F(ControlWidgets, ASpinEditForDifferingValuesReportsATypedNumberEqualToTheHiddenOne)
+{
+  using namespace Engine;
+  struct TCase {
+    const char* Name;
+    bool Multiple;
+    QString Typed;
+    bool Reported;
+  };
+  const TCase cases[] = {{"the hidden value typed", true, u"7"_s, true},
+                         {"another value typed", true, u"4"_s, true},
+                         {"the shown value typed again", false, u"7"_s, false}};
+  std::vector<TDeverirHandle> nodes;
+  for (const TCase& test : cases)
+    nodes.push_back(AddControl(Root, TControlKind::SpinEdit,
+                               {{InputProp::IsMultiple, test.Multiple},
+                                {InputProp::MarkModifiedOnChange, true},
+                                {SpinProp::MaxVal, int32_t(10)},
+                                {SpinProp::Val, int32_t(7)}}));
+  Show();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    Pane->ChangedNodes.clear();
+    auto* spin = Widget<TControlSpinEdit>(nodes[i]);
+    ASSERT_TRUE(spin);
+    spin->Spin()->setFocus();
+    spin->Spin()->selectAll();
+    QTest::keyClicks(spin->Spin(), cases[i].Typed);
+    QTest::keyClick(spin->Spin(), Qt::Key_Return);
+    EXPECT_EQ(spin->Spin()->text(), cases[i].Typed);
+    EXPECT_EQ(Read<int32_t>(nodes[i], SpinProp::Val), cases[i].Typed.toInt());
+    EXPECT_EQ(Read<bool>(nodes[i], InputProp::IsModified), cases[i].Reported);
+    EXPECT_EQ(Pane->ChangedNodes,
+              cases[i].Reported ? std::vector<TDeverirHandle>{nodes[i]} : std::vector<TDeverirHandle>{});
+  }
+}
+
 TEST_F(ControlWidgets, ADraggedSliderStopsOnItsStepsAndShowsItsValueAboveTheThumb)
 {
   using namespace Engine;

@@ -43,6 +43,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QJsonArray>
@@ -682,6 +684,108 @@ TEST_F(DataEditCollectionTabTest, TheCellButtonExpandsADocumentOpensAnArrayOrPic
   EXPECT_EQ(picker->TimeParts().FractionalSeconds, u"500"_s);
   EXPECT_EQ(picker->TimeParts().FSPrecision, 3);
   picker->btCancelClick();
+}
+
+// The user reaches a cell's button as a user does: F2 or a double click opens the cell's editor,
+// read-only on a document or an array, which takes no typing; the button's click or a double click
+// inside the editor then expands the document, opens the array or picks the date, and the date
+// picked is written back into the cell.
+TEST_F(DataEditCollectionTabTest, F2OrADoubleClickOpensTheCellsEditorWithItsButton)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab", "tags": {"a": 1}, "lines": [{"sku": "A1"}],
+                              "at": {"$date": "2024-05-01T10:20:30.5Z"}}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  const QStringList folded{u"_id"_s, u"n"_s, u"tags"_s, u"lines"_s, u"at"_s};
+  ASSERT_EQ(Columns(), folded);
+  Grid()->setFocus();
+  const auto cellCentre = [&] { return Grid()->visualRect(Grid()->currentIndex()).center(); };
+  // A user's double click: a click, then the press the platform makes a double click of.
+  const auto doubleClick = [](QWidget* widget, const QPoint& at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+  };
+  const auto openEditor = [&](const QString& column, bool byKey) -> QLineEdit* {
+    StandOn(0, column);
+    if (byKey)
+      QTest::keyClick(Grid(), Qt::Key_F2);
+    else
+      doubleClick(Grid()->viewport(), cellCentre());
+    return Grid()->IsEditing() ? qobject_cast<QLineEdit*>(Grid()->CellEditor()) : nullptr;
+  };
+  const auto buttonOf = [](QLineEdit* line) -> QToolButton* {
+    for (QToolButton* button : line->findChildren<QToolButton*>())
+      if (button->defaultAction() && button->defaultAction()->objectName() == u"GridEditButton"_s)
+        return button;
+    return nullptr;
+  };
+  struct TCase {
+    const char* Name;
+    QString Column;
+    bool ByKey;
+    bool ClickButton;
+    TGridGlyph Glyph;
+    QStringList Columns;
+  };
+  const TCase cases[] = {
+    {"F2 on a document, its button expands",
+     u"tags"_s,
+     true,
+     true,
+     TGridGlyph::ExpandColumn,
+     {u"_id"_s, u"n"_s, u"tags"_s, u"tags.a"_s, u"lines"_s, u"at"_s}},
+    {"a double click on it, a double click in the editor folds back", u"tags"_s, false, false,
+     TGridGlyph::CollapseColumn, folded},
+    {"F2 on an array, a double click in the editor opens it", u"lines"_s, true, false, TGridGlyph::ExpandColumn,
+     {u"sku"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QLineEdit* line = openEditor(c.Column, c.ByKey);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isReadOnly());
+    const QString shown = line->text();
+    EXPECT_FALSE(shown.isEmpty());
+    QTest::keyClicks(line, u"x"_s);
+    EXPECT_EQ(line->text(), shown);
+    QToolButton* button = buttonOf(line);
+    ASSERT_NE(button, nullptr);
+    // The button shows what it does.
+    const QImage glyph = Grid()->ObtainGridGlyph(c.Glyph);
+    ASSERT_FALSE(glyph.isNull());
+    EXPECT_EQ(button->defaultAction()->icon().pixmap(glyph.size()).toImage().convertToFormat(glyph.format()), glyph);
+    if (c.ClickButton)
+      QTest::mouseClick(button, Qt::LeftButton);
+    else
+      doubleClick(line, QPoint(2, line->height() / 2));
+    EXPECT_EQ(Columns(), c.Columns);
+    EXPECT_FALSE(Grid()->IsEditing());
+    EXPECT_EQ(Frame()->findChild<TExEditorForm*>(), nullptr);
+  }
+  Frame()->BreadCrumbButtons().at(0)->click();
+  ASSERT_EQ(Columns(), folded);
+
+  // A text cell opens its editor for typing, without a button.
+  QLineEdit* line = openEditor(u"n"_s, true);
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->isReadOnly());
+  EXPECT_EQ(buttonOf(line), nullptr);
+  Grid()->CancelEditor();
+
+  // A date-time's editor takes typing; a double click inside it picks the date, written back.
+  line = openEditor(u"at"_s, false);
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->isReadOnly());
+  doubleClick(line, QPoint(2, line->height() / 2));
+  TExEditorForm* picker = nullptr;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return (picker = Frame()->findChild<TExEditorForm*>()); }, GenerousMs));
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeDateTime);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 5, 1));
+  picker->MonthCalendar()->setSelectedDate(QDate(2024, 5, 2));
+  picker->btOKClick();
+  EXPECT_TRUE(Data()->StringData(int(Columns().indexOf(u"at"_s)), 0).startsWith(u"2024-05-02"_s))
+    << Data()->StringData(int(Columns().indexOf(u"at"_s)), 0).toStdString();
 }
 
 TEST_F(DataEditCollectionTabTest, CopyAsInsideAnOpenedArrayUpdatesTheDocumentHoldingIt)

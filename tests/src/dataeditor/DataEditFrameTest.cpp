@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -1129,8 +1130,9 @@ protected:
     UseDefaultGridColours();
     FCenters.Start(FFacade.Handle());
     MakeDatabase();
-    Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, body BLOB)");
-    Exec("INSERT INTO files VALUES (1, ?), (2, ?)", {QByteArray(1, char(0xFF)), QByteArray("ab")});
+    Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, body BLOB, note BLOB)");
+    Exec("INSERT INTO files VALUES (1, ?, ?), (2, ?, ?)",
+         {QByteArray(1, char(0xFF)), QByteArray(1, char(0xFF)), QByteArray("ab"), QByteArray("cd")});
     OpenTable(u"files"_s);
     ShowFrame();
   }
@@ -1155,7 +1157,7 @@ TEST_F(DataEditQuickModeFrameTest, ACellNotReadYetIsReadThroughTheHostOnAWorker)
   const auto standOn = [&](int row) { Grid()->setCurrentIndex(Grid()->model()->index(row, 1)); };
   standOn(0);
   standOn(1);
-  FFrame->QuickMode = true;
+  Data()->SetQuickMode(true);
   standOn(0);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
   EXPECT_EQ(shown.first().at(0).toModelIndex().row(), 0);
@@ -1164,4 +1166,65 @@ TEST_F(DataEditQuickModeFrameTest, ACellNotReadYetIsReadThroughTheHostOnAWorker)
   const std::lock_guard guard(lock);
   EXPECT_EQ(asked, (QList<std::pair<int, int>>{{1, 0}}));
   EXPECT_FALSE(onMainThread);
+}
+
+// The form shows every field of its record: each cell of it not read yet is read, not only the
+// grid's current one.
+TEST_F(DataEditQuickModeFrameTest, TheFormViewReadsEveryCellOfItsRecordNotReadYet)
+{
+  std::mutex lock;
+  QList<std::pair<int, int>> asked;
+  FFrame->OnActionFetchBlob = [&](int column, int row) {
+    const std::lock_guard guard(lock);
+    asked.append({column, row});
+  };
+  QSignalSpy shown(Grid()->model(), &QAbstractItemModel::dataChanged);
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+  Data()->SetQuickMode(true);
+  FFrame->SetIsFormView(true);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(asked, (QList<std::pair<int, int>>{{1, 0}, {2, 0}}));
+}
+
+// A cell whose read is still running is not asked for again when the grid comes back to it; once
+// the read has ended, a cell still not read is asked for anew.
+TEST_F(DataEditQuickModeFrameTest, ACellBeingReadIsNotAskedForAgain)
+{
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  int asked = 0;
+  FFrame->OnActionFetchBlob = [&](int, int) {
+    std::unique_lock guard(lock);
+    ++asked;
+    released.wait(guard, [&] { return release; });
+  };
+  const auto letGo = [&] {
+    const std::lock_guard guard(lock);
+    release = true;
+    released.notify_all();
+  };
+  const auto letGoAtEnd = qScopeGuard(letGo);
+  const auto askedNow = [&] {
+    const std::lock_guard guard(lock);
+    return asked;
+  };
+  const auto standOn = [&](int row) { Grid()->setCurrentIndex(Grid()->model()->index(row, 1)); };
+  Data()->SetQuickMode(true);
+  standOn(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return askedNow() == 1; }, GenerousMs));
+  standOn(1);
+  standOn(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(askedNow(), 1);
+  QSignalSpy shown(Grid()->model(), &QAbstractItemModel::dataChanged);
+  letGo();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
+  shown.clear();
+  standOn(1);
+  standOn(0);
+  // The second read ends before the host's routine goes with the test.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
+  EXPECT_EQ(askedNow(), 2);
 }

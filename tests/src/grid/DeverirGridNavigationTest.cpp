@@ -11,11 +11,14 @@
 #include "support/MouseEvents.h"
 #include "support/Waiting.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
@@ -459,6 +462,31 @@ TEST_F(DeverirGridNavigationTest, DraggingATitleMovesItsColumnOnceItHasGoneFourP
   QTableView* frozen = FGrid->FrozenView();
   EXPECT_FALSE(frozen->isColumnHidden(1));
   EXPECT_TRUE(frozen->isColumnHidden(moved));
+}
+
+// The four pixels are the header's own: a desktop distance for drags shorter or longer changes
+// nothing, and following the mouse never changes the desktop's distance.
+TEST_F(DeverirGridNavigationTest, ATitleMovesAfterItsOwnDistanceWhateverTheDesktopsIs)
+{
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int desktop = hints->startDragDistance();
+  const auto restore = qScopeGuard([&] { hints->setStartDragDistance(desktop); });
+  QWidget* titles = FGrid->horizontalHeader()->viewport();
+  for (const int desktopDistance : {1, 30}) {
+    hints->setStartDragDistance(desktopDistance);
+    QSignalSpy changed(hints, &QStyleHints::startDragDistanceChanged);
+    for (const int distance : {3, 4}) {
+      SCOPED_TRACE(testing::Message() << "desktop " << desktopDistance << ", moved " << distance);
+      const QPoint start = TitleCenter(1);
+      QTest::mousePress(titles, Qt::LeftButton, {}, start);
+      SendMouseMove(*titles, start - QPoint(distance, 0), Qt::LeftButton);
+      EXPECT_EQ(TitleDragShown(), distance == 4);
+      QTest::mouseRelease(titles, Qt::LeftButton, {}, start - QPoint(distance, 0));
+      EXPECT_EQ(FGrid->horizontalHeader()->visualIndex(1), 1);
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(hints->startDragDistance(), desktopDistance);
+  }
 }
 
 TEST_F(DeverirGridNavigationTest, ADoubleClickOnASelectedColumnsBorderFitsEverySelectedColumn)
