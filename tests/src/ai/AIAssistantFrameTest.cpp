@@ -2504,6 +2504,70 @@ TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
   QTRY_COMPARE(foundText(), u"A late walrus."_s);
 }
 
+// Going back past the oldest loaded message, the older history is searched on the service's
+// worker: while that search is held the window goes on (its timers run) and the find box does
+// not say "nothing found" (a text nowhere in the chat colours it once the search answered); once
+// the search comes the find goes on, each Shift+F3 reaching the next older match, then round to
+// the newest.
+TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoesBackInOrder)
+{
+  const QList<int> matches = {3, 40, 90, 130, 185};
+  ASSERT_FALSE(StoreChat(200, [&](int i) {
+                 return matches.contains(i) ? u"Walrus number %1."_s.arg(i) : u"Message %1 with a few words."_s.arg(i);
+               }).isEmpty());
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
+  const auto foundText = [&] {
+    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+    return found && found->Message() ? found->Message()->RawMessage : QString();
+  };
+  const auto boxSaysNotFound = [&] {
+    return FFrame->FindBox()->palette().color(QPalette::Base) ==
+           ThemeQColor(TThemeColor::ChatFindNotFound, themeWindows);
+  };
+  const auto findPrevious = [&] { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); };
+  FService->HoldSearches();
+  auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"narwhal"_s);
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+  const int ticksAtHold = ticks;
+  QTRY_VERIFY(ticks >= ticksAtHold + 5);
+  EXPECT_FALSE(boxSaysNotFound()) << "nothing is known before the older history answered";
+  FService->ReleaseSearches();
+  QTRY_VERIFY(boxSaysNotFound());
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "no older message holds the text";
+
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  ASSERT_EQ(FFrame->FindBox()->text(), u"walrus"_s);
+  QTRY_COMPARE(foundText(), u"Walrus number 185."_s);
+  EXPECT_FALSE(boxSaysNotFound());
+
+  FService->HoldSearches();
+  findPrevious();
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "the search is still held";
+  EXPECT_FALSE(boxSaysNotFound());
+  // Asked again while the search runs, the find waits for the same search.
+  findPrevious();
+  EXPECT_EQ(FService->HeldSearches(), 1);
+  FService->ReleaseSearches();
+  QTRY_COMPARE(foundText(), u"Walrus number 130."_s);
+
+  for (const int expected : {90, 40, 3, 185}) {
+    findPrevious();
+    QTRY_COMPARE(foundText(), u"Walrus number %1."_s.arg(expected));
+    EXPECT_FALSE(boxSaysNotFound());
+  }
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 199 with a few words."_s);
+}
+
 } // namespace
 
 namespace {
