@@ -257,6 +257,36 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
+  // Shift+F3 in the find box: the previous match.
+  void FindPrevious() { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); }
+
+  // The text of the message the last find selected; empty for none.
+  QString FoundText() const
+  {
+    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+    return found && found->Message() ? found->Message()->RawMessage : QString();
+  }
+
+  // The area of the widget where a picture of the test window has it.
+  QRect InWindow(const QWidget* widget, const QRect& area) const
+  {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  }
+
+  // Pictures of the test window in both themes, also at twice the ratio when asked, kept under
+  // test-output/ai: each theme is applied to the frame, then relayout runs.
+  std::vector<TMendShot> ShootWindow(const QString& name, bool twoRatios, const std::function<void()>& relayout = {})
+  {
+    return ShootMend(
+      FWindow.get(), name,
+      [&](bool) {
+        FFrame->ApplyTheme();
+        if (relayout)
+          relayout();
+      },
+      twoRatios, {}, u"ai"_s);
+  }
+
   TAIProviderTestService FProvider;
   std::unique_ptr<TFacadeContext> FFacade;
   TProgramCenters FCenters;
@@ -791,30 +821,21 @@ TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
   const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
   const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
   const TAIAssistantChatMessageValuePanel* code = answer->ValuePanels()[1];
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-code-block"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Panel()->UpdateControls();
-    },
-    false, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-code-block"_s, false, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 2u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
-    const QRect bubble = place(request->ValuePanels()[0], request->ValuePanels()[0]->rect());
+    const QRect bubble = InWindow(request->ValuePanels()[0], request->ValuePanels()[0]->rect());
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bubble)), ThemeQColor(TThemeColor::ChatRequestBack, theme))
       << ShotName(shot) << ": the request's bubble";
-    const QRect bar = place(code, code->MetaRect());
+    const QRect bar = InWindow(code, code->MetaRect());
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bar)),
               ThemeQColor(TThemeColor::ChatResponseBlockHeader, theme))
       << ShotName(shot) << ": the bar over the code block";
     EXPECT_GE(AreaContrast(shot.Image, bar), MarkContrastMinimum) << ShotName(shot) << ": the language on the bar";
-    const QRect text = place(answer->ValuePanels()[0], answer->ValuePanels()[0]->rect());
+    const QRect text = InWindow(answer->ValuePanels()[0], answer->ValuePanels()[0]->rect());
     EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum) << ShotName(shot) << ": the answer's text";
-    const QRect codeText = place(code, code->MemoRect());
+    const QRect codeText = InWindow(code, code->MemoRect());
     EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, codeText)))) << ShotName(shot);
     EXPECT_GE(AreaContrast(shot.Image, codeText), TextContrastMinimum) << ShotName(shot) << ": the code";
     EXPECT_EQ(shot.Image.devicePixelRatio(), FWindow->devicePixelRatioF());
@@ -1302,31 +1323,22 @@ TEST_F(AIAssistantFrameAttachTest, TheAttachmentStripInBothThemes)
   TAIAssistantChatAttachmentBubble* attached = Strip()->ObjectBubbles().front();
   TAIAssistantChatAttachmentBubble* suggestion = Strip()->ActiveSchemaBubble();
   ASSERT_TRUE(suggestion->isVisible());
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-attachments"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Strip()->SetupControls();
-    },
-    true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-attachments"_s, true, [&] { Strip()->SetupControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     // Inside the bubble, between its frame and its text.
-    const QRect fill = place(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
+    const QRect fill = InWindow(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatAttachBack, theme))
       << ShotName(shot) << ": the attached bubble";
-    const QRect border = place(attached, QRect(attached->width() / 2, 0, 4, 1));
+    const QRect border = InWindow(attached, QRect(attached->width() / 2, 0, 4, 1));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
               ThemeQColor(TThemeColor::ChatAttachBorder, theme))
       << ShotName(shot) << ": its frame";
-    const QRect inside = place(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
+    const QRect inside = InWindow(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, inside)), ThemeQColor(TThemeColor::ChatBack, theme))
       << ShotName(shot) << ": the suggestion";
-    const QRect caption = place(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
+    const QRect caption = InWindow(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
     EXPECT_GE(AreaContrast(shot.Image, caption), TextContrastMinimum) << ShotName(shot) << ": the caption";
   }
 }
@@ -1682,32 +1694,23 @@ TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
   OpenFrame();
   NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-sample-questions"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Panel()->UpdateControls();
-    },
-    true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-sample-questions"_s, true, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     for (const TAIAssistantChatOptionPanel* bubble : Panel()->SampleBubbles()) {
-      const QRect border = place(bubble, QRect(bubble->width() / 2, 0, 4, 1));
+      const QRect border = InWindow(bubble, QRect(bubble->width() / 2, 0, 4, 1));
       EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
                 ThemeQColor(TThemeColor::ChatSampleBorder, theme))
         << ShotName(shot) << ": the frame of " << bubble->Text.toStdString();
-      const QRect fill = place(bubble, QRect(2, 2, 4, bubble->height() - 4));
+      const QRect fill = InWindow(bubble, QRect(2, 2, 4, bubble->height() - 4));
       EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatBack, theme))
         << ShotName(shot) << ": inside the frame";
-      EXPECT_GE(AreaContrast(shot.Image, place(bubble, bubble->TextRect())), TextContrastMinimum)
+      EXPECT_GE(AreaContrast(shot.Image, InWindow(bubble, bubble->TextRect())), TextContrastMinimum)
         << ShotName(shot) << ": " << bubble->Text.toStdString();
     }
     const QLabel* caption = Panel()->SampleLabel();
-    EXPECT_GE(AreaContrast(shot.Image, place(caption, caption->rect())), TextContrastMinimum)
+    EXPECT_GE(AreaContrast(shot.Image, InWindow(caption, caption->rect())), TextContrastMinimum)
       << ShotName(shot) << ": the caption";
   }
 }
@@ -1975,14 +1978,11 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
   ASSERT_EQ(asked->checkState(), Qt::Unchecked);
   ASSERT_TRUE(asked->isSelected());
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-list-rows"_s, true);
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const QRect row = list->visualItemRect(asked);
-    const auto place = [&](const QRect& area) {
-      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
-    };
+    const auto place = [&](const QRect& area) { return InWindow(list->viewport(), area); };
     const QFontMetrics metrics(list->font());
     // The name's line and the preview's line right of the picture, the check box left of it.
     const QRect name(row.left() + 80, row.top() + 8, 60, metrics.height());
@@ -2063,14 +2063,11 @@ TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndD
   list->setCurrentItem(nullptr);
   list->clearSelection();
 
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-search-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-search-rows"_s, true);
   ASSERT_EQ(shots.size(), 4u);
   const QFontMetrics metrics(list->font());
   for (const TMendShot& shot : shots) {
-    const auto place = [&](const QRect& area) {
-      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
-    };
+    const auto place = [&](const QRect& area) { return InWindow(list->viewport(), area); };
     const QRect headerRow = list->visualItemRect(header);
     EXPECT_GE(AreaContrast(shot.Image, place(QRect(headerRow.left() + 8, headerRow.top() + 4, 60, headerRow.height() - 8))),
               TextContrastMinimum)
@@ -2331,20 +2328,14 @@ TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnswer
   EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
   QTRY_COMPARE_WITH_TIMEOUT((FFrame->RefreshElapsedTime(), answer->TimeLabel()->text()), u"1 minute ago  "_s, 10000);
 
-  QWidget* window = FWindow.get();
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(window, area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(window, u"ai-chat-message-frames"_s, [&](bool) {
-    FFrame->ApplyTheme();
-    Panel()->UpdateControls();
-  }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots =
+    ShootWindow(u"ai-chat-message-frames"_s, true, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     const QColor back = ThemeQColor(TThemeColor::ChatBack, theme);
     const auto pixel = [&](const QWidget* widget, QPoint at) {
-      const QRect device = DeviceArea(shot.Image, place(widget, QRect(at, QSize(1, 1))));
+      const QRect device = DeviceArea(shot.Image, InWindow(widget, QRect(at, QSize(1, 1))));
       return QColor(shot.Image.pixel(device.topLeft()));
     };
     for (const auto& [panel, fill] : {std::pair{panels[0], TThemeColor::ChatRequestBack},
@@ -2355,9 +2346,9 @@ TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnswer
       EXPECT_EQ(pixel(panel, frame.topLeft()), back) << ShotName(shot) << ": the frame's corner is round";
       EXPECT_EQ(pixel(panel, frame.bottomRight()), back) << ShotName(shot) << ": and so is the opposite one";
     }
-    const QRect icon = place(answer->ProviderIcon(), answer->ProviderIcon()->rect());
+    const QRect icon = InWindow(answer->ProviderIcon(), answer->ProviderIcon()->rect());
     EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << ShotName(shot) << ": the provider's picture";
-    EXPECT_GE(AreaContrast(shot.Image, place(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
+    EXPECT_GE(AreaContrast(shot.Image, InWindow(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
       << ShotName(shot) << ": the time";
   }
 }
@@ -2480,18 +2471,14 @@ TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   QTRY_COMPARE(Panel()->Messages().size(), 50);
-  const auto foundText = [&] {
-    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
-    return found && found->Message() ? found->Message()->RawMessage : QString();
-  };
   QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
   // Typing finds back from the newest message.
   QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
-  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
   EXPECT_EQ(Panel()->Messages().size(), 50) << "the newest match is loaded already";
 
-  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
-  QTRY_COMPARE(foundText(), u"The first WALRUS came early."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"The first WALRUS came early."_s);
   EXPECT_GE(Panel()->Messages().size(), 155) << "the history from the match on came in front";
   EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 159 with a few words."_s);
   const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
@@ -2500,8 +2487,8 @@ TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
               found->y() + found->height() - bar->value() > 0);
 
   // Round again: back at the newest match, nothing more to load.
-  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
-  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
 }
 
 // Going back past the oldest loaded message, the older history is searched on the service's
@@ -2518,15 +2505,10 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   QTRY_COMPARE(Panel()->Messages().size(), 50);
-  const auto foundText = [&] {
-    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
-    return found && found->Message() ? found->Message()->RawMessage : QString();
-  };
   const auto boxSaysNotFound = [&] {
     return FFrame->FindBox()->palette().color(QPalette::Base) ==
            ThemeQColor(TThemeColor::ChatFindNotFound, themeWindows);
   };
-  const auto findPrevious = [&] { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); };
   FService->HoldSearches();
   auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
   int ticks = 0;
@@ -2546,23 +2528,23 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
   QTest::keyClick(FFrame->FindBox(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
   ASSERT_EQ(FFrame->FindBox()->text(), u"walrus"_s);
-  QTRY_COMPARE(foundText(), u"Walrus number 185."_s);
+  QTRY_COMPARE(FoundText(), u"Walrus number 185."_s);
   EXPECT_FALSE(boxSaysNotFound());
 
   FService->HoldSearches();
-  findPrevious();
+  FindPrevious();
   QTRY_COMPARE(FService->HeldSearches(), 1);
   EXPECT_EQ(Panel()->Messages().size(), 50) << "the search is still held";
   EXPECT_FALSE(boxSaysNotFound());
   // Asked again while the search runs, the find waits for the same search.
-  findPrevious();
+  FindPrevious();
   EXPECT_EQ(FService->HeldSearches(), 1);
   FService->ReleaseSearches();
-  QTRY_COMPARE(foundText(), u"Walrus number 130."_s);
+  QTRY_COMPARE(FoundText(), u"Walrus number 130."_s);
 
   for (const int expected : {90, 40, 3, 185}) {
-    findPrevious();
-    QTRY_COMPARE(foundText(), u"Walrus number %1."_s.arg(expected));
+    FindPrevious();
+    QTRY_COMPARE(FoundText(), u"Walrus number %1."_s.arg(expected));
     EXPECT_FALSE(boxSaysNotFound());
   }
   EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 199 with a few words."_s);

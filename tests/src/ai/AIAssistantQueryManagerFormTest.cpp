@@ -68,6 +68,15 @@ TAIAssistantQueryUserInfo_SQLEditor EditorInfo(const QString& fullText = u"SELEC
   return info;
 }
 
+// A script editor in the host holding the text, the part from start to end selected.
+void PrepareEditor(TEEMemo& editor, QWidget& host, const QString& text, int64_t start, int64_t end)
+{
+  editor.InitEditor(&host);
+  editor.SetText(text.toUtf8());
+  editor.SetSelectionStart(0, start);
+  editor.SetSelectionEnd(0, end);
+}
+
 class AIAssistantQueryPopover : public TAIQueryPopoverFixture {
 protected:
   TAIAssistantQueryDesignForm_SQLEditor* Design() const
@@ -364,10 +373,7 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TEEMemo editor;
-    editor.InitEditor(&host);
-    editor.SetText(original.toUtf8());
-    editor.SetSelectionStart(0, 0);
-    editor.SetSelectionEnd(0, original.size());
+    PrepareEditor(editor, host, original, 0, original.size());
     const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo(original, original);
     const qsizetype asked = FProvider.Requests().size();
     // A fixed action runs in a popover of its own, as the host makes it.
@@ -702,10 +708,7 @@ TEST_F(AIQueryApply, EachKindPutsTheCodeWhereItSaysAndSelectsIt)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TEEMemo editor;
-    editor.InitEditor(&host);
-    editor.SetText(c.Text.toUtf8());
-    editor.SetSelectionStart(0, c.SelStart);
-    editor.SetSelectionEnd(0, c.SelEnd);
+    PrepareEditor(editor, host, c.Text, c.SelStart, c.SelEnd);
     ApplyAIQueryCode(editor, c.Type, c.Code);
     EXPECT_EQ(QString::fromUtf8(editor.GetText()), c.Expected);
     if (c.Type != aqatUnknown)
