@@ -257,6 +257,15 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
+  // The next message box is answered with OK, or Cancel, as it comes; its text goes to text.
+  static void AnswerNextBox(QString& text, bool ok)
+  {
+    OnModalDialog<TWDialogForm>([&text, ok](TWDialogForm& box) {
+      text = box.laMessage->text();
+      ok ? box.btOK->click() : box.btCancel->click();
+    });
+  }
+
   // Shift+F3 in the find box: the previous match.
   void FindPrevious() { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); }
 
@@ -1001,6 +1010,22 @@ protected:
         registry.DeleteValue(name);
   }
 
+  // The attach-schema dialog, opened as the attach menu does; nil when none came.
+  TAIAssistantAttachSchemaDialog* OpenSchemaDialog()
+  {
+    Panel()->AttachSchemas();
+    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  }
+  // Cancels the dialog and waits until it is gone.
+  static void CancelSchemaDialog(TAIAssistantAttachSchemaDialog* dialog)
+  {
+    const QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+    dialog->reject();
+    QTRY_VERIFY(!open);
+  }
+
   TDeverirHandle AddSqliteConnection(const QString& name, const QStringList& statements)
   {
     return AddLocalSqliteConnection(FFacade->Handle(), name, FFolder.filePath(name + u".sqlite"_s), statements);
@@ -1168,21 +1193,13 @@ TEST_F(AIAssistantFrameAttachTest, ATableAttachedThroughTheDialogReachesTheProvi
 TEST_F(AIAssistantFrameAttachTest, TheTreeSaysThatNoSchemaIsOpenOrThatTheSearchFoundNothing)
 {
   OpenAttachingFrame();
-  const auto openDialog = [this] {
-    Panel()->AttachSchemas();
-    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
-    EXPECT_NE(dialog, nullptr);
-    return dialog;
-  };
-  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  TAIAssistantAttachSchemaDialog* dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->SchemaTree()->VTree->ShownEmptyMessage(), u"No opened schema"_s);
-  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
+  CancelSchemaDialog(dialog);
 
   AddSqliteConnection(u"Shop"_s, ShopTables);
-  dialog = openDialog();
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   TDeverirTreeView* tree = dialog->SchemaTree()->VTree;
   ASSERT_EQ(dialog->Model()->rowCount(), 1);
@@ -1191,9 +1208,7 @@ TEST_F(AIAssistantFrameAttachTest, TheTreeSaysThatNoSchemaIsOpenOrThatTheSearchF
   QTRY_COMPARE(tree->ShownEmptyMessage(), u"No items found"_s);
   dialog->SchemaTree()->beTextFilter->clear();
   QTRY_COMPARE(tree->ShownEmptyMessage(), QString());
-  open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
+  CancelSchemaDialog(dialog);
 }
 
 // The options chosen with Attach are what the next dialog starts with; Cancel stores nothing.
@@ -1201,24 +1216,16 @@ TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
 {
   AddSqliteConnection(u"Shop"_s, ShopTables);
   OpenAttachingFrame();
-  const auto openDialog = [this] {
-    Panel()->AttachSchemas();
-    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
-    EXPECT_NE(dialog, nullptr);
-    return dialog;
-  };
   const auto states = [](TAIAssistantAttachSchemaDialog* dialog) {
     return std::array{dialog->FieldTypesBox()->isChecked(), dialog->ForeignKeysBox()->isChecked(),
                       dialog->PrimaryKeysBox()->isChecked()};
   };
-  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  TAIAssistantAttachSchemaDialog* dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, true}));
   dialog->ForeignKeysBox()->setChecked(false);
-  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
-  dialog = openDialog();
+  CancelSchemaDialog(dialog);
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, true})) << "Cancel stores nothing";
   dialog->PrimaryKeysBox()->setChecked(false);
@@ -1229,12 +1236,12 @@ TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
   dialog->Model()->setData(ChildNamed(shop, u"main"_s)->index(), Qt::Checked, Qt::CheckStateRole);
   ASSERT_EQ(dialog->SelectedObjects().size(), 1);
   EXPECT_NE(dynamic_cast<TCMSchema*>(dialog->SelectedObjects().front()), nullptr);
-  open = dialog;
+  const QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
   QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
   QTRY_VERIFY(!open);
   EXPECT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"main"_s});
   EXPECT_FALSE(Strip()->IncludePrimaryKeys);
-  dialog = openDialog();
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, false}));
   dialog->reject();
@@ -1509,10 +1516,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   // One chat: asked by its name; cancelled, nothing goes.
   clickRow(row(u"Chat 3"_s));
   QString asked;
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    asked = box.laMessage->text();
-    box.btCancel->click();
-  });
+  AnswerNextBox(asked, false);
   QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
   QTRY_VERIFY(!asked.isEmpty());
   WaitForSessionOperations();
@@ -1522,10 +1526,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
 
   clickRow(row(u"Chat 1"_s));
   asked.clear();
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    asked = box.laMessage->text();
-    box.btOK->click();
-  });
+  AnswerNextBox(asked, true);
   list->setFocus();
   QSignalSpy operations(FService.get(), &TAIChatService::SessionOperationDone);
   QTest::keyClick(list, Qt::Key_Delete);
@@ -1924,10 +1925,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
   ASSERT_NE(first, nullptr);
   menuActions(first);
   QString question;
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    question = box.laMessage->text();
-    box.btOK->click();
-  });
+  AnswerNextBox(question, true);
   FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
   QTRY_VERIFY(!question.isEmpty());
   WaitForSessionOperations();
@@ -2588,10 +2586,7 @@ TEST_F(AIAssistantFrameTest, ALockedChatFileNeverFreezesTheWindow)
 
     ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
     QString told;
-    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-      told = box.laMessage->text();
-      box.btOK->click();
-    });
+    AnswerNextBox(told, true);
     QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
     EXPECT_TRUE(told.contains(u"is locked by another program"_s)) << told.toStdString();
