@@ -257,6 +257,14 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
+  // The list of chats with its check boxes, as its Manage and Edit buttons open it.
+  void ManageChats()
+  {
+    QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+    QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+    ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  }
+
   // The next message box is answered with OK, or Cancel, as it comes; its text goes to text.
   static void AnswerNextBox(QString& text, bool ok)
   {
@@ -1565,9 +1573,7 @@ TEST_F(AIAssistantFrameTest, TheDisabledDeleteShowsItsPictureAtHalfOpacity)
   ASSERT_FALSE(FFrame->ChatListDelete()->icon().isNull());
   NewChat();
   NewChat();
-  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
-  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
-  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  ManageChats();
   QListWidget* list = FFrame->SearchList();
   QToolButton* remove = FFrame->ChatListDelete();
   ASSERT_FALSE(remove->isEnabled());
@@ -1959,9 +1965,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   NewChat();
-  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
-  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
-  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  ManageChats();
   QListWidget* list = FFrame->SearchList();
   QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
   ASSERT_NE(asked, nullptr);
