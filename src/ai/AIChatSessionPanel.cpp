@@ -948,6 +948,9 @@ bool TAIAssistantChatSessionPanel::WalkFind(const QString& text, bool forward, i
                                             bool searchOlder)
 {
   const int count = int(FMessages.size());
+  // The chat may have been cleared while the older history was searched.
+  if (count == 0)
+    return false;
   for (int step = 0;; ++step) {
     // Searching back past the oldest loaded message, the history not loaded yet comes before the
     // walk goes round to the newest message again (or ends, a fresh find having walked them

@@ -274,6 +274,13 @@ protected:
     });
   }
 
+  // The find box in the colour of a text found nowhere in the chat.
+  bool FindBoxSaysNotFound() const
+  {
+    return FFrame->FindBox()->palette().color(QPalette::Base) ==
+           ThemeQColor(TThemeColor::ChatFindNotFound, themeWindows);
+  }
+
   // Shift+F3 in the find box: the previous match.
   void FindPrevious() { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); }
 
@@ -2507,10 +2514,6 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
   QTRY_COMPARE(Panel()->Messages().size(), 50);
-  const auto boxSaysNotFound = [&] {
-    return FFrame->FindBox()->palette().color(QPalette::Base) ==
-           ThemeQColor(TThemeColor::ChatFindNotFound, themeWindows);
-  };
   FService->HoldSearches();
   auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
   int ticks = 0;
@@ -2522,22 +2525,22 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
   QTRY_COMPARE(FService->HeldSearches(), 1);
   const int ticksAtHold = ticks;
   QTRY_VERIFY(ticks >= ticksAtHold + 5);
-  EXPECT_FALSE(boxSaysNotFound()) << "nothing is known before the older history answered";
+  EXPECT_FALSE(FindBoxSaysNotFound()) << "nothing is known before the older history answered";
   FService->ReleaseSearches();
-  QTRY_VERIFY(boxSaysNotFound());
+  QTRY_VERIFY(FindBoxSaysNotFound());
   EXPECT_EQ(Panel()->Messages().size(), 50) << "no older message holds the text";
 
   QTest::keyClick(FFrame->FindBox(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
   ASSERT_EQ(FFrame->FindBox()->text(), u"walrus"_s);
   QTRY_COMPARE(FoundText(), u"Walrus number 185."_s);
-  EXPECT_FALSE(boxSaysNotFound());
+  EXPECT_FALSE(FindBoxSaysNotFound());
 
   FService->HoldSearches();
   FindPrevious();
   QTRY_COMPARE(FService->HeldSearches(), 1);
   EXPECT_EQ(Panel()->Messages().size(), 50) << "the search is still held";
-  EXPECT_FALSE(boxSaysNotFound());
+  EXPECT_FALSE(FindBoxSaysNotFound());
   // Asked again while the search runs, the find waits for the same search.
   FindPrevious();
   EXPECT_EQ(FService->HeldSearches(), 1);
@@ -2547,9 +2550,41 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
   for (const int expected : {90, 40, 3, 185}) {
     FindPrevious();
     QTRY_COMPARE(FoundText(), u"Walrus number %1."_s.arg(expected));
-    EXPECT_FALSE(boxSaysNotFound());
+    EXPECT_FALSE(FindBoxSaysNotFound());
   }
   EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 199 with a few words."_s);
+}
+
+// A chat cleared while the older history is searched for its find: the find ends there, with
+// nothing found, and the chat stays empty.
+TEST_F(AIAssistantFrameTest, AChatClearedWhileItsFindSearchesTheOlderHistoryEndsTheFindWithNothingFound)
+{
+  ASSERT_FALSE(StoreChat(120, [](int i) {
+                 return i == 5     ? u"An early walrus."_s
+                        : i == 100 ? u"A late walrus."_s
+                                   : u"Message %1 with a few words."_s.arg(i);
+               }).isEmpty());
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
+  // Back from there: past the oldest loaded message, with the newer ones still to go round to.
+  FService->HoldSearches();
+  auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
+  FindPrevious();
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+
+  QString asked;
+  AnswerNextBox(asked, true);
+  FFrame->ClearSession();
+  WaitForSessionOperations();
+  QTRY_VERIFY(Panel()->Messages().isEmpty());
+  FService->ReleaseSearches();
+  QTRY_VERIFY(FindBoxSaysNotFound());
+  EXPECT_TRUE(Panel()->Messages().isEmpty());
+  EXPECT_EQ(FoundText(), QString());
 }
 
 } // namespace
