@@ -274,6 +274,19 @@ protected:
     });
   }
 
+  // A chat of count messages stored and opened at its newest part, the find bar opened with
+  // Ctrl+F and the text typed, once the newest match is selected.
+  void OpenChatAndFind(int count, const std::function<QString(int)>& text, const QString& find, const QString& newest)
+  {
+    ASSERT_FALSE(StoreChat(count, text).isEmpty());
+    OpenFrame();
+    ASSERT_NE(Panel(), nullptr);
+    QTRY_COMPARE(Panel()->Messages().size(), 50);
+    QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(FFrame->FindBox(), find);
+    QTRY_COMPARE(FoundText(), newest);
+  }
+
   // The find box in the colour of a text found nowhere in the chat.
   bool FindBoxSaysNotFound() const
   {
@@ -2472,18 +2485,15 @@ namespace {
 // the one in the older history, which is loaded in front of the transcript and brought into view.
 TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
 {
-  ASSERT_FALSE(StoreChat(160, [](int i) {
-                 return i == 5     ? u"The first WALRUS came early."_s
-                        : i == 150 ? u"A late walrus."_s
-                                   : u"Message %1 with a few words."_s.arg(i);
-               }).isEmpty());
-  OpenFrame();
-  ASSERT_NE(Panel(), nullptr);
-  QTRY_COMPARE(Panel()->Messages().size(), 50);
-  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
   // Typing finds back from the newest message.
-  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
-  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
+  ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+    160,
+    [](int i) {
+      return i == 5     ? u"The first WALRUS came early."_s
+             : i == 150 ? u"A late walrus."_s
+                        : u"Message %1 with a few words."_s.arg(i);
+    },
+    u"walrus"_s, u"A late walrus."_s));
   EXPECT_EQ(Panel()->Messages().size(), 50) << "the newest match is loaded already";
 
   FindPrevious();
@@ -2559,17 +2569,14 @@ TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoe
 // nothing found, and the chat stays empty.
 TEST_F(AIAssistantFrameTest, AChatClearedWhileItsFindSearchesTheOlderHistoryEndsTheFindWithNothingFound)
 {
-  ASSERT_FALSE(StoreChat(120, [](int i) {
-                 return i == 5     ? u"An early walrus."_s
-                        : i == 100 ? u"A late walrus."_s
-                                   : u"Message %1 with a few words."_s.arg(i);
-               }).isEmpty());
-  OpenFrame();
-  ASSERT_NE(Panel(), nullptr);
-  QTRY_COMPARE(Panel()->Messages().size(), 50);
-  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
-  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
-  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
+  ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+    120,
+    [](int i) {
+      return i == 5     ? u"An early walrus."_s
+             : i == 100 ? u"A late walrus."_s
+                        : u"Message %1 with a few words."_s.arg(i);
+    },
+    u"walrus"_s, u"A late walrus."_s));
   // Back from there: past the oldest loaded message, with the newer ones still to go round to.
   FService->HoldSearches();
   auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
