@@ -71,10 +71,7 @@ public:
   std::optional<QList<TAIChatMessage>> Messages(const QString&) override { return FStored; }
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
   uint64_t ReadOlderMessagesUntil(const QString&, const QString&, int64_t) override { return 0; }
-  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
-  {
-    return QList<TAIChatMessage>();
-  }
+  uint64_t SearchOlderMessages(const QString&, const QString&) override { return 0; }
   uint64_t StartSessionOperation(const TAISessionOperation&) override { return 0; }
   QString LastError() const override { return {}; }
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }

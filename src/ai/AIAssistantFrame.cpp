@@ -710,6 +710,12 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
+    connect(panel, &TAIAssistantChatSessionPanel::FindFinished, this, [this, panel](bool found) {
+      if (panel != FSessionPanel || FFindText.isEmpty())
+        return;
+      FFindTextFound = found;
+      UpdateControls();
+    });
     panel->SetCMContext(FCMContext);
     panel->SetOpenTabs(FOpenTabs);
     panel->SetActiveForm(FActiveForm);

@@ -247,15 +247,26 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const Q
   return MessagesOf(part);
 }
 
-std::optional<QList<TAIChatMessage>> TAIChatFacadeService::SearchOlderMessages(const QString& sessionUuid,
-                                                                               const QString& text)
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::ReadOlderHolding(TDeverirHandle session, const QString& text)
 {
-  const TDeverirHandle session = SessionHandle(sessionUuid);
   QList<TDeverirHandle> loaded;
   // No message given: the search starts before the oldest loaded one.
-  if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantSearchBeforeMessage(session, 0, text, true, loaded); }))
+  if (!WithoutStoreError([&] { CCDeverir->aiAssistantSearchBeforeMessage(session, 0, text, true, loaded); }))
     return std::nullopt;
   return MessagesOf(loaded);
+}
+
+uint64_t TAIChatFacadeService::SearchOlderMessages(const QString& sessionUuid, const QString& text)
+{
+  const uint64_t number = ++FOlderReads;
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  RunOnWorker([this, number, session, text] {
+    QList<TAIChatMessage> found;
+    if (session)
+      found = ReadOlderHolding(session, text).value_or(QList<TAIChatMessage>());
+    ToMainThread([this, number, found] { emit OlderMessagesRead(number, found, false); });
+  });
+  return number;
 }
 
 uint64_t TAIChatFacadeService::ReadOlderMessagesUntil(const QString& sessionUuid, const QString& rawMessage,

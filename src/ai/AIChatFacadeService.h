@@ -26,7 +26,7 @@ public:
   std::optional<QList<TAIChatSession>> Sessions() override;
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
-  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) override;
+  uint64_t SearchOlderMessages(const QString& sessionUuid, const QString& text) override;
   uint64_t ReadOlderMessagesUntil(const QString& sessionUuid, const QString& rawMessage, int64_t unixTimestamp) override;
   uint64_t StartSessionOperation(const TAISessionOperation& operation) override;
   QString LastError() const override;
@@ -54,6 +54,11 @@ public:
   void OnCSAIAssistantCenterSessionForked(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnCSAIAssistantCenterChatSessionTitleChanged(void*, const QString&, TDeverirHandle, void*, void*);
   void OnCSAIAssistantCenterSaveLoadError(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+protected:
+  // The messages from the newest older one holding the text up to the oldest loaded one, which
+  // the session has loaded meanwhile; none when the store failed. On a worker.
+  virtual std::optional<QList<TAIChatMessage>> ReadOlderHolding(TDeverirHandle session, const QString& text);
 
 private:
   // Runs a facade call and tells whether the session store reported a failure meanwhile, whose
@@ -103,10 +108,7 @@ public:
   std::optional<QList<TAIChatSession>> Sessions() override { return QList<TAIChatSession>{FSession}; }
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
-  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
-  {
-    return QList<TAIChatMessage>();
-  }
+  uint64_t SearchOlderMessages(const QString&, const QString&) override { return 0; }
   uint64_t ReadOlderMessagesUntil(const QString&, const QString&, int64_t) override { return 0; }
   uint64_t StartSessionOperation(const TAISessionOperation&) override { return 0; }
   QString LastError() const override { return {}; }

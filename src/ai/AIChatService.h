@@ -90,10 +90,11 @@ public:
   // Loads the next older part of the history and returns it, oldest first; empty once the start
   // of the history was reached.
   virtual std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) = 0;
-  // Looks in the history not loaded yet for the newest older message holding the text (without
-  // regard to case); when there is one, loads the messages from it up to the oldest loaded one
-  // and returns them, oldest first. Empty when no older message holds the text.
-  virtual std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) = 0;
+  // Looks on a worker in the history not loaded yet for the newest older message holding the
+  // text (without regard to case) and loads the messages from it up to the oldest loaded one;
+  // OlderMessagesRead with the number returned brings them, oldest first: none when no older
+  // message holds the text or the store failed.
+  virtual uint64_t SearchOlderMessages(const QString& sessionUuid, const QString& text) = 0;
   // Reads on a worker the older history, part after part, until the message of the time and
   // text is among what was read or the start of the history was reached (or the store failed);
   // OlderMessagesRead with the number returned brings everything read at once.

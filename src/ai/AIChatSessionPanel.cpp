@@ -926,6 +926,8 @@ void TAIAssistantChatSessionPanel::StepHistory(bool back)
 
 bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, bool restart)
 {
+  // A find asked now replaces one that waits for the older history.
+  FFindResume.reset();
   if (text.isEmpty() || text.compare(FFindText, Qt::CaseInsensitive) != 0) {
     for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
       if (panel)
@@ -936,17 +938,27 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   if (text.isEmpty() || FMessages.isEmpty())
     return false;
-  int count = int(FMessages.size());
+  const bool goOn = FFindPanel >= 0 && !restart;
+  const int count = int(FMessages.size());
   // A fresh find starts at the newest message and walks towards older ones.
-  int start = FFindPanel < 0 || restart ? (forward ? 0 : count - 1) : FFindPanel;
-  for (int step = 0; step < count; ++step) {
+  return WalkFind(text, forward, goOn ? FFindPanel : (forward ? 0 : count - 1), count, goOn, true);
+}
+
+bool TAIAssistantChatSessionPanel::WalkFind(const QString& text, bool forward, int start, int steps, bool goOn,
+                                            bool searchOlder)
+{
+  const int count = int(FMessages.size());
+  // The chat may have been cleared while the older history was searched.
+  if (count == 0)
+    return false;
+  for (int step = 0;; ++step) {
     // Searching back past the oldest loaded message, the history not loaded yet comes before the
-    // walk goes round to the newest message again.
-    if (!forward && start - step < 0)
-      if (const int loaded = LoadOlderHistoryHolding(text); loaded > 0) {
-        start += loaded;
-        count += loaded;
-      }
+    // walk goes round to the newest message again (or ends, a fresh find having walked them
+    // all); it is searched on the service's worker and the walk goes on once its messages came.
+    if (!forward && searchOlder && start - step == -1 && SearchOlderHistory(text, steps - step))
+      return true;
+    if (step == steps)
+      break;
     const int i = forward ? (start + step) % count : ((start - step) % count + count) % count;
     if (!FMessagePanels[i]) {
       // A message far from the view gets its panel only when it holds the text.
@@ -955,7 +967,7 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
       SetupMessagePanel(MakeMessagePanel(i), FOutput->viewport()->width());
       UpdateMessagePanels();
     }
-    const bool fresh = step > 0 || FFindPanel < 0 || restart;
+    const bool fresh = step > 0 || !goOn;
     if (FMessagePanels[i]->FindText(text, true, forward, fresh)) {
       FFindPanel = i;
       return true;
@@ -965,20 +977,42 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   return false;
 }
 
-int TAIAssistantChatSessionPanel::LoadOlderHistoryHolding(const QString& text)
+bool TAIAssistantChatSessionPanel::SearchOlderHistory(const QString& text, int steps)
 {
-  if (FChatHistoryFetched || FChatHistoryFetching)
-    return 0;
-  std::optional<QList<TAIChatMessage>> older = FService.SearchOlderMessages(FSession.Uuid, text);
-  if (!older || older->isEmpty())
-    return 0;
-  older = Shown(*older);
+  if (FChatHistoryFetched || (FChatHistoryFetching && !FOlderSearch))
+    return false;
+  if (!FOlderSearch) {
+    const uint64_t number = FService.SearchOlderMessages(FSession.Uuid, text);
+    if (number == 0)
+      return false;
+    FOlderSearch = number;
+    FChatHistoryFetching = true;
+  }
+  // A search already running for an earlier find brings the messages this walk goes on over.
+  FFindResume = TFindResume{text, steps};
+  return true;
+}
+
+void TAIAssistantChatSessionPanel::FollowOlderSearch(const QList<TAIChatMessage>& messages)
+{
+  FOlderSearch.reset();
+  FChatHistoryFetching = false;
+  const QList<TAIChatMessage> older = Shown(messages);
+  const int loaded = int(older.size());
   // The messages in view keep their place; the loaded ones above get panels as they come near,
   // marked as they are made.
-  FMessages = *older + FMessages;
-  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older->size(), nullptr) + FMessagePanels;
-  UpdateMessagePanels();
-  return int(older->size());
+  FMessages = older + FMessages;
+  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(loaded, nullptr) + FMessagePanels;
+  if (FFindPanel >= 0)
+    FFindPanel += loaded;
+  if (loaded > 0)
+    UpdateMessagePanels();
+  if (!FFindResume)
+    return;
+  const TFindResume resume = *std::exchange(FFindResume, std::nullopt);
+  // On from the newest message read, then round to the newest of the chat; the history older
+  // still is searched again only when this search brought something.
+  emit FindFinished(WalkFind(resume.Text, false, loaded - 1, resume.Steps + loaded, false, loaded > 0));
 }
 
 int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
@@ -1008,6 +1042,8 @@ bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_
 void TAIAssistantChatSessionPanel::FollowOlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages,
                                                            bool startReached)
 {
+  if (FOlderSearch == number)
+    FollowOlderSearch(messages);
   if (!FPendingFind || FPendingFind->Number != number)
     return;
   const TPendingFind find = *std::exchange(FPendingFind, std::nullopt);

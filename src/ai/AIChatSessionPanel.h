@@ -85,6 +85,8 @@ public:
   void Retry(int64_t messageId);
 
   // Marks the matches in the transcript and, with a text, selects the next one in the direction.
+  // A backward find that goes past the oldest loaded message waits for the older history, read
+  // on the service's worker, and tells with FindFinished what it found then; true meanwhile.
   bool FindText(const QString& text, bool forward, bool restart);
   // Goes to the message of the time and text, scrolls it into view, marks searchText across the
   // transcript and selects its occurrence of that index inside the message, which takes the
@@ -130,6 +132,8 @@ signals:
   void JumpRequested(const QString& sessionUuid);
   // An answer's fork button came (the mouse is over it) or went (nil).
   void ForkButtonChanged(QToolButton* button);
+  // A find that waited for the older history went on: whether it selected a match.
+  void FindFinished(bool found);
   // A key of the input box for the frame's shortcuts; handled when the frame took it.
   void KeyForFrame(QKeyEvent* event, bool& handled);
 
@@ -176,9 +180,17 @@ private:
   int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
   void FollowOlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages, bool startReached);
   void ShowFoundMessage(int index, const QString& searchText, int searchTextIndex);
-  // Loads the older history from the newest message not loaded that holds the text; how many
-  // messages it put in front of the transcript.
-  int LoadOlderHistoryHolding(const QString& text);
+  // Walks steps messages from start in the direction, asking each to select its next match (the
+  // first goes on from its selection when goOn), and past the oldest loaded one, when
+  // searchOlder, waits for the older history holding the text; whether a match was selected or
+  // is awaited.
+  bool WalkFind(const QString& text, bool forward, int start, int steps, bool goOn, bool searchOlder);
+  // Starts the search of the older history for a backward walk with steps left to go, or makes
+  // the walk wait for the one running; false when there is nothing older to search.
+  bool SearchOlderHistory(const QString& text, int steps);
+  // Puts the messages the search loaded in front of the transcript and goes on with the walk
+  // that waits for them.
+  void FollowOlderSearch(const QList<TAIChatMessage>& messages);
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();
@@ -235,6 +247,14 @@ private:
     int SearchTextIndex = 0;
   };
   std::optional<TPendingFind> FPendingFind;
+  // The search of the older history running on the service's worker, and the backward find that
+  // waits for it: its text and the messages it has still to walk past the oldest loaded one.
+  std::optional<uint64_t> FOlderSearch;
+  struct TFindResume {
+    QString Text;
+    int Steps = 0;
+  };
+  std::optional<TFindResume> FFindResume;
   bool FIsQuerySession = false;
   std::function<QList<STAICodeBlockAction>()> FOnGetCodeBlockActions;
   QPointer<TBaseForm> FActiveForm;

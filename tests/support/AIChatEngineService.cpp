@@ -1,12 +1,24 @@
 #include "support/AIChatEngineService.h"
 
+void TAIChatEngineService::WaitWhileHeld()
+{
+  std::unique_lock lock(FSearchGate);
+  ++FHeld;
+  FSearchOpen.wait(lock, [this] { return !FSearchHeld; });
+  --FHeld;
+}
+
 std::optional<QList<TAIChatSearchHit>> TAIChatEngineService::SearchAllSessions(const QString& text)
 {
-  {
-    std::unique_lock lock(FSearchGate);
-    FSearchOpen.wait(lock, [this] { return !FSearchHeld; });
-  }
+  WaitWhileHeld();
   return TAIChatFacadeService::SearchAllSessions(text);
+}
+
+std::optional<QList<TAIChatMessage>> TAIChatEngineService::ReadOlderHolding(TDeverirHandle session,
+                                                                           const QString& text)
+{
+  WaitWhileHeld();
+  return TAIChatFacadeService::ReadOlderHolding(session, text);
 }
 
 void TAIChatEngineService::HoldSearches()

@@ -1,9 +1,11 @@
 // The chat frame's service of the tests: the program's own service over the core library's
-// facade, with searches that a test can hold back to see a search still running.
+// facade, with searches (across the chats, and in a chat's older history) that a test can hold
+// back to see a search still running.
 #pragma once
 
 #include "ai/AIChatFacadeService.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,9 +18,17 @@ public:
   // Holds every search until Release.
   void HoldSearches();
   void ReleaseSearches();
+  // How many searches wait at the hold.
+  int HeldSearches() const { return FHeld; }
+
+protected:
+  std::optional<QList<TAIChatMessage>> ReadOlderHolding(TDeverirHandle session, const QString& text) override;
 
 private:
+  void WaitWhileHeld();
+
   std::mutex FSearchGate;
   std::condition_variable FSearchOpen;
   bool FSearchHeld = false;
+  std::atomic<int> FHeld = 0;
 };

@@ -574,6 +574,9 @@ QList<TAIChatPart> AIChatParts(const QString& text)
   QList<TAIChatPart> parts;
   static const QRegularExpression fence(u"^[ \\t]{0,3}(```+|~~~+)[ \\t]*([^\\s`]*)[^\\n]*$"_s,
                                         QRegularExpression::MultilineOption);
+  // A line that could close a fence: only a run of one marker character; the pattern is made
+  // once, for every answer of every chat passes here.
+  static const QRegularExpression closing(u"^[ \\t]{0,3}(`+|~+)[ \\t]*$"_s, QRegularExpression::MultilineOption);
   qsizetype at = 0;
   const auto plain = [&](qsizetype end) {
     const QString piece = text.mid(at, end - at).trimmed();
@@ -585,10 +588,9 @@ QList<TAIChatPart> AIChatParts(const QString& text)
     const QString marker = open.captured(1);
     const qsizetype body = std::min(open.capturedEnd() + 1, text.size());
     // The fence closes at a line of the same marker, at least as long; an answer cut short ends it.
-    const QRegularExpression close(u"^[ \\t]{0,3}"_s + QRegularExpression::escape(marker.left(1)) + u"{"_s +
-                                     QString::number(marker.size()) + u",}[ \\t]*$"_s,
-                                   QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch end = close.match(text, body);
+    QRegularExpressionMatch end = closing.match(text, body);
+    while (end.hasMatch() && (end.capturedView(1).front() != marker.front() || end.capturedLength(1) < marker.size()))
+      end = closing.match(text, end.capturedEnd());
     const qsizetype codeEnd = end.hasMatch() ? end.capturedStart() : text.size();
     QString code = text.mid(body, codeEnd - body);
     if (code.endsWith(u'\n'))

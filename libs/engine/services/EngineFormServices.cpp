@@ -99,7 +99,14 @@ bool IsPlainValue(const TPropertyValue& value)
     value);
 }
 
-// The plain values of one object written into another.
+// Lists of numbers or texts: values too, which a copy holds as well (an AI action's inputs).
+bool IsValueList(const TPropertyValue& value)
+{
+  return std::holds_alternative<TIntList>(value) || std::holds_alternative<TDoubleList>(value) ||
+         std::holds_alternative<TTextList>(value);
+}
+
+// The plain values and value lists of one object written into another.
 bool CopyProperties(TDeverirHandle from, TDeverirHandle to)
 {
   const std::optional<TObjectContents> contents = ReadObjectContents(from);
@@ -108,9 +115,14 @@ bool CopyProperties(TDeverirHandle from, TDeverirHandle to)
   const TDeverirHandle accessor = BeginAccess(to, TAccessKind::ReadWrite);
   if (!accessor)
     return false;
+  TValueMap lists;
   for (const auto& [property, value] : contents->Properties)
     if (IsPlainValue(value))
       WriteProperty(accessor, property, value, -1);
+    else if (IsValueList(value))
+      lists.emplace(property, value);
+  // A plain write takes no list: the lists go in whole.
+  WriteValues(accessor, lists);
   EndAccess(accessor);
   return true;
 }

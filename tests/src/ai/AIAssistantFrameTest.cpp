@@ -257,6 +257,73 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
+  // The list of chats with its check boxes, as its Manage and Edit buttons open it.
+  void ManageChats()
+  {
+    QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+    QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+    ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  }
+
+  // The next message box is answered with OK, or Cancel, as it comes; its text goes to text.
+  static void AnswerNextBox(QString& text, bool ok)
+  {
+    OnModalDialog<TWDialogForm>([&text, ok](TWDialogForm& box) {
+      text = box.laMessage->text();
+      ok ? box.btOK->click() : box.btCancel->click();
+    });
+  }
+
+  // A chat of count messages stored and opened at its newest part, the find bar opened with
+  // Ctrl+F and the text typed, once the newest match is selected.
+  void OpenChatAndFind(int count, const std::function<QString(int)>& text, const QString& find, const QString& newest)
+  {
+    ASSERT_FALSE(StoreChat(count, text).isEmpty());
+    OpenFrame();
+    ASSERT_NE(Panel(), nullptr);
+    QTRY_COMPARE(Panel()->Messages().size(), 50);
+    QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(FFrame->FindBox(), find);
+    QTRY_COMPARE(FoundText(), newest);
+  }
+
+  // The find box in the colour of a text found nowhere in the chat.
+  bool FindBoxSaysNotFound() const
+  {
+    return FFrame->FindBox()->palette().color(QPalette::Base) ==
+           ThemeQColor(TThemeColor::ChatFindNotFound, themeWindows);
+  }
+
+  // Shift+F3 in the find box: the previous match.
+  void FindPrevious() { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); }
+
+  // The text of the message the last find selected; empty for none.
+  QString FoundText() const
+  {
+    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+    return found && found->Message() ? found->Message()->RawMessage : QString();
+  }
+
+  // The area of the widget where a picture of the test window has it.
+  QRect InWindow(const QWidget* widget, const QRect& area) const
+  {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  }
+
+  // Pictures of the test window in both themes, also at twice the ratio when asked, kept under
+  // test-output/ai: each theme is applied to the frame, then relayout runs.
+  std::vector<TMendShot> ShootWindow(const QString& name, bool twoRatios, const std::function<void()>& relayout = {})
+  {
+    return ShootMend(
+      FWindow.get(), name,
+      [&](bool) {
+        FFrame->ApplyTheme();
+        if (relayout)
+          relayout();
+      },
+      twoRatios, {}, u"ai"_s);
+  }
+
   TAIProviderTestService FProvider;
   std::unique_ptr<TFacadeContext> FFacade;
   TProgramCenters FCenters;
@@ -791,30 +858,21 @@ TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
   const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
   const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
   const TAIAssistantChatMessageValuePanel* code = answer->ValuePanels()[1];
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-code-block"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Panel()->UpdateControls();
-    },
-    false, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-code-block"_s, false, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 2u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
-    const QRect bubble = place(request->ValuePanels()[0], request->ValuePanels()[0]->rect());
+    const QRect bubble = InWindow(request->ValuePanels()[0], request->ValuePanels()[0]->rect());
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bubble)), ThemeQColor(TThemeColor::ChatRequestBack, theme))
       << ShotName(shot) << ": the request's bubble";
-    const QRect bar = place(code, code->MetaRect());
+    const QRect bar = InWindow(code, code->MetaRect());
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bar)),
               ThemeQColor(TThemeColor::ChatResponseBlockHeader, theme))
       << ShotName(shot) << ": the bar over the code block";
     EXPECT_GE(AreaContrast(shot.Image, bar), MarkContrastMinimum) << ShotName(shot) << ": the language on the bar";
-    const QRect text = place(answer->ValuePanels()[0], answer->ValuePanels()[0]->rect());
+    const QRect text = InWindow(answer->ValuePanels()[0], answer->ValuePanels()[0]->rect());
     EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum) << ShotName(shot) << ": the answer's text";
-    const QRect codeText = place(code, code->MemoRect());
+    const QRect codeText = InWindow(code, code->MemoRect());
     EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, codeText)))) << ShotName(shot);
     EXPECT_GE(AreaContrast(shot.Image, codeText), TextContrastMinimum) << ShotName(shot) << ": the code";
     EXPECT_EQ(shot.Image.devicePixelRatio(), FWindow->devicePixelRatioF());
@@ -978,6 +1036,22 @@ protected:
     if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
       for (const QString& name : {u"IncludeFieldTypes"_s, u"IncludeForeignKeys"_s, u"IncludePrimaryKeys"_s})
         registry.DeleteValue(name);
+  }
+
+  // The attach-schema dialog, opened as the attach menu does; nil when none came.
+  TAIAssistantAttachSchemaDialog* OpenSchemaDialog()
+  {
+    Panel()->AttachSchemas();
+    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  }
+  // Cancels the dialog and waits until it is gone.
+  static void CancelSchemaDialog(TAIAssistantAttachSchemaDialog* dialog)
+  {
+    const QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+    dialog->reject();
+    QTRY_VERIFY(!open);
   }
 
   TDeverirHandle AddSqliteConnection(const QString& name, const QStringList& statements)
@@ -1147,21 +1221,13 @@ TEST_F(AIAssistantFrameAttachTest, ATableAttachedThroughTheDialogReachesTheProvi
 TEST_F(AIAssistantFrameAttachTest, TheTreeSaysThatNoSchemaIsOpenOrThatTheSearchFoundNothing)
 {
   OpenAttachingFrame();
-  const auto openDialog = [this] {
-    Panel()->AttachSchemas();
-    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
-    EXPECT_NE(dialog, nullptr);
-    return dialog;
-  };
-  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  TAIAssistantAttachSchemaDialog* dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->SchemaTree()->VTree->ShownEmptyMessage(), u"No opened schema"_s);
-  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
+  CancelSchemaDialog(dialog);
 
   AddSqliteConnection(u"Shop"_s, ShopTables);
-  dialog = openDialog();
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   TDeverirTreeView* tree = dialog->SchemaTree()->VTree;
   ASSERT_EQ(dialog->Model()->rowCount(), 1);
@@ -1170,9 +1236,7 @@ TEST_F(AIAssistantFrameAttachTest, TheTreeSaysThatNoSchemaIsOpenOrThatTheSearchF
   QTRY_COMPARE(tree->ShownEmptyMessage(), u"No items found"_s);
   dialog->SchemaTree()->beTextFilter->clear();
   QTRY_COMPARE(tree->ShownEmptyMessage(), QString());
-  open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
+  CancelSchemaDialog(dialog);
 }
 
 // The options chosen with Attach are what the next dialog starts with; Cancel stores nothing.
@@ -1180,24 +1244,16 @@ TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
 {
   AddSqliteConnection(u"Shop"_s, ShopTables);
   OpenAttachingFrame();
-  const auto openDialog = [this] {
-    Panel()->AttachSchemas();
-    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
-    EXPECT_NE(dialog, nullptr);
-    return dialog;
-  };
   const auto states = [](TAIAssistantAttachSchemaDialog* dialog) {
     return std::array{dialog->FieldTypesBox()->isChecked(), dialog->ForeignKeysBox()->isChecked(),
                       dialog->PrimaryKeysBox()->isChecked()};
   };
-  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  TAIAssistantAttachSchemaDialog* dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, true}));
   dialog->ForeignKeysBox()->setChecked(false);
-  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
-  dialog->reject();
-  QTRY_VERIFY(!open);
-  dialog = openDialog();
+  CancelSchemaDialog(dialog);
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, true})) << "Cancel stores nothing";
   dialog->PrimaryKeysBox()->setChecked(false);
@@ -1208,12 +1264,12 @@ TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
   dialog->Model()->setData(ChildNamed(shop, u"main"_s)->index(), Qt::Checked, Qt::CheckStateRole);
   ASSERT_EQ(dialog->SelectedObjects().size(), 1);
   EXPECT_NE(dynamic_cast<TCMSchema*>(dialog->SelectedObjects().front()), nullptr);
-  open = dialog;
+  const QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
   QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
   QTRY_VERIFY(!open);
   EXPECT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"main"_s});
   EXPECT_FALSE(Strip()->IncludePrimaryKeys);
-  dialog = openDialog();
+  dialog = OpenSchemaDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(states(dialog), (std::array{true, true, false}));
   dialog->reject();
@@ -1302,31 +1358,22 @@ TEST_F(AIAssistantFrameAttachTest, TheAttachmentStripInBothThemes)
   TAIAssistantChatAttachmentBubble* attached = Strip()->ObjectBubbles().front();
   TAIAssistantChatAttachmentBubble* suggestion = Strip()->ActiveSchemaBubble();
   ASSERT_TRUE(suggestion->isVisible());
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-attachments"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Strip()->SetupControls();
-    },
-    true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-attachments"_s, true, [&] { Strip()->SetupControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     // Inside the bubble, between its frame and its text.
-    const QRect fill = place(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
+    const QRect fill = InWindow(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatAttachBack, theme))
       << ShotName(shot) << ": the attached bubble";
-    const QRect border = place(attached, QRect(attached->width() / 2, 0, 4, 1));
+    const QRect border = InWindow(attached, QRect(attached->width() / 2, 0, 4, 1));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
               ThemeQColor(TThemeColor::ChatAttachBorder, theme))
       << ShotName(shot) << ": its frame";
-    const QRect inside = place(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
+    const QRect inside = InWindow(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, inside)), ThemeQColor(TThemeColor::ChatBack, theme))
       << ShotName(shot) << ": the suggestion";
-    const QRect caption = place(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
+    const QRect caption = InWindow(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
     EXPECT_GE(AreaContrast(shot.Image, caption), TextContrastMinimum) << ShotName(shot) << ": the caption";
   }
 }
@@ -1497,10 +1544,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   // One chat: asked by its name; cancelled, nothing goes.
   clickRow(row(u"Chat 3"_s));
   QString asked;
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    asked = box.laMessage->text();
-    box.btCancel->click();
-  });
+  AnswerNextBox(asked, false);
   QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
   QTRY_VERIFY(!asked.isEmpty());
   WaitForSessionOperations();
@@ -1510,10 +1554,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
 
   clickRow(row(u"Chat 1"_s));
   asked.clear();
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    asked = box.laMessage->text();
-    box.btOK->click();
-  });
+  AnswerNextBox(asked, true);
   list->setFocus();
   QSignalSpy operations(FService.get(), &TAIChatService::SessionOperationDone);
   QTest::keyClick(list, Qt::Key_Delete);
@@ -1552,9 +1593,7 @@ TEST_F(AIAssistantFrameTest, TheDisabledDeleteShowsItsPictureAtHalfOpacity)
   ASSERT_FALSE(FFrame->ChatListDelete()->icon().isNull());
   NewChat();
   NewChat();
-  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
-  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
-  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  ManageChats();
   QListWidget* list = FFrame->SearchList();
   QToolButton* remove = FFrame->ChatListDelete();
   ASSERT_FALSE(remove->isEnabled());
@@ -1682,32 +1721,23 @@ TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
   OpenFrame();
   NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-sample-questions"_s,
-    [&](bool) {
-      FFrame->ApplyTheme();
-      Panel()->UpdateControls();
-    },
-    true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-sample-questions"_s, true, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     for (const TAIAssistantChatOptionPanel* bubble : Panel()->SampleBubbles()) {
-      const QRect border = place(bubble, QRect(bubble->width() / 2, 0, 4, 1));
+      const QRect border = InWindow(bubble, QRect(bubble->width() / 2, 0, 4, 1));
       EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
                 ThemeQColor(TThemeColor::ChatSampleBorder, theme))
         << ShotName(shot) << ": the frame of " << bubble->Text.toStdString();
-      const QRect fill = place(bubble, QRect(2, 2, 4, bubble->height() - 4));
+      const QRect fill = InWindow(bubble, QRect(2, 2, 4, bubble->height() - 4));
       EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatBack, theme))
         << ShotName(shot) << ": inside the frame";
-      EXPECT_GE(AreaContrast(shot.Image, place(bubble, bubble->TextRect())), TextContrastMinimum)
+      EXPECT_GE(AreaContrast(shot.Image, InWindow(bubble, bubble->TextRect())), TextContrastMinimum)
         << ShotName(shot) << ": " << bubble->Text.toStdString();
     }
     const QLabel* caption = Panel()->SampleLabel();
-    EXPECT_GE(AreaContrast(shot.Image, place(caption, caption->rect())), TextContrastMinimum)
+    EXPECT_GE(AreaContrast(shot.Image, InWindow(caption, caption->rect())), TextContrastMinimum)
       << ShotName(shot) << ": the caption";
   }
 }
@@ -1921,10 +1951,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
   ASSERT_NE(first, nullptr);
   menuActions(first);
   QString question;
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    question = box.laMessage->text();
-    box.btOK->click();
-  });
+  AnswerNextBox(question, true);
   FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
   QTRY_VERIFY(!question.isEmpty());
   WaitForSessionOperations();
@@ -1958,9 +1985,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   NewChat();
-  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
-  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
-  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  ManageChats();
   QListWidget* list = FFrame->SearchList();
   QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
   ASSERT_NE(asked, nullptr);
@@ -1975,14 +2000,11 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
   ASSERT_EQ(asked->checkState(), Qt::Unchecked);
   ASSERT_TRUE(asked->isSelected());
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-list-rows"_s, true);
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const QRect row = list->visualItemRect(asked);
-    const auto place = [&](const QRect& area) {
-      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
-    };
+    const auto place = [&](const QRect& area) { return InWindow(list->viewport(), area); };
     const QFontMetrics metrics(list->font());
     // The name's line and the preview's line right of the picture, the check box left of it.
     const QRect name(row.left() + 80, row.top() + 8, 60, metrics.height());
@@ -2063,14 +2085,11 @@ TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndD
   list->setCurrentItem(nullptr);
   list->clearSelection();
 
-  const std::vector<TMendShot> shots = ShootMend(
-    FWindow.get(), u"ai-chat-search-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-search-rows"_s, true);
   ASSERT_EQ(shots.size(), 4u);
   const QFontMetrics metrics(list->font());
   for (const TMendShot& shot : shots) {
-    const auto place = [&](const QRect& area) {
-      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
-    };
+    const auto place = [&](const QRect& area) { return InWindow(list->viewport(), area); };
     const QRect headerRow = list->visualItemRect(header);
     EXPECT_GE(AreaContrast(shot.Image, place(QRect(headerRow.left() + 8, headerRow.top() + 4, 60, headerRow.height() - 8))),
               TextContrastMinimum)
@@ -2331,20 +2350,14 @@ TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnswer
   EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
   QTRY_COMPARE_WITH_TIMEOUT((FFrame->RefreshElapsedTime(), answer->TimeLabel()->text()), u"1 minute ago  "_s, 10000);
 
-  QWidget* window = FWindow.get();
-  const auto place = [&](const QWidget* widget, const QRect& area) {
-    return QRect(widget->mapTo(window, area.topLeft()), area.size());
-  };
-  const std::vector<TMendShot> shots = ShootMend(window, u"ai-chat-message-frames"_s, [&](bool) {
-    FFrame->ApplyTheme();
-    Panel()->UpdateControls();
-  }, true, {}, u"ai"_s);
+  const std::vector<TMendShot> shots =
+    ShootWindow(u"ai-chat-message-frames"_s, true, [&] { Panel()->UpdateControls(); });
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     const QColor back = ThemeQColor(TThemeColor::ChatBack, theme);
     const auto pixel = [&](const QWidget* widget, QPoint at) {
-      const QRect device = DeviceArea(shot.Image, place(widget, QRect(at, QSize(1, 1))));
+      const QRect device = DeviceArea(shot.Image, InWindow(widget, QRect(at, QSize(1, 1))));
       return QColor(shot.Image.pixel(device.topLeft()));
     };
     for (const auto& [panel, fill] : {std::pair{panels[0], TThemeColor::ChatRequestBack},
@@ -2355,9 +2368,9 @@ TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnswer
       EXPECT_EQ(pixel(panel, frame.topLeft()), back) << ShotName(shot) << ": the frame's corner is round";
       EXPECT_EQ(pixel(panel, frame.bottomRight()), back) << ShotName(shot) << ": and so is the opposite one";
     }
-    const QRect icon = place(answer->ProviderIcon(), answer->ProviderIcon()->rect());
+    const QRect icon = InWindow(answer->ProviderIcon(), answer->ProviderIcon()->rect());
     EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << ShotName(shot) << ": the provider's picture";
-    EXPECT_GE(AreaContrast(shot.Image, place(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
+    EXPECT_GE(AreaContrast(shot.Image, InWindow(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
       << ShotName(shot) << ": the time";
   }
 }
@@ -2472,26 +2485,19 @@ namespace {
 // the one in the older history, which is loaded in front of the transcript and brought into view.
 TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
 {
-  ASSERT_FALSE(StoreChat(160, [](int i) {
-                 return i == 5     ? u"The first WALRUS came early."_s
-                        : i == 150 ? u"A late walrus."_s
-                                   : u"Message %1 with a few words."_s.arg(i);
-               }).isEmpty());
-  OpenFrame();
-  ASSERT_NE(Panel(), nullptr);
-  QTRY_COMPARE(Panel()->Messages().size(), 50);
-  const auto foundText = [&] {
-    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
-    return found && found->Message() ? found->Message()->RawMessage : QString();
-  };
-  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
   // Typing finds back from the newest message.
-  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
-  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+    160,
+    [](int i) {
+      return i == 5     ? u"The first WALRUS came early."_s
+             : i == 150 ? u"A late walrus."_s
+                        : u"Message %1 with a few words."_s.arg(i);
+    },
+    u"walrus"_s, u"A late walrus."_s));
   EXPECT_EQ(Panel()->Messages().size(), 50) << "the newest match is loaded already";
 
-  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
-  QTRY_COMPARE(foundText(), u"The first WALRUS came early."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"The first WALRUS came early."_s);
   EXPECT_GE(Panel()->Messages().size(), 155) << "the history from the match on came in front";
   EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 159 with a few words."_s);
   const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
@@ -2500,8 +2506,92 @@ TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
               found->y() + found->height() - bar->value() > 0);
 
   // Round again: back at the newest match, nothing more to load.
-  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
-  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
+}
+
+// Going back past the oldest loaded message, the older history is searched on the service's
+// worker: while that search is held the window goes on (its timers run) and the find box does
+// not say "nothing found" (a text nowhere in the chat colours it once the search answered); once
+// the search comes the find goes on, each Shift+F3 reaching the next older match, then round to
+// the newest.
+TEST_F(AIAssistantFrameTest, ABackwardFindSearchesTheOlderHistoryOnAWorkerAndGoesBackInOrder)
+{
+  const QList<int> matches = {3, 40, 90, 130, 185};
+  ASSERT_FALSE(StoreChat(200, [&](int i) {
+                 return matches.contains(i) ? u"Walrus number %1."_s.arg(i) : u"Message %1 with a few words."_s.arg(i);
+               }).isEmpty());
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
+  FService->HoldSearches();
+  auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"narwhal"_s);
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+  const int ticksAtHold = ticks;
+  QTRY_VERIFY(ticks >= ticksAtHold + 5);
+  EXPECT_FALSE(FindBoxSaysNotFound()) << "nothing is known before the older history answered";
+  FService->ReleaseSearches();
+  QTRY_VERIFY(FindBoxSaysNotFound());
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "no older message holds the text";
+
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  ASSERT_EQ(FFrame->FindBox()->text(), u"walrus"_s);
+  QTRY_COMPARE(FoundText(), u"Walrus number 185."_s);
+  EXPECT_FALSE(FindBoxSaysNotFound());
+
+  FService->HoldSearches();
+  FindPrevious();
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "the search is still held";
+  EXPECT_FALSE(FindBoxSaysNotFound());
+  // Asked again while the search runs, the find waits for the same search.
+  FindPrevious();
+  EXPECT_EQ(FService->HeldSearches(), 1);
+  FService->ReleaseSearches();
+  QTRY_COMPARE(FoundText(), u"Walrus number 130."_s);
+
+  for (const int expected : {90, 40, 3, 185}) {
+    FindPrevious();
+    QTRY_COMPARE(FoundText(), u"Walrus number %1."_s.arg(expected));
+    EXPECT_FALSE(FindBoxSaysNotFound());
+  }
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 199 with a few words."_s);
+}
+
+// A chat cleared while the older history is searched for its find: the find ends there, with
+// nothing found, and the chat stays empty.
+TEST_F(AIAssistantFrameTest, AChatClearedWhileItsFindSearchesTheOlderHistoryEndsTheFindWithNothingFound)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+    120,
+    [](int i) {
+      return i == 5     ? u"An early walrus."_s
+             : i == 100 ? u"A late walrus."_s
+                        : u"Message %1 with a few words."_s.arg(i);
+    },
+    u"walrus"_s, u"A late walrus."_s));
+  // Back from there: past the oldest loaded message, with the newer ones still to go round to.
+  FService->HoldSearches();
+  auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
+  FindPrevious();
+  QTRY_COMPARE(FService->HeldSearches(), 1);
+
+  QString asked;
+  AnswerNextBox(asked, true);
+  FFrame->ClearSession();
+  WaitForSessionOperations();
+  QTRY_VERIFY(Panel()->Messages().isEmpty());
+  FService->ReleaseSearches();
+  QTRY_VERIFY(FindBoxSaysNotFound());
+  EXPECT_TRUE(Panel()->Messages().isEmpty());
+  EXPECT_EQ(FoundText(), QString());
 }
 
 } // namespace
@@ -2542,10 +2632,7 @@ TEST_F(AIAssistantFrameTest, ALockedChatFileNeverFreezesTheWindow)
 
     ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
     QString told;
-    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-      told = box.laMessage->text();
-      box.btOK->click();
-    });
+    AnswerNextBox(told, true);
     QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
     EXPECT_TRUE(told.contains(u"is locked by another program"_s)) << told.toStdString();

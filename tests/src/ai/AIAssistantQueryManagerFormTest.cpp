@@ -26,6 +26,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QFile>
 #include <QScrollArea>
@@ -65,6 +66,15 @@ TAIAssistantQueryUserInfo_SQLEditor EditorInfo(const QString& fullText = u"SELEC
   info.ServerConnType = ccPGSQL;
   info.ServerVersionStr = u"16.2"_s;
   return info;
+}
+
+// A script editor in the host holding the text, the part from start to end selected.
+void PrepareEditor(TEEMemo& editor, QWidget& host, const QString& text, int64_t start, int64_t end)
+{
+  editor.InitEditor(&host);
+  editor.SetText(text.toUtf8());
+  editor.SetSelectionStart(0, start);
+  editor.SetSelectionEnd(0, end);
 }
 
 class AIAssistantQueryPopover : public TAIQueryPopoverFixture {
@@ -333,6 +343,95 @@ TEST_F(AIAssistantQueryPopover, ARunShowsTheAnswerBesideTheEditorsTextAndTheAppl
   FPopover->PrepareShow();
   FPopover->ResetLastResult();
   EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+}
+
+// A Convert action run from the script editor stops on its page: the target kind of server
+// (offered first: the editor's own), the version, Convert and Cancel. Convert asks for the
+// target typed; the answer's code stands beside the editor's text, Apply writes it over the
+// selection as the host does, and Cancel, on either page, leaves the editor as it was.
+TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesTheEditor)
+{
+  const QString original = u"SELECT id FROM orders LIMIT 5"_s;
+  const QString converted = u"SELECT TOP 5 id FROM orders"_s;
+  const TDeverirHandle convert =
+    SaveAction(u"Convert"_s, 4, 1u << 1, {}, 2, (1u << int(AIAssistantQueryInputTypeAllText)) |
+                                                   (1u << int(AIAssistantQueryInputTypeServerVersion)));
+  Relist();
+  FProvider.SetAnswer({u"```sql\n"_s + converted + u"\n```\n"_s});
+  enum TEnding { Apply, CancelResult, CancelQuery };
+  const struct {
+    const char* Name;
+    TEnding Ending;
+    QString Expected;
+  } cases[] = {
+    {"Apply", Apply, converted},
+    {"Cancel on the answer", CancelResult, original},
+    {"Cancel before asking", CancelQuery, original},
+  };
+  QWidget host;
+  host.resize(500, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEEMemo editor;
+    PrepareEditor(editor, host, original, 0, original.size());
+    const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo(original, original);
+    const qsizetype asked = FProvider.Requests().size();
+    // A fixed action runs in a popover of its own, as the host makes it.
+    FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+    FPopover->SetUseCase(SQLEditor);
+    FPopover->OnExecuteEnd = [this](bool, const QString&, bool&) {
+      Panel()->SetResultApplyTypeDefault(aqatReplaceSelected);
+    };
+    FPopover->OnApply = [&] { ApplyAIQueryCode(editor, Panel()->ResultApplyType(), Panel()->ResultCodeBlock()); };
+    FPopover->SetUserInfo(&info);
+    FPopover->PrepareShow();
+    FPopover->ResetLastResult();
+    FPopover->AskAIWithoutDesign(convert);
+    FPopover->show();
+    TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsQuery, 20000);
+    EXPECT_TRUE(panel->laQueryConvertSQLTitle->isVisible());
+    EXPECT_EQ(panel->laQueryConvertSQLTitle->text(), u"Convert SQL to this database type:"_s);
+    QComboBox* kinds = panel->cbQueryConvertSQLConnType;
+    EXPECT_EQ(kinds->currentData().toInt(), int(ccPGSQL)) << "the editor's own kind is offered first";
+    QTRY_VERIFY(kinds->hasFocus());
+    EXPECT_EQ(FProvider.Requests().size(), asked) << "nothing is asked before Convert";
+
+    if (c.Ending == CancelQuery) {
+      QTest::mouseClick(panel->btQueryConvertSQLCancel, Qt::LeftButton);
+      EXPECT_FALSE(FPopover->isVisible());
+      EXPECT_EQ(FProvider.Requests().size(), asked);
+      EXPECT_EQ(EditorText(&editor), c.Expected);
+      continue;
+    }
+    QTest::keyClick(kinds, Qt::Key_Down);
+    ASSERT_NE(kinds->currentData().toInt(), int(ccPGSQL));
+    const QString target = kinds->currentText();
+    QTest::keyClicks(panel->edQueryConvertSQLServerVersion, u"8.0"_s);
+    ASSERT_TRUE(panel->btQueryConvertSQL->isEnabled());
+    QTest::mouseClick(panel->btQueryConvertSQL, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsResult, 20000);
+    ASSERT_EQ(FProvider.Requests().size(), asked + 1);
+    const QString turn = LastUserTurn();
+    EXPECT_TRUE(turn.contains(u"Target database: "_s + target + u" 8.0"_s)) << turn.toStdString();
+    EXPECT_TRUE(turn.contains(original)) << turn.toStdString();
+
+    EXPECT_EQ(panel->ResultCodeBlock(), converted);
+    EXPECT_TRUE(panel->plResultCompare->isVisible());
+    EXPECT_EQ(EditorText(panel->CompareLeft()), original);
+    EXPECT_EQ(EditorText(panel->CompareRight()), converted);
+    EXPECT_TRUE(panel->btResultBottomNewQuery->isVisible());
+    EXPECT_TRUE(panel->btResultBottomApply->isVisible());
+    EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+    EXPECT_EQ(EditorText(&editor), original) << "nothing goes in before Apply";
+
+    QTest::mouseClick(c.Ending == Apply ? static_cast<QWidget*>(panel->btResultBottomApply)
+                                        : static_cast<QWidget*>(panel->btResultBottomClose),
+                      Qt::LeftButton);
+    EXPECT_FALSE(FPopover->isVisible());
+    EXPECT_EQ(EditorText(&editor), c.Expected);
+  }
 }
 
 // The code blocks of an answer's conversation, in the order they stand.
@@ -609,10 +708,7 @@ TEST_F(AIQueryApply, EachKindPutsTheCodeWhereItSaysAndSelectsIt)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TEEMemo editor;
-    editor.InitEditor(&host);
-    editor.SetText(c.Text.toUtf8());
-    editor.SetSelectionStart(0, c.SelStart);
-    editor.SetSelectionEnd(0, c.SelEnd);
+    PrepareEditor(editor, host, c.Text, c.SelStart, c.SelEnd);
     ApplyAIQueryCode(editor, c.Type, c.Code);
     EXPECT_EQ(QString::fromUtf8(editor.GetText()), c.Expected);
     if (c.Type != aqatUnknown)

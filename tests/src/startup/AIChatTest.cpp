@@ -762,6 +762,10 @@ TEST(AIChatParts, FencedCodeBlocksAreSplitFromThePlainText)
     // A longer fence keeps a shorter one inside it.
     {u"````md\n```sql\nx\n```\n````"_s, {u"[md]```sql\nx\n```"_s}},
     {u"~~~js\na()\n~~~\ntext ``` inline"_s, {u"[js]a()"_s, u"text ``` inline"_s}},
+    // Only a run of the fence's own character, as long or longer, closes it: lines of the other
+    // character or of a shorter run stay code.
+    {u"~~~\n```\nx\n~~~~ \nafter"_s, {u"[]```\nx"_s, u"after"_s}},
+    {u"```sql\na\n  ``\n   ```\nz"_s, {u"[sql]a\n  ``"_s, u"z"_s}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
