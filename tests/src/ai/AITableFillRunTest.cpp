@@ -181,6 +181,8 @@ protected:
   void SetUp() override
   {
     TableViewDataset::SetUp();
+    // The fill samples the page's records read so far: the cases count on the whole page.
+    ASSERT_TRUE(FView->WaitForCount(20000));
     QDir(Engine::AIQueryFolder()).removeRecursively();
     RegisterEngineCallbacks();
     FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), Record);
