@@ -674,6 +674,9 @@ TEST_F(CollectionFrame, ANewScreenScaleLaysEachViewOutOnceAtTheNewLengths)
   TDeverirCollectionFrame frame(&window, cfDefault);
   frame.setGeometry(0, 0, 400, 300);
   frame.Orientation = cfVertical;
+  // Sized from the views, as the dashboard's page list is: every layout pass tells the host.
+  frame.AutoSizeCollectionFrame = true;
+  frame.AutoSizeCollectionItem = true;
   TListHost host;
   host.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
   host.Bind(frame);
