@@ -113,6 +113,17 @@ std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelat
   return trees;
 }
 
+std::optional<TChartsObjectRelationNode> FetchObjectUsingTree(TDeverirHandle formService, TDeverirHandle rootRelation,
+                                                              TDeverirHandle object)
+{
+  CCDeverir->chartsWorkspaceFormLockObjectRelations(formService);
+  std::optional<TChartsObjectRelationNode> tree;
+  if (CCDeverir->chartsWorkspaceFormGetObjectRelationObject(rootRelation) == object)
+    tree = FetchNode(rootRelation, true);
+  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(formService);
+  return tree;
+}
+
 void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bool usingDirection,
                                        TDeverirHandle formService, bool flat)
 {

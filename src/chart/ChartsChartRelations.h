@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct TChartsObjectRelationNode {
 // relations of the form service are locked.
 std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelationTrees(TDeverirHandle formService,
                                                                                          TDeverirHandle rootRelation);
+
+// The using tree of a root relation handle when the relation is the object's, read while the core
+// library's relations of the form service are locked; for the relations of another object nothing
+// but the relation's object is read.
+std::optional<TChartsObjectRelationNode> FetchObjectUsingTree(TDeverirHandle formService, TDeverirHandle rootRelation,
+                                                              TDeverirHandle object);
 
 // One row of a relation tree.
 struct TChartsObjectRelationInfo {

@@ -754,10 +754,12 @@ void TDeverirCollectionFrame::ChangeScale(int M, int D)
       bar->setSingleStep(scale(bar->singleStep()));
   if (!FResizeHandlerAttached || FIsReconstructing)
     return;
-  // The chips are measured and sized again at the new lengths.
-  for (int v = 0; v < FScrollBoxList.size(); ++v)
+  // The chips are measured and sized again at the new lengths; the sequence pass ends with the
+  // view's one layout pass, and the chips that came near sight are activated.
+  for (int v = 0; v < FScrollBoxList.size(); ++v) {
     ArrangeCollectionItemList(v);
-  PlaceViews();
+    NotifyScrolled(v);
+  }
 }
 
 void TDeverirCollectionFrame::PlaceViews()
@@ -765,9 +767,14 @@ void TDeverirCollectionFrame::PlaceViews()
   // Each view laid out anew; its chips that came near sight are activated.
   for (int v = 0; v < FCollectionViewList.size(); ++v) {
     LayoutCollectionView(v);
-    if (FScrollBoxList.at(v)->OnScroll)
-      FScrollBoxList.at(v)->OnScroll();
+    NotifyScrolled(v);
   }
+}
+
+void TDeverirCollectionFrame::NotifyScrolled(int v)
+{
+  if (FScrollBoxList.at(v)->OnScroll)
+    FScrollBoxList.at(v)->OnScroll();
 }
 
 int TDeverirCollectionFrame::ObtainTitleWidth()
@@ -900,7 +907,7 @@ void TDeverirCollectionFrame::LayoutCollectionView(int v)
       ShareFrame(v);
     box->move(TitleRoom(), border);
     if (AutoSizeCollectionFrame && AutoSizeCollectionItem)
-      overflow = PlaceRow(v);
+      overflow = PlaceChips(v, cfHorizontal);
     if (!FCollectionLabelList.isEmpty()) {
       QLabel* title = FCollectionLabelList.at(v);
       title->adjustSize();
@@ -911,7 +918,7 @@ void TDeverirCollectionFrame::LayoutCollectionView(int v)
     ShareFrame(v);
     if (AutoSizeCollectionItem) {
       if (FFrameStyle == cfDefault)
-        overflow = PlaceColumn(v);
+        overflow = PlaceChips(v, cfVertical);
       UpdateCollectionScrollRange(v, overflow);
       if (OnShowScrollbar)
         OnShowScrollbar(v, overflow);
@@ -939,112 +946,88 @@ int TDeverirCollectionFrame::DefaultContentLength(int free, int labelRoom, bool&
   return withLabels;
 }
 
-bool TDeverirCollectionFrame::PlaceRow(int v)
+bool TDeverirCollectionFrame::PlaceChips(int v, TDeverirCollectionFrameOrientation direction)
 {
   TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
   const QMargins& pad = CollectionItemPadding;
-  const int selection = CollectionItemSelectionBorderSpacing;
-  const int edge = CollectionItemCustomControlBorderEdge;
-  const bool measured = FFrameStyle == cfMetric || FFrameStyle == cfSort;
-  const double ratio = CollectionItemHeight > 0 ? double(CollectionItemWidth) / CollectionItemHeight : 1.0;
+  const bool horizontal = direction == cfHorizontal;
+  const int edges = 2 * CollectionItemSelectionBorderSpacing + 2 * CollectionItemCustomControlBorderEdge;
+  // Metric and sort chips keep the widths measured from their captions and take the row's height.
+  const bool measured = horizontal && (FFrameStyle == cfMetric || FFrameStyle == cfSort);
+  const int leadAlong = horizontal ? pad.left() : pad.top();
+  const int leadAcross = horizontal ? pad.top() : pad.left();
+  const int padAcross = horizontal ? pad.top() + pad.bottom() : pad.left() + pad.right();
+  // The chips' aspect ratio, their length along the view over their content length across it.
+  const double ratio = horizontal
+                         ? (CollectionItemHeight > 0 ? double(CollectionItemWidth) / CollectionItemHeight : 1.0)
+                         : (CollectionItemWidth > 0 ? double(CollectionItemHeight) / CollectionItemWidth : 1.0);
+  int across = horizontal ? box->height() : box->width();
   bool overflow = false;
-  int h = box->height();
-  if (!measured && UseScrollbar && IsCollectionViewOverflowing(v)) {
-    h -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  if (!measured && (UseScrollbar || !horizontal) && IsCollectionViewOverflowing(v)) {
+    across -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     overflow = true;
   }
+  // A row's labels take the height of a text beneath the chips, a column's the widest caption beside them.
+  const int labelRoom = horizontal ? TextHeightOf(font()) : (ShowCollectionItemLabel ? WidestLabel(v) : 0);
   bool labelsShown = false;
-  const int textHeight = TextHeightOf(font());
-  // The chips' content height: the row's for measured chips, else what the labels leave (their
-  // band kept free without labels, as the chips of such frames draw beneath it).
-  int C = h - pad.top() - pad.bottom();
-  if (!measured) {
-    C = DefaultContentLength(h - pad.top() - pad.bottom(), textHeight, labelsShown);
+  int C = across - padAcross;
+  if (!horizontal) {
+    C = across > 0 || !ShowCollectionItemLabel ? DefaultContentLength(C, labelRoom, labelsShown) : C - edges;
+  } else if (!measured) {
+    // A row without labels keeps their band free, as the chips of such frames draw beneath it.
+    C = DefaultContentLength(C, labelRoom, labelsShown);
     if (!ShowCollectionItemLabel)
-      C -= CollectionItemLabelSpacing + textHeight;
+      C -= CollectionItemLabelSpacing + labelRoom;
   }
-  const int chipWidth = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
-  const int labelWidth = ShowCollectionItemLabel ? chipWidth - 2 * selection - 2 * edge : 0;
-  const auto chipHeight = [&](int labelTextHeight) {
-    return 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + labelTextHeight : 0);
+  const int chipLength = int(std::floor(ratio * C)) + edges;
+  const auto chipBreadth = [&](int labelExtent) {
+    return edges + C + (labelsShown ? CollectionItemLabelSpacing + labelExtent : 0);
   };
-  int x = CollectionInvisiblePadding;
+  const int labelWidth =
+    horizontal ? (ShowCollectionItemLabel ? chipLength - edges : 0) : (labelsShown ? labelRoom : 0);
+  // Places a control at a position and length along the view and across it.
+  const auto place = [horizontal](QWidget* control, int along, int acrossAt, int length, int breadth) {
+    horizontal ? control->setGeometry(along, acrossAt, length, breadth)
+               : control->setGeometry(acrossAt, along, breadth, length);
+  };
+  const auto lengthOf = [horizontal](const QWidget* control) {
+    return horizontal ? control->width() : control->height();
+  };
+  int at = CollectionInvisiblePadding;
   int visible = 0;
   for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
     if (item->isHidden())
       continue;
-    const int left = x + (visible++ == 0 ? pad.left() : CollectionItemSpacing);
+    const int start = at + (visible++ == 0 ? leadAlong : CollectionItemSpacing);
     item->FLabelsShown = labelsShown;
     if (measured) {
-      item->setGeometry(left, pad.top(), item->width(), C);
+      place(item, start, leadAcross, item->width(), C);
     } else {
       item->FLabelWidth = labelWidth;
-      item->setGeometry(left, pad.top(), chipWidth, chipHeight(item->getLabel()->ObtainTextHeight()));
+      place(item, start, leadAcross, chipLength,
+            chipBreadth(horizontal ? item->getLabel()->ObtainTextHeight() : labelRoom));
     }
     item->PlaceContent();
-    x = left + item->width();
+    at = start + lengthOf(item);
   }
   const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
   for (int j = 0; j < buttons.size(); ++j) {
     TDeverirCollectionActionButton* button = buttons.at(j);
-    button->move(x + (visible > 0 || j > 0 ? CollectionItemSpacing : pad.left()), (h - button->height()) / 2);
-    x = button->x() + button->width();
+    const int start = at + (visible > 0 || j > 0 ? CollectionItemSpacing : leadAlong);
+    const int middle = (across - (horizontal ? button->height() : button->width())) / 2;
+    horizontal ? button->move(start, middle) : button->move(middle, start);
+    at = start + lengthOf(button);
   }
   if (TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden()) {
-    const int left = x + (visible == 0 && buttons.isEmpty() ? pad.left() : CollectionItemSpacing);
+    const int start = at + (visible == 0 && buttons.isEmpty() ? leadAlong : CollectionItemSpacing);
     if (measured)
-      placeholder->setGeometry(left, pad.top(), placeholder->width(), C);
+      place(placeholder, start, leadAcross, placeholder->width(), C);
     else
-      placeholder->setGeometry(left, pad.top(), chipWidth, chipHeight(TextHeightOf(placeholder->font())));
+      place(placeholder, start, leadAcross, chipLength,
+            chipBreadth(horizontal ? TextHeightOf(placeholder->font()) : labelRoom));
   }
-  FScrollBarIncrement = int(std::floor(ratio * C + 2 * selection + 2 * edge + CollectionItemSpacing)) * 3 / 5;
-  box->horizontalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
-  return overflow;
-}
-
-bool TDeverirCollectionFrame::PlaceColumn(int v)
-{
-  TDeverirCollectionScrollBox* box = FScrollBoxList.at(v);
-  const QMargins& pad = CollectionItemPadding;
-  const int selection = CollectionItemSelectionBorderSpacing;
-  const int edge = CollectionItemCustomControlBorderEdge;
-  const double ratio = CollectionItemWidth > 0 ? double(CollectionItemHeight) / CollectionItemWidth : 1.0;
-  int W = box->width();
-  bool overflow = false;
-  if (IsCollectionViewOverflowing(v)) {
-    W -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    overflow = true;
-  }
-  const int L = ShowCollectionItemLabel ? WidestLabel(v) : 0;
-  bool labelsShown = false;
-  const int C = W > 0 || !ShowCollectionItemLabel ? DefaultContentLength(W - pad.left() - pad.right(), L, labelsShown)
-                                                  : W - pad.left() - pad.right() - 2 * selection - 2 * edge;
-  FScrollBarIncrement =
-    (6 * edge + 6 * selection + 3 * CollectionItemSpacing + 3 * int(std::floor(ratio * C))) / 5;
-  box->verticalScrollBar()->setSingleStep(std::max(1, FScrollBarIncrement));
-  const int chipHeight = int(std::floor(ratio * C)) + 2 * selection + 2 * edge;
-  const int chipWidth = 2 * selection + C + 2 * edge + (labelsShown ? CollectionItemLabelSpacing + L : 0);
-  int y = CollectionInvisiblePadding;
-  int visible = 0;
-  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
-    if (item->isHidden())
-      continue;
-    const int top = y + (visible++ == 0 ? pad.top() : CollectionItemSpacing);
-    item->FLabelsShown = labelsShown;
-    item->FLabelWidth = labelsShown ? L : 0;
-    item->setGeometry(pad.left(), top, chipWidth, chipHeight);
-    item->PlaceContent();
-    y = top + chipHeight;
-  }
-  const QList<TDeverirCollectionActionButton*>& buttons = FCollectionActionButtonList.at(v);
-  for (int j = 0; j < buttons.size(); ++j) {
-    TDeverirCollectionActionButton* button = buttons.at(j);
-    button->move((W - button->width()) / 2, y + (visible > 0 || j > 0 ? CollectionItemSpacing : pad.top()));
-    y = button->y() + button->height();
-  }
-  if (TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v); !placeholder->isHidden())
-    placeholder->setGeometry(pad.left(), y + (visible == 0 && buttons.isEmpty() ? pad.top() : CollectionItemSpacing),
-                             chipWidth, chipHeight);
+  FScrollBarIncrement = (int(std::floor(ratio * C)) + edges + CollectionItemSpacing) * 3 / 5;
+  (horizontal ? box->horizontalScrollBar() : box->verticalScrollBar())->setSingleStep(std::max(1, FScrollBarIncrement));
   return overflow;
 }
 

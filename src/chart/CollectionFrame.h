@@ -394,6 +394,8 @@ private:
   bool ClickChipPart(TDeverirCollectionItem* item, const QPoint& point);
   // Layout.
   void PlaceViews();
+  // The view's scroll event, as a scroll would raise it: the chips near sight are activated.
+  void NotifyScrolled(int v);
   void FontChanged();
   // The height a metric frame asks its host for: the views' rows with their paddings and lines.
   int MetricFrameHeight(int n) const;
@@ -408,10 +410,10 @@ private:
   void ShareFrame(int v);
   // Where a horizontal view's scroll box starts: after the titles.
   int TitleRoom() const;
-  // A horizontal view's chips sized from its row, a vertical default view's from its column;
-  // true when the content overflows the scroll bar's room.
-  bool PlaceRow(int v);
-  bool PlaceColumn(int v);
+  // The view's chips sized from its free length across the direction (a horizontal view's row,
+  // a vertical default view's column) and placed one after another along it with the action
+  // buttons and the placeholder; true when the content overflows the scroll bar's room.
+  bool PlaceChips(int v, TDeverirCollectionFrameOrientation direction);
   // The chips' content length from the free length across the view: less the selection
   // spacing and control edges, and less the labels' band when labels are shown and leave at
   // least half of the view's length; labelsShown tells which.

@@ -255,6 +255,7 @@ const std::vector<TOptionRow>& OptionTable()
     Row(u"PPriority"_s, &O::PPriority, tpNormal, Number<TThreadPriority>(PriorityFromStored, PriorityToStored)),
     Row(u"ExternalEditor"_s, &O::ExternalEditor, QString(), Text()),
     Row(u"ExportWizardPath"_s, &O::ExportWizardPath, QString(), Text()),
+    Row(u"ProductWebPage"_s, &O::ProductWebPage, QString(), Text()),
     Row(u"AutoCheckUpdate"_s, &O::AutoCheckUpdate, true, Flag()),
     Row(u"ShareUsageData"_s, &O::ShareUsageData, false, Flag()),
     // Code completion and script editor

@@ -51,6 +51,9 @@ struct TDeverirOptions {
   TThreadPriority PPriority = tpNormal;
   QString ExternalEditor;
   QString ExportWizardPath;
+  // The address of the product's web page, where the feature tours' "Learn More" links lead; none
+  // is known by default, and then no card offers the link.
+  QString ProductWebPage;
   bool AutoCheckUpdate;
   bool ShareUsageData;
 

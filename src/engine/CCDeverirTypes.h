@@ -33,9 +33,18 @@ using TCMJobType = int32_t;
 enum TCMAppFeature : int32_t {
   AppFeatureDefault = 0,
   AppFeatureMySQL = 1,
+  AppFeatureImport = 40,
   AppFeatureDataProfiling = 65,
   AppFeatureSchemaAnalysis = 67,
+  AppFeatureModelImportSQLToModel = 68,
+  AppFeatureModelBulkEditor = 69,
   AppFeatureBeautifySQL = 78,
+  AppFeatureDataMasking = 79,
+  AppFeatureFormView = 80,
+  AppFeatureSQLRefactor = 81,
+  AppFeatureModelHybridModel = 82,
+  AppFeatureModelNamingStandard = 83,
+  AppFeatureModelGlossary = 84,
   AppFeatureAI = 85,
   AppFeatureEnd = 86,
   // What a cloud instance may offer (deverirSyncFeatureIsSupported).

@@ -12,8 +12,8 @@
 // library, bound to a pipeline data source of a workspace by its host. Main thread only.
 #pragma once
 
-#include "engine/CCConnType.h"
 #include "forms/WindowBaseForm.h"
+#include "pipeline/OfficialDocLinks.h"
 #include "pipeline/PipelineStageScript.h"
 
 #include <functional>
@@ -27,17 +27,6 @@ class QToolBar;
 class QVBoxLayout;
 class TAggregationPipelineDesignFrame;
 
-// The address of a help key's page of a database's online documentation. Only the documentation
-// homes of the database kinds are kept ("DEFAULT_" and the kind's name); any other key falls back
-// to the home of the first kind it names as one of its "_"-separated parts (MYSQL, PGSQL, ORA,
-// SQLITE, MSSQL, MARIADB, MONGODB, REDIS, ...), SQL Server's Azure home for sub-kind 14. Letter
-// case does not count; a key naming no kind gives empty text.
-QString FindOfficialDocURL(const QString& key, int32_t subKind);
-// The kind-and-version end of a help key for a connection: its kind and the manual version its
-// server version (major x 10000 + minor x 100 + release) falls in, or a provider's own manual
-// (OCEANBASE, REDSHIFT, GAUSSDB); SQL Server sub-kind 14 is Azure SQL Database. Kinds without
-// a manual of their own in the table give empty text.
-QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, int32_t subKind, int32_t provider);
 // The settings key of the layout of a pipeline node's designer: one per workspace file, data
 // source and node, each a level of its own; empty for a pipeline not yet a node.
 QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSource, const QString& node);

@@ -37,7 +37,8 @@ public:
   TColor HeaderFontColor = 0xFFFFFF;
   TFeatureCardHeaderPosition HeaderPosition = fchpTopLeft;
   bool HeaderVisible = true;
-  // The card's picture; empty: none. Pictures are drawn stills of the program's own.
+  // The card's picture; empty: none. Pictures are drawn stills of the program's own, the
+  // animated ones (ResourceIsGIF) too.
   QString ResourceName;
   bool ResourceIsGIF = false;
   int TitleImageIndex = -1;

@@ -55,6 +55,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -713,6 +714,8 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
                        RefreshTimeHint(updateTime, QDateTime::currentDateTimeUtc()), btRefresh);
     return true;
+  } else if (event->type() == QEvent::Show && watched == FVTUsing) {
+    FillUsingTreeInSight();
   } else if (event->type() == QEvent::FocusOut && watched == FMemo && FMemo->isVisible()) {
     // Leaving the editor for another control commits; another window or a menu taking the focus
     // for a while does not.

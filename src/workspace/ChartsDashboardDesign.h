@@ -252,7 +252,8 @@ public:
 
   // The objects the dashboard uses, from the relations the core library reported last: flat (each
   // object once) or nested, as the host's flatten choice says; data sources, then charts, then
-  // dashboards, each in natural order of names. The tree is kept out of sight (no page shows it).
+  // dashboards, each in natural order of names. The tree is kept out of sight (no page shows it),
+  // and its rows are fetched only once it is in sight.
   void RefreshUsingTree();
   QTreeView* UsingTree() const { return FVTUsing; }
   // The tree's pop-up menu, filled for its current row as it opens.
@@ -376,8 +377,6 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
-  // The Using tree follows the flatten choice, which another tab may have changed meanwhile.
-  void showEvent(QShowEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool CloseQuery() override;
@@ -391,6 +390,9 @@ private:
   void CreateStatusBar();
   void CreatePanes();
   void CreateUsingTree();
+  // Fills the Using tree's rows once it is in sight, when they are stale; a shown tree also follows
+  // the flatten choice, which another tab may have changed meanwhile.
+  void FillUsingTreeInSight();
   void CreateSwitchDashboardPanel(QVBoxLayout* left);
   void InfoPageChanged(TInfoPage* page);
   void SwitchDashboardChanged(int index);
@@ -468,6 +470,8 @@ private:
   TChartsRelationTreeModel* FVTUsingModel = nullptr;
   QMenu* FDependencyTreeRightClickMenu = nullptr;
   std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
+  // The flatten choice the tree's rows were fetched for; none while they are stale.
+  std::optional<bool> FUsingTreeFlat;
   QWidget* plSwitchDashboard = nullptr;
   QComboBox* cbSwitchDashboard = nullptr;
   TOrvantaGeneralInfoFrame* FGeneralInfoFrame = nullptr;

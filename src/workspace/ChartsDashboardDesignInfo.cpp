@@ -35,6 +35,7 @@ void TChartsDashboardDesignForm::CreateUsingTree()
   FVTUsing->setSelectionBehavior(QAbstractItemView::SelectRows);
   FVTUsing->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FVTUsing->setContextMenuPolicy(Qt::CustomContextMenu);
+  FVTUsing->installEventFilter(this);
   FDependencyTreeRightClickMenu = new QMenu(FVTUsing);
   FDependencyTreeRightClickMenu->setObjectName(u"FDependencyTreeRightClickMenu"_s);
   connect(FVTUsing, &QAbstractItemView::doubleClicked, this, [this] { DesignSelectedUsingObject(); });
@@ -98,25 +99,26 @@ QString TChartsDashboardDesignForm::HeaderInfoText() const
   return slot->Name() + u"\n"_s + slot->Hint();
 }
 
-void TChartsDashboardDesignForm::showEvent(QShowEvent* event)
-{
-  TDockableBaseForm::showEvent(event);
-  RefreshUsingTree();
-}
-
 void TChartsDashboardDesignForm::RefreshUsingTree()
 {
   if (!FVTUsing)
     return;
   FVTUsingModel->Clear();
-  if (!FObjectRelationUsingNode || FObjectRelationUsingNode->usingList.empty()) {
-    FVTUsing->hide();
-    return;
-  }
+  FUsingTreeFlat.reset();
+  FVTUsing->setHidden(!FObjectRelationUsingNode || FObjectRelationUsingNode->usingList.empty());
+  FillUsingTreeInSight();
+}
+
+// The rows' names and images come from the core library: they are fetched only for a tree in
+// sight, and again only when the relations or the host's flatten choice changed since.
+void TChartsDashboardDesignForm::FillUsingTreeInSight()
+{
   const bool flat = FHost->IsFlattenTree();
+  if (!FVTUsing->isVisible() || !FObjectRelationUsingNode || FUsingTreeFlat == flat)
+    return;
   FVTUsingModel->SetRoot(*FObjectRelationUsingNode, true, FWorkspaceDesignFormHandle, flat);
   FVTUsing->setRootIsDecorated(!flat);
-  FVTUsing->show();
+  FUsingTreeFlat = flat;
 }
 
 QMenu* TChartsDashboardDesignForm::UsingTreeMenu()
@@ -172,11 +174,12 @@ void TChartsDashboardDesignForm::OnChartsObjectRelationFetched(void*, const QStr
   const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
   if (!root)
     return;
-  TChartsObjectRelationNode usingNode = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root).first;
-  // The relations of another object are not this dashboard's.
-  if (usingNode.cmObject != FDashboardHandle)
+  // The relations of another object are not this dashboard's, and are not read.
+  std::optional<TChartsObjectRelationNode> usingNode =
+    FetchObjectUsingTree(FWorkspaceDesignFormHandle, root, FDashboardHandle);
+  if (!usingNode)
     return;
-  QueueWhileAlive([this, usingNode = std::move(usingNode)] {
+  QueueWhileAlive([this, usingNode = std::move(*usingNode)] {
     FObjectRelationUsingNode = usingNode;
     RefreshUsingTree();
   });

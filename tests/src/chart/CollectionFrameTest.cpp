@@ -666,6 +666,39 @@ TEST_F(CollectionFrame, AVerticalFrameStandsItsViewsSideBySideWithChipsInAColumn
   EXPECT_FALSE(frame.CollectionTitleLabel(0));
 }
 
+// A new screen scale lays each view out once, at the new lengths.
+TEST_F(CollectionFrame, ANewScreenScaleLaysEachViewOutOnceAtTheNewLengths)
+{
+  QWidget window;
+  window.resize(400, 300);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 400, 300);
+  frame.Orientation = cfVertical;
+  // Sized from the views, as the dashboard's page list is: every layout pass tells the host.
+  frame.AutoSizeCollectionFrame = true;
+  frame.AutoSizeCollectionItem = true;
+  TListHost host;
+  host.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  host.Bind(frame);
+  QList<int> laidOut;
+  frame.OnShowScrollbar = [&laidOut](int view, bool) { laidOut << view; };
+  window.show();
+  frame.PrepareShow();
+  frame.RefreshCollectionFrame();
+  laidOut.clear();
+  frame.ChangeScale(192, 96);
+  EXPECT_EQ(laidOut, (QList<int>{0, 1}));
+  // The one pass sized the chips from the doubled paddings and spacing.
+  const QMargins pad = frame.CollectionItemPadding;
+  const int sbs = frame.CollectionItemSelectionBorderSpacing;
+  const int content = frame.CollectionScrollBox(0)->width() - pad.left() - pad.right() - 2 * sbs;
+  const int height =
+    int(std::floor(double(frame.CollectionItemHeight) / frame.CollectionItemWidth * content)) + 2 * sbs;
+  const QList<TDeverirCollectionItem*> items = frame.ObtainCollectionItems(0);
+  EXPECT_EQ(items.at(0)->geometry(), QRect(pad.left(), pad.top(), content + 2 * sbs, height));
+  EXPECT_EQ(items.at(1)->y() - items.at(0)->y(), height + frame.CollectionItemSpacing);
+}
+
 TEST_F(CollectionFrame, TheFilterPassShowsAndHidesChipsWithoutMakingOrFreeingAny)
 {
   FHost.Views = {{u"apple"_s, u"banana"_s, u"avocado"_s}};

@@ -108,6 +108,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -2218,6 +2219,8 @@ TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsI
   ASSERT_TRUE(tree);
   EXPECT_TRUE(tree->isHidden()) << "no relations yet";
   EXPECT_FALSE(tree->isVisible());
+  // No page shows the tree: its panel is opened directly.
+  tree->parentWidget()->show();
   CONotificationCenter->addObserver(&designer, &designer, u"OnChartsObjectRelationFetched"_s,
                                     u"ChartsObjectRelationFetched"_s, 0, nullptr);
   // Another object's relations leave the tree alone.
@@ -2227,8 +2230,7 @@ TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsI
   QAbstractItemModel* model = tree->model();
   ASSERT_TRUE(ServeMainThreadUntil([model] { return model->rowCount() > 0; }));
   QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
-  EXPECT_FALSE(tree->isHidden());
-  EXPECT_FALSE(tree->isVisible()) << "the tree stays out of sight";
+  EXPECT_TRUE(tree->isVisible());
 
   // Flat (the host's first choice): one level, each object once, data sources first.
   ASSERT_TRUE(FHost.IsFlattenTree());
@@ -2301,6 +2303,63 @@ TEST_F(ChartsDashboardDesigner, TheUsingTreeListsWhatTheDashboardUsesAndDesignsI
   EXPECT_TRUE(tree->isExpanded(model->index(0, 0)));
   MenuItem(*designer.UsingTreeMenu(), u"Collapse All"_s)->trigger();
   EXPECT_FALSE(tree->isExpanded(model->index(0, 0)));
+}
+
+// Out of sight the Using tree takes the relations but fetches no row for them, not even when the
+// designer is shown again; once in sight its rows are those of the relations, and they follow a
+// flatten choice made elsewhere while it was hidden.
+TEST_F(ChartsDashboardDesigner, TheUsingTreeFetchesItsRowsOnlyInSightAndOnlyWhenTheyChanged)
+{
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  RegisterChartsObjectTypeRows();
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+    UnregisterChartsObjectTypeRows();
+  });
+  const TImageCollectionsInUse images;
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QTreeView* tree = designer.UsingTree();
+  QAbstractItemModel* model = tree->model();
+  QSignalSpy fetched(model, &QAbstractItemModel::modelReset);
+  CONotificationCenter->addObserver(&designer, &designer, u"OnChartsObjectRelationFetched"_s,
+                                    u"ChartsObjectRelationFetched"_s, 0, nullptr);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(FService, FDashboard, false);
+  ASSERT_TRUE(ServeMainThreadUntil([tree] { return !tree->isHidden(); }));
+  EXPECT_FALSE(tree->isVisible());
+  EXPECT_EQ(model->rowCount(), 0);
+  fetched.clear();
+  designer.hide();
+  designer.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fetched.count(), 0);
+  EXPECT_EQ(model->rowCount(), 0);
+
+  // In sight: every used object once, at the top level, while the host asks for a flat list.
+  ASSERT_TRUE(FHost.IsFlattenTree());
+  tree->parentWidget()->show();
+  const QStringList flat = TreeRows(*model);
+  ASSERT_FALSE(flat.isEmpty());
+  EXPECT_EQ(QSet<QString>(flat.begin(), flat.end()).size(), flat.size()) << flat.join(u", "_s).toStdString();
+  for (const QString& row : flat)
+    EXPECT_FALSE(row.startsWith(u' ')) << row.toStdString();
+  // Shown again unchanged: nothing is fetched.
+  fetched.clear();
+  designer.hide();
+  designer.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fetched.count(), 0);
+  EXPECT_EQ(TreeRows(*model), flat);
+
+  // Another tab turned flattening off while the tree was out of sight: shown, it nests.
+  tree->parentWidget()->hide();
+  FHost.SetIsFlattenTree(false);
+  tree->parentWidget()->show();
+  const QStringList nested = TreeRows(*model);
+  EXPECT_TRUE(std::any_of(nested.begin(), nested.end(), [](const QString& row) { return row.startsWith(u' '); }))
+    << nested.join(u", "_s).toStdString();
+  EXPECT_GT(nested.size(), flat.size()) << "a data source read by several charts shows under each";
 }
 
 // A dashboard that uses nothing leaves its Using tree empty and hidden.
