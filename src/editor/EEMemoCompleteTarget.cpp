@@ -2,6 +2,8 @@
 
 #include "editor/EEMemo.h"
 
+#include <algorithm>
+
 QWidget* TEEMemoCompleteTarget::Widget() const { return FMemo->EditorWidget(); }
 
 QString TEEMemoCompleteTarget::Text() const { return QString::fromUtf8(FMemo->GetText()); }
@@ -11,12 +13,14 @@ int TEEMemoCompleteTarget::Caret() const
   return int(QString::fromUtf8(FMemo->GetText().left(FMemo->GetCurrentPosition())).size());
 }
 
-void TEEMemoCompleteTarget::SetTextAndCaret(const QString& text, int caret)
+void TEEMemoCompleteTarget::ReplaceText(int start, int end, const QString& text)
 {
-  FMemo->SetText(text.toUtf8());
-  const int64_t position = text.left(caret).toUtf8().size();
-  FMemo->SetSelectionStart(0, position);
-  FMemo->SetSelectionEnd(0, position);
+  // The editor counts bytes of UTF-8.
+  const QString current = Text();
+  const int64_t from = current.left(start).toUtf8().size();
+  const int64_t to = current.left(std::max(start, end)).toUtf8().size();
+  FMemo->ReplaceText(from, to - from, text.toUtf8());
+  FMemo->GotoPosition(from + text.toUtf8().size());
 }
 
 QPoint TEEMemoCompleteTarget::CaretScreenPos() const

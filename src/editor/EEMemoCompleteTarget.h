@@ -12,7 +12,7 @@ public:
   QWidget* Widget() const override;
   QString Text() const override;
   int Caret() const override;
-  void SetTextAndCaret(const QString& text, int caret) override;
+  void ReplaceText(int start, int end, const QString& text) override;
   QPoint CaretScreenPos() const override;
   void OnTextModified(QObject* receiver, std::function<void()> changed) override;
 

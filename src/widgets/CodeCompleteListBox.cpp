@@ -47,11 +47,15 @@ QString TPlainTextCompleteTarget::Text() const { return FEdit->toPlainText(); }
 
 int TPlainTextCompleteTarget::Caret() const { return FEdit->textCursor().position(); }
 
-void TPlainTextCompleteTarget::SetTextAndCaret(const QString& text, int caret)
+void TPlainTextCompleteTarget::ReplaceText(int start, int end, const QString& text)
 {
-  FEdit->setPlainText(text);
   QTextCursor cursor = FEdit->textCursor();
-  cursor.setPosition(std::clamp(caret, 0, int(text.size())));
+  const int length = int(FEdit->toPlainText().size());
+  cursor.setPosition(std::clamp(start, 0, length));
+  cursor.setPosition(std::clamp(end, start, length), QTextCursor::KeepAnchor);
+  cursor.beginEditBlock();
+  cursor.insertText(text);
+  cursor.endEditBlock();
   FEdit->setTextCursor(cursor);
 }
 
@@ -258,8 +262,7 @@ void TCodeCompleteListBox::Accept(int row)
     ++end;
   while (end < text.size() && IsDelimiter(text.at(end)))
     ++end;
-  const int start = std::min(FMemoStartPos, int(text.size()));
-  FMemo->SetTextAndCaret(text.left(start) + chosen + text.mid(end), start + int(chosen.size()));
+  FMemo->ReplaceText(std::min(FMemoStartPos, int(text.size())), end, chosen);
   // The change is the list's own: no list drops down for it.
   FPopupTimer.stop();
 }
@@ -331,7 +334,7 @@ bool TCodeCompleteListBox::MemoKeyPress(QKeyEvent* event)
     const QString text = FMemo->Text();
     const int caret = FMemo->Caret();
     if (caret > 0 && !IsDelimiter(text.at(caret - 1))) {
-      FMemo->SetTextAndCaret(text.left(caret) + EntryEnd + text.mid(caret), caret + int(EntryEnd.size()));
+      FMemo->ReplaceText(caret, caret, EntryEnd);
       FPopupTimer.stop();
       return true;
     }

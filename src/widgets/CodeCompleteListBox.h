@@ -34,8 +34,9 @@ public:
   virtual QWidget* Widget() const = 0;
   virtual QString Text() const = 0;
   virtual int Caret() const = 0;
-  // The whole text anew, the caret (an empty selection) at caret.
-  virtual void SetTextAndCaret(const QString& text, int caret) = 0;
+  // The characters from start up to end become text, the caret (an empty selection) after it:
+  // one edit, undone in one step, the rest of the text and its undo history as they were.
+  virtual void ReplaceText(int start, int end, const QString& text) = 0;
   // The caret's top left corner on the screen and the height of its line.
   virtual QPoint CaretScreenPos() const = 0;
   // Calls changed after each change of the text while receiver lives.
@@ -49,7 +50,7 @@ public:
   QWidget* Widget() const override;
   QString Text() const override;
   int Caret() const override;
-  void SetTextAndCaret(const QString& text, int caret) override;
+  void ReplaceText(int start, int end, const QString& text) override;
   QPoint CaretScreenPos() const override;
   void OnTextModified(QObject* receiver, std::function<void()> changed) override;
 

@@ -349,9 +349,13 @@ bool EnsureFieldsCached(TDeverirHandle holder, const QByteArray& schema, const Q
   TCachedSchema read;
   if (!ReadFields(fetchHolder->Scope, schemaName, tableName, read))
     return false;
+  // A name that is no table of the schema is not cached as one.
+  const auto fields = read.find(tableName);
+  if (fields == read.end())
+    return false;
   std::lock_guard guard(fetchHolder->Lock);
   TCachedRelation& relation = fetchHolder->Schemas[schemaName][tableName];
-  relation.Fields = std::move(read[tableName].Fields);
+  relation.Fields = std::move(fields->second.Fields);
   relation.FieldsFetched = true;
   return true;
 }
