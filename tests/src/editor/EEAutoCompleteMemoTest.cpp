@@ -178,8 +178,8 @@ TEST_F(EEAutoCompleteMemo, TheParserThreadAnswersFromTheEditorsText)
 }
 
 // After a dot the names under the parent come from the identifier cache at once; when it holds
-// none, a worker fetches them and the list fills when it answers: a schema's tables, and once the
-// scope is read, a table's fields of the current schema.
+// none, a worker fetches them and the list fills when it answers: a schema's tables, and in a
+// scope read whole, a table's fields of the current schema.
 TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandAndTwo)
 {
   EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0) << "nothing without a scope";
@@ -189,14 +189,14 @@ TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandA
     QByteArray Parent;
     bool ReadScope;
     int64_t AtOnce, Answered;
-  } cases[] = {{"main", false, 0, 2},     {"main", false, 2, 2},    {"nowhere", false, 0, 0},
-               {"orders", true, 1, 1},    {"Kunden Ü", true, 2, 2}, {"main", true, 2, 2}};
+  } cases[] = {{"main", false, 0, 2},  {"main", false, 2, 2},    {"nowhere", false, 0, 0},
+               {"orders", true, 1, 1}, {"Kunden Ü", true, 2, 2}, {"main", true, 2, 2}};
   std::optional<bool> scopeRead;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Parent.toStdString());
     if (c.ReadScope && !scopeRead) {
       FMemo->FetchIdentifiers_Async_FormID(
-        FServer, [&](bool done) { scopeRead = done; }, RegisterNewFormID());
+        FOtherServer, [&](bool done) { scopeRead = done; }, RegisterNewFormID());
       ASSERT_TRUE(ServeMainThreadUntil([&] { return scopeRead.has_value(); }));
     }
     const int32_t found = FMemo->FetchDotIdentifiers(c.Parent);
