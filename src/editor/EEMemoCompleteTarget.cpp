@@ -4,31 +4,34 @@
 
 #include <algorithm>
 
-QWidget* TEEMemoCompleteTarget::Widget() const { return FMemo->EditorWidget(); }
+namespace {
 
-QString TEEMemoCompleteTarget::Text() const { return QString::fromUtf8(FMemo->GetText()); }
+// The characters before the caret: the editor counts bytes of UTF-8.
+int CaretOf(TEEMemo* memo) { return int(QString::fromUtf8(memo->GetText().left(memo->GetCurrentPosition())).size()); }
 
-int TEEMemoCompleteTarget::Caret() const
+void ReplaceCharacters(TEEMemo* memo, int start, int end, const QString& text)
 {
-  return int(QString::fromUtf8(FMemo->GetText().left(FMemo->GetCurrentPosition())).size());
-}
-
-void TEEMemoCompleteTarget::ReplaceText(int start, int end, const QString& text)
-{
-  // The editor counts bytes of UTF-8.
-  const QString current = Text();
+  const QString current = QString::fromUtf8(memo->GetText());
   const int64_t from = current.left(start).toUtf8().size();
   const int64_t to = current.left(std::max(start, end)).toUtf8().size();
-  FMemo->ReplaceText(from, to - from, text.toUtf8());
-  FMemo->GotoPosition(from + text.toUtf8().size());
+  const QByteArray bytes = text.toUtf8();
+  memo->ReplaceText(from, to - from, bytes);
+  memo->GotoPosition(from + bytes.size());
 }
 
-QPoint TEEMemoCompleteTarget::CaretScreenPos() const
-{
-  return FMemo->mapToGlobal(FMemo->GetPixelPosFromPos(FMemo->GetCurrentPosition()));
-}
+} // namespace
 
-void TEEMemoCompleteTarget::OnTextModified(QObject* receiver, std::function<void()> changed)
+std::unique_ptr<TCodeCompleteTarget> EEMemoCompleteTarget(TEEMemo* memo)
 {
-  QObject::connect(FMemo, &TEEMemo::TextModified, receiver, [changed = std::move(changed)] { changed(); });
+  return std::make_unique<TCodeCompleteTarget>(TCodeCompleteTarget{
+    .Widget = [memo] { return memo->EditorWidget(); },
+    .Text = [memo] { return QString::fromUtf8(memo->GetText()); },
+    .Caret = [memo] { return CaretOf(memo); },
+    .ReplaceText = [memo](int start, int end, const QString& text) { ReplaceCharacters(memo, start, end, text); },
+    .CaretScreenPos = [memo] { return memo->mapToGlobal(memo->GetPixelPosFromPos(memo->GetCurrentPosition())); },
+    .OnTextModified =
+      [memo](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(memo, &TEEMemo::TextModified, receiver, [changed = std::move(changed)] { changed(); });
+      },
+  });
 }

@@ -41,32 +41,29 @@ QChar KeyCharacter(int key)
 
 } // namespace
 
-QWidget* TPlainTextCompleteTarget::Widget() const { return FEdit; }
-
-QString TPlainTextCompleteTarget::Text() const { return FEdit->toPlainText(); }
-
-int TPlainTextCompleteTarget::Caret() const { return FEdit->textCursor().position(); }
-
-void TPlainTextCompleteTarget::ReplaceText(int start, int end, const QString& text)
+std::unique_ptr<TCodeCompleteTarget> PlainTextCompleteTarget(QPlainTextEdit* edit)
 {
-  QTextCursor cursor = FEdit->textCursor();
-  const int length = int(FEdit->toPlainText().size());
-  cursor.setPosition(std::clamp(start, 0, length));
-  cursor.setPosition(std::clamp(end, start, length), QTextCursor::KeepAnchor);
-  cursor.beginEditBlock();
-  cursor.insertText(text);
-  cursor.endEditBlock();
-  FEdit->setTextCursor(cursor);
-}
-
-QPoint TPlainTextCompleteTarget::CaretScreenPos() const
-{
-  return FEdit->viewport()->mapToGlobal(FEdit->cursorRect().topLeft());
-}
-
-void TPlainTextCompleteTarget::OnTextModified(QObject* receiver, std::function<void()> changed)
-{
-  QObject::connect(FEdit, &QPlainTextEdit::textChanged, receiver, std::move(changed));
+  return std::make_unique<TCodeCompleteTarget>(TCodeCompleteTarget{
+    .Widget = [edit]() -> QWidget* { return edit; },
+    .Text = [edit] { return edit->toPlainText(); },
+    .Caret = [edit] { return edit->textCursor().position(); },
+    .ReplaceText =
+      [edit](int start, int end, const QString& text) {
+        QTextCursor cursor = edit->textCursor();
+        const int length = int(edit->toPlainText().size());
+        cursor.setPosition(std::clamp(start, 0, length));
+        cursor.setPosition(std::clamp(end, start, length), QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        edit->setTextCursor(cursor);
+      },
+    .CaretScreenPos = [edit] { return edit->viewport()->mapToGlobal(edit->cursorRect().topLeft()); },
+    .OnTextModified =
+      [edit](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(edit, &QPlainTextEdit::textChanged, receiver, std::move(changed));
+      },
+  });
 }
 
 TCodeCompleteListBox::TCodeCompleteListBox(QWidget* owner) : QListWidget(owner)

@@ -82,6 +82,28 @@ protected:
     FMemo->SetAutoCompleteCatalogSchema(QString(), u"main"_s);
   }
 
+  // The editor shown with the keyboard's focus, as the user types into it.
+  void ShowAndFocus()
+  {
+    FHost.resize(500, 300);
+    FHost.show();
+    FMemo->EditorWidget()->setFocus();
+  }
+  void Type(const QString& typed)
+  {
+    for (const QChar character : typed)
+      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  }
+  // The rows of the completion list the user sees; none while it is closed.
+  QStringList ShownRows() const
+  {
+    QStringList shown;
+    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
+    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
+      shown << model->index(row, 0).data().toString();
+    return shown;
+  }
+
   std::set<QByteArray> Suggestions(int64_t pos, bool needsFetch)
   {
     std::set<QByteArray> names;
@@ -231,18 +253,9 @@ TEST_F(EEAutoCompleteMemo, TheOpenListTakesInTheFetchedNamesWhenTheyCome)
 {
   UseScopeNotYetRead();
   FMemo->SetLanguageWithConnType(ccSQLITE);
-  FHost.resize(500, 300);
-  FHost.show();
-  FMemo->EditorWidget()->setFocus();
-  for (const QChar character : u"or"_s)
-    QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
-  const auto rows = [this] {
-    QStringList shown;
-    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
-    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
-      shown << model->index(row, 0).data().toString();
-    return shown;
-  };
+  ShowAndFocus();
+  Type(u"or"_s);
+  const auto rows = [this] { return ShownRows(); };
   ASSERT_TRUE(FMemo->IsAutoCompleteWindowShowing());
   ASSERT_FALSE(rows().contains(u"orders"_s));
 
@@ -310,13 +323,10 @@ TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
        {std::pair{"cu_a", "other"}, std::pair{"cu_b", "sales"}, std::pair{"cu_c", "stores"}})
     fields.append({cwtField, name, name, {}, owner, {}, {}, {}});
   FMemo->AddAutoCompleteKeywords(EESnippetList, fields);
-  FHost.resize(500, 300);
-  FHost.show();
-  FMemo->EditorWidget()->setFocus();
+  ShowAndFocus();
   const auto firstRow = [this](const char* typed) {
     FMemo->SetText("");
-    for (const QChar character : QString::fromUtf8(typed))
-      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    Type(QString::fromUtf8(typed));
     TEEAutoCompleteEntry entry{};
     const bool shown = FMemo->IsAutoCompleteWindowShowing() && FMemo->AutoCompleteBox()->GetSelectedEntry(entry);
     const auto row = shown ? std::pair{QByteArray(entry.displayString), QByteArray(entry.parentInfo)}
@@ -354,20 +364,9 @@ TEST_F(EEAutoCompleteMemo, ANewOwnersSessionDropsTheMembersOfTheOwnerBefore)
   FMemo->SetLanguageWithConnType(ccSQLITE);
   FMemo->AddAutoCompleteKeywords(EESnippetList, {{cwtField, "qu_total", "qu_total", {}, "sales", {}, {}, {}},
                                                  {cwtField, "qu_left", "qu_left", {}, "stores", {}, {}, {}}});
-  FHost.resize(500, 300);
-  FHost.show();
-  FMemo->EditorWidget()->setFocus();
-  const auto type = [this](const char* typed) {
-    for (const QChar character : QString::fromUtf8(typed))
-      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
-  };
-  const auto rows = [this] {
-    QStringList shown;
-    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
-    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
-      shown << model->index(row, 0).data().toString();
-    return shown.mid(0, 2);
-  };
+  ShowAndFocus();
+  const auto type = [this](const char* typed) { Type(QString::fromUtf8(typed)); };
+  const auto rows = [this] { return ShownRows().mid(0, 2); };
   const struct {
     const char* Name;
     bool NewSession;

@@ -637,7 +637,7 @@ TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteC
   FHost.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
   TCodeCompleteListBox list(&FHost);
-  list.SetMemo(std::make_unique<TEEMemoCompleteTarget>(FMemo));
+  list.SetMemo(EEMemoCompleteTarget(FMemo));
   list.TextDelimiters = u" ,"_s;
   list.AddCustomItem(u"zoë@example.com"_s);
   list.AddCustomItem(u"zola@example.com"_s);

@@ -26,7 +26,7 @@ protected:
     FEdit = new QPlainTextEdit(&FWindow);
     FEdit->resize(400, 200);
     FList = new TCodeCompleteListBox(&FWindow);
-    FList->SetMemo(std::make_unique<TPlainTextCompleteTarget>(FEdit));
+    FList->SetMemo(PlainTextCompleteTarget(FEdit));
     FList->TextDelimiters = u" ,;\t\r\n"_s;
     FList->MatchContain = true;
     for (const QString& candidate :
