@@ -18,7 +18,8 @@ QByteArray IconvName(int codePage)
     {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},
     {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"}, {50220, "ISO-2022-JP"}, {51932, "EUC-JP"},
     {51936, "EUC-CN"},      {51949, "EUC-KR"},      {54936, "GB18030"},     {12000, "UTF-32LE"},
-    {12001, "UTF-32BE"},    {65000, "UTF-7"},
+    {12001, "UTF-32BE"},    {65000, "UTF-7"},       {65001, "UTF-8"},       {1200, "UTF-16LE"},
+    {1201, "UTF-16BE"},
   };
   for (const auto& [number, name] : Names)
     if (number == codePage)

@@ -37,6 +37,8 @@ public:
   // The text of the bytes whose characters are whole; atEnd: the last piece, an incomplete
   // character at its end becomes U+FFFD.
   QString Decode(const QByteArray& bytes, bool atEnd);
+  // The bytes of an incomplete character at the end of the last piece, waiting for the rest.
+  qsizetype PendingBytes() const { return FPending.size(); }
 
 private:
   void* FConverter;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -27,12 +26,14 @@ qint64 MarkLength(TStreamEncoding encoding)
 }
 
 // The position just after the first CR or LF unit of the block; -1 without one.
-qint64 LineBreakEnd(const QByteArray& block, int unitBytes)
+qint64 LineBreakEnd(const QByteArray& block, int unitBytes, bool bigEndian)
 {
   for (qint64 at = 0; at + unitBytes <= block.size(); at += unitBytes) {
     char16_t unit = static_cast<unsigned char>(block[at]);
-    if (unitBytes == 2)
-      unit = char16_t(unit | (static_cast<unsigned char>(block[at + 1]) << 8));
+    if (unitBytes == 2) {
+      const auto second = static_cast<unsigned char>(block[at + 1]);
+      unit = bigEndian ? char16_t(unit << 8 | second) : char16_t(unit | second << 8);
+    }
     if (unit == 13 || unit == 10)
       return at + unitBytes;
   }
@@ -81,63 +82,105 @@ qint64 TCPStream::writeData(const char*, qint64)
 
 qint64 TCPStream::readData(char* data, qint64 maxSize)
 {
-  int count = int(std::min<qint64>(maxSize, std::numeric_limits<int>::max()));
-  if (FPos < FCurLeftMap->TargetPos || FPos + count > FCurRightMap->TargetPos) {
-    const auto left = std::find_if(FMappingList.rbegin(), FMappingList.rend(),
-                                   [this](const auto& mapping) { return mapping->TargetPos <= FPos; });
-    FCurLeftMap = left->get();
-    if (!Fill(int(FPos - FCurLeftMap->TargetPos) + count))
-      return -1;
+  qint64 done = 0;
+  while (done < maxSize) {
+    if (FPos < FCurLeftMap->TargetPos || FPos >= FCurLeftMap->TargetPos + FBuffer.size()) {
+      // The chunk that holds the position is converted from the nearest boundary before it; one
+      // that ends before the position (a code page more compact than the source's, after going
+      // back) hands on to the next.
+      const auto left = std::find_if(FMappingList.rbegin(), FMappingList.rend(),
+                                     [this](const auto& mapping) { return mapping->TargetPos <= FPos; });
+      FCurLeftMap = left->get();
+      const std::optional<bool> converted = Fill(FPos - FCurLeftMap->TargetPos + maxSize - done);
+      if (!converted)
+        return done > 0 ? done : -1;
+      if (!*converted)
+        break;
+      continue;
+    }
+    const qint64 offset = FPos - FCurLeftMap->TargetPos;
+    const qint64 count = std::min(FBuffer.size() - offset, maxSize - done);
+    std::memcpy(data + done, FBuffer.constData() + offset, size_t(count));
+    FPos += count;
+    done += count;
   }
-  // A chunk that ends before the position (a code page more compact than the source's, after
-  // going back) gives nothing from outside it.
-  const qint64 offset = FPos - FCurLeftMap->TargetPos;
-  count = int(std::clamp<qint64>(FBuffer.size() - offset, 0, count));
-  if (count > 0)
-    std::memcpy(data, FBuffer.constData() + offset, size_t(count));
-  FPos += count;
-  return count;
+  return done;
 }
 
-std::optional<QByteArray> TCPStream::ReadChunk(qint64 needed, int unitBytes)
+std::optional<TCPStream::TSourceChunk> TCPStream::ReadChunk(qint64 needed, int unitBytes)
 {
   if (!FInputStream->seek(FCurLeftMap->SourcePos)) {
     setErrorString(FInputStream->errorString());
     return std::nullopt;
   }
-  QByteArray chunk = FInputStream->read(std::max(needed, ChunkUnits) * unitBytes);
-  chunk.chop(chunk.size() % unitBytes);
+  TSourceChunk chunk{FInputStream->read(std::max(needed, ChunkUnits) * unitBytes), false};
+  chunk.Bytes.chop(chunk.Bytes.size() % unitBytes);
   for (;;) {
     QByteArray block = FInputStream->read(ChunkUnits * unitBytes);
     block.chop(block.size() % unitBytes);
-    if (block.isEmpty())
-      return chunk;
-    if (const qint64 end = LineBreakEnd(block, unitBytes); end >= 0) {
-      chunk.append(block.left(end));
+    if (block.isEmpty()) {
+      chunk.AtEnd = true;
       return chunk;
     }
-    chunk.append(block);
+    if (const qint64 end = LineBreakEnd(block, unitBytes, FStreamEncoding == seUnicodeBigEndian); end >= 0) {
+      chunk.Bytes.append(block.left(end));
+      return chunk;
+    }
+    chunk.Bytes.append(block);
   }
 }
 
-bool TCPStream::Fill(int needed)
+int TCPStream::SourceCodePage() const
+{
+  switch (FStreamEncoding) {
+  case seUnicode:
+    return CP_UTF16LE;
+  case seUnicodeBigEndian:
+    return CP_UTF16BE;
+  case seUTF8:
+    return CP_UTF8;
+  default:
+    return FSourceCodepage;
+  }
+}
+
+std::optional<bool> TCPStream::Fill(qint64 needed)
 {
   const bool utf16 = FStreamEncoding == seUnicode || FStreamEncoding == seUnicodeBigEndian;
-  const std::optional<QByteArray> read = ReadChunk(needed, utf16 ? 2 : 1);
+  const std::optional<TSourceChunk> read = ReadChunk(needed, utf16 ? 2 : 1);
   if (!read)
-    return false;
-  const QByteArray& chunk = *read;
-  if (utf16) {
-    QString text(reinterpret_cast<const QChar*>(chunk.constData()), chunk.size() / 2);
-    if (FStreamEncoding == seUnicodeBigEndian)
-      SwapUtf16Bytes(reinterpret_cast<char16_t*>(text.data()));
+    return std::nullopt;
+  QByteArray bytes = read->Bytes;
+  const int source = SourceCodePage();
+  if (source != FTargetCodepage) {
+    // The bytes of a character that a line break byte cut (UTF-16 or UTF-32 named by its code
+    // page) are left for the next chunk, which converts them whole.
+    TCodePageDecoder decoder(source);
+    QString text = decoder.Decode(bytes, read->AtEnd);
+    if (decoder.PendingBytes() == bytes.size())
+      text = decoder.Decode({}, true);
+    else
+      bytes.chop(decoder.PendingBytes());
     FBuffer = StringToBytes(text, FTargetCodepage);
   } else {
-    FBuffer = ConvertCodePage(chunk, FStreamEncoding == seUTF8 ? CP_UTF8 : FSourceCodepage, FTargetCodepage);
+    FBuffer = bytes;
+  }
+  if (bytes.isEmpty()) {
+    FBuffer.clear();
+    FCurRightMap = FCurLeftMap;
+    return false;
   }
   auto right = std::make_unique<TPositionMapping>(
-    TPositionMapping{FCurLeftMap->SourcePos + chunk.size(), FCurLeftMap->TargetPos + FBuffer.size()});
+    TPositionMapping{FCurLeftMap->SourcePos + bytes.size(), FCurLeftMap->TargetPos + FBuffer.size()});
   FCurRightMap = right.get();
+  // A boundary found before stays the one it was.
+  const auto known = std::ranges::find_if(FMappingList, [&](const auto& mapping) {
+    return mapping->SourcePos == right->SourcePos && mapping->TargetPos == right->TargetPos;
+  });
+  if (known != FMappingList.end()) {
+    FCurRightMap = known->get();
+    return true;
+  }
   FMappingList.push_back(std::move(right));
   std::ranges::stable_sort(FMappingList, {}, [](const auto& mapping) { return mapping->TargetPos; });
   return true;

@@ -45,11 +45,18 @@ protected:
 
 private:
   // Converts the chunk from the left boundary on that holds at least needed output bytes when the
-  // input has them.
-  bool Fill(int needed);
+  // input has them; false when the input has nothing there, nullopt when it cannot be read.
+  std::optional<bool> Fill(qint64 needed);
   // The input from the left boundary on, in whole units of unitBytes, up to the first line break
-  // after at least needed units; nothing when the input cannot go there.
-  std::optional<QByteArray> ReadChunk(qint64 needed, int unitBytes);
+  // after at least needed units, and whether it reaches the input's end; nothing when the input
+  // cannot go there.
+  struct TSourceChunk {
+    QByteArray Bytes;
+    bool AtEnd = false;
+  };
+  std::optional<TSourceChunk> ReadChunk(qint64 needed, int unitBytes);
+  // The code page the input's bytes are read in: its mark's, else the one asked for.
+  int SourceCodePage() const;
 
   QIODevice* FInputStream;
   TStreamEncoding FStreamEncoding;

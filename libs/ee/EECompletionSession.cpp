@@ -182,7 +182,7 @@ void TEditor::StartCompletion(const QByteArray& trigger, int64_t wordStart)
   RefreshCompletion();
 }
 
-void TEditor::RefreshCompletion(int64_t caret)
+void TEditor::RefreshCompletion(int64_t caret, bool anew)
 {
   if (!FSession.Open || !FSci)
     return;
@@ -190,7 +190,7 @@ void TEditor::RefreshCompletion(int64_t caret)
     caret = FSci->Send(QsciScintillaBase::SCI_GETCURRENTPOS);
   const QByteArray typed =
     caret >= FSession.WordStart ? Bytes(FSession.WordStart, caret - FSession.WordStart) : QByteArray("\n");
-  if (FSession.EntryList && typed == FSession.Typed)
+  if (FSession.EntryList && typed == FSession.Typed && !anew)
     return;
   FSession.Typed = typed;
   if (std::any_of(typed.begin(), typed.end(), [](char c) { return !IsCompletionWordByte(c); })) {

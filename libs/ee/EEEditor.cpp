@@ -1113,6 +1113,10 @@ void TEditor::SetDynamicList(int64_t listID, std::vector<TKeyword> keywords)
   FDynamicLists[listID] = std::move(keywords);
   if (FLexerKeywordLists.count(listID))
     ApplyLexerKeywords();
+  // A list that answers while its session shows its rows joins them; one set while the session
+  // starts is offered by its first filtering.
+  if (FSession.EntryList)
+    RefreshCompletion(-1, true);
 }
 
 void TEditor::DiscardDynamicList(int64_t listID)

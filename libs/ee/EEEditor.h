@@ -180,7 +180,8 @@ public:
   void DisableKeyAction(int action);
 
   // Completion: the dynamic keyword lists by list identifier, the first position changed since
-  // the change mark was last cleared (-1: none), and the parser's latest issues.
+  // the change mark was last cleared (-1: none), and the parser's latest issues. A list set while
+  // the completion list is shown is offered in it at once.
   void SetDynamicList(int64_t listID, std::vector<TKeyword> keywords);
   void DiscardDynamicList(int64_t listID);
   // The names of the dynamic list are highlighted as words of the lexer's keyword set (0 is the
@@ -223,8 +224,9 @@ private:
   void CharAdded(int character);
   void LoadLanguageKeywords();
   void StartCompletion(const QByteArray& trigger, int64_t wordStart);
-  // Filters the open session's list by the word typed up to caret (-1: the caret's position).
-  void RefreshCompletion(int64_t caret = -1);
+  // Filters the open session's list by the word typed up to caret (-1: the caret's position);
+  // anew also when that word is the one the shown list was filtered by.
+  void RefreshCompletion(int64_t caret = -1, bool anew = false);
   void CloseCompletion();
   void AcceptCompletion(int64_t index);
   std::vector<const TKeyword*> CompletionCandidates() const;

@@ -370,9 +370,12 @@ void EeReplaceText(TDeverirHandle editor, int64_t startPos, int64_t length, cons
 {
   if (!text)
     return;
+  // The removal and the insertion are one edit: one undo step takes both back.
   OnEditor(editor, [&](TEditor&, TScintilla& sci) {
+    sci.Send(Sci::SCI_BEGINUNDOACTION);
     sci.Send(Sci::SCI_SETTARGETRANGE, startPos, startPos + length);
     sci.Send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(-1), reinterpret_cast<long>(text));
+    sci.Send(Sci::SCI_ENDUNDOACTION);
   });
 }
 

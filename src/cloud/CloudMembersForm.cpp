@@ -113,7 +113,7 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   FEEMembersInfo->installEventFilter(this);
   // The word being typed completes from the users the service offers, one entry after another.
   FCodeCompleteListBox = new TCodeCompleteListBox(this);
-  FCodeCompleteListBox->SetMemo(std::make_unique<TPlainTextCompleteTarget>(FEEMembersInfo));
+  FCodeCompleteListBox->SetMemo(PlainTextCompleteTarget(FEEMembersInfo));
   FCodeCompleteListBox->SetPopupDelay(CompletionPopupDelay);
   FCodeCompleteListBox->TextDelimiters = u" ,;\t\r\n"_s;
   FCodeCompleteListBox->MatchContain = true;

@@ -1,6 +1,5 @@
 #include "editor/EEAutoCompleteMemo.h"
 
-#include "core/DeverirEvent.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -197,8 +196,6 @@ void TEEAutoCompleteMemo::SessionStartedDefault(const QByteArray& trigger, bool 
 
 namespace {
 
-constexpr int DotFetchWaitMs = 3000;
-
 // The library's member list of what a MongoDB expression evaluates to; 0 for none.
 int64_t MongoMemberList(int32_t parsedType)
 {
@@ -231,7 +228,7 @@ void TEEAutoCompleteMemo::SessionStartedMongoDB(const QByteArray& trigger)
         parent.ParentType == MongoParsedTypeDB) {
       const QByteArray database = parent.DBName.isEmpty() && !parent.DBNameIdentified ? FSchemaName : parent.DBName;
       if (!database.isEmpty())
-        FetchDotIdentifiers(database, {}, {});
+        FetchDotIdentifiers(database);
     }
     if (const int64_t list = MongoMemberList(parent.ParentType))
       LibEE::eeSetStaticKeywordListVisibility(Handle(), list, true);
@@ -252,41 +249,41 @@ void TEEAutoCompleteMemo::SetAutoCompleteCatalogSchema(const QString& catalog, c
   FSchemaName = schema.toUtf8();
 }
 
-int32_t TEEAutoCompleteMemo::FetchDotIdentifiers(const QByteArray& parentName, const QByteArray& grandParentName,
-                                                 const QByteArray& greatGrandParentName)
+int32_t TEEAutoCompleteMemo::ShowDotIdentifiers(const QByteArray& parentName)
 {
-  if (!FScopeHolderHandle)
-    return 0;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   const TDeverirHandle builder = LibEE::eeCreateKeywordBuilder();
-  const TIdentifierCallback callback = LibEE::eeGetIdentifierCallback();
-  const auto obtain = [&] {
-    return CCDeverir->idCacheObtainIdentifiers(FScopeHolderHandle, parentName, grandParentName, greatGrandParentName,
-                                               0, callback, reinterpret_cast<void*>(builder));
-  };
-  int32_t result = obtain();
-  if (result == 0 && DeverirThreadCenter) {
-    // The worker owns what it reads; a late one finds the wait over and only fills the cache.
-    auto fetched = std::make_shared<TDeverirEvent>(TEventReset::Manual, false);
-    DeverirThreadCenter->StartThread([fetched, scope = FScopeHolderHandle, schema = FSchemaName, parentName,
-                                      grandParentName] {
-      // The parent taken as a schema and as a table of the current schema, or as a table of
-      // the grandparent.
-      const TDeverirHandle holder = CCDeverir->idCacheObtainFetchHolder(scope, true);
-      if (holder && grandParentName.isEmpty()) {
-        CCDeverir->idCacheFetchSchemaIdentifiers(holder, parentName);
-        CCDeverir->idCacheFetchFields(holder, schema, parentName);
-      } else if (holder) {
-        CCDeverir->idCacheFetchFields(holder, grandParentName, parentName);
-      }
-      fetched->SetEvent();
-    });
-    fetched->WaitFor(DotFetchWaitMs);
-    result = obtain();
-  }
+  const int32_t result =
+    CCDeverir->idCacheObtainIdentifiers(FScopeHolderHandle, parentName, {}, {}, 0, LibEE::eeGetIdentifierCallback(),
+                                        reinterpret_cast<void*>(builder));
   DiscardDynamicKeywordList(EEDotIdentifierList);
   LibEE::eeSetDynamicKeywordList(Handle(), builder, EEDotIdentifierList);
-  QApplication::restoreOverrideCursor();
+  return result;
+}
+
+int32_t TEEAutoCompleteMemo::FetchDotIdentifiers(const QByteArray& parentName)
+{
+  const uint64_t request = ++FDotRequest;
+  if (!FScopeHolderHandle)
+    return 0;
+  const int32_t result = ShowDotIdentifiers(parentName);
+  if (result != 0 || !DeverirThreadCenter)
+    return result;
+  // The cache holds nothing under the parent: a worker fills it, and its answer is shown while
+  // the list it was asked for is still the editor's.
+  TDeverirThreadCenter* const center = DeverirThreadCenter;
+  center->StartThread([this, center, ownID = FOwnID, request, scope = FScopeHolderHandle, schema = FSchemaName,
+                       parentName] {
+    // The parent taken as a schema and as a table of the current schema.
+    if (const TDeverirHandle holder = CCDeverir->idCacheObtainFetchHolder(scope, true)) {
+      CCDeverir->idCacheFetchSchemaIdentifiers(holder, parentName);
+      CCDeverir->idCacheFetchFields(holder, schema, parentName);
+    }
+    // The editor is reached only on the main thread, and only while it lives.
+    center->QueueForForm(ownID, [this, request, scope, parentName] {
+      if (request == FDotRequest && scope == FScopeHolderHandle)
+        ShowDotIdentifiers(parentName);
+    });
+  });
   return result;
 }
 
@@ -311,6 +308,8 @@ void TEEAutoCompleteMemo::SessionEnded()
 {
   if (!FAutoCompleteEnabled)
     return;
+  // A fetch still running for the list that closed is not shown.
+  ++FDotRequest;
   if (FIsAutoCompleteListFiltered) {
     DiscardDynamicKeywordList(EEDotIdentifierList);
     LibEE::eeResetKeywordListVisibility(Handle());

@@ -129,11 +129,11 @@ public:
   void SetAutoCompleteCatalogSchema(const QString& catalog, const QString& schema);
   QByteArray CatalogName() const { return FCatalogName; }
   QByteArray SchemaName() const { return FSchemaName; }
-  // Puts the cached identifiers under the parent (of a grandparent, …) into list 100002, the
-  // cache filled first when it holds none (waiting at most three seconds); the number the cache
-  // gave. Nothing without a scope.
-  int32_t FetchDotIdentifiers(const QByteArray& parentName, const QByteArray& grandParentName,
-                              const QByteArray& greatGrandParentName);
+  // Puts the cached identifiers under the parent (a schema, or a table of the current schema)
+  // into list 100002 at once; the number the cache gave. When it gave none, a worker fills the
+  // cache and the list is filled again when it answers, unless another list was asked for or
+  // the completion session ended meanwhile. Nothing without a scope.
+  int32_t FetchDotIdentifiers(const QByteArray& parentName);
 
   // Called by the workers on the main thread.
   int64_t ChangedPosition();
@@ -162,6 +162,8 @@ private:
   void NotifySessionStarted(const QByteArray& trigger);
   void RenameRequested(void* request);
   void FollowChosenEntry();
+  // List 100002 from what the cache holds under the parent; the number it gave.
+  int32_t ShowDotIdentifiers(const QByteArray& parentName);
 
   const uint32_t FOwnID;
   bool FDarkTheme = false;
@@ -181,6 +183,9 @@ private:
   TParserThread* FParserThread = nullptr;
   TFetchIdentifiersThread* FFetchIdentifiersThread = nullptr;
   TDeverirHandle FScopeHolderHandle = 0;
+  // Counts the lists of names under a parent asked for and the sessions ended: a worker's answer
+  // to an older one is dropped.
+  uint64_t FDotRequest = 0;
   bool FAutoCompleteEnabled = false;
   TParseResult FQP2ParseResult;
   // The parser's kind and target, also while no parser thread runs.

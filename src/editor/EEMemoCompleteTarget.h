@@ -4,18 +4,8 @@
 
 #include "widgets/CodeCompleteListBox.h"
 
+#include <memory>
+
 class TEEMemo;
 
-class TEEMemoCompleteTarget : public TCodeCompleteTarget {
-public:
-  explicit TEEMemoCompleteTarget(TEEMemo* memo) : FMemo(memo) {}
-  QWidget* Widget() const override;
-  QString Text() const override;
-  int Caret() const override;
-  void SetTextAndCaret(const QString& text, int caret) override;
-  QPoint CaretScreenPos() const override;
-  void OnTextModified(QObject* receiver, std::function<void()> changed) override;
-
-private:
-  TEEMemo* FMemo;
-};
+std::unique_ptr<TCodeCompleteTarget> EEMemoCompleteTarget(TEEMemo* memo);

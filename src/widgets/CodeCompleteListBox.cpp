@@ -41,28 +41,29 @@ QChar KeyCharacter(int key)
 
 } // namespace
 
-QWidget* TPlainTextCompleteTarget::Widget() const { return FEdit; }
-
-QString TPlainTextCompleteTarget::Text() const { return FEdit->toPlainText(); }
-
-int TPlainTextCompleteTarget::Caret() const { return FEdit->textCursor().position(); }
-
-void TPlainTextCompleteTarget::SetTextAndCaret(const QString& text, int caret)
+std::unique_ptr<TCodeCompleteTarget> PlainTextCompleteTarget(QPlainTextEdit* edit)
 {
-  FEdit->setPlainText(text);
-  QTextCursor cursor = FEdit->textCursor();
-  cursor.setPosition(std::clamp(caret, 0, int(text.size())));
-  FEdit->setTextCursor(cursor);
-}
-
-QPoint TPlainTextCompleteTarget::CaretScreenPos() const
-{
-  return FEdit->viewport()->mapToGlobal(FEdit->cursorRect().topLeft());
-}
-
-void TPlainTextCompleteTarget::OnTextModified(QObject* receiver, std::function<void()> changed)
-{
-  QObject::connect(FEdit, &QPlainTextEdit::textChanged, receiver, std::move(changed));
+  return std::make_unique<TCodeCompleteTarget>(TCodeCompleteTarget{
+    .Widget = [edit]() -> QWidget* { return edit; },
+    .Text = [edit] { return edit->toPlainText(); },
+    .Caret = [edit] { return edit->textCursor().position(); },
+    .ReplaceText =
+      [edit](int start, int end, const QString& text) {
+        QTextCursor cursor = edit->textCursor();
+        const int length = int(edit->toPlainText().size());
+        cursor.setPosition(std::clamp(start, 0, length));
+        cursor.setPosition(std::clamp(end, start, length), QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        edit->setTextCursor(cursor);
+      },
+    .CaretScreenPos = [edit] { return edit->viewport()->mapToGlobal(edit->cursorRect().topLeft()); },
+    .OnTextModified =
+      [edit](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(edit, &QPlainTextEdit::textChanged, receiver, std::move(changed));
+      },
+  });
 }
 
 TCodeCompleteListBox::TCodeCompleteListBox(QWidget* owner) : QListWidget(owner)
@@ -258,8 +259,7 @@ void TCodeCompleteListBox::Accept(int row)
     ++end;
   while (end < text.size() && IsDelimiter(text.at(end)))
     ++end;
-  const int start = std::min(FMemoStartPos, int(text.size()));
-  FMemo->SetTextAndCaret(text.left(start) + chosen + text.mid(end), start + int(chosen.size()));
+  FMemo->ReplaceText(std::min(FMemoStartPos, int(text.size())), end, chosen);
   // The change is the list's own: no list drops down for it.
   FPopupTimer.stop();
 }
@@ -331,7 +331,7 @@ bool TCodeCompleteListBox::MemoKeyPress(QKeyEvent* event)
     const QString text = FMemo->Text();
     const int caret = FMemo->Caret();
     if (caret > 0 && !IsDelimiter(text.at(caret - 1))) {
-      FMemo->SetTextAndCaret(text.left(caret) + EntryEnd + text.mid(caret), caret + int(EntryEnd.size()));
+      FMemo->ReplaceText(caret, caret, EntryEnd);
       FPopupTimer.stop();
       return true;
     }

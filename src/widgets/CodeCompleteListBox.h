@@ -7,7 +7,7 @@
 // and Right follow the word and close the list when it is gone. With the list closed, Enter right
 // after a word ends the entry with ", ".
 //
-// The editor is reached through TCodeCompleteTarget, so that the script editor and a plain text
+// The editor is reached through a TCodeCompleteTarget, so that the script editor and a plain text
 // box are served alike; positions there are character indices.
 //
 // Main thread only.
@@ -26,36 +26,24 @@
 
 class QPlainTextEdit;
 
-// The editor the list completes in.
-class TCodeCompleteTarget {
-public:
-  virtual ~TCodeCompleteTarget() = default;
+// The editor the list completes in: what the list reads of it and does in it. Each kind of editor
+// has its maker (PlainTextCompleteTarget below, the script editor's beside that editor).
+struct TCodeCompleteTarget {
   // The widget that takes the keys and the focus.
-  virtual QWidget* Widget() const = 0;
-  virtual QString Text() const = 0;
-  virtual int Caret() const = 0;
-  // The whole text anew, the caret (an empty selection) at caret.
-  virtual void SetTextAndCaret(const QString& text, int caret) = 0;
-  // The caret's top left corner on the screen and the height of its line.
-  virtual QPoint CaretScreenPos() const = 0;
+  std::function<QWidget*()> Widget;
+  std::function<QString()> Text;
+  std::function<int()> Caret;
+  // The characters from start up to end become text, the caret (an empty selection) after it:
+  // one edit, undone in one step, the rest of the text and its undo history as they were.
+  std::function<void(int start, int end, const QString& text)> ReplaceText;
+  // The caret's top left corner on the screen.
+  std::function<QPoint()> CaretScreenPos;
   // Calls changed after each change of the text while receiver lives.
-  virtual void OnTextModified(QObject* receiver, std::function<void()> changed) = 0;
+  std::function<void(QObject* receiver, std::function<void()> changed)> OnTextModified;
 };
 
 // A plain text box as a target.
-class TPlainTextCompleteTarget : public TCodeCompleteTarget {
-public:
-  explicit TPlainTextCompleteTarget(QPlainTextEdit* edit) : FEdit(edit) {}
-  QWidget* Widget() const override;
-  QString Text() const override;
-  int Caret() const override;
-  void SetTextAndCaret(const QString& text, int caret) override;
-  QPoint CaretScreenPos() const override;
-  void OnTextModified(QObject* receiver, std::function<void()> changed) override;
-
-private:
-  QPlainTextEdit* FEdit;
-};
+std::unique_ptr<TCodeCompleteTarget> PlainTextCompleteTarget(QPlainTextEdit* edit);
 
 // One candidate: its text, the owner's value for it, and its picture (none: no picture).
 struct TCodeCompletionItem {

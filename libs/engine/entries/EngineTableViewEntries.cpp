@@ -106,16 +106,8 @@ uint8_t FetchTableViewForm(TDeverirHandle context, TDeverirHandle hFormService, 
 
 void RefreshTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
 {
-  const auto form = TableViewForm(context, hFormService);
-  if (form && form->ShowsCollection()) {
-    form->Fetch(false);
-    return;
-  }
-  if (const auto view = form ? form->View() : nullptr) {
-    // The rows profiled may change under the refresh.
-    form->StopProfiling();
-    view->Refresh();
-  }
+  if (const auto form = TableViewForm(context, hFormService))
+    form->Refresh();
 }
 
 void StopTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)

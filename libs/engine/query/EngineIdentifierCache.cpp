@@ -333,13 +333,15 @@ bool EnsureFieldsCached(TDeverirHandle holder, const QByteArray& schema, const Q
     return false;
   QByteArray schemaName = schema.isEmpty() ? DefaultSchemaOf(holder) : schema;
   QByteArray tableName = table;
+  bool known = false;
   {
     std::lock_guard guard(fetchHolder->Lock);
     const auto cached = FindName(fetchHolder->Schemas, schemaName);
     if (cached != fetchHolder->Schemas.end()) {
       schemaName = cached->first;
       const auto relation = FindName(cached->second, table);
-      if (relation != cached->second.end()) {
+      known = relation != cached->second.end();
+      if (known) {
         if (relation->second.FieldsFetched)
           return true;
         tableName = relation->first;
@@ -349,9 +351,13 @@ bool EnsureFieldsCached(TDeverirHandle holder, const QByteArray& schema, const Q
   TCachedSchema read;
   if (!ReadFields(fetchHolder->Scope, schemaName, tableName, read))
     return false;
+  // A name that is no table of the schema (it has no columns) is not cached as one.
+  std::vector<QByteArray>& fields = read[tableName].Fields;
+  if (fields.empty() && !known)
+    return false;
   std::lock_guard guard(fetchHolder->Lock);
   TCachedRelation& relation = fetchHolder->Schemas[schemaName][tableName];
-  relation.Fields = std::move(read[tableName].Fields);
+  relation.Fields = std::move(fields);
   relation.FieldsFetched = true;
   return true;
 }

@@ -254,9 +254,9 @@ QString BlobPartExpression(const QString& column, TConnectionKind kind, const QS
 QString ReadTableColumns(QSqlDatabase& database, const QString& table, QStringList& names, QList<int32_t>& blobs)
 {
   QSqlQuery query(database);
-  query.setForwardOnly(true);
-  if (!query.exec(u"SELECT * FROM "_s + table + u" WHERE 1 = 0"_s))
-    return DatabaseMessage(query.lastError());
+  if (const QString error = RunBoundStatement(query, u"SELECT * FROM "_s + table + u" WHERE 1 = 0"_s, {});
+      !error.isEmpty())
+    return error;
   const QSqlRecord record = query.record();
   for (int i = 0; i < record.count(); ++i) {
     names.append(record.fieldName(i));
@@ -264,6 +264,26 @@ QString ReadTableColumns(QSqlDatabase& database, const QString& table, QStringLi
       blobs.append(i);
   }
   return {};
+}
+
+// How a table's definition changed: the columns dropped and added, else that its key or its
+// column types did.
+QString DefinitionChange(const QStringList& before, const QStringList& after)
+{
+  QStringList dropped;
+  for (const QString& column : before)
+    if (!after.contains(column))
+      dropped.append(column);
+  QStringList added;
+  for (const QString& column : after)
+    if (!before.contains(column))
+      added.append(column);
+  QStringList parts;
+  if (!dropped.isEmpty())
+    parts.append(u"columns dropped: "_s + dropped.join(u", "_s));
+  if (!added.isEmpty())
+    parts.append(u"columns added: "_s + added.join(u", "_s));
+  return parts.isEmpty() ? u"its key or its column types changed"_s : parts.join(u"; "_s);
 }
 
 QString StatementOf(const QString& columns, const QString& from, const QString& where, const QString& orderBy)
@@ -301,55 +321,57 @@ QString TTableView::QualifiedTable() const
   return FSource.Schema.isEmpty() ? table : QuoteIdentifier(FSource.Schema, FKind) + u'.' + table;
 }
 
+QString TTableView::ReadDefinitionLocked(std::unique_lock<std::mutex>& lock, TDefinition& definition)
+{
+  if (FSource.Table.isEmpty())
+    return {};
+  return RunStoppable(lock, [&](QSqlDatabase& database) {
+    if (!database.isOpen())
+      return u"The connection is not open."_s;
+    if (const QString keyError = ReadKeyNames(database, FSource, FKind, definition.KeyNames); !keyError.isEmpty())
+      return keyError;
+    if (const QString enumError = ReadEnumColumns(database, FSource, FKind, QString(), definition.EnumColumns);
+        !enumError.isEmpty())
+      return enumError;
+    return ReadTableColumns(database, QualifiedTable(), definition.Columns, definition.BlobColumns);
+  });
+}
+
+void TTableView::ApplyDefinitionLocked(const TDefinition& definition)
+{
+  FColumns.clear();
+  FKey.clear();
+  DropEditsLocked();
+  // A key is read whole: rows are found and paged by it.
+  FBlobColumns = definition.BlobColumns;
+  FBlobColumns.removeIf(
+    [&](int32_t column) { return definition.KeyNames.contains(definition.Columns.value(column)); });
+  if (FSource.Table.isEmpty())
+    FReadOnlyReason = u"The rows of a query are shown read-only."_s;
+  else if (definition.KeyNames.isEmpty())
+    FReadOnlyReason =
+      u"The table \"%1\" has no primary key and no unique key of columns that are not null: "
+      "its rows are shown read-only, since a change could not be told which row it is for."_s.arg(FSource.Table);
+  else
+    FReadOnlyReason.clear();
+  FDefinition = definition;
+  // The key's names stand in as columns until the first chunk brings the real ones.
+  for (const QString& name : definition.KeyNames)
+    FColumns.append({name, DatasetFieldTypeDefault, 0});
+  for (int i = 0; i < definition.KeyNames.size(); ++i)
+    FKey.append(i);
+}
+
 QString TTableView::Open()
 {
   std::unique_lock lock(FLock);
   if (FSource.Table.isEmpty() && FSource.Sql.trimmed().isEmpty())
     return u"There is no table and no query to show."_s;
   FOpen = false;
-  FColumns.clear();
-  FKey.clear();
-  DropEditsLocked();
-  FReadOnlyReason.clear();
-  FBlobColumns.clear();
-  FTableColumnNames.clear();
-  FEnumTypes.clear();
-  QStringList keyNames;
-  if (!FSource.Table.isEmpty()) {
-    QStringList tableColumns;
-    QList<int32_t> blobColumns;
-    std::map<QString, TEnumColumn> enumColumns;
-    const QString error = RunStoppable(lock, [&](QSqlDatabase& database) {
-      if (!database.isOpen())
-        return u"The connection is not open."_s;
-      if (const QString keyError = ReadKeyNames(database, FSource, FKind, keyNames); !keyError.isEmpty())
-        return keyError;
-      if (const QString enumError = ReadEnumColumns(database, FSource, FKind, QString(), enumColumns);
-          !enumError.isEmpty())
-        return enumError;
-      return ReadTableColumns(database, QualifiedTable(), tableColumns, blobColumns);
-    });
-    if (!error.isEmpty())
-      return error;
-    FTableColumnNames = tableColumns;
-    for (const auto& [name, column] : enumColumns)
-      FEnumTypes[name] = column.Type;
-    // A key is read whole: rows are found and paged by it.
-    FBlobColumns = blobColumns;
-    FBlobColumns.removeIf([&](int32_t column) { return keyNames.contains(tableColumns.value(column)); });
-    FReadOnlyReason =
-      keyNames.isEmpty()
-        ? u"The table \"%1\" has no primary key and no unique key of columns that are not null: "
-          "its rows are shown read-only, since a change could not be told which row it is for."_s.arg(FSource.Table)
-        : QString();
-  } else {
-    FReadOnlyReason = u"The rows of a query are shown read-only."_s;
-  }
-  // The key's names stand in as columns until the first chunk brings the real ones.
-  for (const QString& name : keyNames)
-    FColumns.append({name, DatasetFieldTypeDefault, 0});
-  for (int i = 0; i < keyNames.size(); ++i)
-    FKey.append(i);
+  TDefinition definition;
+  if (const QString error = ReadDefinitionLocked(lock, definition); !error.isEmpty())
+    return error;
+  ApplyDefinitionLocked(definition);
   FOpen = true;
   return RestartLocked(lock);
 }
@@ -501,8 +523,8 @@ TTableView::TSelect TTableView::SelectLocked() const
     const QString head = QString::number(FOptions.BlobHeadBytes);
     QStringList items;
     QStringList lengths;
-    for (int32_t i = 0; i < FTableColumnNames.size(); ++i) {
-      const QString column = QuoteIdentifier(FTableColumnNames.at(i), FKind);
+    for (int32_t i = 0; i < FDefinition.Columns.size(); ++i) {
+      const QString column = QuoteIdentifier(FDefinition.Columns.at(i), FKind);
       if (!FBlobColumns.contains(i)) {
         items.append(column);
         continue;
@@ -675,8 +697,8 @@ QString TTableView::ReadChunk(int64_t chunk)
         FColumns[column].Type = DatasetFieldTypeBlob;
     // The driver reads an ENUM or SET as a text; the table's definition tells them apart.
     for (TDatasetColumn& column : FColumns)
-      if (const auto found = FEnumTypes.find(column.Name); found != FEnumTypes.end())
-        column.Type = found->second;
+      if (const auto found = FDefinition.EnumColumns.find(column.Name); found != FDefinition.EnumColumns.end())
+        column.Type = found->second.Type;
     FKey.clear();
     for (const QString& name : keyNames)
       for (int32_t i = 0; i < FColumns.size(); ++i)
@@ -888,7 +910,7 @@ QString TTableView::EnumValues(int32_t column, QStringList& values) const
     if (column < 0 || column >= FColumns.size())
       return u"The view has no column %1."_s.arg(column + 1);
     name = FColumns.at(column).Name;
-    if (!FEnumTypes.contains(name))
+    if (!FDefinition.EnumColumns.contains(name))
       return u"The column \"%1\" is no ENUM or SET."_s.arg(name);
   }
   std::map<QString, TEnumColumn> columns;
@@ -1054,7 +1076,20 @@ QList<TTableViewFilter> TTableView::Filters() const
 QString TTableView::Refresh()
 {
   std::unique_lock lock(FLock);
-  return FOpen ? RestartLocked(lock) : QString();
+  if (!FOpen)
+    return {};
+  // The table may have changed since it was opened: its columns, its key and its binary
+  // columns are read again before its rows.
+  TDefinition definition;
+  if (const QString error = ReadDefinitionLocked(lock, definition); !error.isEmpty())
+    return u"The table \"%1\" could not be read again: %2"_s.arg(FSource.Table, error);
+  if (definition != FDefinition) {
+    if (!FEdits.empty() || !FAdded.isEmpty())
+      return u"The table \"%1\" has changed (%2): save or cancel the changes first."_s.arg(
+        FSource.Table, DefinitionChange(FDefinition.Columns, definition.Columns));
+    ApplyDefinitionLocked(definition);
+  }
+  return RestartLocked(lock);
 }
 
 } // namespace Engine

@@ -90,6 +90,7 @@ struct TTableViewFilter {
 struct TEnumColumn {
   TCMDatasetFieldType Type = DatasetFieldTypeEnum;
   QStringList Values;
+  bool operator==(const TEnumColumn&) const = default;
 };
 
 // The values of a MySQL/MariaDB column type such as "enum('a','b''c')", each as the body of its
@@ -282,6 +283,19 @@ private:
     bool KeyPaging = false;
   };
 
+  // What a table's rows are read by: its key's columns, its ENUM and SET columns, and all its
+  // columns with the binary ones among them. A query has none.
+  struct TDefinition {
+    QStringList KeyNames;
+    std::map<QString, TEnumColumn> EnumColumns;
+    QStringList Columns;
+    QList<int32_t> BlobColumns;
+    bool operator==(const TDefinition&) const = default;
+  };
+  QString ReadDefinitionLocked(std::unique_lock<std::mutex>& lock, TDefinition& definition);
+  // Takes the definition as the view's, its edits dropped.
+  void ApplyDefinitionLocked(const TDefinition& definition);
+
   TSelect SelectLocked() const;
   QString ReadChunk(int64_t chunk);
   void PostCountLocked();
@@ -319,12 +333,10 @@ private:
   QList<TDatasetColumn> FColumns;
   QList<int32_t> FKey;
   QString FReadOnlyReason;
-  // A table's binary columns (read bounded) and the names of all its columns, as its definition
-  // gives them.
+  // A table's binary columns (read bounded), those of its definition that are not in its key.
   QList<int32_t> FBlobColumns;
-  QStringList FTableColumnNames;
-  // The table's ENUM and SET columns by name, with their type.
-  std::map<QString, TCMDatasetFieldType> FEnumTypes;
+  // The definition the view was opened or last refreshed with.
+  TDefinition FDefinition;
 
   // The chunks by number, and their use order (most recent first).
   std::map<int64_t, std::shared_ptr<TChunk>> FChunks;

@@ -222,6 +222,22 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
   return error.isEmpty();
 }
 
+void TTableViewFormService::Refresh()
+{
+  if (ShowsCollection()) {
+    Fetch(false);
+    return;
+  }
+  const std::shared_ptr<TTableView> view = View();
+  if (!view)
+    return;
+  // The rows profiled may change under the refresh.
+  StopProfiling();
+  const QString error = view->Refresh();
+  if (error != CancelledText())
+    PopUpError(error);
+}
+
 QString TTableViewFormService::FetchCollection(const QString& file)
 {
   QString error;

@@ -35,6 +35,9 @@ public:
   void PrepareNamed(TDeverirHandle server, const QString& schema, const QString& name);
   // Connects, opens the view and makes its dataset; tells "CMFormFetchCompleted" either way.
   bool Fetch(bool quickMode);
+  // Reads the rows shown anew (a collection's file again), the table's columns included; a
+  // failure is reported.
+  void Refresh();
   // Stops the read of the view being opened by a fetch, else that of the view shown.
   void Stop();
   // Whether the form shows a collection; a refresh of one reads its file again.

@@ -3,7 +3,6 @@
 
 #include "sql/EngineConnections.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -11,15 +10,9 @@
 namespace Engine {
 
 // Prepares the statement on the query, forward only, binds the values in order and runs it; the
-// database's message of the step that failed, else empty.
-inline QString RunBoundStatement(QSqlQuery& query, const QString& sql, const QVariantList& bindings)
-{
-  query.setForwardOnly(true);
-  if (!query.prepare(sql))
-    return DatabaseMessage(query.lastError());
-  for (const QVariant& value : bindings)
-    query.addBindValue(value);
-  return query.exec() ? QString() : DatabaseMessage(query.lastError());
-}
+// database's message of the step that failed, else empty. On SQLite the statement is prepared
+// against the schema as it is now, whatever another connection changed since this one last read
+// it (see the source for why).
+QString RunBoundStatement(QSqlQuery& query, const QString& sql, const QVariantList& bindings);
 
 } // namespace Engine

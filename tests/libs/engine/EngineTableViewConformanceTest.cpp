@@ -211,6 +211,45 @@ TEST_P(EngineTableViewConformanceTest, ALongBinaryValueIsReadAsAHeadAndStretches
   EXPECT_EQ(Rows("awkward_copy"), Rows("awkward"));
 }
 
+// Another connection changes the table while the view shows it: a refresh shows the table as it
+// is now, or says which table it could not read.
+TEST_P(EngineTableViewConformanceTest, ARefreshFollowsAChangeOfTheTableByAnotherConnection)
+{
+  const struct {
+    const char* Name;
+    const char* Change;
+    int Columns; // -1: the refresh fails
+  } cases[] = {
+    {"a column dropped", "ALTER TABLE awkward DROP COLUMN ok", 7},
+    {"a column added", "ALTER TABLE awkward ADD COLUMN note VARCHAR(20) DEFAULT 'n/a'", 9},
+    {"the binary column dropped", "ALTER TABLE awkward DROP COLUMN b", 7},
+    {"the table dropped", "DROP TABLE awkward", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Direct(QStringLiteral("DROP TABLE IF EXISTS awkward"));
+    Direct(QStringLiteral("CREATE TABLE awkward (id INTEGER PRIMARY KEY, t TEXT, b %1, n BIGINT, f DOUBLE PRECISION, "
+                          "d DATE, ts TIMESTAMP NULL, ok BOOLEAN)")
+             .arg(BinaryType()));
+    Direct(QStringLiteral("INSERT INTO awkward (id, t, b) VALUES (1, 'one', ?), (2, 'two', NULL)"),
+           {QByteArray("\x00\x01", 2)});
+    Engine::TTableView& view = OpenView();
+    ASSERT_EQ(view.ColumnCount(), 8);
+    Direct(QString::fromUtf8(c.Change));
+    const QString error = view.Refresh();
+    if (c.Columns < 0) {
+      EXPECT_TRUE(error.contains(QStringLiteral("\"awkward\" could not be read again"))) << error.toStdString();
+      continue;
+    }
+    ASSERT_EQ(error, QString());
+    EXPECT_EQ(view.ColumnCount(), c.Columns);
+    ASSERT_TRUE(view.WaitForCount(30000));
+    EXPECT_EQ(view.RowCount(), 2);
+    EXPECT_EQ(view.Value(1, 1).value_or(QVariant()).toString(), QStringLiteral("two"));
+    EXPECT_TRUE(view.IsEditable()) << view.ReadOnlyReason().toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineTableViewConformanceTest,
                          ::testing::Values(TConformanceKind{Engine::TConnectionKind::Sqlite, "sqlite"},
                                            TConformanceKind{Engine::TConnectionKind::PostgreSql, "postgresql"},

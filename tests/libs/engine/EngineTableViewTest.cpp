@@ -497,3 +497,91 @@ TEST_F(EngineTableViewTest, AQueryIsReadInChunksAndIsReadOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A table changed by another connection while a view shows it; what a refresh then shows.
+struct TTableChangeCase {
+  const char* Name;
+  const char* Table;
+  const char* Change;
+  const char* Columns; // the columns shown after the refresh, by commas; none when it fails
+  const char* Error;   // a part of the refresh's error; empty when it shows the table
+};
+
+class EngineTableViewChangeTest : public EngineTableViewTest,
+                                  public ::testing::WithParamInterface<TTableChangeCase> {};
+
+const TTableChangeCase TableChangeCases[] = {
+  {"ColumnDropped", "orders", "ALTER TABLE orders DROP COLUMN product",
+   "id,region,order_date,quantity,amount", ""},
+  {"ColumnAdded", "orders", "ALTER TABLE orders ADD COLUMN note TEXT DEFAULT 'n/a'",
+   "id,region,product,order_date,quantity,amount,note", ""},
+  {"BinaryColumnAdded", "orders", "ALTER TABLE orders ADD COLUMN photo BLOB DEFAULT x'0102'",
+   "id,region,product,order_date,quantity,amount,photo", ""},
+  {"BinaryColumnDropped", "files", "ALTER TABLE files DROP COLUMN data", "id,name", ""},
+  {"TableDropped", "orders", "DROP TABLE orders", "", "could not be read again: no such table: orders"},
+};
+
+TEST_P(EngineTableViewChangeTest, ARefreshShowsTheTableAsItIsNowOrNamesWhatIsWrong)
+{
+  const TTableChangeCase& change = GetParam();
+  Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, name TEXT, data BLOB)");
+  Exec("INSERT INTO files (name, data) VALUES ('a', x'00FF'), ('b', NULL), ('c', zeroblob(3000))");
+  auto view = View(QString::fromUtf8(change.Table));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  ASSERT_EQ(view->LoadRows(0, view->RowCount()), QString());
+  const QStringList before = [&] {
+    QStringList names;
+    for (const Engine::TDatasetColumn& column : view->Columns())
+      names.append(column.Name);
+    return names;
+  }();
+
+  // The change comes from the test's own connection to the file, as from another program.
+  Exec(change.Change);
+  const QString error = view->Refresh();
+
+  QStringList shown;
+  for (const Engine::TDatasetColumn& column : view->Columns())
+    shown.append(column.Name);
+  if (*change.Error) {
+    EXPECT_TRUE(error.contains(QString::fromUtf8(change.Error))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(change.Table)))) << error.toStdString();
+    EXPECT_EQ(shown, before);
+    return;
+  }
+  ASSERT_EQ(error, QString());
+  EXPECT_EQ(shown.join(u','), QString::fromUtf8(change.Columns));
+  EXPECT_TRUE(view->IsEditable()) << view->ReadOnlyReason().toStdString();
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  const QList<QVariantList> direct =
+    Exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QString::fromUtf8(change.Table)).toUtf8().constData());
+  ASSERT_EQ(view->RowCount(), direct.size());
+  for (int64_t row = 0; row < direct.size(); ++row)
+    for (int32_t column = 0; column < shown.size() && view->LoadRows(row, 1).isEmpty(); ++column)
+      EXPECT_EQ(view->FullValue(column, row).value_or(QStringLiteral("<not loaded>")), direct.at(row).at(column))
+        << "row " << row << " column " << shown.at(column).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EngineTableViewChangeTest, ::testing::ValuesIn(TableChangeCases),
+                         [](const ::testing::TestParamInfo<TTableChangeCase>& info) { return info.param.Name; });
+
+TEST_F(EngineTableViewTest, ARefreshOfAChangedTableKeepsPendingEditsAndSaysWhatChanged)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_EQ(view->SetCell(1, 0, QStringLiteral("Central")), QString());
+  Exec("ALTER TABLE orders DROP COLUMN product");
+  const QString error = view->Refresh();
+  EXPECT_TRUE(error.contains(QStringLiteral("\"orders\" has changed (columns dropped: product)"))) << error.toStdString();
+  EXPECT_TRUE(view->CellIsChanged(1, 0));
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("Central"));
+  // Once the edit is cancelled the refresh takes the table as it is.
+  view->CancelAll();
+  ASSERT_EQ(view->Refresh(), QString());
+  EXPECT_EQ(view->ColumnCount(), 5);
+}
+
+} // namespace

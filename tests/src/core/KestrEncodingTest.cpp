@@ -167,8 +167,56 @@ TEST(CodepageStream, ALargeFileComesInChunksEndingAtLineBreaksAndOnce)
     }
   }
   EXPECT_EQ(output, text.toUtf8());
-  // The second read converted again from the start of the text: a boundary at its end.
+  // The second read went on from the first boundary to the end: a boundary there.
   EXPECT_EQ(stream.Mappings().back().TargetPos, 700000);
+}
+
+// The stream reads its input in pieces of 65,536 units, each up to the next line break: a
+// character at any place around that edge, or one whose bytes hold a line break's, comes out
+// whole and once, also when read again from a boundary.
+TEST(CodepageStream, ACharacterAcrossAChunksEdgeComesOutWholeAndOnce)
+{
+  constexpr int Edge = 65536;
+  const struct {
+    const char* Name;
+    int CodePage;
+    QString Character;
+    int UnitBytes;
+  } cases[] = {
+    {"UTF-8, three bytes", CP_UTF8, u"漢"_s, 1},
+    {"UTF-8, four bytes", CP_UTF8, u"😊"_s, 1},
+    {"a double-byte code page", 936, u"漢"_s, 1},
+    {"a double-byte code page, a trail byte that is a backslash", 932, u"ソ"_s, 1},
+    {"UTF-16 by its code page, a line break byte inside a character", CP_UTF16LE, u"Ċ"_s, 2},
+    {"UTF-16 big-endian by its code page", CP_UTF16BE, u"ਊ"_s, 2},
+    {"UTF-32 by its code page", 12000, u"😊"_s, 4},
+  };
+  for (const auto& c : cases) {
+    const qsizetype length = StringToBytes(c.Character, c.CodePage).size();
+    ASSERT_GT(length, 0) << c.Name;
+    for (qsizetype start = Edge - length; start <= Edge + c.UnitBytes; start += c.UnitBytes) {
+      SCOPED_TRACE(std::string(c.Name) + ", the character from byte " + std::to_string(start));
+      const QString text = QString(start / c.UnitBytes, u'a') + c.Character + u"b\n"_s + c.Character +
+                           u"\nend "_s + c.Character;
+      QBuffer input;
+      input.setData(StringToBytes(text, c.CodePage));
+      ASSERT_EQ(input.data().indexOf(StringToBytes(c.Character, c.CodePage)), start);
+      ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+      TCPStream stream(&input, c.CodePage, CP_UTF8);
+      QByteArray output;
+      for (QByteArray piece = stream.read(1000); !piece.isEmpty(); piece = stream.read(1000))
+        output.append(piece);
+      const QByteArray expected = text.toUtf8();
+      ASSERT_EQ(output, expected);
+      ASSERT_GE(stream.Mappings().size(), 2u);
+      // Back from the end, boundary by boundary.
+      const std::vector<TCPStream::TPositionMapping> boundaries = stream.Mappings();
+      for (auto boundary = boundaries.rbegin(); boundary != boundaries.rend(); ++boundary) {
+        ASSERT_TRUE(stream.seek(boundary->TargetPos));
+        EXPECT_EQ(stream.read(16), expected.mid(boundary->TargetPos, 16)) << "from " << boundary->TargetPos;
+      }
+    }
+  }
 }
 
 TEST(CodepageStream, SeekingGoesBackOrStaysAndWritingIsRefused)

@@ -74,6 +74,36 @@ protected:
     DeverirOptions.SyntaxHighlightingSize = FSavedLimit;
   }
 
+  // The editor completes in the scope of the shop's file, whose names the cache has not read yet,
+  // in its schema "main".
+  void UseScopeNotYetRead()
+  {
+    FMemo->InstallIdentifiers(LibEE::eeCreateKeywordBuilder(), FServer);
+    FMemo->SetAutoCompleteCatalogSchema(QString(), u"main"_s);
+  }
+
+  // The editor shown with the keyboard's focus, as the user types into it.
+  void ShowAndFocus()
+  {
+    FHost.resize(500, 300);
+    FHost.show();
+    FMemo->EditorWidget()->setFocus();
+  }
+  void Type(const QString& typed)
+  {
+    for (const QChar character : typed)
+      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  }
+  // The rows of the completion list the user sees; none while it is closed.
+  QStringList ShownRows() const
+  {
+    QStringList shown;
+    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
+    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
+      shown << model->index(row, 0).data().toString();
+    return shown;
+  }
+
   std::set<QByteArray> Suggestions(int64_t pos, bool needsFetch)
   {
     std::set<QByteArray> names;
@@ -169,27 +199,71 @@ TEST_F(EEAutoCompleteMemo, TheParserThreadAnswersFromTheEditorsText)
   EXPECT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
 }
 
-// After a dot the names under the parent come from the identifier cache, fetched when it holds
-// none: a schema's tables, a table's fields.
+// After a dot the names under the parent come from the identifier cache at once; when it holds
+// none, a worker fetches them and the list fills when it answers: a schema's tables, and in a
+// scope read whole, a table's fields of the current schema.
 TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandAndTwo)
 {
-  EXPECT_EQ(FMemo->FetchDotIdentifiers("main", {}, {}), 0) << "nothing without a scope";
-  std::optional<bool> fetched;
-  FMemo->FetchIdentifiers_Async_FormID(
-    FServer, [&](bool done) { fetched = done; }, RegisterNewFormID());
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
-  FMemo->SetAutoCompleteCatalogSchema(QString(), u"main"_s);
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0) << "nothing without a scope";
+  UseScopeNotYetRead();
   EXPECT_EQ(FMemo->SchemaName(), "main");
   const struct {
-    QByteArray Parent, GrandParent;
-    int64_t Names;
-  } cases[] = {{"main", {}, 2}, {"orders", "main", 1}, {"Kunden Ü", "main", 2}, {"nowhere", {}, -1}};
+    QByteArray Parent;
+    bool ReadScope;
+    int64_t AtOnce, Answered;
+  } cases[] = {{"main", false, 0, 2},  {"main", false, 2, 2},    {"nowhere", false, 0, 0},
+               {"orders", true, 1, 1}, {"Kunden Ü", true, 2, 2}, {"main", true, 2, 2}};
+  std::optional<bool> scopeRead;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Parent.toStdString());
-    const int32_t found = FMemo->FetchDotIdentifiers(c.Parent, c.GrandParent, {});
-    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), c.Names < 0 ? 0 : c.Names);
-    EXPECT_EQ(found > 0, c.Names > 0);
+    if (c.ReadScope && !scopeRead) {
+      FMemo->FetchIdentifiers_Async_FormID(
+        FOtherServer, [&](bool done) { scopeRead = done; }, RegisterNewFormID());
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return scopeRead.has_value(); }));
+    }
+    const int32_t found = FMemo->FetchDotIdentifiers(c.Parent);
+    EXPECT_EQ(found > 0, c.AtOnce > 0);
+    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), c.AtOnce) << "what the cache holds, at once";
+    FCenter.WaitThreadsTerminate();
+    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), c.Answered) << "once the worker answered";
   }
+}
+
+// A worker's answer fills the list only while that list is the one asked for last and its session
+// is open.
+TEST_F(EEAutoCompleteMemo, AnAnswerForAListNoLongerOpenIsDropped)
+{
+  UseScopeNotYetRead();
+  // The session ends, as the library tells it, before the tables come.
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0);
+  FMemo->DispatchEditorEvent(1, nullptr);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), 0);
+
+  // The cached tables are asked for while the worker for another parent runs.
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("nowhere"), 0);
+  EXPECT_GT(FMemo->FetchDotIdentifiers("main"), 0);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), 2) << "the tables stay";
+}
+
+// The list a user sees opens with what is there and takes the fetched names in when they come,
+// without the editor waiting for them.
+TEST_F(EEAutoCompleteMemo, TheOpenListTakesInTheFetchedNamesWhenTheyCome)
+{
+  UseScopeNotYetRead();
+  FMemo->SetLanguageWithConnType(ccSQLITE);
+  ShowAndFocus();
+  Type(u"or"_s);
+  const auto rows = [this] { return ShownRows(); };
+  ASSERT_TRUE(FMemo->IsAutoCompleteWindowShowing());
+  ASSERT_FALSE(rows().contains(u"orders"_s));
+
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0);
+  EXPECT_FALSE(rows().contains(u"orders"_s)) << "nothing was waited for";
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return rows().contains(u"orders"_s); })) << rows().join(u", ").toStdString();
+  EXPECT_EQ(FMemo->GetText(), "or");
+  QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Escape);
 }
 
 // A MongoDB script has no parser: the thread offers the variables it declares instead, collected
@@ -249,13 +323,10 @@ TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
        {std::pair{"cu_a", "other"}, std::pair{"cu_b", "sales"}, std::pair{"cu_c", "stores"}})
     fields.append({cwtField, name, name, {}, owner, {}, {}, {}});
   FMemo->AddAutoCompleteKeywords(EESnippetList, fields);
-  FHost.resize(500, 300);
-  FHost.show();
-  FMemo->EditorWidget()->setFocus();
+  ShowAndFocus();
   const auto firstRow = [this](const char* typed) {
     FMemo->SetText("");
-    for (const QChar character : QString::fromUtf8(typed))
-      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    Type(QString::fromUtf8(typed));
     TEEAutoCompleteEntry entry{};
     const bool shown = FMemo->IsAutoCompleteWindowShowing() && FMemo->AutoCompleteBox()->GetSelectedEntry(entry);
     const auto row = shown ? std::pair{QByteArray(entry.displayString), QByteArray(entry.parentInfo)}
@@ -293,20 +364,9 @@ TEST_F(EEAutoCompleteMemo, ANewOwnersSessionDropsTheMembersOfTheOwnerBefore)
   FMemo->SetLanguageWithConnType(ccSQLITE);
   FMemo->AddAutoCompleteKeywords(EESnippetList, {{cwtField, "qu_total", "qu_total", {}, "sales", {}, {}, {}},
                                                  {cwtField, "qu_left", "qu_left", {}, "stores", {}, {}, {}}});
-  FHost.resize(500, 300);
-  FHost.show();
-  FMemo->EditorWidget()->setFocus();
-  const auto type = [this](const char* typed) {
-    for (const QChar character : QString::fromUtf8(typed))
-      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
-  };
-  const auto rows = [this] {
-    QStringList shown;
-    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
-    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
-      shown << model->index(row, 0).data().toString();
-    return shown.mid(0, 2);
-  };
+  ShowAndFocus();
+  const auto type = [this](const char* typed) { Type(QString::fromUtf8(typed)); };
+  const auto rows = [this] { return ShownRows().mid(0, 2); };
   const struct {
     const char* Name;
     bool NewSession;

@@ -637,12 +637,13 @@ TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteC
   FHost.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
   TCodeCompleteListBox list(&FHost);
-  list.SetMemo(std::make_unique<TEEMemoCompleteTarget>(FMemo));
+  list.SetMemo(EEMemoCompleteTarget(FMemo));
   list.TextDelimiters = u" ,"_s;
   list.AddCustomItem(u"zoë@example.com"_s);
   list.AddCustomItem(u"zola@example.com"_s);
   const QByteArray before = u"é漢@example.com, "_s.toUtf8();
   FMemo->SetText(before);
+  FMemo->ClearUndo();
   FMemo->SetCurrentPosition(before.size());
   FMemo->EditorWidget()->setFocus();
   QTest::keyClicks(FMemo->EditorWidget(), u"zo"_s);
@@ -653,6 +654,13 @@ TEST_F(EEMemoTest, TheCodeCompleteListReplacesTheWordAtItsPlaceInTextOfManyByteC
   EXPECT_EQ(FMemo->GetText(), after);
   EXPECT_EQ(FMemo->GetCurrentPosition(), after.size());
   EXPECT_FALSE(list.isVisible());
+
+  // The choice is one edit: one undo brings back the typed word, the next the text before it.
+  QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(FMemo->GetText(), before + "zo");
+  QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(FMemo->GetText(), before);
+  EXPECT_FALSE(FMemo->CanUndo());
 }
 
 // An editor follows a switch of theme by itself, whoever made it and whether or not its host

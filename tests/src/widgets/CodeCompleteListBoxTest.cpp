@@ -3,6 +3,7 @@
 // keys that close it, Enter ending an entry while it is closed, and clicks and the wheel.
 #include "src/widgets/WidgetsFixture.h"
 
+#include "support/QtPrinters.h"
 #include "support/Waiting.h"
 #include "widgets/CodeCompleteListBox.h"
 
@@ -25,7 +26,7 @@ protected:
     FEdit = new QPlainTextEdit(&FWindow);
     FEdit->resize(400, 200);
     FList = new TCodeCompleteListBox(&FWindow);
-    FList->SetMemo(std::make_unique<TPlainTextCompleteTarget>(FEdit));
+    FList->SetMemo(PlainTextCompleteTarget(FEdit));
     FList->TextDelimiters = u" ,;\t\r\n"_s;
     FList->MatchContain = true;
     for (const QString& candidate :
@@ -82,6 +83,29 @@ TEST_F(CodeCompleteListBoxTest, AChoiceBeforeAnotherEntryReplacesTheWordAndTheDe
   QTest::keyClick(FEdit, Qt::Key_Tab);
   EXPECT_EQ(FEdit->toPlainText(), u"carl@example.com, bob@example.com"_s);
   EXPECT_EQ(Caret(), int(u"carl@example.com, "_s.size()));
+}
+
+// A choice is one edit of the word: one undo brings back what was typed, and what was written
+// before stays undoable after it.
+TEST_F(CodeCompleteListBoxTest, AChoiceIsUndoneInOneStepAndKeepsTheEditsBeforeIt)
+{
+  FEdit->setPlainText(u"To: amy@example.com, "_s);
+  FEdit->moveCursor(QTextCursor::End);
+  QTest::keyClicks(FEdit, u"zed@example.com"_s);
+  QTest::keyClick(FEdit, Qt::Key_Return);
+  ASSERT_EQ(FEdit->toPlainText(), u"To: amy@example.com, zed@example.com, "_s);
+  ASSERT_TRUE(TypeAndWaitForList(u"car"_s));
+  QTest::keyClick(FEdit, Qt::Key_Tab);
+  ASSERT_EQ(FEdit->toPlainText(), u"To: amy@example.com, zed@example.com, carol@example.com, "_s);
+
+  // The text box takes the entry's end and the next word typed as one step.
+  const QString steps[] = {u"To: amy@example.com, zed@example.com, car"_s, u"To: amy@example.com, zed@example.com"_s,
+                           u"To: amy@example.com, "_s};
+  for (const QString& expected : steps) {
+    QTest::keyClick(FEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FEdit->toPlainText().toStdString(), expected.toStdString());
+  }
+  EXPECT_FALSE(FEdit->document()->isUndoAvailable()) << "back to the text the box was given";
 }
 
 TEST_F(CodeCompleteListBoxTest, KeysThatLeaveTheWordCloseTheList)
