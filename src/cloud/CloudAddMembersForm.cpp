@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageRoutines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -169,7 +170,7 @@ void TCloudAddMembersDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                      scaled(CandidateAvatarSide));
   DrawCloudAvatar(*painter, avatar,
                   FAvatars.Avatar(index.data(TCloudAddMembersModel::AvatarPathRole).toString(), scaled(CandidateAvatarSide),
-                                  painter->device()->devicePixelRatioF()),
+                                  PaintedPixelRatio(*painter)),
                   false);
   const int left = avatar.right() + 1 + scaled(15);
   const int width = row.right() - left - scaled(8);

@@ -2,12 +2,14 @@
 
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
+#include "icons/ImageRoutines.h"
 
 #include "ThemeImages.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRect>
 
 using namespace Qt::StringLiterals;
 
@@ -68,4 +70,19 @@ void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avat
     painter.drawPixmap(square, avatar);
   }
   painter.restore();
+}
+
+void TCloudAvatarView::SetPath(const QString& path)
+{
+  FPath = path;
+  FAvatars.Clear();
+  update();
+}
+
+void TCloudAvatarView::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  const int side = qMin(width(), height());
+  const QRect square((width() - side) / 2, (height() - side) / 2, side, side);
+  DrawCloudAvatar(painter, square, FAvatars.Avatar(FPath, side, PaintedPixelRatio(painter)), false);
 }

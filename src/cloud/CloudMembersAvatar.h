@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 class QRect;
@@ -22,3 +23,20 @@ private:
 
 // Draws the avatar into the square, rounded; faded halves the distance of each colour to white.
 void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded);
+
+// A user's round avatar as a control: read when painted, at the density of the device it is
+// painted on, so that a change of screen scale shows the picture read again at the new size.
+class TCloudAvatarView : public QWidget {
+public:
+  explicit TCloudAvatarView(QWidget* parent) : QWidget(parent) {}
+  // The picture's file; empty, or a file that cannot be read, shows the default avatar.
+  void SetPath(const QString& path);
+  const QString& Path() const { return FPath; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString FPath;
+  TCloudAvatarCache FAvatars;
+};

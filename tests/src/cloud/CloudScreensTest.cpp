@@ -180,6 +180,71 @@ TEST_F(CloudScreens, APrivateCloudsSignInPageShowsItsDefaultPicture)
   });
 }
 
+// A private cloud's own avatar takes the default picture's place on its sign-in page, its corners
+// rounded; the service's next avatar replaces it, and once the service has none the default shows
+// again. Each is read anew when the user chooses the cloud.
+TEST_F(CloudScreens, APrivateCloudsOwnAvatarShowsOnItsSignInPage)
+{
+  const auto png = [](const QColor& color) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  // A private cloud is reached over TLS.
+  TCloudTestService server;
+  OpenManager();
+  FManager->resize(940, 500);
+  const TDeverirHandle saved = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  const QString uuid = Engine::CloudInstanceUuidOf(saved);
+  const struct {
+    QString Shot;
+    QColor Shown; // invalid: none, the default picture shows
+  } cases[] = {{u"sign-in-private-cloud-avatar"_s, QColor(20, 160, 60)},
+               {u"sign-in-private-cloud-next-avatar"_s, QColor(30, 60, 200)},
+               {u"sign-in-private-cloud-avatar-gone"_s, QColor()}};
+  QString cached;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot.toStdString());
+    server.SetInstanceAvatar(c.Shown.isValid() ? png(c.Shown) : QByteArray());
+    FManager->vtCloud->setCurrentRow(0);
+    FManager->vtCloud->setCurrentRow(1);
+    QTRY_VERIFY(Panel());
+    QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+    // Each avatar is cached under its own revision; none is cached once the service has none.
+    const bool followed =
+      QTest::qWaitFor([&] { return CCDeverir->qwsObtainCloudInstanceAvatarImagePath(uuid) != cached; }, 10000);
+    QStringList asked;
+    for (const TCloudTestRequest& request : server.Requests())
+      asked.append(request.Path);
+    ASSERT_TRUE(followed) << "the service was asked for " << asked.join(u", "_s).toStdString();
+    cached = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(uuid);
+    EXPECT_EQ(cached.isEmpty(), !c.Shown.isValid());
+    TCloudPicture* picture = Login()->imgSignInAvatar;
+    const auto middle = [picture] { return picture->grab().toImage().pixelColor(picture->width() / 2, picture->height() / 2); };
+    if (c.Shown.isValid())
+      QTRY_COMPARE(middle(), c.Shown);
+    else
+      QTRY_VERIFY(!picture->ShowsOwnPicture());
+    ShootAndCheck(c.Shot, [&](bool dark, const QImage& shot, qreal ratio) {
+      if (!c.Shown.isValid()) {
+        ExpectShowsPicture(shot, picture, u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s, dark, ratio);
+        return;
+      }
+      const QPoint origin = picture->mapTo(FManager, QPoint());
+      const QImage area = shot.copy(DeviceArea(shot, QRect(origin, picture->size())));
+      const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(4, 0), QSize(2, 2))));
+      EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), c.Shown);
+      EXPECT_EQ(area.pixelColor(area.width() / 2, 2), c.Shown) << "the rounding leaves the edges";
+      EXPECT_EQ(area.pixelColor(1, 1), page.pixelColor(0, 0)) << "the corners are rounded";
+    });
+  }
+}
+
 // The user's avatar in place of the default picture, cut to a circle: the corners of its square
 // show the page.
 TEST_F(CloudScreens, AnExpiredSessionShowsTheUsersAvatarInACircle)
