@@ -1,12 +1,18 @@
 #include "cloud/CloudMembersAvatar.h"
 
+#include "cloud/CloudProjectRights.h"
 #include "core/DeverirTheme.h"
+#include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
+#include "engine/CCDeverir.h"
 #include "icons/ImageRoutines.h"
 
 #include "ThemeImages.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
@@ -53,6 +59,26 @@ QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
   pixmap.setDevicePixelRatio(ratio);
   FPictures.insert(key, pixmap);
   return pixmap;
+}
+
+QStringList ParseUserUUIDsJson(const QByteArray& json)
+{
+  QStringList uuids;
+  for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
+    uuids.append(value.toString());
+  return uuids;
+}
+
+void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs)
+{
+  constexpr qsizetype UsersPerRequestRound = 16;
+  for (qsizetype first = 0; first < userUUIDs.size() && IsFormIDAlive(formID); first += UsersPerRequestRound) {
+    CCDeverir->deverirSyncFetchUserAvatars(hCloud, userUUIDs.mid(first, UsersPerRequestRound));
+    if (CCDeverir->deverirSyncObtainLastErrorTicket() != 0) {
+      TakeLastCloudError();
+      return;
+    }
+  }
 }
 
 void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded)

@@ -529,9 +529,10 @@ TEST_F(CloudMembersForm, ThePrivateCloudsPickerOffersCandidatesLessMembersAndAdd
   EXPECT_EQ(form->FTotalMemberLabel->text(), u"7 members"_s);
 }
 
-// The candidates' avatars are drawn from their files at the density of the screen the list is
-// painted on: shown at twice the scale after once, the picker reads them again at the new size (a
-// picture kept from the first would blend the stripes).
+// A candidate's avatar, not cached before, is fetched once the list shows and arrives in its row.
+// The avatars are drawn from their files at the density of the screen the list is painted on:
+// shown at twice the scale after once, the picker reads them again at the new size (a picture kept
+// from the first would blend the stripes).
 TEST_F(CloudMembersForm, ThePickersAvatarsAreReadAgainAtANewScreenScale)
 {
   TCloudTestAccount striped{u"striped@example.com"_s, Password, u"Striped"_s, u"Person"_s};
@@ -540,9 +541,7 @@ TEST_F(CloudMembersForm, ThePickersAvatarsAreReadAgainAtANewScreenScale)
   ASSERT_TRUE(PixelStripes(72).save(&buffer, "PNG"));
   striped = FService.AddAccount(striped);
   SignIn(FOwner.UserId);
-  // The candidate's avatar is in the cache, as a list shown before left it.
-  CCDeverir->deverirSyncFetchUserAvatars(FCloud, {striped.UserUuid});
-  ASSERT_FALSE(CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FUuid, striped.UserUuid).isEmpty());
+  ASSERT_TRUE(CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FUuid, striped.UserUuid).isEmpty());
   auto form = OpenDialog();
   QList<int> edges;
   OnModalDialog<TDeverirSyncAddProjectMembersForm>([&](TDeverirSyncAddProjectMembersForm& picker) {
