@@ -16,11 +16,24 @@
 #include "ThemeImages.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A picture of one colour, as the service keeps an avatar.
+QByteArray AvatarPng(const QColor& color)
+{
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 class CloudScreens : public CloudFormsFixture {
 protected:
@@ -185,15 +198,6 @@ TEST_F(CloudScreens, APrivateCloudsSignInPageShowsItsDefaultPicture)
 // again. Each is read anew when the user chooses the cloud.
 TEST_F(CloudScreens, APrivateCloudsOwnAvatarShowsOnItsSignInPage)
 {
-  const auto png = [](const QColor& color) {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-  };
   // A private cloud is reached over TLS.
   TCloudTestService server;
   OpenManager();
@@ -210,7 +214,7 @@ TEST_F(CloudScreens, APrivateCloudsOwnAvatarShowsOnItsSignInPage)
   QString cached;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shot.toStdString());
-    server.SetInstanceAvatar(c.Shown.isValid() ? png(c.Shown) : QByteArray());
+    server.SetInstanceAvatar(c.Shown.isValid() ? AvatarPng(c.Shown) : QByteArray());
     FManager->vtCloud->setCurrentRow(0);
     FManager->vtCloud->setCurrentRow(1);
     QTRY_VERIFY(Panel());
@@ -243,6 +247,40 @@ TEST_F(CloudScreens, APrivateCloudsOwnAvatarShowsOnItsSignInPage)
       EXPECT_EQ(area.pixelColor(1, 1), page.pixelColor(0, 0)) << "the corners are rounded";
     });
   }
+}
+
+// Signed in to a private cloud, its page's header shows the cloud's own avatar beside its server's
+// name, its corners rounded.
+TEST_F(CloudScreens, ASignedInPrivateCloudsHeaderShowsItsOwnAvatar)
+{
+  TCloudTestService server;
+  server.AddAccount({CloudUserId, CloudPassword});
+  const QColor shown(200, 120, 20);
+  server.SetInstanceAvatar(AvatarPng(shown));
+  OpenManager();
+  FManager->resize(940, 500);
+  const TDeverirHandle cloud = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  // Signed out while the service still answers: the session ends on both sides.
+  const auto signOut = qScopeGuard([&] {
+    CCDeverir->deverirSyncSignOut(cloud, nullptr);
+    FThreads.WaitThreadsTerminate(std::chrono::seconds(20));
+  });
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY_WITH_TIMEOUT(!Panel()->ShowsLoginFrame(), 20000);
+  TCloudPicture* avatar = Usage()->imgCloudAvatar;
+  QTRY_VERIFY(avatar->ShowsOwnPicture());
+  EXPECT_TRUE(avatar->isVisibleTo(FManager));
+  EXPECT_LT(avatar->geometry().right(), Usage()->laCloudServerName->x());
+  ShootAndCheck(u"manager-private-cloud-signed-in"_s, [&](bool, const QImage& shot, qreal) {
+    const QPoint origin = avatar->mapTo(FManager, QPoint());
+    const QImage area = shot.copy(DeviceArea(shot, QRect(origin, avatar->size())));
+    const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(3, 0), QSize(1, 1))));
+    EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), shown);
+    EXPECT_EQ(area.pixelColor(0, 0), page.pixelColor(0, 0)) << "the corners are rounded";
+  });
 }
 
 // The user's avatar in place of the default picture, cut to a circle: the corners of its square
