@@ -6,6 +6,8 @@
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageRoutines.h"
+#include "model/CONotificationCenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +86,24 @@ Qt::ItemFlags TCloudAddMembersModel::flags(const QModelIndex& index) const
 {
   // Ticks change by a click anywhere on the row (Toggle), not by the list's own check handling.
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}
+
+void TCloudAddMembersModel::SetAvatar(const QString& userUUID, const QString& path)
+{
+  for (int row = 0; row < FCandidates.size(); ++row)
+    if (FCandidates[row].userUUID == userUUID) {
+      FCandidates[row].avatarImagePath = path;
+      emit dataChanged(index(row), index(row), {AvatarPathRole});
+    }
+}
+
+QStringList TCloudAddMembersModel::UsersWithoutAvatar() const
+{
+  QStringList users;
+  for (const STCloudProjectMemberCandidateInfo& candidate : FCandidates)
+    if (candidate.avatarImagePath.isEmpty())
+      users.append(candidate.userUUID);
+  return users;
 }
 
 void TCloudAddMembersModel::SetCandidates(QList<STCloudProjectMemberCandidateInfo> candidates)
@@ -169,7 +189,7 @@ void TCloudAddMembersDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                      scaled(CandidateAvatarSide));
   DrawCloudAvatar(*painter, avatar,
                   FAvatars.Avatar(index.data(TCloudAddMembersModel::AvatarPathRole).toString(), scaled(CandidateAvatarSide),
-                                  painter->device()->devicePixelRatioF()),
+                                  PaintedPixelRatio(*painter)),
                   false);
   const int left = avatar.right() + 1 + scaled(15);
   const int width = row.right() - left - scaled(8);
@@ -187,6 +207,9 @@ void TCloudAddMembersDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                                                   Qt::ElideRight, width));
   painter->restore();
 }
+
+DEVERIR_NOTIFICATION_TABLE(TDeverirSyncAddProjectMembersForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncAddProjectMembersForm, OnQwsUserAvatarsFetched))
 
 TDeverirSyncAddProjectMembersForm::TDeverirSyncAddProjectMembersForm(QWidget* owner)
   : TBaseForm(owner), FModel(new TCloudAddMembersModel(this)), FFilter(new TCloudAddMembersFilter(this))
@@ -206,7 +229,8 @@ TDeverirSyncAddProjectMembersForm::TDeverirSyncAddProjectMembersForm(QWidget* ow
   vtCandidate = new QListView(this);
   vtCandidate->setObjectName(u"vtCandidate"_s);
   vtCandidate->setModel(FFilter);
-  vtCandidate->setItemDelegate(new TCloudAddMembersDelegate(vtCandidate));
+  FDelegate = new TCloudAddMembersDelegate(vtCandidate);
+  vtCandidate->setItemDelegate(FDelegate);
   vtCandidate->setUniformItemSizes(true);
   vtCandidate->setSelectionMode(QAbstractItemView::NoSelection);
   vtCandidate->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -268,6 +292,15 @@ TDeverirSyncAddProjectMembersForm::TDeverirSyncAddProjectMembersForm(QWidget* ow
     ++FLoadingDots;
   });
   UpdateSelectedLabel();
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
+                                      nullptr);
+}
+
+TDeverirSyncAddProjectMembersForm::~TDeverirSyncAddProjectMembersForm()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
 }
 
 void TDeverirSyncAddProjectMembersForm::PrepareShow(TDeverirHandle hCloud, const TCloudProjectInfo& project,
@@ -275,6 +308,8 @@ void TDeverirSyncAddProjectMembersForm::PrepareShow(TDeverirHandle hCloud, const
 {
   setWindowTitle(project.name + u" - "_s + Translate(u"Add Members"_s));
   FFilterUserUUIDList = filterUserUUIDs;
+  FCloud = hCloud;
+  FCloudInstanceUUID = CCDeverir->deverirSyncObtainCloudInstanceUUID(hCloud);
   tiCandidateLoading.start();
   laCandidateLoading->show();
   cbRights->setEnabled(false);
@@ -306,12 +341,36 @@ void TDeverirSyncAddProjectMembersForm::CandidatesFetched(bool fetched,
     if (!FFilterUserUUIDList.contains(candidate.userUUID, Qt::CaseInsensitive))
       offered.append(candidate);
   FModel->SetCandidates(std::move(offered));
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread(
+    [formID, hCloud = FCloud, missing = FModel->UsersWithoutAvatar()] { FetchMissingCloudAvatars(formID, hCloud, missing); });
   laCandidateLoading->hide();
   edSearch->show();
   vtCandidate->show();
   vtCandidate->setFocus();
   cbRights->setEnabled(true);
   btAdd->setEnabled(true);
+}
+
+void TDeverirSyncAddProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
+                                                                void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QByteArray json(static_cast<const char*>(ccUserInfo));
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, json] {
+    if (IsFormIDAlive(formID))
+      UserAvatarsFetched(ParseUserUUIDsJson(json));
+  });
+}
+
+void TDeverirSyncAddProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)
+{
+  // A picture read before may have been replaced under the same file.
+  FDelegate->ClearAvatars();
+  for (const QString& userUUID : userUUIDs)
+    FModel->SetAvatar(userUUID, CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FCloudInstanceUUID, userUUID));
 }
 
 TCMCloudProjectRights TDeverirSyncAddProjectMembersForm::SelectedRights() const

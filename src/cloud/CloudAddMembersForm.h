@@ -7,6 +7,7 @@
 #include "cloud/CloudMembersAvatar.h"
 #include "engine/CCDeverirCloud.h"
 #include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
 
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
@@ -33,6 +34,10 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void SetCandidates(QList<STCloudProjectMemberCandidateInfo> candidates);
+  // The user's avatar file arrived (or changed): the user's row shows it.
+  void SetAvatar(const QString& userUUID, const QString& path);
+  // The users whose row shows no avatar of their own.
+  QStringList UsersWithoutAvatar() const;
   void SetAllTicked(bool ticked);
   void Toggle(int row);
   int TickedCount() const;
@@ -64,15 +69,18 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void ClearAvatars() { FAvatars.Clear(); }
 
 private:
   mutable TCloudAvatarCache FAvatars;
 };
 
-class TDeverirSyncAddProjectMembersForm : public TBaseForm {
+class TDeverirSyncAddProjectMembersForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TDeverirSyncAddProjectMembersForm)
 public:
   explicit TDeverirSyncAddProjectMembersForm(QWidget* owner = nullptr);
+  ~TDeverirSyncAddProjectMembersForm() override;
 
   // Fetches the candidates of the project on a worker; the users of filterUserUUIDs (the
   // members) are not offered.
@@ -92,6 +100,9 @@ public:
   QPushButton* btCancel = nullptr;
   QMenu* PopupMenuCandidate = nullptr;
 
+  // The avatars the service sent since the list showed; a candidate's row shows its own.
+  void OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,10 +111,14 @@ private:
   void CandidatesFetched(bool fetched, const QList<STCloudProjectMemberCandidateInfo>& candidates,
                          const QString& message);
   void UpdateSelectedLabel();
+  void UserAvatarsFetched(const QStringList& userUUIDs);
 
   TCloudAddMembersModel* FModel;
   TCloudAddMembersFilter* FFilter;
   QStringList FFilterUserUUIDList;
+  TCloudAddMembersDelegate* FDelegate;
+  TDeverirHandle FCloud = 0;
+  QString FCloudInstanceUUID;
   QTimer tiCandidateLoading;
   int FLoadingDots = 0;
 };

@@ -1,13 +1,21 @@
 #include "cloud/CloudMembersAvatar.h"
 
+#include "cloud/CloudProjectRights.h"
 #include "core/DeverirTheme.h"
+#include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
+#include "engine/CCDeverir.h"
+#include "icons/ImageRoutines.h"
 
 #include "ThemeImages.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRect>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +61,26 @@ QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
   return pixmap;
 }
 
+QStringList ParseUserUUIDsJson(const QByteArray& json)
+{
+  QStringList uuids;
+  for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
+    uuids.append(value.toString());
+  return uuids;
+}
+
+void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs)
+{
+  constexpr qsizetype UsersPerRequestRound = 16;
+  for (qsizetype first = 0; first < userUUIDs.size() && IsFormIDAlive(formID); first += UsersPerRequestRound) {
+    CCDeverir->deverirSyncFetchUserAvatars(hCloud, userUUIDs.mid(first, UsersPerRequestRound));
+    if (CCDeverir->deverirSyncObtainLastErrorTicket() != 0) {
+      TakeLastCloudError();
+      return;
+    }
+  }
+}
+
 void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded)
 {
   painter.save();
@@ -68,4 +96,19 @@ void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avat
     painter.drawPixmap(square, avatar);
   }
   painter.restore();
+}
+
+void TCloudAvatarView::SetPath(const QString& path)
+{
+  FPath = path;
+  FAvatars.Clear();
+  update();
+}
+
+void TCloudAvatarView::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  const int side = qMin(width(), height());
+  const QRect square((width() - side) / 2, (height() - side) / 2, side, side);
+  DrawCloudAvatar(painter, square, FAvatars.Avatar(FPath, side, PaintedPixelRatio(painter)), false);
 }

@@ -1,11 +1,18 @@
 // The round avatars of the member and candidate rows: a user's cached picture, or the default
 // avatar of the theme when the file is missing or unreadable, and the faded look of a member
-// marked for removal.
+// marked for removal; the fetch of the avatars the rows lack and the notice of their arrival.
 #pragma once
 
+#include "DeverirAbi.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
 
 class QPainter;
 class QRect;
@@ -20,5 +27,29 @@ private:
   QHash<QString, QPixmap> FPictures;
 };
 
+// The users of "QwsUserAvatarsFetched": the texts of its "user_uuids" array; none for any other text.
+QStringList ParseUserUUIDsJson(const QByteArray& json);
+// Fetches the avatars of the users, a few at a time while the form of that identity lives; those
+// that arrive come back as "QwsUserAvatarsFetched". A failure leaves the default avatars, with no
+// message. Worker thread.
+void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs);
+
 // Draws the avatar into the square, rounded; faded halves the distance of each colour to white.
 void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded);
+
+// A user's round avatar as a control: read when painted, at the density of the device it is
+// painted on, so that a change of screen scale shows the picture read again at the new size.
+class TCloudAvatarView : public QWidget {
+public:
+  explicit TCloudAvatarView(QWidget* parent) : QWidget(parent) {}
+  // The picture's file; empty, or a file that cannot be read, shows the default avatar.
+  void SetPath(const QString& path);
+  const QString& Path() const { return FPath; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString FPath;
+  TCloudAvatarCache FAvatars;
+};

@@ -1,6 +1,7 @@
 #include "cloud/CloudMembersForm.h"
 
 #include "cloud/CloudAddMembersForm.h"
+#include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudMembersList.h"
 #include "cloud/CloudProjectRights.h"
 #include "core/DeverirThreadCenter.h"
@@ -37,32 +38,14 @@ constexpr int AnimationSteps = 8;
 
 QString Joined(const QStringList& messages) { return messages.join(u'\n'); }
 
-// The users of "QwsUserAvatarsFetched": the texts of its "user_uuids" array; none for any other text.
-QStringList ParseUserUUIDsJson(const QByteArray& json)
-{
-  QStringList uuids;
-  for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
-    uuids.append(value.toString());
-  return uuids;
-}
-
-// Fetches the avatars the members' rows lack, a few users at a time while the dialog lives; those
-// that arrive come back as "QwsUserAvatarsFetched". Worker thread.
+// Fetches the avatars the members' rows lack. Worker thread.
 void FetchMissingAvatars(uint32_t formID, TDeverirHandle hCloud, const QList<STCloudProjectMemberInfo>& members)
 {
-  constexpr qsizetype UsersPerRequestRound = 16;
   QStringList missing;
   for (const STCloudProjectMemberInfo& member : members)
     if (member.isRegistered && member.avatarImagePath.isEmpty())
       missing.append(member.userUUID);
-  for (qsizetype first = 0; first < missing.size() && IsFormIDAlive(formID); first += UsersPerRequestRound) {
-    CCDeverir->deverirSyncFetchUserAvatars(hCloud, missing.mid(first, UsersPerRequestRound));
-    // A failure leaves the default avatar: the rows need no message for it.
-    if (CCDeverir->deverirSyncObtainLastErrorTicket() != 0) {
-      TakeLastCloudError();
-      return;
-    }
-  }
+  FetchMissingCloudAvatars(formID, hCloud, missing);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageRoutines.h"
 #include "model/CMCloud.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
@@ -151,6 +152,7 @@ void TCloudPicture::SetResourceName(const QString& name)
 {
   FResourceName = name;
   FOwnPicture = QImage();
+  FOwnSource.clear();
   FDrawnKey.clear();
   update();
 }
@@ -211,7 +213,7 @@ QImage TCloudPicture::Drawn(int side, qreal ratio) const
 void TCloudPicture::paintEvent(QPaintEvent*)
 {
   QPainter painter(this);
-  const qreal ratio = painter.device()->devicePixelRatioF();
+  const qreal ratio = PaintedPixelRatio(painter);
   const QRect square = Square();
   const QString key = QString::number(int(AppTheme())) + u':' + QString::number(ratio) + u':' +
                       QString::number(square.width()) + u':' + FResourceName;
@@ -548,6 +550,19 @@ void TCloudLoginFrame::ShowCloudPicture(TCloudPicture* picture)
   if (picture->ResourceName() != name)
     picture->SetResourceName(name);
   picture->SetMask(isPrivate ? TCloudPicture::TMask::RoundedCorners : TCloudPicture::TMask::None);
+  if (!isPrivate)
+    return;
+  // The cached file names its revision: a new one is read again, one gone shows the default again.
+  const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(CloudInstanceUUID());
+  if (path == picture->OwnSource())
+    return;
+  if (path.isEmpty()) {
+    picture->SetResourceName(name);
+    return;
+  }
+  picture->SetOwnSource(path);
+  LoadImageSmoothAsync([path] { return path; }, picture, picture->height(),
+                       [picture, path] { return picture->OwnSource() == path; });
 }
 
 // The avatar is asked for once per user shown; a page laid out again keeps the loaded picture.
@@ -563,18 +578,19 @@ void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
   // An expired session cannot fetch: the avatar kept from the session before is shown.
   LoadImageSmoothAsync(
     [uuid, userUUID] { return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(uuid, userUUID); },
-    imgExpiredAvatar, imgExpiredAvatar->height(), userUUID);
+    imgExpiredAvatar, imgExpiredAvatar->height(), [this, userUUID] { return userUUID == FAvatarUserUUID; });
 }
 
 void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
-                                            const QString& userUUID)
+                                            std::function<bool()> stillWanted)
 {
   if (!target)
     return;
   const uint32_t formID = FFormID;
   // Read at up to twice the size, so that a denser screen shows it sharp.
   const int pixels = 2 * size;
-  DeverirThreadCenter->StartThread([this, pathOf = std::move(pathOf), target, pixels, formID, userUUID] {
+  DeverirThreadCenter->StartThread([pathOf = std::move(pathOf), stillWanted = std::move(stillWanted), target, pixels,
+                                    formID] {
     QImage picture;
     if (const QString path = pathOf(); !path.isEmpty()) {
       QImageReader reader(path);
@@ -583,9 +599,9 @@ void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCl
         reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
       picture = reader.read();
     }
-    // A picture that comes after the page moved on to another user is not shown.
-    DeverirThreadCenter->Queue([this, target, picture, formID, userUUID] {
-      if (IsFormIDAlive(formID) && !picture.isNull() && userUUID == FAvatarUserUUID)
+    // A picture that comes after the page moved on (another user, another file) is not shown.
+    DeverirThreadCenter->Queue([stillWanted, target, picture, formID] {
+      if (IsFormIDAlive(formID) && !picture.isNull() && stillWanted())
         target->SetOwnPicture(picture);
     });
   });

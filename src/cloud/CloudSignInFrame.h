@@ -41,6 +41,9 @@ public:
   // A null picture shows the resource again.
   void SetOwnPicture(const QImage& picture);
   bool ShowsOwnPicture() const { return !FOwnPicture.isNull(); }
+  // The file the own picture shows, or is being read from; cleared with the resource's name.
+  void SetOwnSource(const QString& path) { FOwnSource = path; }
+  const QString& OwnSource() const { return FOwnSource; }
   void SetMask(TMask mask);
 
 protected:
@@ -52,6 +55,7 @@ private:
 
   QString FResourceName;
   QImage FOwnPicture;
+  QString FOwnSource;
   TMask FMask = TMask::None;
   // What was drawn last, kept until the name, the theme, the density or the size changes.
   QImage FDrawn;
@@ -195,15 +199,16 @@ private:
   void OpenWebPage(const QString& key);
   void ShowSignInError(int32_t ticket);
   void FocusIfPossible(QWidget* widget);
-  // The public cloud's emblem, or a private cloud's default picture, on the sign-in and two-factor
-  // pages.
+  // The public cloud's emblem, or a private cloud's default picture and then its own avatar once
+  // that is cached and loaded, on the sign-in and two-factor pages.
   void ShowCloudPicture(TCloudPicture* picture);
   // The default user picture, then the signed-in user's avatar once it is loaded.
   void ShowUserAvatar(const QString& userUUID);
   // Reads the image file that pathOf names on a worker, and shows it on the target if the frame
-  // is still there, still shows that user and the file is a picture; otherwise the target keeps
+  // is still there, stillWanted answers true and the file is a picture; otherwise the target keeps
   // what it shows.
-  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size, const QString& userUUID);
+  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
+                            std::function<bool()> stillWanted);
 
   uint32_t FFormID = 0;
   TCMCloud* FCMCloud = nullptr;

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
@@ -46,6 +47,8 @@ DEVERIR_NOTIFICATION_TABLE(TCloudUsageFrame, TNotificationTarget,
 namespace {
 
 constexpr int UsageAvatarSide = 120;
+constexpr int HeaderCloudAvatarSide = 28;
+const QString DefaultCloudAvatar = QStringLiteral("PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100");
 constexpr int LeftEdge = 36;
 
 QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
@@ -215,13 +218,23 @@ void TCloudUsageFrame::BuildHeader()
   laUserID = NewText(plUserInfo, u"laUserID"_s, 10);
   BindThemeColor(laUserID, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   laCloudServerName = NewText(plUserInfo, u"laCloudServerName"_s);
+  imgCloudAvatar = new TCloudPicture(u"imgCloudAvatar"_s, plUserInfo);
+  imgCloudAvatar->setFixedSize(ScaleValue(this, HeaderCloudAvatarSide), ScaleValue(this, HeaderCloudAvatarSide));
+  imgCloudAvatar->SetMask(TCloudPicture::TMask::RoundedCorners);
+  imgCloudAvatar->SetResourceName(DefaultCloudAvatar);
+  auto* server = new QHBoxLayout;
+  server->setSpacing(ScaleValue(this, 6));
+  server->addWidget(imgCloudAvatar);
+  server->addWidget(laCloudServerName, 1);
   laHost = NewText(plUserInfo, u"laHost"_s);
   laManageAccount = NewLink(plUserInfo, u"laManageAccount"_s, [this] { OpenManageAccount(); });
   laManageAccount->setAlignment(Qt::AlignLeft);
   texts->addStretch(1);
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{laUserName, laUserID, laCloudServerName, laHost, laManageAccount})
-    texts->addWidget(widget);
+  texts->addWidget(laUserName);
+  texts->addWidget(laUserID);
+  texts->addLayout(server);
+  texts->addWidget(laHost);
+  texts->addWidget(laManageAccount);
   texts->addStretch(1);
   row->addLayout(texts, 1);
   PopupMenuAvatar = new QMenu(this);
@@ -503,6 +516,7 @@ void TCloudUsageFrame::RefreshCloudInfo()
     return;
   const bool isPrivate = dynamic_cast<TCMPrivateCloud*>(FCMCloud) != nullptr;
   laCloudServerName->setVisible(isPrivate);
+  imgCloudAvatar->setVisible(isPrivate);
   laHost->setVisible(isPrivate);
   BindThemeColor(laManageAccount, QPalette::WindowText, TThemeColor::CloudLinkText);
   if (isPrivate)
@@ -518,9 +532,37 @@ void TCloudUsageFrame::RefreshCloudInfo()
       if (!IsFormIDAlive(formID))
         return;
       FInstanceInfo = info;
-      if (isPrivate)
+      if (isPrivate) {
         laCloudServerName->setText(info.value(u"name").toString());
+        ShowCloudAvatar();
+      }
       LayoutUsageItems();
+    });
+  });
+}
+
+// The fetch of the instance information keeps the cached avatar in step; a new file is read on a
+// worker, one gone shows the default picture again.
+void TCloudUsageFrame::ShowCloudAvatar()
+{
+  const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(CloudInstanceUUID());
+  if (path == imgCloudAvatar->OwnSource())
+    return;
+  if (path.isEmpty()) {
+    imgCloudAvatar->SetResourceName(DefaultCloudAvatar);
+    return;
+  }
+  imgCloudAvatar->SetOwnSource(path);
+  const uint32_t formID = FFormID;
+  const int pixels = 2 * imgCloudAvatar->height();
+  DeverirThreadCenter->StartThread([this, formID, path, pixels] {
+    QImageReader reader(path);
+    if (const QSize full = reader.size(); full.isValid() && (full.width() > pixels || full.height() > pixels))
+      reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
+    const QImage picture = reader.read();
+    DeverirThreadCenter->Queue([this, formID, path, picture] {
+      if (IsFormIDAlive(formID) && !picture.isNull() && imgCloudAvatar->OwnSource() == path)
+        imgCloudAvatar->SetOwnPicture(picture);
     });
   });
 }

@@ -1,5 +1,5 @@
 // The page of a cloud account while a user is signed in to it: the user's avatar, name and ID
-// (for a private cloud also the server's name and host), "Manage Account", the plan line, the
+// (for a private cloud also the server's own avatar, name and host), "Manage Account", the plan line, the
 // usage bar with its units text, the units per kind of cloud object, and "Sign Out". The account
 // data and quota are fetched on a worker; a failed fetch shows "--" and its message in the
 // frame's error place. The avatar is changed or removed from its menu; the personal-profile
@@ -8,6 +8,7 @@
 // Main thread only, except the notification handlers, which only read the notice and queue.
 #pragma once
 
+#include "cloud/CloudSignInFrame.h"
 #include "engine/CCDeverirCloud.h"
 #include "model/NotificationHandlers.h"
 
@@ -82,6 +83,8 @@ public:
   QLabel* imgUserAvatar;
   QLabel* laUserName;
   QLabel* laUserID;
+  // A private cloud's own avatar (its default picture until that is cached and read), rounded.
+  TCloudPicture* imgCloudAvatar;
   QLabel* laCloudServerName;
   QLabel* laHost;
   QLabel* laManageAccount;
@@ -125,6 +128,7 @@ private:
   void SetLocalization();
   void RefreshUserInfo();
   void RefreshCloudInfo();
+  void ShowCloudAvatar();
   void RefreshPlan();
   void RefreshQuota();
   void PlaceBar();

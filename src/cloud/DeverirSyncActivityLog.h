@@ -11,6 +11,7 @@
 #include "model/CMObjectType.h"
 #include "model/NotificationHandlers.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 // What the activity logs fetch and what becomes of each answer (debug messages).
 Q_DECLARE_LOGGING_CATEGORY(lcActivity)
@@ -142,6 +144,9 @@ public:
   bool ShowsEmpty() const;
   // The templates the log holds for its cloud.
   QList<STCloudActivityTemplate> Templates() const;
+  // The time the entries' times are told against: the clock's, the system's unless set.
+  QDateTime Now() const { return FClock ? FClock() : QDateTime::currentDateTimeUtc(); }
+  void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
   // Events of the entries' links and the member list (cloud instance UUID, project UUID, ...).
   std::function<void(const QString&, const QString&, const QString&)> JumpToServer;
@@ -222,6 +227,7 @@ private:
   QHash<TDeverirHandle, QList<STCloudActivityTemplate>> FCloudActivityTemplateDictionary;
   TDeverirSyncActivityAvatarPool FAvatarPool;
   QPixmap FDefaultUserIcon;
+  std::function<QDateTime()> FClock;
   // The pages of activities are fetched on one kept worker.
   TActivityFetchQueue FFetchQueue;
 

@@ -246,12 +246,11 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString
   return FillActivityTemplate(activity, SplitActivityTemplate(templateContent));
 }
 
-QString ActivityElapsedText(const QDateTime& timestamp)
+QString ActivityElapsedText(const QDateTime& timestamp, const QDateTime& now)
 {
-  return timestamp.isValid()
-           ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(timestamp)),
-                                UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
-           : QString();
+  return timestamp.isValid() ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(timestamp)),
+                                                  UtcToLocalDateTime(QDateTimeToDateTime(now.toUTC())))
+                             : QString();
 }
 
 TActivityPage ReadActivityPage(const QString& json, const QList<STCloudActivityTemplate>& templates)
@@ -312,7 +311,7 @@ QVariant TActivityListModel::data(const QModelIndex& index, int role) const
 }
 
 // The entries of one user or object repeat the same hints, paths and actions: each text is kept
-// once, however many entries name it.
+// once, however many entries name it. Of the plain sentence only its measures are kept.
 QList<TActivityContent> TActivityListModel::Shared(QList<TActivityContent> entries)
 {
   const auto share = [this](QString& text) { text = *FTexts.insert(text); };
@@ -328,7 +327,9 @@ QList<TActivityContent> TActivityListModel::Shared(QList<TActivityContent> entri
     shareList(entry.ActionHints);
     shareList(entry.ActionJsons);
     entry.Html.squeeze();
-    entry.Text.squeeze();
+    entry.TextSize = entry.Text.size();
+    entry.TextBreaks = entry.Text.count(u'\n');
+    entry.Text = QString();
   }
   return entries;
 }
@@ -422,7 +423,7 @@ bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent*
 
 void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()
 {
-  FElapsedTime->setText(ActivityElapsedText(FContent.Timestamp));
+  FElapsedTime->setText(ActivityElapsedText(FContent.Timestamp, FActivityLogMain->Now()));
 }
 
 void TDeverirSyncActivityLogActivityPanel::ReloadAvatar()
@@ -656,8 +657,8 @@ int TDeverirSyncActivityLogActivityFrame::EstimatedHeight(int row, int width)
     FCharactersPerLine = std::max(1, FMeasure->SentenceWidth(width) / std::max(1, bold.averageCharWidth()));
     FLineSpacing = bold.lineSpacing();
   }
-  const QString& text = FModel->Entry(row).Text;
-  const qsizetype lines = text.size() / FCharactersPerLine + text.count(u'\n');
+  const TActivityContent& entry = FModel->Entry(row);
+  const qsizetype lines = entry.TextSize / FCharactersPerLine + entry.TextBreaks;
   return oneLine + int(std::min<qsizetype>(lines, 1000)) * FLineSpacing;
 }
 
@@ -870,6 +871,11 @@ void TDeverirSyncActivityLogActivityFrame::ReloadAvatar()
 {
   for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FShown))
     entry->ReloadAvatar();
+}
+
+QString TDeverirSyncActivityLogActivityFrame::ElapsedTimeText(int row) const
+{
+  return ActivityElapsedText(Entry(row).Timestamp, FActivityLogMain->Now());
 }
 
 void TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer()

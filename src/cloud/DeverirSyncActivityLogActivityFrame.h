@@ -32,8 +32,11 @@ enum class TActivityTime { atNew, atCurrent, atOld };
 // time (invalid when the activity has none).
 struct TActivityContent {
   QString Html;
-  // The sentence as the user reads it.
+  // The sentence as the user reads it; the list keeps only its length and line breaks, which guess
+  // the height of a row not laid out yet.
   QString Text;
+  qsizetype TextSize = 0;
+  qsizetype TextBreaks = 0;
   QStringList ActionJsons;
   QStringList ActionHints;
   QString AvatarPath;
@@ -139,7 +142,7 @@ private:
 
 // The time of an activity relative to now ("Just now", "5 minutes ago", "Today 9:05", a date);
 // empty for an activity without a time.
-QString ActivityElapsedText(const QDateTime& timestamp);
+QString ActivityElapsedText(const QDateTime& timestamp, const QDateTime& now);
 
 class TDeverirSyncActivityLogActivityFrame : public QFrame {
   Q_OBJECT
@@ -166,7 +169,9 @@ public:
   TActivityListModel* Model() const { return FModel; }
   int EntryCount() const { return FModel->rowCount(); }
   const TActivityContent& Entry(int row) const { return FModel->Entry(row); }
-  QString ElapsedTimeText(int row) const { return ActivityElapsedText(Entry(row).Timestamp); }
+  QString ElapsedTimeText(int row) const;
+  // Tells the shown entries' times again while entries show, every 15 seconds.
+  QTimer* ElapsedTimer() { return &FElapsedTimer; }
   bool IsSliding(int row) const { return FSliding.contains(row); }
   // The panel showing the row; nil while the row lies out of view.
   TDeverirSyncActivityLogActivityPanel* ShownEntry(int row) const { return FShown.value(row); }

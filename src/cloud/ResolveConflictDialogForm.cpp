@@ -8,7 +8,6 @@
 #include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
-#include "icons/ImageRoutines.h"
 #include "model/CMCloud.h"
 #include "model/CMFile.h"
 #include "model/CMServer.h"
@@ -19,7 +18,6 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -133,6 +131,12 @@ TResolveConflictDialogForm::TResolveConflictDialogForm(QWidget* owner) : TBaseFo
     made->move(GetScaledValue(x), GetScaledValue(y));
     return made;
   };
+  const auto avatar = [this](const QString& name, int y) {
+    auto* made = new TCloudAvatarView(this);
+    made->setObjectName(name);
+    made->setGeometry(GetScaledValue(48), GetScaledValue(y), GetScaledValue(36), GetScaledValue(36));
+    return made;
+  };
   const auto radio = [&](const QString& name, const QString& text, int y) {
     auto* made = new QRadioButton(Translate(text), this);
     made->setObjectName(name);
@@ -148,12 +152,12 @@ TResolveConflictDialogForm::TResolveConflictDialogForm(QWidget* owner) : TBaseFo
   rbKeepLocal = radio(u"rbKeepLocal"_s, u"Keep my version"_s, 96);
   laKeepLocal = label(u"laKeepLocal"_s, 48, 124);
   laKeepLocal->setText(Translate(u"Replace the file on the server with my version."_s));
-  imKeepLocal = label(u"imKeepLocal"_s, 48, 144);
+  imKeepLocal = avatar(u"imKeepLocal"_s, 144);
   laKeepLocalInfo = label(u"laKeepLocalInfo"_s, 92, 144);
   rbKeepServer = radio(u"rbKeepServer"_s, u"Keep the server version"_s, 220);
   laKeepServer = label(u"laKeepServer"_s, 48, 248);
   laKeepServer->setText(Translate(u"Discard my change and replace it with the server version."_s));
-  imKeepServer = label(u"imKeepServer"_s, 48, 268);
+  imKeepServer = avatar(u"imKeepServer"_s, 268);
   laKeepServerInfo = label(u"laKeepServerInfo"_s, 92, 268);
   rbKeepBoth = radio(u"rbKeepBoth"_s, u"Keep both versions"_s, 344);
   laKeepBoth = label(u"laKeepBoth"_s, 48, 372);
@@ -163,8 +167,6 @@ TResolveConflictDialogForm::TResolveConflictDialogForm(QWidget* owner) : TBaseFo
   edNewName->setObjectName(u"edNewName"_s);
   edNewName->setGeometry(laKeepBoth->x() + laKeepBoth->width() + S(8), S(369), S(200), S(21));
   edNewName->setEnabled(false);
-  for (QLabel* image : {imKeepLocal, imKeepServer})
-    image->setFixedSize(S(36), S(36));
   laPreparing = label(u"laPreparing"_s, 8, 220);
   laPreparing->setFixedSize(S(504), S(30));
   laPreparing->setAlignment(Qt::AlignCenter);
@@ -194,8 +196,6 @@ TResolveConflictDialogForm::TResolveConflictDialogForm(QWidget* owner) : TBaseFo
   // The info lines are the theme's secondary text.
   for (QLabel* info : {laKeepLocalInfo, laKeepServerInfo})
     BindThemeColor(info, QPalette::WindowText, TThemeColor::CloudSecondaryText);
-  LoadAvatar(imKeepLocal, QString());
-  LoadAvatar(imKeepServer, QString());
 }
 
 // The buttons keep to the bottom right of whatever height the box takes.
@@ -291,16 +291,14 @@ void TResolveConflictDialogForm::FillOne(TCMBase* object)
   } else {
     laKeepLocal->setText(Translate(u"Replace the connection on the server with my version."_s));
   }
-  FLocalAvatarPath = localAvatar;
-  FServerAvatarPath = cloud && facts.OnServer ? CCDeverir->deverirSyncObtainUserAvatarImagePathWithUUID(
-                                                  cloud->FCloudInstanceUUID_Cache, facts.ServerUserUuid)
-                                              : QString();
+  imKeepLocal->SetPath(localAvatar);
+  imKeepServer->SetPath(cloud && facts.OnServer ? CCDeverir->deverirSyncObtainUserAvatarImagePathWithUUID(
+                                                    cloud->FCloudInstanceUUID_Cache, facts.ServerUserUuid)
+                                                : QString());
   laKeepLocalInfo->setText(local.join(u'\n'));
   laKeepServerInfo->setText(facts.OnServer ? server.join(u'\n') : QString());
   for (QLabel* label : {laKeepLocal, laKeepServer, laKeepLocalInfo, laKeepServerInfo})
     label->adjustSize();
-  LoadAvatar(imKeepLocal, FLocalAvatarPath);
-  LoadAvatar(imKeepServer, FServerAvatarPath);
   CentreAvatar(imKeepLocal, laKeepLocalInfo);
   CentreAvatar(imKeepServer, laKeepServerInfo);
   if (!facts.OnServer)
@@ -370,12 +368,10 @@ void TResolveConflictDialogForm::FillSeveral()
   laKeepServerInfo->setText(server.join(u'\n'));
   for (QLabel* label : {laKeepLocal, laKeepServer, laKeepLocalInfo, laKeepServerInfo})
     label->adjustSize();
-  FLocalAvatarPath = localAvatar;
-  FServerAvatarPath = cloud && users.size() == 1 ? CCDeverir->deverirSyncObtainUserAvatarImagePathWithUUID(
-                                                     cloud->FCloudInstanceUUID_Cache, oneUserUuid)
-                                                 : QString();
-  LoadAvatar(imKeepLocal, FLocalAvatarPath);
-  LoadAvatar(imKeepServer, FServerAvatarPath);
+  imKeepLocal->SetPath(localAvatar);
+  imKeepServer->SetPath(cloud && users.size() == 1 ? CCDeverir->deverirSyncObtainUserAvatarImagePathWithUUID(
+                                                       cloud->FCloudInstanceUUID_Cache, oneUserUuid)
+                                                   : QString());
   CentreAvatar(imKeepLocal, laKeepLocalInfo);
   CentreAvatar(imKeepServer, laKeepServerInfo);
   for (QWidget* control : std::initializer_list<QWidget*>{rbKeepBoth, laKeepBoth, edNewName})
@@ -383,19 +379,7 @@ void TResolveConflictDialogForm::FillSeveral()
   setFixedSize(width(), GetScaledValue(400));
 }
 
-// The user's picture (or the default one) cut round, at the image's size.
-void TResolveConflictDialogForm::LoadAvatar(QLabel* image, const QString& path)
-{
-  const qreal ratio = devicePixelRatioF();
-  const QPixmap avatar = FAvatars.Avatar(path, image->width(), ratio);
-  QPixmap round = ClearPixmap(image->size(), ratio);
-  QPainter painter(&round);
-  DrawCloudAvatar(painter, QRect(QPoint(0, 0), image->size()), avatar, false);
-  painter.end();
-  image->setPixmap(round);
-}
-
-void TResolveConflictDialogForm::CentreAvatar(QLabel* image, const QLabel* info)
+void TResolveConflictDialogForm::CentreAvatar(QWidget* image, const QLabel* info)
 {
   image->move(image->x(), info->y() + (info->height() - image->height()) / 2);
 }

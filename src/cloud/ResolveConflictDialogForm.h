@@ -44,8 +44,8 @@ public:
   QLabel* laDescription;
   QLabel* laKeepLocalInfo;
   QLabel* laKeepServerInfo;
-  QLabel* imKeepLocal;
-  QLabel* imKeepServer;
+  TCloudAvatarView* imKeepLocal;
+  TCloudAvatarView* imKeepServer;
   QLabel* laPreparing;
 
 protected:
@@ -58,8 +58,7 @@ private:
   void FillOne(TCMBase* object);
   void FillSeveral();
   void ShowGoneObject();
-  void LoadAvatar(QLabel* image, const QString& path);
-  void CentreAvatar(QLabel* image, const QLabel* info);
+  void CentreAvatar(QWidget* image, const QLabel* info);
   void UpdateResolveNow();
   void ResolveNowClick();
 
@@ -68,7 +67,4 @@ private:
   bool FExistInCloud = true;
   bool FBusy = false;
   QList<TDeverirHandle> FFileHandleList;
-  QString FLocalAvatarPath;
-  QString FServerAvatarPath;
-  TCloudAvatarCache FAvatars;
 };

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMovie>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -233,4 +235,11 @@ void DrawCheckBoxImage(QPainter* canvas, const QRect& rect, bool checked, bool e
   if (enabled && hot)
     option.state |= QStyle::State_MouseOver;
   style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, canvas);
+}
+
+qreal PaintedPixelRatio(const QPainter& painter)
+{
+  if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
+    return engine->paintDevice()->devicePixelRatioF();
+  return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }

@@ -34,6 +34,10 @@ bool LoadImageFileScaled(const QString& path, TImage* image, TImage* fallback, d
 // EPngImageError and stay as they were.
 void ResizePngSmooth(QImage& png, int width, int height);
 
+// The device pixels per logical pixel of what the painter really paints on: a widget drawn into a
+// picture (QWidget::render) paints the picture's, whatever the widget's own screen has.
+qreal PaintedPixelRatio(const QPainter& painter);
+
 // Whether another holder keeps the file from being opened for reading and writing on its own;
 // false when it does not exist.
 bool IsFileInUse(const QString& path);

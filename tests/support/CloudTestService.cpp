@@ -95,6 +95,8 @@ struct TCloudTestService::TState {
   int ProjectQuota = -1;
   QJsonObject Usage;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
+  QByteArray InstanceAvatarPng;
+  int InstanceAvatarRevision = 0;
   QStringList RefusedMemberIds;
   // How many members besides the owner a project may have; -1 for no limit.
   int MembersPerProjectQuota = -1;
@@ -273,6 +275,8 @@ public:
     if (S.Maintenance)
       return Error(503, QStringLiteral("maintenance"), QStringLiteral("The service is under maintenance."));
     const QString first = Path.value(0);
+    if (first == u"instance" && Method == u"GET" && Path.value(1) == u"avatar")
+      return InstanceAvatar();
     if (first == u"instance" && Method == u"GET")
       return Instance();
     if (first == u"sign-in" && Method == u"POST")
@@ -304,7 +308,15 @@ private:
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
                  {QStringLiteral("forgotPasswordUrl"), QStringLiteral("https://example.com/forgot")},
                  {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")},
-                 {QStringLiteral("upgradePlanUrl"), QStringLiteral("https://example.com/upgrade")}});
+                 {QStringLiteral("upgradePlanUrl"), QStringLiteral("https://example.com/upgrade")},
+                 {QStringLiteral("avatarRevision"), S.InstanceAvatarPng.isEmpty() ? 0 : S.InstanceAvatarRevision}});
+  }
+
+  TAnswer InstanceAvatar()
+  {
+    if (S.InstanceAvatarPng.isEmpty())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The instance has no avatar."));
+    return {200, S.InstanceAvatarPng, "image/png"};
   }
 
   TAnswer Session(TCloudTestAccount& account)
@@ -1163,6 +1175,12 @@ QString TCloudTestService::AddGroup(const QString& projectUuid, const QString& n
   return project->Groups.last().GroupUuid;
 }
 
+void TCloudTestService::RemoveProject(const QString& projectUuid)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Projects.removeIf([&](const TCloudTestProject& project) { return project.ProjectUuid == projectUuid; });
+}
+
 void TCloudTestService::RemoveGroup(const QString& projectUuid, const QString& groupUuid)
 {
   QMutexLocker lock(&FState->Lock);
@@ -1207,6 +1225,13 @@ void TCloudTestService::SetFeatures(const QStringList& features)
   FState->Features = features;
 }
 
+void TCloudTestService::SetInstanceAvatar(const QByteArray& png)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->InstanceAvatarPng = png;
+  ++FState->InstanceAvatarRevision;
+}
+
 void TCloudTestService::SetUsage(const QJsonObject& usage)
 {
   const QMutexLocker lock(&FState->Lock);
@@ -1236,6 +1261,12 @@ void TCloudTestService::FailCall(TCloudFault fault, const QString& method, const
   QMutexLocker lock(&FState->Lock);
   if (count > 0)
     FState->Faults.append({fault, method, path, count});
+}
+
+void TCloudTestService::ClearFaults()
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Faults.clear();
 }
 
 void TCloudTestService::HoldCall(const QString& method, const QString& path, int count)

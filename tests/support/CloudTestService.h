@@ -141,6 +141,9 @@ public:
   // A project the user owns; its UUID.
   QString AddProject(const QString& ownerUserId, const QString& name);
   void AddMember(const QString& projectUuid, const TCloudTestMember& member);
+  // The project goes as its owner deletes it on another device, with its members, objects and
+  // activities; nothing is told to the watch.
+  void RemoveProject(const QString& projectUuid);
   QString AddObject(const QString& projectUuid, TCloudTestObject object);
   // Objects as another user's device changes them: an object of the UUID given (kept as it is, for
   // tests of UUIDs the client must refuse), a new content under the next revision, a removal.
@@ -168,6 +171,8 @@ public:
   void SetMaintenance(bool on);
   // What the instance information says the service offers ("projects" and "activities" unless set).
   void SetFeatures(const QStringList& features);
+  // The instance's own avatar (a PNG; empty, the default, for none), under the next revision.
+  void SetInstanceAvatar(const QByteArray& png);
   // How many projects an account may own; -1 for no limit.
   void SetProjectQuota(int quota);
   // How many members besides the owner a project may have (-1, the default: no limit); an add
@@ -180,6 +185,8 @@ public:
   // The next count requests of exactly this call ("GET", "/user") meet the fault; other calls, and
   // the same path under another method, are served as usual.
   void FailCall(TCloudFault fault, const QString& method, const QString& path, int count = 1);
+  // The faults still waiting end: every call is served as usual again.
+  void ClearFaults();
   // How many requests of the call the faults set for it still wait for.
   int FaultsLeft(const QString& method, const QString& path) const;
   // The next count requests of exactly this call are read and kept unanswered until ReleaseHeld,

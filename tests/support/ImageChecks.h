@@ -83,3 +83,26 @@ inline int PixelsNear(const QImage& image, const QRect& area, const QColor& colo
     }
   return near;
 }
+
+// A picture of one-pixel black and white columns: read at its own size it keeps them, read at
+// half its size or less they blend to grey.
+inline QImage PixelStripes(int side)
+{
+  QImage image(side, side, QImage::Format_RGB32);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      image.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  return image;
+}
+
+// Along the middle line of the device-pixel area, how many neighbouring pixels differ as black
+// from white: a picture drawn from a file read at the device's density shows its stripes there.
+inline int StripeEdges(const QImage& image, const QRect& area)
+{
+  const QRect inside = area & image.rect();
+  const int y = inside.center().y();
+  int edges = 0;
+  for (int x = inside.left(); x < inside.right(); ++x)
+    edges += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y))) > 200;
+  return edges;
+}

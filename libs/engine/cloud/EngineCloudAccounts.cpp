@@ -1535,15 +1535,13 @@ QString CloudCacheFolder(const QString& cloudInstanceUuid)
          cloudInstanceUuid;
 }
 
-bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes)
+namespace {
+
+// Writes a file below the cache folder, readable by the user only, making its folders; the
+// cache's lock is held.
+bool WriteIntoCache(const QString& folder, const QString& path, const QByteArray& bytes)
 {
-  const QString folder = CloudCacheFolder(cloudInstanceUuid);
-  if (folder.isEmpty())
-    return false;
   const QString file = folder + u'/' + path;
-  const std::lock_guard lock(CacheLock());
-  if (!IsCloudSignedIn(cloudInstanceUuid))
-    return false;
   for (QString made = QFileInfo(file).path(); made.startsWith(folder); made = QFileInfo(made).path()) {
     if (!MakeUserFolder(made))
       return false;
@@ -1556,6 +1554,66 @@ bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, 
   saved.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   saved.write(bytes);
   return saved.commit();
+}
+
+// The instance's own avatar is kept as "instance-avatar.r<revision>.png".
+QString InstanceAvatarName(int32_t revision) { return u"instance-avatar.r%1.png"_s.arg(revision); }
+
+QStringList CachedInstanceAvatars(const QString& folder)
+{
+  return QDir(folder).entryList({u"instance-avatar.r*.png"_s}, QDir::Files);
+}
+
+} // namespace
+
+bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes)
+{
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (folder.isEmpty())
+    return false;
+  const std::lock_guard lock(CacheLock());
+  return IsCloudSignedIn(cloudInstanceUuid) && WriteIntoCache(folder, path, bytes);
+}
+
+QString CachedCloudInstanceAvatar(const QString& cloudInstanceUuid)
+{
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (folder.isEmpty())
+    return QString();
+  const std::lock_guard lock(CacheLock());
+  const QStringList cached = CachedInstanceAvatars(folder);
+  return cached.isEmpty() ? QString() : folder + u'/' + cached.front();
+}
+
+void SyncCloudInstanceAvatar(const QString& cloudInstanceUuid, const QJsonObject& info)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (!account || folder.isEmpty())
+    return;
+  const int32_t revision = std::max(info.value(u"avatarRevision").toInt(), 0);
+  const QString name = InstanceAvatarName(revision);
+  QByteArray png;
+  if (revision > 0) {
+    if (const std::lock_guard lock(CacheLock()); CachedInstanceAvatars(folder) == QStringList{name})
+      return;
+    TCloudCall call = Get(u"/instance/avatar"_s);
+    call.Download = true;
+    const TCloudAnswer answer = Call(*account, call, false);
+    QImage image;
+    // Without a picture the one cached stays; the information itself was fetched.
+    if (!answer.Ok || !image.loadFromData(answer.Bytes, "PNG")) {
+      DiscardCloudError(LastCloudErrorTicket());
+      SetLastCloudErrorTicket(0);
+      return;
+    }
+    png = answer.Bytes;
+  }
+  const std::lock_guard lock(CacheLock());
+  for (const QString& kept : CachedInstanceAvatars(folder))
+    QFile::remove(folder + u'/' + kept);
+  if (revision > 0)
+    WriteIntoCache(folder, name, png);
 }
 
 bool ClearCloudCache(const QString& cloudInstanceUuid)

@@ -177,6 +177,14 @@ std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid);
 
 // The instance's name, company and addresses (GET /instance); also notes maintenance.
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
+// The instance's own avatar as the cache keeps it (a PNG file); empty when none is. Sends nothing.
+QString CachedCloudInstanceAvatar(const QString& cloudInstanceUuid);
+// Brings the cached avatar of the instance in step with the revision its information names
+// ("avatarRevision", 0 for none): fetched (GET /instance/avatar, open) when that revision is not
+// the one cached, any other revision's file removed. A failed fetch keeps what is cached and
+// leaves no error behind. The avatar is the instance's, not an account's: it is kept while
+// signed out too.
+void SyncCloudInstanceAvatar(const QString& cloudInstanceUuid, const QJsonObject& info);
 // Whether the instance's last fetched information lists the feature (by its service name);
 // false before any fetch.
 bool CloudInstanceOffers(const QString& cloudInstanceUuid, const QString& feature);

@@ -182,10 +182,65 @@ bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const std::
   return RemoveChildrenNotKept(context, hProject, ProjectProp::ChartsWorkspaces, gone) || changed;
 }
 
+// The contents one pass of a project's sync fetches. An object whose content the service refuses
+// stays as it was here and the pass goes on; once the service cannot be reached at all, no further
+// content is asked for (each would wait for the same failure). The pass reports its first failure.
+class TContentFetches {
+public:
+  TContentFetches(QString uuid, QString projectUuid) : FUuid(std::move(uuid)), FProjectUuid(std::move(projectUuid)) {}
+
+  std::optional<QByteArray> Fetch(const TCloudObject& object)
+  {
+    if (FUnreachable)
+      return std::nullopt;
+    std::optional<QByteArray> content = FetchCloudObjectContent(FUuid, FProjectUuid, object.ObjectUuid);
+    if (!content) {
+      FUnreachable = EndsTheFetches(LastCloudFailureCode());
+      const QString reason = RetrieveCloudError(LastCloudErrorTicket());
+      if (!FFailed)
+        Note(FileCloudError(u"\"%1\" could not be fetched: %2"_s.arg(object.Name, reason)));
+    }
+    return content;
+  }
+  // A failure of the pass besides a fetch, under the thread's last error.
+  void NoteFailure() { Note(LastCloudErrorTicket()); }
+  bool Failed() const { return FFailed; }
+  // The first failure becomes the thread's last error again (later calls that went well cleared it).
+  void Report() const
+  {
+    if (FFirstTicket != 0)
+      SetLastCloudErrorTicket(FFirstTicket);
+  }
+
+private:
+  // A failure without an answer of the service about the object: the service, or the session, is gone.
+  static bool EndsTheFetches(const QString& code)
+  {
+    static const QStringList codes{u"address"_s,   u"unreachable"_s,     u"stalled"_s,       u"certificate"_s, u"cut"_s,
+                                   u"cancelled"_s, u"session_expired"_s, u"session_ended"_s, u"maintenance"_s};
+    return codes.contains(code);
+  }
+  // Only the first failure's text stays in the queue.
+  void Note(int32_t ticket)
+  {
+    if (FFailed)
+      DiscardCloudError(ticket);
+    else
+      FFirstTicket = ticket;
+    FFailed = true;
+  }
+
+  QString FUuid;
+  QString FProjectUuid;
+  bool FFailed = false;
+  bool FUnreachable = false;
+  int32_t FFirstTicket = 0;
+};
+
 // The connections of the project in step with the service's: each one's content is its stored
 // form (the saved connections' JSON), fetched when it is new or its revision moved.
-bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
-                     const QList<TCloudObject>& objects, bool& failed)
+bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QList<TCloudObject>& objects,
+                     TContentFetches& fetches)
 {
   std::map<QString, TDeverirHandle> gone = ChildrenByText(hProject, ProjectProp::Children, ServerProp::CloudObjectUUID);
   bool changed = false;
@@ -199,11 +254,9 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
       if (ReadPlain<int32_t>(held, ServerProp::CloudRevision) == object.Revision)
         continue;
     }
-    const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
-    if (!content) {
-      failed = true;
-      return changed;
-    }
+    const std::optional<QByteArray> content = fetches.Fetch(object);
+    if (!content)
+      continue;
     const QJsonObject json = QJsonDocument::fromJson(*content).object();
     const TDeverirHandle server = held ? held : ConnectionFromJson(hProject, json);
     if (!server)
@@ -260,24 +313,20 @@ bool TakesServiceVersion(const TCloudSyncKind& kind, const std::map<QString, TDe
          ReadPlain<int32_t>(found->second, kind.Props.Revision).value_or(0) < object.Revision;
 }
 
-// The contents of the objects the project takes, fetched in the list's order up to the first that
-// could not be fetched (fetchFailed).
-std::map<QString, QByteArray> FetchTakenContents(TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
-                                                 const TCloudSyncKind& kind,
+// The contents of the objects the project takes, fetched in the list's order; one that could not
+// be fetched is missing.
+std::map<QString, QByteArray> FetchTakenContents(TDeverirHandle hProject, const TCloudSyncKind& kind,
                                                  const std::map<QString, TDeverirHandle>& before,
-                                                 const QList<TCloudObject>& objects, bool& fetchFailed)
+                                                 const QList<TCloudObject>& objects, TContentFetches& fetches)
 {
   const std::map<QString, TDeverirHandle> held = ToldCloudObjects(hProject, kind.Props);
   std::map<QString, QByteArray> contents;
   for (const TCloudObject& object : objects) {
     if (!TakesServiceVersion(kind, held, before, object))
       continue;
-    std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
-    if (!content) {
-      fetchFailed = true;
-      break;
-    }
-    contents.emplace(object.ObjectUuid, std::move(*content));
+    std::optional<QByteArray> content = fetches.Fetch(object);
+    if (content)
+      contents.emplace(object.ObjectUuid, std::move(*content));
   }
   return contents;
 }
@@ -286,19 +335,18 @@ std::map<QString, QByteArray> FetchTakenContents(TDeverirHandle hProject, const 
 // service's: each one's content is fetched when it is new or the service's revision is newer. An
 // object whose local change waits for upload or is in conflict keeps it (a new one, not on the
 // service yet, stays too). Objects of the list that are no cloud objects are left alone. One the
-// service's content cannot be taken into is left out, and the sync fails with the reason.
+// service's content cannot be fetched or taken into is left as it is, and the sync fails with the
+// reason once the rest of the pass is done.
 //
 // The list may be older than the project's objects (MayLeave), and no revision goes back to an
 // older one it names. The contents are fetched first; then the syncs of the kinds make their
 // objects one at a time, deciding again from the project as it is then, so that two of them
 // meeting a new object keep one copy and a slow service holds up no other sync.
-bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
-                  const TCloudSyncKind& kind, const std::map<QString, TDeverirHandle>& before,
-                  const QList<TCloudObject>& objects, bool& failed)
+bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const TCloudSyncKind& kind,
+                  const std::map<QString, TDeverirHandle>& before, const QList<TCloudObject>& objects,
+                  TContentFetches& fetches)
 {
-  bool fetchFailed = false;
-  const std::map<QString, QByteArray> contents =
-      FetchTakenContents(hProject, uuid, projectUuid, kind, before, objects, fetchFailed);
+  const std::map<QString, QByteArray> contents = FetchTakenContents(hProject, kind, before, objects, fetches);
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
   const TCloudSyncProps& props = kind.Props;
@@ -314,21 +362,17 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
     gone.erase(object.ObjectUuid);
     if (!TakesServiceVersion(kind, held, before, object))
       continue;
+    // One whose content could not be fetched, or that changed after the fetches, waits for the
+    // next sync.
     const auto content = contents.find(object.ObjectUuid);
-    if (content == contents.end()) {
-      // Fetched objects stand before the one that failed; one that changed meanwhile waits for
-      // the next sync.
-      if (!fetchFailed)
-        continue;
-      failed = true;
-      return changed;
-    }
+    if (content == contents.end())
+      continue;
     const auto found = held.find(object.ObjectUuid);
     const TDeverirHandle local = found != held.end() ? found->second : 0;
     const TDeverirHandle target = local ? (kind.TakeContent(local, object.Name, content->second) ? local : 0)
                                         : NewCloudSyncObject(hProject, kind, object.ObjectUuid, object.Name, content->second);
     if (!target) {
-      failed = true;
+      fetches.NoteFailure();
       continue;
     }
     {
@@ -480,8 +524,8 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
   for (const TCloudObject& object : *objects)
     cached.append(ObjectJson(object));
   CacheList(uuid, u"objects-%1.json"_s.arg(projectUuid), cached);
-  bool failed = false;
-  if (includeServers && (SyncConnections(context, hProject, uuid, projectUuid, *objects, failed) || tellUnchanged))
+  TContentFetches fetches(uuid, projectUuid);
+  if (includeServers && (SyncConnections(context, hProject, *objects, fetches) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject,
                               TypeInfo(ServerTypeOf(TServerKind(0))));
   if (includeChartsWorkspaces) {
@@ -491,18 +535,30 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
       NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
   }
   for (const auto& [kind, before] : toldBefore)
-    if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, before, *objects, failed))
+    if (SyncToldKind(context, hProject, *kind, before, *objects, fetches))
       PostCloudSyncListChanged(context, hProject, *kind);
-  return !failed;
+  fetches.Report();
+  return !fetches.Failed();
 }
 
 bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces)
 {
   if (!SyncCloudProjects(context, hCloud))
     return false;
+  // Each project is synced; the first that failed is the one the sync reports.
+  int32_t firstFailure = 0;
   bool synced = true;
-  for (const TDeverirHandle project : ReadChildren(hCloud, CloudProp::Children))
-    synced = SyncCloudProjectObjects(context, project, includeServers, includeChartsWorkspaces) && synced;
+  for (const TDeverirHandle project : ReadChildren(hCloud, CloudProp::Children)) {
+    if (SyncCloudProjectObjects(context, project, includeServers, includeChartsWorkspaces))
+      continue;
+    if (synced)
+      firstFailure = LastCloudErrorTicket();
+    else
+      DiscardCloudError(LastCloudErrorTicket());
+    synced = false;
+  }
+  if (!synced)
+    SetLastCloudErrorTicket(firstFailure);
   return synced;
 }
 

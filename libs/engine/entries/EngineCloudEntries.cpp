@@ -752,20 +752,38 @@ uint8_t DeverirSyncObtainSignedInUser(TDeverirHandle, const char* cloudInstanceU
   return 1;
 }
 
+namespace {
+
+// The information of an instance the program shows: its own avatar is brought in step with it.
+std::optional<QJsonObject> FetchShownInstanceInfo(const QString& uuid)
+{
+  std::optional<QJsonObject> info = FetchCloudInstanceInfo(uuid);
+  if (info)
+    SyncCloudInstanceAvatar(uuid, *info);
+  return info;
+}
+
+} // namespace
+
 uint8_t QwsFetchCloudInstanceInfo(TDeverirHandle, const char* cloudInstanceUUID, char** infoJson)
 {
-  const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
+  const std::optional<QJsonObject> info = FetchShownInstanceInfo(TextOf(cloudInstanceUUID));
   if (!info)
     return 0;
   HandOutJson(*info, infoJson);
   return 1;
 }
 
+void QwsObtainCloudInstanceAvatarImagePath(TDeverirHandle, const char* cloudInstanceUUID, char** result)
+{
+  HandOut(CachedCloudInstanceAvatar(TextOf(cloudInstanceUUID)), result);
+}
+
 uint8_t QwsRefreshCloudInstanceInfo(TDeverirHandle context, const char* cloudInstanceUUID)
 {
   const QString uuid = TextOf(cloudInstanceUUID);
   const bool wasUnderMaintenance = IsCloudUnderMaintenance(uuid);
-  const bool answered = FetchCloudInstanceInfo(uuid).has_value();
+  const bool answered = FetchShownInstanceInfo(uuid).has_value();
   const TDeverirHandle hCloud = CloudObjectOf(uuid);
   if (const bool underMaintenance = IsCloudUnderMaintenance(uuid); hCloud && underMaintenance != wasUnderMaintenance)
     NotificationPostToContext(context, underMaintenance ? "QwsMaintenance" : "QwsMaintenanceEnded", hCloud,

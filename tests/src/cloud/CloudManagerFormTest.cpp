@@ -149,18 +149,25 @@ TEST_F(CloudManager, AnExceededUsageBadgesItsAccountUntilTheUserLeavesItsPageOrC
 // maintenance is over.
 TEST_F(CloudManager, MaintenanceBadgesTheAccountUntilTheNextSignIn)
 {
+  // Each step's requests run on workers, slow under load: their end is waited for, and the page
+  // and the row then follow what they told.
+  const auto settled = [this] { return FThreads.WaitThreadsTerminate(std::chrono::seconds(30)); };
   OpenManager();
   FService.SetMaintenance(true);
   SignInAs(CloudUserId, CloudPassword);
+  ASSERT_TRUE(settled());
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
   QTRY_VERIFY(Badged(0));
   EXPECT_FALSE(Badged(1));
 
   FService.SetMaintenance(false);
   ClickMiddle(Login()->btMaintenanceRefresh);
+  ASSERT_TRUE(settled());
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
   SignInAs(CloudUserId, CloudPassword);
-  QTRY_VERIFY(SignedIn());
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(SignedIn());
+  ASSERT_TRUE(settled());
   QTRY_VERIFY(!Badged(0));
 }
 

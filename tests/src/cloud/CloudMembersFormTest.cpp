@@ -10,12 +10,15 @@
 #include "cloud/CloudProjectRights.h"
 #include "forms/WDialogForm.h"
 
+#include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 #include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -524,6 +527,44 @@ TEST_F(CloudMembersForm, ThePrivateCloudsPickerOffersCandidatesLessMembersAndAdd
   EXPECT_EQ(sent[0].toObject().value(u"rights").toInt(), CloudProjectRightsRead);
   EXPECT_EQ(BoxTexts(), QStringList{u"Added 2 member(s) to the project."_s});
   EXPECT_EQ(form->FTotalMemberLabel->text(), u"7 members"_s);
+}
+
+// A candidate's avatar, not cached before, is fetched once the list shows and arrives in its row.
+// The avatars are drawn from their files at the density of the screen the list is painted on:
+// shown at twice the scale after once, the picker reads them again at the new size (a picture kept
+// from the first would blend the stripes).
+TEST_F(CloudMembersForm, ThePickersAvatarsAreReadAgainAtANewScreenScale)
+{
+  TCloudTestAccount striped{u"striped@example.com"_s, Password, u"Striped"_s, u"Person"_s};
+  QBuffer buffer(&striped.AvatarPng);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(PixelStripes(72).save(&buffer, "PNG"));
+  striped = FService.AddAccount(striped);
+  SignIn(FOwner.UserId);
+  ASSERT_TRUE(CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FUuid, striped.UserUuid).isEmpty());
+  auto form = OpenDialog();
+  QList<int> edges;
+  OnModalDialog<TDeverirSyncAddProjectMembersForm>([&](TDeverirSyncAddProjectMembersForm& picker) {
+    const bool shown = ServeMainThreadUntil([&] {
+      return picker.btAdd->isEnabled() &&
+             !picker.Filter()->index(0, 0).data(TCloudAddMembersModel::AvatarPathRole).toString().isEmpty();
+    });
+    if (shown) {
+      EXPECT_EQ(picker.Filter()->index(0, 0).data().toString(), u"Striped Person"_s);
+      // The row's left part holds its tick and its avatar; its texts start further right.
+      const QRect row = picker.vtCandidate->visualRect(picker.Filter()->index(0, 0));
+      const QRect left(row.topLeft(), QSize(picker.GetScaledValue(80), row.height()));
+      for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shot = GrabAtRatio(picker.vtCandidate->viewport(), ratio);
+        edges.append(StripeEdges(shot, DeviceArea(shot, left)));
+      }
+    }
+    QTest::mouseClick(picker.btCancel, Qt::LeftButton);
+  });
+  QTest::mouseClick(form->btAddMembers, Qt::LeftButton);
+  ASSERT_EQ(edges.size(), 2) << "the candidate and its avatar were listed";
+  EXPECT_LT(edges[0], 4);
+  EXPECT_GT(edges[1], 36);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include "support/ConnectionDialogDriver.h"
 #include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/ImageCollectionsInUse.h"
 #include "support/Waiting.h"
@@ -45,6 +46,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <thread>
@@ -765,6 +767,31 @@ TEST_F(CloudConflictDialog, ResolveNowWaitsForAChoiceAndKeepingMineUploadsIt)
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
   EXPECT_TRUE(Items(true).isEmpty());
+}
+
+// The avatars are drawn from their files at the density of the screen they are painted on: shown
+// at twice the scale after once, the dialog reads them again at the new size (a picture kept from
+// the first would blend the stripes).
+TEST_F(CloudConflictDialog, TheAvatarsAreReadAgainAtANewScreenScale)
+{
+  QTemporaryDir folder;
+  const QString file = folder.filePath(u"stripes.png"_s);
+  ASSERT_TRUE(PixelStripes(72).save(file));
+  ASSERT_TRUE(Engine::UpdateCloudAvatar(FUuid, file));
+  Conflict(false);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(FServer);
+  Prepared(form);
+  ASSERT_FALSE(form.imKeepServer->Path().isEmpty()) << "the server's version names its user's avatar";
+  for (const auto& [ratio, sharp] : {std::pair{1.0, false}, std::pair{2.0, true}}) {
+    SCOPED_TRACE(ratio);
+    const QImage shot = GrabAtRatio(&form, ratio);
+    const int edges = StripeEdges(shot, DeviceArea(shot, form.imKeepServer->geometry()));
+    if (sharp)
+      EXPECT_GT(edges, form.imKeepServer->width());
+    else
+      EXPECT_LT(edges, 4);
+  }
 }
 
 TEST_F(CloudConflictDialog, AnObjectGoneFromTheServerIsOfferedForUploadAlone)

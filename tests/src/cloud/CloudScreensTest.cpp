@@ -16,11 +16,24 @@
 #include "ThemeImages.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A picture of one colour, as the service keeps an avatar.
+QByteArray AvatarPng(const QColor& color)
+{
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 class CloudScreens : public CloudFormsFixture {
 protected:
@@ -177,6 +190,96 @@ TEST_F(CloudScreens, APrivateCloudsSignInPageShowsItsDefaultPicture)
   EXPECT_LT(picture->geometry().bottom(), Login()->laSignInServerName->y());
   ShootAndCheck(u"sign-in-private-cloud"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     ExpectShowsPicture(shot, picture, u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s, dark, ratio);
+  });
+}
+
+// A private cloud's own avatar takes the default picture's place on its sign-in page, its corners
+// rounded; the service's next avatar replaces it, and once the service has none the default shows
+// again. Each is read anew when the user chooses the cloud.
+TEST_F(CloudScreens, APrivateCloudsOwnAvatarShowsOnItsSignInPage)
+{
+  // A private cloud is reached over TLS.
+  TCloudTestService server;
+  OpenManager();
+  FManager->resize(940, 500);
+  const TDeverirHandle saved = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  const QString uuid = Engine::CloudInstanceUuidOf(saved);
+  const struct {
+    QString Shot;
+    QColor Shown; // invalid: none, the default picture shows
+  } cases[] = {{u"sign-in-private-cloud-avatar"_s, QColor(20, 160, 60)},
+               {u"sign-in-private-cloud-next-avatar"_s, QColor(30, 60, 200)},
+               {u"sign-in-private-cloud-avatar-gone"_s, QColor()}};
+  QString cached;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot.toStdString());
+    server.SetInstanceAvatar(c.Shown.isValid() ? AvatarPng(c.Shown) : QByteArray());
+    FManager->vtCloud->setCurrentRow(0);
+    FManager->vtCloud->setCurrentRow(1);
+    QTRY_VERIFY(Panel());
+    QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+    // Each avatar is cached under its own revision; none is cached once the service has none.
+    const bool followed =
+      QTest::qWaitFor([&] { return CCDeverir->qwsObtainCloudInstanceAvatarImagePath(uuid) != cached; }, 10000);
+    QStringList asked;
+    for (const TCloudTestRequest& request : server.Requests())
+      asked.append(request.Path);
+    ASSERT_TRUE(followed) << "the service was asked for " << asked.join(u", "_s).toStdString();
+    cached = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(uuid);
+    EXPECT_EQ(cached.isEmpty(), !c.Shown.isValid());
+    TCloudPicture* picture = Login()->imgSignInAvatar;
+    const auto middle = [picture] { return picture->grab().toImage().pixelColor(picture->width() / 2, picture->height() / 2); };
+    if (c.Shown.isValid())
+      QTRY_COMPARE(middle(), c.Shown);
+    else
+      QTRY_VERIFY(!picture->ShowsOwnPicture());
+    ShootAndCheck(c.Shot, [&](bool dark, const QImage& shot, qreal ratio) {
+      if (!c.Shown.isValid()) {
+        ExpectShowsPicture(shot, picture, u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s, dark, ratio);
+        return;
+      }
+      const QPoint origin = picture->mapTo(FManager, QPoint());
+      const QImage area = shot.copy(DeviceArea(shot, QRect(origin, picture->size())));
+      const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(4, 0), QSize(2, 2))));
+      EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), c.Shown);
+      EXPECT_EQ(area.pixelColor(area.width() / 2, 2), c.Shown) << "the rounding leaves the edges";
+      EXPECT_EQ(area.pixelColor(1, 1), page.pixelColor(0, 0)) << "the corners are rounded";
+    });
+  }
+}
+
+// Signed in to a private cloud, its page's header shows the cloud's own avatar beside its server's
+// name, its corners rounded.
+TEST_F(CloudScreens, ASignedInPrivateCloudsHeaderShowsItsOwnAvatar)
+{
+  TCloudTestService server;
+  server.AddAccount({CloudUserId, CloudPassword});
+  const QColor shown(200, 120, 20);
+  server.SetInstanceAvatar(AvatarPng(shown));
+  OpenManager();
+  FManager->resize(940, 500);
+  const TDeverirHandle cloud = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  // Signed out while the service still answers: the session ends on both sides.
+  const auto signOut = qScopeGuard([&] {
+    CCDeverir->deverirSyncSignOut(cloud, nullptr);
+    FThreads.WaitThreadsTerminate(std::chrono::seconds(20));
+  });
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY_WITH_TIMEOUT(!Panel()->ShowsLoginFrame(), 20000);
+  TCloudPicture* avatar = Usage()->imgCloudAvatar;
+  QTRY_VERIFY(avatar->ShowsOwnPicture());
+  EXPECT_TRUE(avatar->isVisibleTo(FManager));
+  EXPECT_LT(avatar->geometry().right(), Usage()->laCloudServerName->x());
+  ShootAndCheck(u"manager-private-cloud-signed-in"_s, [&](bool, const QImage& shot, qreal) {
+    const QPoint origin = avatar->mapTo(FManager, QPoint());
+    const QImage area = shot.copy(DeviceArea(shot, QRect(origin, avatar->size())));
+    const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(3, 0), QSize(1, 1))));
+    EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), shown);
+    EXPECT_EQ(area.pixelColor(0, 0), page.pixelColor(0, 0)) << "the corners are rounded";
   });
 }
 

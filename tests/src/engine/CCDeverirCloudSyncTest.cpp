@@ -2,12 +2,14 @@
 // loopback: the projects become project objects below the cloud object, their connections and
 // charts workspaces objects of the project (kept in place from one sync to the next), the lists are
 // cached per instance, a workspace's content is downloaded once per revision, a failed request
-// leaves the lists as they were, a list older than a delete made meanwhile does not bring the
+// leaves the lists as they were, one content that cannot be fetched leaves its object as it was while
+// the rest of the pass goes on, a list older than a delete made meanwhile does not bring the
 // object back, and signing out takes the projects away.
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "startup/EngineCallbacks.h"
 
+#include "ai/EngineAIQueries.h"
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudSync.h"
@@ -262,6 +264,66 @@ TEST_F(CCDeverirCloudSync, AFailedRequestLeavesTheListsAsTheyWereAndSaysWhy)
   EXPECT_TRUE(error.startsWith(u"The workspace \"Regional Sales\" could not be downloaded: "_s)) << error.toStdString();
   EXPECT_GT(error.size(), qsizetype(strlen("The workspace \"Regional Sales\" could not be downloaded: ")));
   EXPECT_TRUE(Engine::CloudWorkspaceFile(workspace, error));
+}
+
+// One content the service refuses keeps its object as it was and the pass goes on; one it cannot be
+// reached for ends the fetches. Either way the objects gone from the service are cleared, the sync
+// fails naming the object, and the next sync brings the rest.
+TEST_F(CCDeverirCloudSync, AContentThatCannotBeFetchedLeavesItsObjectAndThePassGoesOn)
+{
+  Engine::RegisterAIQueryTypes();
+  const auto action = [](const QString& name) {
+    Engine::TAIQueryValues values;
+    values.Name = name;
+    values.Request = u"Top customers"_s;
+    return Engine::AIQueryFileText(values);
+  };
+  const auto names = [](const Engine::TObjectList& objects, int32_t nameProp) {
+    QStringList listed;
+    for (const TDeverirHandle object : objects)
+      listed.append(Engine::ReadText(object, nameProp));
+    listed.sort();
+    return listed;
+  };
+  const auto actions = [&] {
+    return names(Engine::ReadChildren(OnlyProject(), Engine::ProjectProp::AIAssistantQueries), Engine::AIQueryProp::Name);
+  };
+  const auto connections = [&] { return names(Connections(), Engine::ServerProp::Name); };
+  const struct {
+    TCloudFault Fault;
+    bool RestFetched;
+  } cases[] = {{TCloudFault::ServerError, true}, {TCloudFault::Dropped, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Fault));
+    const QString leaving = FService.AddObject(FProject, {QString(), u"aiAction"_s, u"Leaving"_s, 1, action(u"Leaving"_s)});
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+    ASSERT_EQ(connections(), QStringList{u"Team Warehouse"_s});
+    ASSERT_EQ(actions(), QStringList{u"Leaving"_s});
+
+    FService.RemoveObject(FProject, FConnection);
+    FService.RemoveObject(FProject, leaving);
+    const QString refused = FService.AddObject(FProject, {QString(), u"connection"_s, u"Refused"_s, 1, ConnectionContent()});
+    const QString after = FService.AddObject(FProject, {QString(), u"connection"_s, u"After"_s, 1, ConnectionContent()});
+    const QString shared = FService.AddObject(FProject, {QString(), u"aiAction"_s, u"Shared"_s, 1, action(u"Shared"_s)});
+    FService.FailCall(c.Fault, u"GET"_s, u"/projects/%1/objects/%2"_s.arg(FProject, refused));
+    FService.ClearRequests();
+    EXPECT_FALSE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+    const QString error = CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    EXPECT_TRUE(error.startsWith(u"\"Refused\" could not be fetched: "_s)) << error.toStdString();
+    EXPECT_EQ(connections(), c.RestFetched ? QStringList{u"After"_s} : QStringList());
+    EXPECT_EQ(actions(), c.RestFetched ? QStringList{u"Shared"_s} : QStringList());
+    EXPECT_EQ(Downloads(after), c.RestFetched ? 1 : 0);
+    EXPECT_EQ(Downloads(shared), c.RestFetched ? 1 : 0);
+
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+    EXPECT_EQ(connections(), (QStringList{u"After"_s, u"Refused"_s}));
+    EXPECT_EQ(actions(), QStringList{u"Shared"_s});
+
+    // The next case starts from the fixture's objects again.
+    for (const QString& uuid : {refused, after, shared})
+      FService.RemoveObject(FProject, uuid);
+    FConnection = FService.AddObject(FProject, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, ConnectionContent()});
+  }
 }
 
 TEST_F(CCDeverirCloudSync, AnObjectWhoseUuidCouldLeaveTheCacheFolderIsNotListed)

@@ -15,11 +15,15 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -140,6 +144,48 @@ TEST_F(CCDeverirCloud, TheSignInConversationArrivesAsNotificationsOfTheCloudObje
 
 // The sign-ins that end without a session tell why, the password ones with the page to set it on;
 // the e-mail goes again on request, and every account here signed in with its ID and password.
+// The instance's own avatar follows the revision its information names, while nobody is signed in:
+// fetched once per revision into the cache (the revision before removed), gone once it has none.
+TEST_F(CCDeverirCloud, TheInstancesOwnAvatarFollowsItsRevisionWhileSignedOut)
+{
+  const auto png = [](const QColor& color) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  const auto avatarFetches = [this] {
+    return std::ranges::count_if(FService.Requests(), [](const TCloudTestRequest& r) { return r.Path == u"/instance/avatar"_s; });
+  };
+  EXPECT_TRUE(CCDeverir->qwsObtainCloudInstanceAvatarImagePath(FUuid).isEmpty());
+  QString before;
+  for (const QByteArray& avatar : {png(Qt::red), png(Qt::blue), QByteArray()}) {
+    FService.SetInstanceAvatar(avatar);
+    QJsonObject info;
+    ASSERT_TRUE(CCDeverir->qwsFetchCloudInstanceInfo(FUuid, info));
+    const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(FUuid);
+    EXPECT_NE(path, before);
+    if (!before.isEmpty())
+      EXPECT_FALSE(QFileInfo::exists(before));
+    if (avatar.isEmpty()) {
+      EXPECT_TRUE(path.isEmpty());
+    } else {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+      EXPECT_EQ(file.readAll(), avatar);
+      // The same revision is not fetched again.
+      const auto fetched = avatarFetches();
+      ASSERT_TRUE(CCDeverir->qwsFetchCloudInstanceInfo(FUuid, info));
+      EXPECT_EQ(avatarFetches(), fetched);
+      EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceAvatarImagePath(FUuid), path);
+    }
+    before = path;
+  }
+}
+
 TEST_F(CCDeverirCloud, SignInsThatEndWithoutASessionArriveAsTheirQuestionsAndTheEmailGoesAgain)
 {
   const struct {

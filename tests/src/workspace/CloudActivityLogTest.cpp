@@ -52,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -199,6 +200,28 @@ protected:
     return page->ProjectActivityLog();
   }
 
+  // The page, its project log and that log's list after signing in and showing the project's log;
+  // all nil once a step failed (the failure is reported).
+  struct TShownProjectLog {
+    TStartupScreenFrame* Page = nullptr;
+    TDeverirSyncActivityLog* Log = nullptr;
+    TDeverirSyncActivityLogActivityFrame* List = nullptr;
+  };
+  TShownProjectLog OpenProjectLog()
+  {
+    TStartupScreenFrame* page = SignInAndShowTheCloudView();
+    if (!page) {
+      ADD_FAILURE() << "the start page did not show";
+      return {};
+    }
+    TDeverirSyncActivityLog* log = ShowProjectLog(page);
+    if (!log) {
+      ADD_FAILURE() << "the project's log did not show";
+      return {};
+    }
+    return {page, log, log->ProjectActivityFrame()};
+  }
+
   // The labels the page shows, where it shows them: a label in a scrolled list only as far as the
   // list's viewport shows it.
   static QList<TContrastPlace> ShownLabelPlaces(const QWidget* page)
@@ -271,11 +294,8 @@ protected:
 
 TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivitiesSlideIn)
 {
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }))
     << list->EntryCount() << " entries, the log shows \"" << log->TitleLabel()->text().toStdString() << '"';
   EXPECT_EQ(log->TitleLabel()->text(), u"Sales Team"_s);
@@ -344,6 +364,38 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
 }
 
+// The shown entries tell their times again at each tick of their 15-second timer, against the clock
+// the log asks; between ticks they keep what they said.
+TEST_F(CloudActivityLog, TheEntriesTimesAreToldAgainAtEachTickOfTheirTimer)
+{
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(0) && list->ShownEntry(1); }));
+  QTimer* timer = list->ElapsedTimer();
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 15000);
+  QDateTime now = QDateTime::fromMSecsSinceEpoch(FNow, Qt::UTC);
+  log->SetClock([&now] { return now; });
+  const auto shown = [&] {
+    return QStringList{list->ShownEntry(0)->ElapsedTime()->text(), list->ShownEntry(1)->ElapsedTime()->text()};
+  };
+  const struct {
+    qint64 Later; // ms after the entries' now
+    QStringList Told;
+  } ticks[] = {{0, {u"1 minute ago"_s, u"2 minutes ago"_s}},
+               {60'000, {u"2 minutes ago"_s, u"3 minutes ago"_s}},
+               {30 * 60'000, {u"31 minutes ago"_s, u"32 minutes ago"_s}}};
+  for (const auto& tick : ticks) {
+    SCOPED_TRACE(tick.Later);
+    const QStringList before = shown();
+    now = QDateTime::fromMSecsSinceEpoch(FNow + tick.Later, Qt::UTC);
+    EXPECT_EQ(shown(), before) << "told again only at the tick";
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    EXPECT_EQ(shown(), tick.Told);
+    EXPECT_EQ(list->ElapsedTimeText(0), tick.Told.first());
+  }
+}
+
 // A member's avatar comes from the service only after the member list showed (the client had none
 // cached); once it arrives, the member's avatar and that member's entry show it, with no reload.
 TEST_F(CloudActivityLog, AnAvatarArrivingAfterTheListShowsOnTheMemberAndTheEntry)
@@ -360,11 +412,8 @@ TEST_F(CloudActivityLog, AnAvatarArrivingAfterTheListShowsOnTheMemberAndTheEntry
   FService.AddMember(FProject, {pia.UserUuid, pia.UserId, 2});
   FService.AddActivity(FProject, Edited(FNow, pia.UserId, FWorkspace), {u"chartsWorkspace"_s});
 
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(0); }));
   ASSERT_EQ(SentenceText(list->Entry(0).Html), u"Pia Painter edited Regional Sales"_s);
   const auto middle = [](const QLabel* avatar) {
@@ -394,11 +443,8 @@ TEST_F(CloudActivityLog, AnAvatarArrivingAfterTheListShowsOnTheMemberAndTheEntry
 // showed.
 TEST_F(CloudActivityLog, ALogToldToShowNothingKeepsItsEntriesAndAnEmptiedOneKeepsItsProject)
 {
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
   TCMProject* project = log->CMProject();
   ASSERT_TRUE(project);
@@ -506,11 +552,8 @@ TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
   }
   FService.SetActivities(FProject, activities);
 
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == cases.size() && list->ShownEntry(int(cases.size()) - 1); }));
   QStringList messages;
   const TMessagePresenter kept = MessagePresenter();
@@ -543,11 +586,8 @@ TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
 // again as the user scrolls, each showing the entry that lies in its place, one below the other.
 TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
 {
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   QAbstractItemModelTester tester(list->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
   QScrollBar* bar = log->Content()->verticalScrollBar();
@@ -611,11 +651,8 @@ TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
 // the entries in view painted again at every page).
 TEST_F(CloudActivityLog, TheLoadingRowKeepsTheLoadMoreRowsHeight)
 {
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->LoadMoreButton()->isVisibleTo(list); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QWidget* row = list->LoadMoreButton()->parentWidget();
@@ -642,11 +679,8 @@ TEST_F(CloudActivityLog, AnAIActionSavedInTheProjectGoesUpAndShowsInItsLog)
     u"en"_s, {QJsonObject{{u"templateId"_s, u"shared"_s}, {u"content"_s, u"[u] shared [w] with [m] as [r]"_s}},
               QJsonObject{{u"templateId"_s, u"uploaded"_s}, {u"content"_s, u"[u] saved [o]"_s}}});
   FService.AddUploadActivities(u"uploaded"_s);
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
   ASSERT_TRUE(log->CMProject());
 
@@ -713,11 +747,8 @@ TEST_F(CloudActivityLog, AWorkspaceLinkOpensOneAddedSinceTheSyncAndSaysSoOfOneRe
 {
   const QString removed =
     FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Old Numbers"_s, 1, CloudSample()});
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
   // The sign-in's sync has listed the project's workspaces.
   const auto listed = [&](const QString& uuid) {
@@ -785,22 +816,16 @@ TEST_F(CloudActivityLog, TemplatesKeptFromAnEarlierSessionGiveWayToTheCloudsOwn)
   ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
   kept.write(R"([{"templateId":"renamed","content":"[u] renamed [w]"}])");
   kept.close();
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
 TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOffersARetry)
 {
-  TStartupScreenFrame* page = SignInAndShowTheCloudView();
-  ASSERT_TRUE(page);
-  TDeverirSyncActivityLog* log = ShowProjectLog(page);
-  ASSERT_TRUE(log);
-  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
 
   // The next page meets a service error: the row offers to try again, which pages on.

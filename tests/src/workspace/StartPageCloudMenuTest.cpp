@@ -11,8 +11,12 @@
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
 #include "cloud/CloudPanel.h"
+#include "cloud/CloudMessageForm.h"
 #include "cloud/CloudProjectForm.h"
 #include "cloud/CloudSignInFrame.h"
+#include "cloud/DeverirSyncActivityLog.h"
+#include "cloud/DeverirSyncActivityLogActivityFrame.h"
+#include "cloud/DeverirSyncActivityLogObjectFrame.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
@@ -43,6 +47,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -50,6 +55,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <optional>
 
@@ -486,6 +492,94 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(kept) == u"Open Workspace"_s; }))
       << FirstEntryOf(kept).toStdString();
   }
+}
+
+// The project the log shows is deleted on another device: once the page's list is refreshed, the
+// log tells that there is no project activity, neither keeping what it showed nor offering a retry.
+TEST_F(StartPageCloudMenu, AProjectRemovedMeanwhileShowsTheEmptyProjectText)
+{
+  ASSERT_TRUE(Select(u"Sales Team"_s));
+  ClickMiddle(FPage->findChild<QToolButton*>(u"imInformationProject"_s));
+  TDeverirSyncActivityLog* log = FPage->ProjectActivityLog();
+  ASSERT_TRUE(WaitUntil([&] { return log->IsShowingProjectLog(FSales); }));
+  Settle();
+  FService.RemoveProject(FSales);
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Refresh"_s));
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Support"_s}; })) << Rows().join(u',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return log->EmptyLabel()->isVisibleTo(log); }));
+  EXPECT_EQ(log->EmptyLabel()->text(), u"No project activity available."_s);
+  EXPECT_FALSE(log->ProjectActivityFrame()->isVisibleTo(log));
+  EXPECT_FALSE(log->IsShowingProjectLog(FSales));
+}
+
+// The cloud's own details in the page's general pane, while its view has nothing selected: one
+// workspace's new name waits for upload and another's is in conflict. "Last Upload Result" and the
+// conflicts' "Details" open their windows over the page, "Upload Now" sends what waits.
+TEST_F(StartPageCloudMenu, TheCloudsDetailsUploadAndTellTheirResultsFromThePage)
+{
+  const QString upload = u"/projects/%1/objects/upload"_s.arg(FSales);
+  FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Targets"_s, 1, CloudSample()});
+  OpenSalesTeam({u"Regional Sales"_s, u"Targets"_s});
+  Settle();
+  FService.ChangeObject(FSales, FWorkspace, QByteArray("{\"charts\": []}"));
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"North Sales"_s) == u"Resolve Conflict"_s; }));
+  // The service takes no upload until the user's "Upload Now" (the page's own syncs try too).
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, upload, 1000);
+  RenameRow(u"Targets"_s, u"Goals"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"Goals"_s) == u"Upload Pending Workspace"_s; }));
+
+  QTest::mouseClick(FPage, Qt::BackButton);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }));
+  ClearSelection();
+  ClickMiddle(FPage->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  const TDeverirSyncActivityLogObjectFrame* frame = FPage->GeneralActivityLog()->ObjectFrame();
+  const auto links = [frame] {
+    QStringList texts;
+    for (const QLabel* link : frame->Links())
+      texts.append(link->text());
+    return texts;
+  };
+  const auto click = [&](const QString& text) {
+    for (QLabel* link : frame->Links())
+      if (link->text() == text) {
+        QTest::mouseClick(link, Qt::LeftButton);
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return links() == QStringList{u"Upload Now"_s, u"Last Upload Result"_s, u"Details"_s}; }))
+    << links().join(u',').toStdString();
+
+  struct TShown {
+    QString Title;
+    QString Text;
+  };
+  const auto windowOf = [&](const QString& link) {
+    TShown shown;
+    OnModalDialog<TCloudMessageForm>([&](TCloudMessageForm& form) {
+      EXPECT_TRUE(WaitUntil([&] { return !form.ThreadActive(); }));
+      shown = {form.windowTitle(), form.meGeneral->toPlainText()};
+      form.close();
+    });
+    EXPECT_TRUE(click(link)) << link.toStdString();
+    return shown;
+  };
+  const TShown result = windowOf(u"Last Upload Result"_s);
+  EXPECT_EQ(result.Title, u"Deverir Cloud - Last Upload Result"_s);
+  EXPECT_TRUE(result.Text.contains(u"Goals"_s)) << result.Text.toStdString();
+  const TShown conflicts = windowOf(u"Details"_s);
+  EXPECT_EQ(conflicts.Title, u"Deverir Cloud - Conflict Files"_s);
+  EXPECT_TRUE(conflicts.Text.contains(u"revision 2"_s)) << conflicts.Text.toStdString();
+
+  FService.ClearFaults();
+  ASSERT_TRUE(click(u"Upload Now"_s));
+  EXPECT_TRUE(WaitUntil([&] {
+    return std::ranges::any_of(FService.Project(FSales).Objects,
+                               [](const TCloudTestObject& object) { return object.Name == u"Goals"_s; });
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return links() == QStringList{u"Last Upload Result"_s, u"Details"_s}; }))
+    << links().join(u',').toStdString();
 }
 
 // A workspace open in its window whose new name (given by the start page of another window) meets a
