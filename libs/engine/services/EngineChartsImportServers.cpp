@@ -147,6 +147,9 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::opt
   const std::optional<TPropertyValue> fileType = ReadObjectProperty(server, ServerProp::ImportFileType);
   if (const QString* text = fileType ? std::get_if<QString>(&*fileType) : nullptr)
     connection.ImportFileType = *text;
+  const std::optional<TPropertyValue> sourceFile = ReadObjectProperty(server, ServerProp::ImportSourceFile);
+  if (const QString* text = sourceFile ? std::get_if<QString>(&*sourceFile) : nullptr)
+    connection.ImportSourceFile = *text;
   password.reset();
   if (!settings.Password.isEmpty() || SavesPassword(server, *kind))
     password = settings.Password;
@@ -837,14 +840,22 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
     return 0;
   RegisterServerTypes();
   const TServerKind kind = ServerKindOfWorkspace(connection->Kind);
-  const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(kind)), 0);
+  // A file imported into the workspace is its file connection, which knows the file.
+  const bool imported = kind == TServerKind::Sqlite && !connection->ImportFileType.isEmpty();
+  const TDeverirHandle server =
+    CreateObject(TObjectType(imported ? ObjectTypeNumber::ChartsFileServer : ServerTypeOf(kind)), 0);
   if (!server)
     return 0;
   {
     TObjectWriter writer(server);
     writer.Set(ServerProp::Name, connection->Name);
-    if (!connection->ImportFileType.isEmpty())
+    if (imported) {
       writer.Set(ServerProp::ImportFileType, connection->ImportFileType);
+      writer.Set(ServerProp::ImportSourceFile, connection->ImportSourceFile);
+      writer.Set(ChartsFileServerProp::SourceFile, connection->ImportSourceFile);
+      writer.Set(ChartsFileServerProp::FileType, connection->ImportFileType.toInt());
+      writer.Set(ChartsFileServerProp::FileDatabaseName, connection->DatabasePath);
+    }
   }
   {
     TObjectWriter writer(ActiveSettingsOf(server));
@@ -1067,6 +1078,7 @@ QString TChartsWorkspaceService::CreateServerInProject(TDeverirHandle source, TD
 
 void TChartsWorkspaceService::ReleaseServerObjects()
 {
+  ReleaseImportFileSessions();
   std::vector<TDeverirHandle> objects;
   {
     const std::lock_guard lock(FChartsLock);
