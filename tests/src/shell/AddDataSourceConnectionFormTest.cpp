@@ -20,6 +20,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
+#include "model/CMChartsObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/ConnectionKinds.h"
@@ -96,6 +97,8 @@ protected:
     ASSERT_TRUE(FFacade.IsOpen());
     RegisterProjectObjectTypeRows();
     RegisterServerObjectTypeRows();
+    // A file imported into the workspace is its file connection.
+    RegisterChartsObjectTypeRows();
     DeverirThreadCenter = FThreads.get();
     SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
     FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
@@ -110,6 +113,7 @@ protected:
     CCDeverir->deleteFormService(FService);
     SetMessagePresenter({});
     DeverirThreadCenter = nullptr;
+    UnregisterChartsObjectTypeRows();
     UnregisterServerObjectTypeRows();
     UnregisterProjectObjectTypeRows();
   }
