@@ -6,6 +6,7 @@
 #include "store/EngineContext.h"
 #include "sql/EngineDbObjects.h"
 #include "import/EngineImportSession.h"
+#include "services/EngineImportForm.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
@@ -302,6 +303,84 @@ TEST_F(EngineChartsImportServers, RefusalsNameWhatIsWrongAndAddNothing)
     }
     EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true), before);
   }
+}
+
+// A file import session gives its prepared server and the import's form service; it is taken only
+// once its import ran, and only the way it was prepared; a cancelled session leaves no object and
+// no database file behind.
+TEST_F(EngineChartsImportServers, AFileImportSessionIsTakenOnlyOnceItRanAndACancelledOneLeavesNothing)
+{
+  TDeverirHandle session = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, 0, &session));
+  const auto property = [](TDeverirHandle object, int32_t number) {
+    const std::optional<TPropertyValue> value = ReadObjectProperty(object, number);
+    return value ? *value : TPropertyValue();
+  };
+  const TDeverirHandle server = std::get<THandleRef>(property(session, 0)).Handle;
+  const TDeverirHandle form = std::get<TInterfaceRef>(property(session, 1)).Handle;
+  EXPECT_EQ(ObjectTypeOf(server), ServerTypeOf(TServerKind::Sqlite));
+  EXPECT_NE(std::dynamic_pointer_cast<TImportFormService>(FindFormService(form)), nullptr);
+  const QString database =
+    std::get<QString>(property(SettingsObject(server), SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile)));
+  EXPECT_TRUE(database.endsWith(u".sqlite"_s)) << database.toStdString();
+
+  const int32_t before = ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true);
+  const TDeverirHandle existing = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, 0, true);
+  const TDeverirHandle connection = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, existing, 0);
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Take;
+    QString Error;
+  };
+  const std::vector<TCase> cases = {
+    {"not imported yet",
+     [&] {
+       TDeverirHandle source = 0;
+       return ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", session, &source, nullptr) != 0;
+     },
+     u"The file has not been imported yet."_s},
+    {"added to a data source before it ran",
+     [&] { return ChartsWorkspaceFormAddImportFileToDataSource(FContext, FHandle, existing, session) != 0; },
+     u"The file has not been imported yet."_s},
+    {"a new file put in place of a connection",
+     [&] {
+       return ChartsWorkspaceFormUpdateImportFileInDataSource(FContext, FHandle, existing, connection, session) != 0;
+     },
+     u"no new import of that connection"_s},
+    {"no session",
+     [&] {
+       TDeverirHandle source = 0;
+       return ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", server, &source, nullptr) != 0;
+     },
+     u"no new import of this workspace"_s},
+    {"a connection that is no imported file",
+     [&] {
+       TDeverirHandle again = 0;
+       const bool prepared = ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, connection, &again) != 0;
+       return prepared || again != 0;
+     },
+     u"The connection is no file imported into the workspace."_s},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(item.Take());
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(item.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true), before);
+  }
+
+  // What an import wrote goes with the cancelled session.
+  {
+    QFile written(database);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("SQLite format 3");
+  }
+  ChartsWorkspaceFormCancelImportFile(FContext, FHandle, session);
+  EXPECT_FALSE(QFileInfo::exists(database));
+  EXPECT_EQ(ObjectTypeOf(session), 0);
+  EXPECT_EQ(ObjectTypeOf(server), 0);
+  EXPECT_EQ(FindFormService(form), nullptr);
 }
 
 TEST_F(EngineChartsImportServers, OnlyTheKindsAWorkspaceHoldsArePreparedAndACancelledServerIsGone)
