@@ -418,6 +418,7 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
     },
     [this, newSource, name, importTypes](bool) {
       FillImportFileTree(*importTypes);
+      UpdateTitle();
       // A file connection is imported again from its file, on the file page straight away.
       if (FEditingFileServer) {
         SelectCategory(ctImportFile);
@@ -535,6 +536,27 @@ void TChartsAddDataSourceConnectionForm::UpdateButtons()
 
 void TChartsAddDataSourceConnectionForm::UpdateTitle()
 {
+  // A data source's connection being edited: its name and its kind.
+  if (FServerHandle && FDataSourceHandle) {
+    QString kind;
+    int image = -1;
+    if (FEditingFileServer) {
+      for (int row = 0; row < vtImportFile->count(); ++row)
+        if (vtImportFile->item(row)->data(ImportTypeRole).toInt() == FEditedFileType)
+          kind = vtImportFile->item(row)->text();
+      image = GetFileTypeImageIndex(FEditedFileType);
+    } else if (FPreparedConnType != ccUnknown) {
+      kind = GetServiceProviderDisplayName(FPreparedConnType, FPreparedServiceProvider, QString());
+      image = GetServerImageIndex(FPreparedConnType, FPreparedServiceProvider, true);
+    }
+    setWindowTitle(FEditedServerName + u" - "_s + Translate(u"Edit Connection"_s) +
+                   (kind.isEmpty() ? QString() : u" ("_s + kind + u")"_s));
+    if (image >= 0)
+      setWindowIcon(SmallCollectionIcon(image));
+    if (FImportFrame)
+      FImportFrame->SetTitleCaption(windowTitle());
+    return;
+  }
   QString caption = Translate(FDataSourceHandle ? u"Add Connection"_s : u"New Data Source"_s);
   int image = FDataSourceHandle ? AddConnectionImageIndex : NewDataSourceImageIndex;
   if (plMain->currentWidget() == plServers && FPreparedConnType != ccUnknown) {
@@ -670,6 +692,7 @@ void TChartsAddDataSourceConnectionForm::ReadEditedFileServer()
     return;
   const TCMReadAccess access(*file);
   file->fetchProperties();
+  FEditedServerName = file->FName_Cache;
   FEditedFileType = file->FFileType_Cache;
   FEditedSourceFile = file->FSourceFile_Cache;
 }
@@ -681,6 +704,7 @@ void TChartsAddDataSourceConnectionForm::ReadEditedServerKind()
     return;
   const TCMReadAccess access(*server);
   server->fetchProperties();
+  FEditedServerName = server->FName_Cache;
   FPreparedConnType = server->GetConnType();
   FPreparedServiceProvider = server->GetServiceProvider();
 }
@@ -1335,5 +1359,9 @@ void TChartsAddDataSourceConnectionForm::CloseFileImport()
     return;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle session = std::exchange(FImportFileSessionHandle, 0);
-  DeverirThreadCenter->StartThread([service, session] { CCDeverir->chartsWorkspaceFormCancelImportFile(service, session); });
+  const auto cancel = [service, session] { CCDeverir->chartsWorkspaceFormCancelImportFile(service, session); };
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(cancel);
+  else
+    cancel();
 }

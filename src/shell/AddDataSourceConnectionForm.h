@@ -198,7 +198,9 @@ private:
   QPointer<TImportWizardFrame> FImportFrame;
   TDeverirHandle FImportFileSessionHandle = 0;
   bool FImportFileFinished = false;
-  // The file connection being imported again: its kind and its file.
+  // The name of the data source's connection being edited; for a file connection imported again
+  // its kind and its file too.
+  QString FEditedServerName;
   bool FEditingFileServer = false;
   TCMImportType FEditedFileType = ImportTypeText;
   QString FEditedSourceFile;

@@ -1461,6 +1461,8 @@ TEST_F(AddDataSourceConnectionFormTest, AFileBecomesADataSourceAndIsImportedAgai
              wizard->CheckCanClose();
     })) << FBoxes.join(u'\n').toStdString();
     EXPECT_EQ(again.vtImportFile->currentRow(), int(test.Type));
+    EXPECT_EQ(again.windowTitle(),
+              test.File + u" - Edit Connection ("_s + again.vtImportFile->item(test.Type)->text() + u")"_s);
     EXPECT_FALSE(again.plBottom->isVisible());
     ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
     ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
