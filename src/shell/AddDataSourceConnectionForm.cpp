@@ -35,7 +35,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1075,14 +1074,14 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
 }
 
 // While the wizard works the dialog stays; an import that ran but is not the workspace's yet is
-// taken first (its success closes the dialog).
+// taken first (its success closes the dialog). Once the workspace refused it, closing drops it.
 bool TChartsAddDataSourceConnectionForm::ImportHoldsClose()
 {
   if (!FImportFrame || plMain->currentWidget() != FImportFrame)
     return false;
   if (!FImportFrame->CheckCanClose())
     return true;
-  if (!FImportFrame->ImportDone() || FImportFileFinished || !FImportFileSessionHandle)
+  if (!FImportFrame->ImportDone() || FImportFileFinished || FImportFileRefused || !FImportFileSessionHandle)
     return false;
   FinishFileImport();
   return true;
@@ -1342,6 +1341,7 @@ void TChartsAddDataSourceConnectionForm::FinishFileImport()
       return CCDeverir->chartsWorkspaceFormAddImportFileToDataSource(service, source, session);
     },
     [this, added](bool succeeded) {
+      FImportFileRefused = !succeeded;
       if (succeeded) {
         FImportFileFinished = true;
         FImportFileSessionHandle = 0; // the workspace took it

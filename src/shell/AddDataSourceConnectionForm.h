@@ -198,6 +198,7 @@ private:
   QPointer<TImportWizardFrame> FImportFrame;
   TDeverirHandle FImportFileSessionHandle = 0;
   bool FImportFileFinished = false;
+  bool FImportFileRefused = false; // the workspace did not take the import last asked
   // The name of the data source's connection being edited; for a file connection imported again
   // its kind and its file too.
   QString FEditedServerName;

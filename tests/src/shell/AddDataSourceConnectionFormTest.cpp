@@ -47,6 +47,7 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QCloseEvent>
 #include <QTreeWidgetItemIterator>
 #include <QToolTip>
 #include <QScrollArea>
@@ -1522,6 +1523,37 @@ TEST_F(AddDataSourceConnectionFormTest, AFileThatCannotBeReadIsRefusedByName)
   EXPECT_TRUE(FBoxes.first().startsWith(u"The file "_s + csv + u" cannot be imported again"_s))
     << FBoxes.join(u'\n').toStdString();
   EXPECT_EQ(FForm->plMain->currentWidget(), FForm->plClient);
+}
+
+// An import the workspace refuses (its data source's name was taken meanwhile) keeps the wizard
+// open with the reason told; closing then drops it with its database instead of asking again.
+TEST_F(AddDataSourceConnectionFormTest, ARefusedImportIsDroppedWhenTheDialogCloses)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n"));
+  const int32_t before = DataSourceCount();
+  const QString taken = CCDeverir->chartsWorkspaceFormObtainDataSourceName(
+    FService, CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false));
+  TChartsAddDataSourceConnectionForm& form = Open();
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+  ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+  form.edDataSourceName->setText(taken);
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FBoxes.isEmpty() && !form.IsBusy(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"is empty or taken"_s)) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(form.plMain->currentWidget(), wizard);
+  QCloseEvent close;
+  QCoreApplication::sendEvent(&form, &close);
+  EXPECT_TRUE(close.isAccepted());
+  FForm.reset();
+  FThreads->WaitThreadsTerminate();
+  EXPECT_EQ(DataSourceCount(), before);
+  EXPECT_EQ(QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList(QDir::Files), QStringList());
 }
 
 // Stopping a long import and leaving the wizard adds nothing, and the database the file was
