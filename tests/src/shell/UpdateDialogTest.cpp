@@ -387,6 +387,25 @@ TEST_F(Updater, TheProgressCountsTheBytesCome)
   EXPECT_TRUE(QFileInfo(PackagePath()).isFile());
 }
 
+// The end of the program's run ends a download under way, which keeps nothing.
+TEST_F(Updater, QuittingEndsADownloadUnderWay)
+{
+  ASSERT_EQ(CheckNow().Error, UpdaterNoError);
+  FService.SetPackage(TUpdateTestService::TPackage::Held);
+  const QByteArray url = FService.Url(u"/package.deb"_s).toUtf8();
+  int32_t error = -1;
+  std::thread download([&] { error = LibUpdater::updaterDownload(url.constData()); });
+  const bool half = ServeMainThreadUntil([] {
+    const double now = LibUpdater::updaterDownloadProgress();
+    return now >= 0.4999 && now < 1;
+  });
+  LibUpdater::updaterQuit();
+  download.join();
+  ASSERT_TRUE(half);
+  EXPECT_EQ(error, UpdaterConnectionError);
+  EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files), QStringList());
+}
+
 // A download that does not come whole or as the feed described it keeps nothing, not even a part.
 TEST_F(Updater, ABrokenDownloadKeepsNoPackage)
 {
