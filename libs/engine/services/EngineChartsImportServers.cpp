@@ -614,7 +614,8 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
     return LocaliseText(u"The connection is no source of the data source."_s);
   if (IsDanglingServer(server))
     return ReplaceDanglingServer(source, server, replacement);
-  if (!replacement || ObjectTypeOf(replacement) != ObjectTypeOf(server))
+  // A file connection is an SQLite connection too.
+  if (!replacement || ServerKindOfType(ObjectTypeOf(replacement)) != ServerKindOfType(ObjectTypeOf(server)))
     return LocaliseText(u"The connection can only take the settings of a connection of its own kind."_s);
   QString error;
   std::optional<QString> password;
@@ -1036,8 +1037,10 @@ TDeverirHandle TChartsWorkspaceService::PrepareDuplicateServerToProject(TDeverir
       ReportError(error);
     return 0;
   }
-  // Below the saved connections but in none of their lists: the dialog saves its copy there.
-  const TDeverirHandle prepared = CreateObject(TObjectType(ObjectTypeOf(server)), project);
+  // Below the saved connections but in none of their lists: the dialog saves its copy there, as a
+  // plain connection of its kind (a file connection's copy is an SQLite connection).
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  const TDeverirHandle prepared = kind ? CreateObject(TObjectType(ServerTypeOf(*kind)), project) : 0;
   if (!prepared)
     return 0;
   FillConnectionFromJson(prepared, ConnectionToJson(server));
