@@ -66,6 +66,20 @@ T ImportFilePropertyOf(TDeverirHandle object, int32_t property)
   return held ? *held : T{};
 }
 
+// Gives the import the file the connection was imported from; empty when it could read it, else
+// why not, naming the file.
+QString StartFromImportedFile(TImportFormService& import, const TConnection& connection)
+{
+  import.SetImportType(connection.ImportFileType.toInt());
+  TDeverirHandle source = 0;
+  if (import.InsertSource(0, connection.ImportSourceFile, source))
+    return {};
+  const QString reason = source ? ImportFilePropertyOf<QString>(source, ImportSourceProp::ErrorMsg) : QString();
+  const QString shown = QDir::toNativeSeparators(connection.ImportSourceFile);
+  return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported again."_s).arg(shown)
+                          : LocaliseText(u"The file %1 cannot be imported again: %2"_s).arg(shown, reason);
+}
+
 } // namespace
 
 TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileServer)
@@ -115,17 +129,11 @@ TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileSer
   }
   // A file imported again starts from the file it came from; one that cannot be read any more
   // refuses the session, named with the reason.
-  if (const std::optional<TConnection> connection = fileServer ? ConnectionOfServer(fileServer) : std::nullopt) {
-    import->SetImportType(connection->ImportFileType.toInt());
-    TDeverirHandle source = 0;
-    if (!import->InsertSource(0, connection->ImportSourceFile, source)) {
-      const QString reason = source ? ImportFilePropertyOf<QString>(source, ImportSourceProp::ErrorMsg) : QString();
-      EndImportFileSession(object, false);
-      const QString shown = QDir::toNativeSeparators(connection->ImportSourceFile);
-      ReportError(reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported again."_s).arg(shown)
-                                   : LocaliseText(u"The file %1 cannot be imported again: %2"_s).arg(shown, reason));
-      return 0;
-    }
+  const std::optional<TConnection> connection = fileServer ? ConnectionOfServer(fileServer) : std::nullopt;
+  if (const QString error = connection ? StartFromImportedFile(*import, *connection) : QString(); !error.isEmpty()) {
+    EndImportFileSession(object, false);
+    ReportError(error);
+    return 0;
   }
   return object;
 }
