@@ -16,15 +16,11 @@
 
 class TCMChartsFileServer : public TCMServer_SQLITE {
 public:
-  enum TProperty : int32_t { pnFileDatabaseName = 44, pnImport = 45, pnSourceFile = 46, pnFileType = 47 };
+#define DEVERIR_PROPERTY_TABLE "properties/servers/ChartsFileServer.tbl"
+#include "model/PropertyMembers.inc"
 
   QString FSourceFile_Cache;
   TCMImportType FFileType_Cache = ImportTypeText;
-
-  QString FileDatabaseName() { return readString(pnFileDatabaseName, -1); }
-  TDeverirHandle Import() { return readObject(pnImport, -1); }
-  QString SourceFile() { return readString(pnSourceFile, -1); }
-  TCMImportType FileType() { return static_cast<TCMImportType>(readInt(pnFileType, -1)); }
 
   // The caller holds read access.
   void fetchProperties() override;

@@ -18,6 +18,7 @@
 #include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
+#include "model/CMChartsFileServer.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMProject.h"
@@ -34,7 +35,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -395,6 +395,7 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
     CONotificationCenter->addObserver(this, this, u"OnProjectObjectListFetched"_s, u"ProjectObjectListFetched"_s, 0,
                                       nullptr);
   }
+  ReadEditedFileServer();
   PrepareControls();
   // A data source's connection is edited on the connection page straight away.
   if (IsEditingServer())
@@ -416,6 +417,15 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
     },
     [this, newSource, name, importTypes](bool) {
       FillImportFileTree(*importTypes);
+      UpdateTitle();
+      // A file connection is imported again from its file, on the file page straight away.
+      if (FEditingFileServer) {
+        SelectCategory(ctImportFile);
+        for (int row = 0; row < vtImportFile->count(); ++row)
+          if (vtImportFile->item(row)->data(ImportTypeRole).toInt() == FEditedFileType)
+            vtImportFile->setCurrentRow(row);
+        PrepareForImportFile(FEditedFileType, FEditedSourceFile);
+      }
       if (!newSource)
         return;
       edDataSourceName->setText(*name);
@@ -525,6 +535,27 @@ void TChartsAddDataSourceConnectionForm::UpdateButtons()
 
 void TChartsAddDataSourceConnectionForm::UpdateTitle()
 {
+  // A data source's connection being edited: its name and its kind.
+  if (FServerHandle && FDataSourceHandle) {
+    QString kind;
+    int image = -1;
+    if (FEditingFileServer) {
+      for (int row = 0; row < vtImportFile->count(); ++row)
+        if (vtImportFile->item(row)->data(ImportTypeRole).toInt() == FEditedFileType)
+          kind = vtImportFile->item(row)->text();
+      image = GetFileTypeImageIndex(FEditedFileType);
+    } else if (FPreparedConnType != ccUnknown) {
+      kind = GetServiceProviderDisplayName(FPreparedConnType, FPreparedServiceProvider, QString());
+      image = GetServerImageIndex(FPreparedConnType, FPreparedServiceProvider, true);
+    }
+    setWindowTitle(FEditedServerName + u" - "_s + Translate(u"Edit Connection"_s) +
+                   (kind.isEmpty() ? QString() : u" ("_s + kind + u")"_s));
+    if (image >= 0)
+      setWindowIcon(SmallCollectionIcon(image));
+    if (FImportFrame)
+      FImportFrame->SetTitleCaption(windowTitle());
+    return;
+  }
   QString caption = Translate(FDataSourceHandle ? u"Add Connection"_s : u"New Data Source"_s);
   int image = FDataSourceHandle ? AddConnectionImageIndex : NewDataSourceImageIndex;
   if (plMain->currentWidget() == plServers && FPreparedConnType != ccUnknown) {
@@ -650,6 +681,21 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
   ShowServersPage(true);
 }
 
+void TChartsAddDataSourceConnectionForm::ReadEditedFileServer()
+{
+  auto* file = FServerHandle && FDataSourceHandle
+                 ? dynamic_cast<TCMChartsFileServer*>(ObtainCMBase(FServerHandle, true))
+                 : nullptr;
+  FEditingFileServer = file != nullptr;
+  if (!file)
+    return;
+  const TCMReadAccess access(*file);
+  file->fetchProperties();
+  FEditedServerName = file->FName_Cache;
+  FEditedFileType = file->FFileType_Cache;
+  FEditedSourceFile = file->FSourceFile_Cache;
+}
+
 void TChartsAddDataSourceConnectionForm::ReadEditedServerKind()
 {
   auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(FServerHandle, true));
@@ -657,6 +703,7 @@ void TChartsAddDataSourceConnectionForm::ReadEditedServerKind()
     return;
   const TCMReadAccess access(*server);
   server->fetchProperties();
+  FEditedServerName = server->FName_Cache;
   FPreparedConnType = server->GetConnType();
   FPreparedServiceProvider = server->GetServiceProvider();
 }
@@ -1026,9 +1073,23 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
   }
 }
 
+// While the wizard works the dialog stays; an import that ran but is not the workspace's yet is
+// taken first (its success closes the dialog). Once the workspace refused it, closing drops it.
+bool TChartsAddDataSourceConnectionForm::ImportHoldsClose()
+{
+  if (!FImportFrame || plMain->currentWidget() != FImportFrame)
+    return false;
+  if (!FImportFrame->CheckCanClose())
+    return true;
+  if (!FImportFrame->ImportDone() || FImportFileFinished || FImportFileRefused || !FImportFileSessionHandle)
+    return false;
+  FinishFileImport();
+  return true;
+}
+
 void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)
 {
-  if (FImportFrame && !FImportFrame->CheckCanClose()) {
+  if (ImportHoldsClose()) {
     event->ignore();
     return;
   }
@@ -1039,7 +1100,7 @@ void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)
 
 void TChartsAddDataSourceConnectionForm::reject()
 {
-  if (FImportFrame && !FImportFrame->CheckCanClose())
+  if (ImportHoldsClose())
     return;
   CloseConnectionForm();
   CloseFileImport();
@@ -1165,108 +1226,142 @@ void TChartsAddDataSourceConnectionForm::ApplyTheme()
   }
 }
 
+TImportWizardFrame& TChartsAddDataSourceConnectionForm::ImportFrame()
+{
+  if (FImportFrame)
+    return *FImportFrame;
+  // The wizard previews a table's first rows in the script editor, read only.
+  auto* frame = new TImportWizardFrame(plMain, [](QWidget* parent) { return CreateScriptQueryTextEditor(parent); });
+  FImportFrame = frame;
+  frame->SetParentFormID(FormID());
+  frame->hide();
+  plMain->addWidget(frame);
+  connect(frame, &TImportWizardFrame::ImportDoneRequested, this, &TChartsAddDataSourceConnectionForm::FinishFileImport);
+  connect(frame, &TImportWizardFrame::ImportBack, this, [this] { ShowImportFilePage(false); });
+  return *frame;
+}
+
 void TChartsAddDataSourceConnectionForm::StartFileImport()
 {
   const QListWidgetItem* item = vtImportFile->currentItem();
   if (!item)
     return;
   const auto type = TCMImportType(item->data(ImportTypeRole).toInt());
-  CloseFileImport();
-  // The wizard previews a table's first rows in the script editor, read only.
-  auto* frame = new TImportWizardFrame(plMain, [](QWidget* parent) { return CreateScriptQueryTextEditor(parent); });
-  const QString path = frame->AskForFilePath(type);
-  if (path.isEmpty()) {
-    delete frame;
+  const QString path = ImportFrame().AskForFilePath(type);
+  if (path.isEmpty())
+    return;
+  // The session lives on: another format or file only changes what the wizard reads.
+  if (FImportFileSessionHandle) {
+    FImportFrame->UpdateImportType(type, path);
+    ShowImportFilePage(true);
     return;
   }
+  PrepareForImportFile(type, path);
+}
+
+void TChartsAddDataSourceConnectionForm::PrepareForImportFile(TCMImportType type, const QString& path)
+{
+  if (FImportFileSessionHandle)
+    return;
+  // The file is imported into a database of the user's data folder.
   const QString folder = QDir(DataFolders.DataFolder).filePath(u"Imported Files"_s);
   if (DataFolders.DataFolder.isEmpty() || !QDir().mkpath(folder)) {
-    delete frame;
     ShowErrorBox(Translate(u"The data folder \"%1\" cannot hold imported files."_s).arg(folder));
     return;
   }
-  FImportFrame = frame;
-  FImportFilePath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".sqlite"_s);
-  frame->SetParentFormID(FormID());
-  frame->SetTitleCaption(windowTitle());
-  frame->hide();
-  plMain->addWidget(frame);
-  connect(frame, &TImportWizardFrame::ImportDoneRequested, this, &TChartsAddDataSourceConnectionForm::FinishFileImport);
-  connect(frame, &TImportWizardFrame::ImportBack, this, [this] {
-    // The frame is the sender: it goes once its signal has returned.
-    QTimer::singleShot(0, this, [this] {
-      CloseFileImport();
-      plMain->setCurrentWidget(plClient);
-      plBottom->show();
-      UpdateButtons();
-    });
-  });
+  const QString database = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".sqlite"_s);
+  ImportFrame();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const QString target = FImportFilePath;
-  auto server = std::make_shared<TDeverirHandle>(0);
-  auto form = std::make_shared<TDeverirHandle>(0);
+  const TDeverirHandle fileServer = FEditingFileServer ? FServerHandle : 0;
+  auto session = std::make_shared<TDeverirHandle>(0);
   RunWorker(
-    [service, target, type, server, form] {
-      CCDeverir->chartsWorkspaceFormPrepareImportServer(service, ccSQLITE, 0, *server);
-      if (!*server)
+    [service, fileServer, session, database] {
+      if (!CCDeverir->chartsWorkspaceFormPrepareImportFile(service, fileServer, *session) || !*session)
         return false;
-      TCMServer_SQLITE wrapper;
-      wrapper.setCCHandle(*server);
+      TCMChartsDataSourceImportFileSession wrapper;
+      wrapper.setCCHandle(*session);
+      TDeverirHandle target = 0;
       {
-        const TCMReadWriteAccess access(wrapper);
-        // The lists show the connection with the icon of the file it holds.
-        wrapper.SetImportFileType(type);
-        TCMWriting<TCMServerSettings_SQLITE> settings(wrapper.getServerSettings());
-        settings.SetString(skDatabaseFile, target);
+        const TCMReadAccess access(wrapper);
+        target = wrapper.FileServer();
       }
-      *form = CCDeverir->createFormService(TCMFormType(65));
-      if (*form)
-        CCDeverir->setFormServiceUsingHolder(*form, *server);
-      return *form != 0;
+      TCMWriting<TCMServer_SQLITE> server(target);
+      TCMWriting<TCMServerSettings_SQLITE> settings(server.getServerSettings());
+      settings.SetString(skDatabaseFile, database);
+      return true;
     },
-    [this, server, form, type, path](bool prepared) {
-      FImportFileServer = *server;
-      FImportFormService = *form;
-      if (!prepared || !FImportFrame) {
-        CloseFileImport();
-        return;
-      }
-      plMain->setCurrentWidget(FImportFrame);
-      UpdateButtons();
-      FImportFrame->PrepareShow_EmbbedMode(FImportFormService, type, path, true);
-    });
+    [this, session, type, path](bool prepared) {
+              if (!prepared || !*session || !FImportFrame)
+                return;
+              FImportFileSessionHandle = *session;
+              TDeverirHandle formService = 0;
+              {
+                TCMChartsDataSourceImportFileSession wrapper;
+                wrapper.setCCHandle(*session);
+                const TCMReadAccess access(wrapper);
+                formService = wrapper.ImportFormService();
+              }
+              FImportFrame->SetTitleCaption(windowTitle());
+              // A file imported again starts with the sources the engine read it from.
+              FImportFrame->PrepareShow_EmbbedMode(formService, type, path, !FEditingFileServer);
+              ShowImportFilePage(true);
+            });
 }
 
+void TChartsAddDataSourceConnectionForm::ShowImportFilePage(bool show)
+{
+  if (!FImportFrame)
+    return;
+  plMain->setCurrentWidget(show ? static_cast<QWidget*>(FImportFrame.data()) : plClient);
+  plBottom->setVisible(!show);
+  UpdateButtons();
+  UpdateTitle();
+}
+
+// The session's import becomes a new data source of the typed name, joins the data source the
+// form was opened for, or replaces the data of the file connection being imported again.
 void TChartsAddDataSourceConnectionForm::FinishFileImport()
 {
-  // The connection is named after the file it was imported from; its database file's own name is
-  // made up to be unique.
-  if (const QString name = FImportFrame ? FImportFrame->FirstSourceName() : QString();
-      !name.isEmpty() && FImportFileServer) {
-    TCMWriting<TCMServer_SQLITE> wrapper(FImportFileServer);
-    wrapper.SetName(name);
-  }
-  AddImportedServer(FImportFileServer, [this] {
-    FImportFileServer = 0; // the workspace holds it and its file now
-    FImportFilePath.clear();
-  });
+  if (!FImportFileSessionHandle || !FImportFrame || !FImportFrame->ImportDone())
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  const TDeverirHandle fileServer = FEditingFileServer ? FServerHandle : 0;
+  const TDeverirHandle session = FImportFileSessionHandle;
+  const QString name = edDataSourceName->text();
+  auto added = std::make_shared<TDeverirHandle>(source);
+  RunWorker(
+    [service, source, fileServer, session, name, added] {
+      if (!source) {
+        TDeverirHandle diagram = 0;
+        return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportFile(service, name, session, *added, diagram);
+      }
+      if (fileServer)
+        return CCDeverir->chartsWorkspaceFormUpdateImportFileInDataSource(service, source, fileServer, session);
+      return CCDeverir->chartsWorkspaceFormAddImportFileToDataSource(service, source, session);
+    },
+    [this, added](bool succeeded) {
+      FImportFileRefused = !succeeded;
+      if (succeeded) {
+        FImportFileFinished = true;
+        FImportFileSessionHandle = 0; // the workspace took it
+      }
+      FinishWithResult(succeeded, *added);
+    });
 }
 
-// Drops the wizard, its form service and, unless a data source took them, its connection and the
-// database file it imported into.
+// Drops the wizard and, unless the workspace took it, the session with its database file. The
+// session is ended on a worker: a run it stops may take a moment to end.
 void TChartsAddDataSourceConnectionForm::CloseFileImport()
 {
   delete FImportFrame.data();
-  if (FImportFormService) {
-    CCDeverir->deleteFormService(FImportFormService);
-    FImportFormService = 0;
-  }
-  if (FImportFileServer) {
-    CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportFileServer);
-    FImportFileServer = 0;
-  }
-  if (!FImportFilePath.isEmpty()) {
-    QFile::remove(FImportFilePath);
-    FImportFilePath.clear();
-  }
+  if (!FImportFileSessionHandle || FImportFileFinished)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle session = std::exchange(FImportFileSessionHandle, 0);
+  const auto cancel = [service, session] { CCDeverir->chartsWorkspaceFormCancelImportFile(service, session); };
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(cancel);
+  else
+    cancel();
 }

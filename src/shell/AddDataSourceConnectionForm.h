@@ -15,6 +15,7 @@
 #include "DeverirAbi.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverirConventions.h"
+#include "model/CMImport.h"
 #include "model/NotificationHandlers.h"
 #include "shell/ProjectBaseWarning.h"
 
@@ -135,7 +136,9 @@ private:
   void PrepareConnectionForm();
   // Editing a data source's own connection: the dialog edits it in place, and its OK makes the
   // data source read it on the saved settings. The connection is never dropped.
-  bool IsEditingServer() const { return FServerHandle && FDataSourceHandle; }
+  // A database connection of the data source being edited; a file connection is imported again.
+  bool IsEditingServer() const { return FServerHandle && FDataSourceHandle && !FEditingFileServer; }
+  void ReadEditedFileServer();
   void ReadEditedServerKind();
   void ShowConnectionEditor(TDeverirHandle server, TCCConnType type, int32_t provider);
   void FillLinkServersTree(TCCConnType type, int32_t provider);
@@ -171,11 +174,16 @@ private:
   // On success the dialog closes with OK after telling which data source was made or extended.
   void FinishWithResult(bool succeeded, TDeverirHandle dataSource);
   QTreeWidgetItem* SelectedServerTypeItem() const;
-  // A file imported into an SQLite database of the data folder through the import wizard, which
-  // then becomes the new data source's connection.
+  // A file imported through the import wizard in a session of the workspace, which then becomes
+  // the new data source's connection, a further connection of the data source, or the new data
+  // of the file connection imported again.
+  TImportWizardFrame& ImportFrame();
   void StartFileImport();
+  void PrepareForImportFile(TCMImportType type, const QString& path);
+  void ShowImportFilePage(bool show);
   void FinishFileImport();
   void CloseFileImport();
+  bool ImportHoldsClose();
 
   TConnectionEditorFactory& FEditors;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
@@ -185,12 +193,18 @@ private:
   TDeverirHandle FLinkProject = 0;
   // The prepared server the embedded dialog edits; dropped when the dialog closes unsaved.
   TDeverirHandle FImportServerHandle = 0;
-  // The import wizard of a file source, its import form service and the SQLite connection it
-  // imports into (dropped unless the data source was made).
+  // The import wizard of a file source and the workspace's session it imports in (cancelled
+  // unless the workspace took it).
   QPointer<TImportWizardFrame> FImportFrame;
-  TDeverirHandle FImportFormService = 0;
-  TDeverirHandle FImportFileServer = 0;
-  QString FImportFilePath;
+  TDeverirHandle FImportFileSessionHandle = 0;
+  bool FImportFileFinished = false;
+  bool FImportFileRefused = false; // the workspace did not take the import last asked
+  // The name of the data source's connection being edited; for a file connection imported again
+  // its kind and its file too.
+  QString FEditedServerName;
+  bool FEditingFileServer = false;
+  TCMImportType FEditedFileType = ImportTypeText;
+  QString FEditedSourceFile;
   std::set<TDeverirHandle> FOldCheckedServersList;
   bool FIsLinkServerListEmpty = true;
   // The linkable tree shows every cloud (the workspace has no owner), not one project's list.

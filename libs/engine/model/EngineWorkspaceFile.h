@@ -196,6 +196,7 @@ struct TConnection {
   QString Folder;         // MongoDB: the folder of the collection files, as written
   QString FolderPath;     // MongoDB: that folder, absolute; empty for a server
   QString ImportFileType; // SQLite made by importing a file: the file's kind; empty otherwise
+  QString ImportSourceFile; // and the file it was imported from
   // SQLite: the file is encrypted (its password asked when connecting), in the cipher library's
   // format of that name (empty: the library's own) with a legacy format's page size (0: its own).
   bool Encrypted = false;

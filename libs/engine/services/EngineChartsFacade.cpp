@@ -670,6 +670,56 @@ int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, T
   return service->IsDanglingServer(hServer) ? OwnershipDangling : OwnershipWorkspace;
 }
 
+uint8_t ChartsWorkspaceFormPrepareImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsFileServer,
+                                             TDeverirHandle* hChartsDataSourceImportFileSession)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  const TDeverirHandle session = service ? service->PrepareImportFile(hChartsFileServer) : 0;
+  if (hChartsDataSourceImportFileSession)
+    *hChartsDataSourceImportFileSession = session;
+  return session != 0;
+}
+
+uint8_t ChartsWorkspaceFormAddDataSourceWithImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       const char* name, TDeverirHandle hChartsDataSourceImportFileSession,
+                                                       TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  const TDeverirHandle source =
+    service && name ? service->AddDataSourceWithImportFile(QString::fromUtf8(name), hChartsDataSourceImportFileSession)
+                    : 0;
+  if (hChartsDataSource)
+    *hChartsDataSource = source;
+  if (hDiagram)
+    *hDiagram = 0;
+  return source != 0;
+}
+
+uint8_t ChartsWorkspaceFormAddImportFileToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hChartsDataSource,
+                                                     TDeverirHandle hChartsDataSourceImportFileSession)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service && service->AddImportFileToDataSource(hChartsDataSource, hChartsDataSourceImportFileSession);
+}
+
+uint8_t ChartsWorkspaceFormUpdateImportFileInDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
+                                                        TDeverirHandle hChartsDataSourceImportFileSession)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service && service->UpdateImportFileInDataSource(hChartsDataSource, hChartsFileServer,
+                                                          hChartsDataSourceImportFileSession);
+}
+
+void ChartsWorkspaceFormCancelImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                         TDeverirHandle hChartsDataSourceImportFileSession)
+{
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
+    service->CancelImportFile(hChartsDataSourceImportFileSession);
+}
+
 uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
                                                 const char* newFilePath)

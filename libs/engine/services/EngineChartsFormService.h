@@ -715,6 +715,29 @@ public:
   // reason when refused.
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
 
+  // Files imported into the workspace (EngineChartsImportFiles.cpp). A session is an object of
+  // its own (ChartsDataSourceImportFileSession) that gives the prepared SQLite server the file is
+  // imported into, over a database file of its own in the engine's data folder's "Imported Files"
+  // (the host may name another before the import runs), and the import form service the wizard
+  // drives, which imports into that server. fileServer is the
+  // file connection of a data source that is imported again, nil for a new file. Nil, with the
+  // reason reported, when refused.
+  TDeverirHandle PrepareImportFile(TDeverirHandle fileServer);
+  // The session's import, once it ran, becomes a new data source named name, or a further
+  // connection of a data source; the connection is named after the file (numbered when taken)
+  // and knows the file and its kind. The session ends with it. Nil or false, with the reason
+  // reported, when refused; the session then stays.
+  TDeverirHandle AddDataSourceWithImportFile(const QString& name, TDeverirHandle session);
+  bool AddImportFileToDataSource(TDeverirHandle source, TDeverirHandle session);
+  // The file connection of the data source reads the session's database from now on: every data
+  // source on it reads its rows again; the database it read before is left where it is (a saved
+  // workspace may still name it). Refused, with the reason, when the new database lacks a table
+  // the data source reads. The session ends on success.
+  bool UpdateImportFileInDataSource(TDeverirHandle source, TDeverirHandle fileServer, TDeverirHandle session);
+  // Ends a session that was not taken: a run still going is stopped, and its server, form service
+  // and database file go.
+  void CancelImportFile(TDeverirHandle session);
+
   // The source servers' commands (EngineChartsImportServers.cpp). A server here is the connection
   // object of a workspace connection (SourceServers); anything else is refused.
   // Whether the service holds a connection open to the server's database (idle or reading).
@@ -1165,6 +1188,20 @@ private:
   // Drops the typed passwords of the connections and closes them. No lock held.
   void ForgetConnectionSessions(const std::set<QString>& names);
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
+  struct TImportFileSession {
+    TDeverirHandle Server = 0;      // the prepared SQLite server the file goes into
+    TDeverirHandle FormService = 0; // the import form service
+    TDeverirHandle FileServer = 0;  // the file connection imported again; nil for a new file
+  };
+  std::map<TDeverirHandle, TImportFileSession> FImportFileSessions; // by the session object
+  // Takes the session out of the service and frees its objects; the database file goes too
+  // unless keepDatabase. No lock held.
+  void EndImportFileSession(TDeverirHandle session, bool keepDatabase);
+  // The session's import as the workspace connection keeps it (its file, its kind and its
+  // name), written into its server before the server is taken; the reason when it did not run.
+  QString StampImportedFile(const TImportFileSession& session);
+  std::optional<TImportFileSession> ImportFileSessionOf(TDeverirHandle session);
+  void ReleaseImportFileSessions();
   struct TEditedImportServer {
     TDeverirHandle Server = 0;
     QJsonObject Settings; // as they were when the edit began

@@ -147,6 +147,9 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::opt
   const std::optional<TPropertyValue> fileType = ReadObjectProperty(server, ServerProp::ImportFileType);
   if (const QString* text = fileType ? std::get_if<QString>(&*fileType) : nullptr)
     connection.ImportFileType = *text;
+  const std::optional<TPropertyValue> sourceFile = ReadObjectProperty(server, ServerProp::ImportSourceFile);
+  if (const QString* text = sourceFile ? std::get_if<QString>(&*sourceFile) : nullptr)
+    connection.ImportSourceFile = *text;
   password.reset();
   if (!settings.Password.isEmpty() || SavesPassword(server, *kind))
     password = settings.Password;
@@ -611,7 +614,8 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
     return LocaliseText(u"The connection is no source of the data source."_s);
   if (IsDanglingServer(server))
     return ReplaceDanglingServer(source, server, replacement);
-  if (!replacement || ObjectTypeOf(replacement) != ObjectTypeOf(server))
+  // A file connection is an SQLite connection too.
+  if (!replacement || ServerKindOfType(ObjectTypeOf(replacement)) != ServerKindOfType(ObjectTypeOf(server)))
     return LocaliseText(u"The connection can only take the settings of a connection of its own kind."_s);
   QString error;
   std::optional<QString> password;
@@ -837,14 +841,22 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
     return 0;
   RegisterServerTypes();
   const TServerKind kind = ServerKindOfWorkspace(connection->Kind);
-  const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(kind)), 0);
+  // A file imported into the workspace is its file connection, which knows the file.
+  const bool imported = kind == TServerKind::Sqlite && !connection->ImportFileType.isEmpty();
+  const TDeverirHandle server =
+    CreateObject(TObjectType(imported ? ObjectTypeNumber::ChartsFileServer : ServerTypeOf(kind)), 0);
   if (!server)
     return 0;
   {
     TObjectWriter writer(server);
     writer.Set(ServerProp::Name, connection->Name);
-    if (!connection->ImportFileType.isEmpty())
+    if (imported) {
       writer.Set(ServerProp::ImportFileType, connection->ImportFileType);
+      writer.Set(ServerProp::ImportSourceFile, connection->ImportSourceFile);
+      writer.Set(ChartsFileServerProp::SourceFile, connection->ImportSourceFile);
+      writer.Set(ChartsFileServerProp::FileType, connection->ImportFileType.toInt());
+      writer.Set(ChartsFileServerProp::FileDatabaseName, connection->DatabasePath);
+    }
   }
   {
     TObjectWriter writer(ActiveSettingsOf(server));
@@ -1025,8 +1037,10 @@ TDeverirHandle TChartsWorkspaceService::PrepareDuplicateServerToProject(TDeverir
       ReportError(error);
     return 0;
   }
-  // Below the saved connections but in none of their lists: the dialog saves its copy there.
-  const TDeverirHandle prepared = CreateObject(TObjectType(ObjectTypeOf(server)), project);
+  // Below the saved connections but in none of their lists: the dialog saves its copy there, as a
+  // plain connection of its kind (a file connection's copy is an SQLite connection).
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  const TDeverirHandle prepared = kind ? CreateObject(TObjectType(ServerTypeOf(*kind)), project) : 0;
   if (!prepared)
     return 0;
   FillConnectionFromJson(prepared, ConnectionToJson(server));
@@ -1067,6 +1081,7 @@ QString TChartsWorkspaceService::CreateServerInProject(TDeverirHandle source, TD
 
 void TChartsWorkspaceService::ReleaseServerObjects()
 {
+  ReleaseImportFileSessions();
   std::vector<TDeverirHandle> objects;
   {
     const std::lock_guard lock(FChartsLock);

@@ -1920,6 +1920,7 @@ bool TImportFormService::RunFlow()
     FSession.reset();
     FRunning = false;
   }
+  FRunEnded.notify_all();
   PostToContext(Context(), "CSImportFormCompleted", FImport);
   return success;
 }
@@ -1936,6 +1937,12 @@ void TImportFormService::ResumeFlow()
   const std::lock_guard lock(FLock);
   if (FSession)
     FSession->Flow().Resume();
+}
+
+void TImportFormService::WaitForRunEnd()
+{
+  std::unique_lock lock(FLock);
+  FRunEnded.wait(lock, [this] { return !FRunning; });
 }
 
 void TImportFormService::StopFlow()

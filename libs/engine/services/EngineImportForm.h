@@ -22,6 +22,7 @@
 #include "import/EngineImportSession.h"
 #include "store/EngineObjectStore.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <optional>
@@ -230,6 +231,8 @@ public:
   void PauseFlow();
   void ResumeFlow();
   void StopFlow();
+  // Returns once no run goes (at once when none does).
+  void WaitForRunEnd();
 
 protected:
   void ReleaseKindItems() override;
@@ -297,6 +300,7 @@ private:
   std::unique_ptr<TImportSession> FSession;
   QList<TImportTableJob> FJobs;
   bool FRunning = false;
+  std::condition_variable FRunEnded;
   // The target whose tables TargetTables holds.
   std::optional<TConnectionSettings> FTargetTablesOf;
   std::shared_ptr<TImportFormatPane> FFormatPane;

@@ -481,7 +481,20 @@ void ForgetLocalProject(TDeverirHandle project)
 
 QJsonObject ConnectionToJson(TDeverirHandle server)
 {
-  return IsServerType(ObjectTypeOf(server)) ? StoredObjectToJson(server) : QJsonObject();
+  if (!IsServerType(ObjectTypeOf(server)))
+    return {};
+  QJsonObject json = StoredObjectToJson(server);
+  // A workspace's file connection is copied as the SQLite connection it is, without its file's own
+  // properties.
+  if (ObjectTypeOf(server) == ObjectTypeNumber::ChartsFileServer) {
+    json.insert(u"type"_s, ServerTypeOf(TServerKind::Sqlite));
+    QJsonObject properties = json.value(u"properties"_s).toObject();
+    for (const int32_t number : {ChartsFileServerProp::FileDatabaseName, ChartsFileServerProp::Import,
+                                 ChartsFileServerProp::SourceFile, ChartsFileServerProp::FileType})
+      properties.remove(QString::number(number));
+    json.insert(u"properties"_s, properties);
+  }
+  return json;
 }
 
 uint8_t FetchProjectChildren(TDeverirHandle context, TDeverirHandle hProject)

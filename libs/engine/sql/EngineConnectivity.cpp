@@ -29,7 +29,10 @@ inline constexpr int OptUrl = 10002, OptProxy = 10004, OptProxyPort = 59, OptPro
                      OptProxyPassword = 10176, OptProxyAuth = 111, OptVerifyPeer = 64, OptVerifyHost = 81,
                      OptConnectTimeout = 78, OptTimeout = 13, OptConnectTimeoutMs = 156, OptTimeoutMs = 155,
                      OptNoSignal = 99, OptErrorBuffer = 10010,
-                     OptWriteFunction = 20011;
+                     OptWriteFunction = 20011, OptWriteData = 10001, OptNoProgress = 43,
+                     OptXferInfoFunction = 20219, OptXferInfoData = 10057, OptProtocols = 181,
+                     OptLowSpeedLimit = 19, OptLowSpeedTime = 20;
+inline constexpr long ProtocolHttps = 1L << 1;
 inline constexpr int InfoResponseCode = 0x200002, InfoConnectCode = 0x200016;
 inline constexpr long ProxyHttp = 0, ProxySocks5 = 5;
 // Every scheme but the one Internet Explorer spoke.
@@ -185,6 +188,62 @@ TConnectivitySettings ReadConnectivitySettings(TDeverirHandle settings)
   return read;
 }
 
+namespace {
+
+// The options every transfer takes: the address, the proxy (none of the environment's when the
+// settings name none) and the certificate checks.
+void SetTransferOptions(const TCurlEasy& curl, void* handle, const TConnectivitySettings& settings, const QString& url,
+                        char* error)
+{
+  namespace C = CurlNumber;
+  // libcurl keeps copies of the texts it is given.
+  curl.SetOpt(handle, C::OptUrl, url.toUtf8().constData());
+  curl.SetOpt(handle, C::OptProxy, settings.UseProxy ? settings.ProxyHost.toUtf8().constData() : "");
+  if (settings.UseProxy) {
+    curl.SetOpt(handle, C::OptProxyType, settings.ProxyType == ConnectivityProxySocks5 ? C::ProxySocks5 : C::ProxyHttp);
+    if (settings.ProxyPort != 0)
+      curl.SetOpt(handle, C::OptProxyPort, long(settings.ProxyPort));
+    if (!settings.ProxyUserName.isEmpty()) {
+      curl.SetOpt(handle, C::OptProxyUserName, settings.ProxyUserName.toUtf8().constData());
+      curl.SetOpt(handle, C::OptProxyPassword, settings.ProxyPassword.toUtf8().constData());
+      curl.SetOpt(handle, C::OptProxyAuth, C::AuthAny);
+    }
+  }
+  curl.SetOpt(handle, C::OptVerifyPeer, settings.VerifyCA ? 1L : 0L);
+  curl.SetOpt(handle, C::OptVerifyHost, settings.VerifyCA ? 2L : 0L);
+  curl.SetOpt(handle, C::OptNoSignal, 1L);
+  curl.SetOpt(handle, C::OptErrorBuffer, error);
+}
+
+// What a finished transfer means: empty when the address was reached.
+QString FinishedTransferProblem(const TCurlEasy& curl, void* handle, const TConnectivitySettings& settings,
+                                const QString& url, int result, const char* error, long& status)
+{
+  namespace C = CurlNumber;
+  long connectStatus = 0;
+  status = 0;
+  curl.GetInfo(handle, C::InfoResponseCode, &status);
+  curl.GetInfo(handle, C::InfoConnectCode, &connectStatus);
+  QString problem = HttpStatusProblem(status, connectStatus);
+  if (problem.isEmpty() && result != C::OK)
+    problem = TransferProblem(settings, url, result, QString::fromUtf8(error[0] ? error : curl.StrError(result)));
+  return problem;
+}
+
+size_t ReceiveInto(char* data, size_t size, size_t count, void* callbacks)
+{
+  const auto& receive = static_cast<const TFetchCallbacks*>(callbacks)->Receive;
+  return !receive || receive(data, size * count) ? size * count : 0;
+}
+
+int ReportProgress(void* callbacks, int64_t total, int64_t received, int64_t, int64_t)
+{
+  const auto& progress = static_cast<const TFetchCallbacks*>(callbacks)->Progress;
+  return !progress || progress(received, total) ? 0 : 1;
+}
+
+} // namespace
+
 bool TestConnectivity(const TConnectivitySettings& settings, const QString& url, QString& diagnosis)
 {
   namespace C = CurlNumber;
@@ -199,26 +258,8 @@ bool TestConnectivity(const TConnectivitySettings& settings, const QString& url,
     diagnosis = QStringLiteral("%1: libcurl could not start a transfer.").arg(url);
     return false;
   }
-  const QByteArray address = url.toUtf8();
-  // Without a proxy of its own the test ignores the environment's proxy variables too.
-  const QByteArray proxy = settings.UseProxy ? settings.ProxyHost.toUtf8() : QByteArray("");
-  const QByteArray user = settings.ProxyUserName.toUtf8();
-  const QByteArray password = settings.ProxyPassword.toUtf8();
   char error[C::ErrorSize] = {};
-  curl.SetOpt(handle, C::OptUrl, address.constData());
-  curl.SetOpt(handle, C::OptProxy, proxy.constData());
-  if (settings.UseProxy) {
-    curl.SetOpt(handle, C::OptProxyType, settings.ProxyType == ConnectivityProxySocks5 ? C::ProxySocks5 : C::ProxyHttp);
-    if (settings.ProxyPort != 0)
-      curl.SetOpt(handle, C::OptProxyPort, long(settings.ProxyPort));
-    if (!user.isEmpty()) {
-      curl.SetOpt(handle, C::OptProxyUserName, user.constData());
-      curl.SetOpt(handle, C::OptProxyPassword, password.constData());
-      curl.SetOpt(handle, C::OptProxyAuth, C::AuthAny);
-    }
-  }
-  curl.SetOpt(handle, C::OptVerifyPeer, settings.VerifyCA ? 1L : 0L);
-  curl.SetOpt(handle, C::OptVerifyHost, settings.VerifyCA ? 2L : 0L);
+  SetTransferOptions(curl, handle, settings, url, error);
   if (settings.TimeoutMilliseconds > 0) {
     curl.SetOpt(handle, C::OptConnectTimeoutMs, long(settings.TimeoutMilliseconds));
     curl.SetOpt(handle, C::OptTimeoutMs, long(settings.TimeoutMilliseconds));
@@ -226,22 +267,52 @@ bool TestConnectivity(const TConnectivitySettings& settings, const QString& url,
     curl.SetOpt(handle, C::OptConnectTimeout, ConnectivityConnectSeconds);
     curl.SetOpt(handle, C::OptTimeout, ConnectivityTransferSeconds);
   }
-  curl.SetOpt(handle, C::OptNoSignal, 1L);
-  curl.SetOpt(handle, C::OptErrorBuffer, error);
   curl.SetOpt(handle, C::OptWriteFunction, &DiscardReceived);
   const int result = curl.Perform(handle);
   long status = 0;
-  long connectStatus = 0;
-  curl.GetInfo(handle, C::InfoResponseCode, &status);
-  curl.GetInfo(handle, C::InfoConnectCode, &connectStatus);
+  const QString problem = FinishedTransferProblem(curl, handle, settings, url, result, error, status);
   curl.Cleanup(handle);
-
-  QString problem = HttpStatusProblem(status, connectStatus);
-  if (problem.isEmpty() && result != C::OK)
-    problem = TransferProblem(settings, url, result, QString::fromUtf8(error[0] ? error : curl.StrError(result)));
   if (problem.isEmpty())
     return true;
   diagnosis = QStringLiteral("%1: %2").arg(url, problem);
+  return false;
+}
+
+bool FetchHttps(const TConnectivitySettings& settings, const QString& url, const TFetchCallbacks& callbacks,
+                long& status, QString& problem)
+{
+  namespace C = CurlNumber;
+  status = 0;
+  problem.clear();
+  if (QUrl(url).scheme() != u"https") {
+    problem = QStringLiteral("%1: only https addresses are fetched.").arg(url);
+    return false;
+  }
+  const TCurlEasy& curl = CurlEasy();
+  void* handle = curl.Loaded() ? curl.Init() : nullptr;
+  if (!handle) {
+    problem = QStringLiteral("%1: libcurl (libcurl.so.4) is not available.").arg(url);
+    return false;
+  }
+  char error[C::ErrorSize] = {};
+  SetTransferOptions(curl, handle, settings, url, error);
+  // Redirects are not followed, and nothing but https is spoken.
+  curl.SetOpt(handle, C::OptProtocols, C::ProtocolHttps);
+  curl.SetOpt(handle, C::OptConnectTimeout, ConnectivityConnectSeconds);
+  curl.SetOpt(handle, C::OptLowSpeedLimit, 1L);
+  curl.SetOpt(handle, C::OptLowSpeedTime, ConnectivityTransferSeconds);
+  curl.SetOpt(handle, C::OptWriteFunction, &ReceiveInto);
+  curl.SetOpt(handle, C::OptWriteData, static_cast<const void*>(&callbacks));
+  curl.SetOpt(handle, C::OptNoProgress, 0L);
+  curl.SetOpt(handle, C::OptXferInfoFunction, &ReportProgress);
+  curl.SetOpt(handle, C::OptXferInfoData, static_cast<const void*>(&callbacks));
+  const int result = curl.Perform(handle);
+  const QString finished = FinishedTransferProblem(curl, handle, settings, url, result, error, status);
+  curl.Cleanup(handle);
+  // A server's error status is the caller's to judge.
+  if (result == C::OK)
+    return true;
+  problem = QStringLiteral("%1: %2").arg(url, finished);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace Engine {
 
@@ -40,5 +41,18 @@ TConnectivitySettings ReadConnectivitySettings(TDeverirHandle settings);
 // address, then in words a user understands whether the name was not found, the connection was
 // refused, no answer came in time, or the proxy refused, with libcurl's own reason after it.
 bool TestConnectivity(const TConnectivitySettings& settings, const QString& url, QString& diagnosis);
+
+// One GET of an https address through the settings, for a transfer of any length: the body goes
+// to receive as it comes (false from it ends the transfer), progress hears the bytes come so far
+// and the length the server announced (0 while unknown; false from it ends the transfer too).
+// It gives up when the address does not connect within 10 seconds or sends nothing for 30. The
+// HTTP status goes to status (0 when none came); true when the whole body came, whatever the
+// status. Otherwise problem says what went wrong, as TestConnectivity's diagnosis does.
+struct TFetchCallbacks {
+  std::function<bool(const char* data, size_t size)> Receive;
+  std::function<bool(int64_t received, int64_t total)> Progress;
+};
+bool FetchHttps(const TConnectivitySettings& settings, const QString& url, const TFetchCallbacks& callbacks,
+                long& status, QString& problem);
 
 } // namespace Engine

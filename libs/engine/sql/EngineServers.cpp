@@ -126,6 +126,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {ServerProp::Owned, {Objects, {}, AcceptsAnyType}},
     {ServerProp::DataFolder, {Text}},
     {ServerProp::ImportFileType, {Text}},
+    {ServerProp::ImportSourceFile, {Text}},
     {ServerChildrenProperty(kind), {Objects, {}, IsServerChildType}},
   };
   switch (kind) {
@@ -343,6 +344,9 @@ int32_t ServerChildrenPropertyOf(TDeverirHandle server)
 
 std::optional<TServerKind> ServerKindOfType(int32_t type)
 {
+  // A workspace's file connection is an SQLite connection that knows the file it came from.
+  if (type == ObjectTypeNumber::ChartsFileServer)
+    return TServerKind::Sqlite;
   for (size_t i = 0; i < ServerKinds.size(); ++i)
     if (ServerKinds[i].ServerType == type || ServerKinds[i].SettingsType == type)
       return TServerKind(i);
@@ -352,7 +356,7 @@ std::optional<TServerKind> ServerKindOfType(int32_t type)
 bool IsServerType(int32_t type)
 {
   const std::optional<TServerKind> kind = ServerKindOfType(type);
-  return kind && ServerTypeOf(*kind) == type;
+  return kind && (ServerTypeOf(*kind) == type || type == ObjectTypeNumber::ChartsFileServer);
 }
 
 int32_t SettingsProperty(TServerKind kind, int key) { return Numbers::Number(Numbers::TKindColumn(kind), key); }
@@ -446,6 +450,14 @@ void RegisterServerTypes()
       serverTraits.ConnTypeProperty = ServerProp::ConnType;
       serverTraits.Initialize = InitializeServer;
       RegisterObjectType(ServerTypeOf(kind), ServerProperties(kind), serverTraits);
+      if (kind == TServerKind::Sqlite) {
+        TPropertyDefs file = ServerProperties(kind);
+        file.insert({{ChartsFileServerProp::FileDatabaseName, {Text}},
+                     {ChartsFileServerProp::Import, {Handle}},
+                     {ChartsFileServerProp::SourceFile, {Text}},
+                     {ChartsFileServerProp::FileType, {Int32}}});
+        RegisterObjectType(ObjectTypeNumber::ChartsFileServer, std::move(file), serverTraits);
+      }
     }
   });
 }

@@ -55,6 +55,10 @@ namespace SqliteServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/SqliteServer.tbl"
 #include "PropertyConstants.inc"
 } // namespace SqliteServerProp
+namespace ChartsFileServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/ChartsFileServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace ChartsFileServerProp
 namespace OracleServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/OracleServer.tbl"
 #include "PropertyConstants.inc"

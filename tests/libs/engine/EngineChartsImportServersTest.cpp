@@ -6,6 +6,7 @@
 #include "store/EngineContext.h"
 #include "sql/EngineDbObjects.h"
 #include "import/EngineImportSession.h"
+#include "services/EngineImportForm.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
@@ -302,6 +303,163 @@ TEST_F(EngineChartsImportServers, RefusalsNameWhatIsWrongAndAddNothing)
     }
     EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true), before);
   }
+}
+
+// A file import session gives its prepared server and the import's form service; it is taken only
+// once its import ran, and only the way it was prepared; a cancelled session leaves no object and
+// no database file behind.
+TEST_F(EngineChartsImportServers, AFileImportSessionIsTakenOnlyOnceItRanAndACancelledOneLeavesNothing)
+{
+  TDeverirHandle session = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, 0, &session));
+  const auto property = [](TDeverirHandle object, int32_t number) {
+    const std::optional<TPropertyValue> value = ReadObjectProperty(object, number);
+    return value ? *value : TPropertyValue();
+  };
+  const TDeverirHandle server = std::get<THandleRef>(property(session, 0)).Handle;
+  const TDeverirHandle form = std::get<TInterfaceRef>(property(session, 1)).Handle;
+  EXPECT_EQ(ObjectTypeOf(server), ServerTypeOf(TServerKind::Sqlite));
+  EXPECT_NE(std::dynamic_pointer_cast<TImportFormService>(FindFormService(form)), nullptr);
+  const QString database =
+    std::get<QString>(property(SettingsObject(server), SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile)));
+  EXPECT_TRUE(database.endsWith(u".sqlite"_s)) << database.toStdString();
+
+  const int32_t before = ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true);
+  const TDeverirHandle existing = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, 0, true);
+  const TDeverirHandle connection = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, existing, 0);
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Take;
+    QString Error;
+  };
+  const std::vector<TCase> cases = {
+    {"not imported yet",
+     [&] {
+       TDeverirHandle source = 0;
+       return ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", session, &source, nullptr) != 0;
+     },
+     u"The file has not been imported yet."_s},
+    {"added to a data source before it ran",
+     [&] { return ChartsWorkspaceFormAddImportFileToDataSource(FContext, FHandle, existing, session) != 0; },
+     u"The file has not been imported yet."_s},
+    {"a new file put in place of a connection",
+     [&] {
+       return ChartsWorkspaceFormUpdateImportFileInDataSource(FContext, FHandle, existing, connection, session) != 0;
+     },
+     u"no new import of that connection"_s},
+    {"no session",
+     [&] {
+       TDeverirHandle source = 0;
+       return ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", server, &source, nullptr) != 0;
+     },
+     u"no new import of this workspace"_s},
+    {"a connection that is no imported file",
+     [&] {
+       TDeverirHandle again = 0;
+       const bool prepared = ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, connection, &again) != 0;
+       return prepared || again != 0;
+     },
+     u"The connection is no file imported into the workspace."_s},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(item.Take());
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(item.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true), before);
+  }
+
+  // What an import wrote goes with the cancelled session.
+  {
+    QFile written(database);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("SQLite format 3");
+  }
+  ChartsWorkspaceFormCancelImportFile(FContext, FHandle, session);
+  EXPECT_FALSE(QFileInfo::exists(database));
+  EXPECT_EQ(ObjectTypeOf(session), 0);
+  EXPECT_EQ(ObjectTypeOf(server), 0);
+  EXPECT_EQ(FindFormService(form), nullptr);
+}
+
+// A session's import, once it ran, becomes a data source whose connection is a file connection
+// that knows its file, its kind and its database; the file imported again, the connection reads
+// the new database; a copy of it for the saved connections is a plain SQLite connection.
+TEST_F(EngineChartsImportServers, AnImportedFileBecomesAFileConnectionThatIsImportedAgainAndCopiedAsSqlite)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,visits\n2024-01-01,12\n");
+  }
+  constexpr int32_t CsvType = 2;
+  const auto property = [](TDeverirHandle object, int32_t number) {
+    const std::optional<TPropertyValue> value = ReadObjectProperty(object, number);
+    return value ? *value : TPropertyValue();
+  };
+  // What the wizard's run would leave: the file as the import's source, a table in the session's
+  // database with rows, and the run's success.
+  const auto runImport = [&](TDeverirHandle session, bool addSource, int rows) {
+    const TDeverirHandle server = std::get<THandleRef>(property(session, 0)).Handle;
+    const auto form = std::dynamic_pointer_cast<TImportFormService>(
+      FindFormService(std::get<TInterfaceRef>(property(session, 1)).Handle));
+    ASSERT_NE(form, nullptr);
+    if (addSource) {
+      form->SetImportType(CsvType);
+      TDeverirHandle source = 0;
+      ASSERT_TRUE(form->InsertSource(0, csv, source));
+    }
+    ASSERT_EQ(ReadChildren(form->Import(), ImportProp::ImportSources).size(), 1u);
+    const QString database = std::get<QString>(
+      property(SettingsObject(server), SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile)));
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"session-import"_s);
+      db.setDatabaseName(database);
+      ASSERT_TRUE(db.open());
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec(u"CREATE TABLE visits (day TEXT, visits INTEGER)"_s));
+      for (int row = 0; row < rows; ++row)
+        ASSERT_TRUE(query.exec(u"INSERT INTO visits VALUES ('2024-01-0%1', 12)"_s.arg(row + 1)));
+    }
+    QSqlDatabase::removeDatabase(u"session-import"_s);
+    TObjectWriter(form->ProgressInfo()).Set(ImportProgressProp::ImportSuccess, true);
+  };
+
+  TDeverirHandle session = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, 0, &session));
+  ASSERT_NO_FATAL_FAILURE(runImport(session, true, 1));
+  TDeverirHandle source = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", session, &source, nullptr))
+    << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
+  EXPECT_EQ(ObjectTypeOf(session), 0);
+  const TDeverirHandle connection = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0);
+  EXPECT_EQ(ObjectTypeOf(connection), ObjectTypeNumber::ChartsFileServer);
+  EXPECT_EQ(ObjectNameOf(connection), u"visits.csv"_s);
+  EXPECT_EQ(std::get<QString>(property(connection, ChartsFileServerProp::SourceFile)), QFileInfo(csv).absoluteFilePath());
+  EXPECT_EQ(std::get<int32_t>(property(connection, ChartsFileServerProp::FileType)), CsvType);
+  const QString first = std::get<QString>(property(connection, ChartsFileServerProp::FileDatabaseName));
+  EXPECT_TRUE(QFileInfo(first).isFile());
+
+  // Imported again: the session starts from the file, and the connection takes the new database.
+  TDeverirHandle again = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, connection, &again));
+  ASSERT_NO_FATAL_FAILURE(runImport(again, false, 2));
+  ASSERT_TRUE(ChartsWorkspaceFormUpdateImportFileInDataSource(FContext, FHandle, source, connection, again))
+    << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
+  const QString second = std::get<QString>(property(connection, ChartsFileServerProp::FileDatabaseName));
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(QFileInfo(second).isFile());
+  EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, source), 1u);
+
+  TDeverirHandle copy = 0;
+  ChartsWorkspaceFormPrepareDuplicateServerToDeverir(FContext, FHandle, connection, &copy);
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(ObjectTypeOf(copy), ServerTypeOf(TServerKind::Sqlite));
+  ChartsWorkspaceFormFinishDuplicateServerToDeverir(FContext, FHandle, copy);
 }
 
 TEST_F(EngineChartsImportServers, OnlyTheKindsAWorkspaceHoldsArePreparedAndACancelledServerIsGone)

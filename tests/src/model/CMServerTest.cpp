@@ -13,6 +13,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "sql/EngineDbObjects.h"
+#include "sql/EngineServers.h"
 #include "store/EngineObjects.h"
 #include "store/EngineMiscLists.h"
 #include "store/EngineObjectTypes.h"
@@ -44,28 +45,8 @@ protected:
   // and settings, with the source file and its kind.
   static TDeverirHandle NewFileServer(const QString& name, int32_t fileType)
   {
-    using enum Engine::TPropertyKind;
-    Engine::RegisterObjectType(int32_t(TCMObjectType::ChartsFileServer),
-                               {{0, {Text}},
-                                {1, {Text}},
-                                {2, {Text}},
-                                {5, {Text}},
-                                {8, {Handle}},
-                                {10, {Handle}},
-                                {11, {Handle}},
-                                {16, {Bool}},
-                                {17, {Text}},
-                                {18, {Text}},
-                                {20, {Int64}},
-                                {21, {Int64}},
-                                {22, {Int64}},
-                                {27, {Int32}},
-                                {40, {Int32}},
-                                {44, {Text}},
-                                {45, {Handle}},
-                                {46, {Text}},
-                                {47, {Int32}}},
-                               {Engine::TAncestorKind::Server});
+    // The engine's own file connection: an SQLite connection that knows its file.
+    Engine::RegisterServerTypes();
     const TDeverirHandle handle =
       Engine::CreateObject(Engine::TObjectType(int32_t(TCMObjectType::ChartsFileServer)), CCDeverir->getContext());
     Engine::TObjectWriter writer(handle);

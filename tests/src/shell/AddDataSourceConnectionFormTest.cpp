@@ -20,11 +20,15 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
+#include "model/CMChartsObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/ConnectionKinds.h"
 #include "import/ImportOdbcSourceDialog.h"
+#include "forms/WDialogForm.h"
+#include "import/ImportTablePicker.h"
 #include "import/ImportWizardFrame.h"
+#include "model/CMChartsFileServer.h"
 #include "model/CONotificationCenter.h"
 
 #include "libs/engine/SavedConnections.h"
@@ -43,6 +47,7 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QCloseEvent>
 #include <QTreeWidgetItemIterator>
 #include <QToolTip>
 #include <QScrollArea>
@@ -65,6 +70,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QSqlDatabase>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QStandardItemModel>
@@ -89,6 +98,8 @@ protected:
     ASSERT_TRUE(FFacade.IsOpen());
     RegisterProjectObjectTypeRows();
     RegisterServerObjectTypeRows();
+    // A file imported into the workspace is its file connection.
+    RegisterChartsObjectTypeRows();
     DeverirThreadCenter = FThreads.get();
     SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
     FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
@@ -103,6 +114,7 @@ protected:
     CCDeverir->deleteFormService(FService);
     SetMessagePresenter({});
     DeverirThreadCenter = nullptr;
+    UnregisterChartsObjectTypeRows();
     UnregisterServerObjectTypeRows();
     UnregisterProjectObjectTypeRows();
   }
@@ -1331,6 +1343,261 @@ TEST_F(AddDataSourceConnectionFormTest, NextKeepsItsPlaceFromTheFirstPageThrough
                                    << (wizard->btOK->isVisible() ? " shown" : " hidden") << ", Next was at "
                                    << spot.x() << ',' << spot.y() << ", step " << int(wizard->CurrentStep());
   ExpectContrastInShots(&form, u"import-wizard-last-step"_s, [&] { return ButtonPlaces(wizard->plButton, &form); });
+}
+
+
+// A workbook of one sheet "visits" with a header row and the rows given (day, visits).
+void WriteVisitsWorkbook(const QString& path, const QList<std::pair<QByteArray, int>>& rows)
+{
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  const auto add = [&zip](const QString& name, const QByteArray& text) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    file.write(text);
+  };
+  const auto text = [](const char* cell, const QByteArray& value) {
+    return "<c r=\"" + QByteArray(cell) + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+  };
+  QByteArray data = "<row r=\"1\">" + text("A1", "day") + text("B1", "visits") + "</row>";
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QByteArray number = QByteArray::number(i + 2);
+    data += "<row r=\"" + number + "\">" + text(("A" + number).constData(), rows.at(i).first) + "<c r=\"B" + number +
+            "\"><v>" + QByteArray::number(rows.at(i).second) + "</v></c></row>";
+  }
+  add(u"xl/worksheets/sheet1.xml"_s, "<worksheet><sheetData>" + data + "</sheetData></worksheet>");
+  add(u"xl/workbook.xml"_s, "<workbook xmlns:r=\"r\"><sheets><sheet name=\"visits\" sheetId=\"1\" r:id=\"rId1\"/>"
+                            "</sheets></workbook>");
+  add(u"xl/_rels/workbook.xml.rels"_s,
+      "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+  zip.close();
+}
+
+// The visits file of the kind: a CSV text or a workbook.
+void WriteVisits(TCMImportType type, const QString& path, const QList<std::pair<QByteArray, int>>& rows)
+{
+  if (type == ImportTypeExcel) {
+    WriteVisitsWorkbook(path, rows);
+    return;
+  }
+  QByteArray csv = "day,visits\n";
+  for (const auto& [day, visits] : rows)
+    csv += day + ',' + QByteArray::number(visits) + '\n';
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(csv);
+}
+
+// A file of either kind, chosen on the file page, becomes a new data source whose connection
+// knows the file and its kind; the file changed, the data source's file connection is imported
+// again from it straight on the file page, and the connection then reads the new rows.
+TEST_F(AddDataSourceConnectionFormTest, AFileBecomesADataSourceAndIsImportedAgainWithItsNewRows)
+{
+  const TImports imports(*this);
+  struct TCase {
+    const char* Name;
+    TCMImportType Type;
+    QString File;
+  };
+  const TCase cases[] = {{"CSV", ImportTypeCSV, u"visits.csv"_s}, {"workbook", ImportTypeExcel, u"visits.xlsx"_s}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    FBoxes.clear();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(test.File);
+    ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, folder.filePath(u"unused.csv"_s), "a\n1\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteVisits(test.Type, path, {{"2024-01-01", 12}, {"2024-01-02", 30}}));
+    TChartsAddDataSourceConnectionForm& form = Open();
+    form.edDataSourceName->setText(u"Visits "_s + QString::fromLatin1(test.Name));
+    QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+    form.vtImportFile->setCurrentRow(test.Type);
+    OnModalDialog<QFileDialog>([&path](QFileDialog& dialog) {
+      dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(path);
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    if (test.Type == ImportTypeExcel)
+      OnModalDialog<TImportExcel>([](TImportExcel& picker) { picker.btOK->click(); });
+    TImportWizardFrame* wizard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+    ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+    ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
+    const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
+    FForm.reset();
+
+    const TDeverirHandle handle = CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0);
+    const auto fileServer = [&] {
+      auto* server = dynamic_cast<TCMChartsFileServer*>(ObtainCMBase(handle, true));
+      if (server) {
+        const TCMReadAccess access(*server);
+        server->fetchProperties();
+      }
+      return server;
+    };
+    ASSERT_NE(fileServer(), nullptr);
+    EXPECT_EQ(fileServer()->FName_Cache, test.File);
+    EXPECT_EQ(fileServer()->FSourceFile_Cache, path);
+    EXPECT_EQ(fileServer()->FFileType_Cache, test.Type);
+    const auto rows = [&] {
+      QString database;
+      {
+        TCMChartsFileServer* server = fileServer();
+        const TCMReadAccess access(*server);
+        database = server->FileDatabaseName();
+      }
+      Engine::TConnectionSettings target = Engine::SqliteConnection(database);
+      target.Database = database;
+      const QStringList read =
+        DirectRows(u"imported-again-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s);
+      QSqlDatabase::removeDatabase(u"imported-again-read"_s);
+      return read;
+    };
+    EXPECT_EQ(rows(), (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
+
+    // The file gains a row; its connection is imported again.
+    ASSERT_NO_FATAL_FAILURE(
+      WriteVisits(test.Type, path, {{"2024-01-01", 12}, {"2024-01-02", 30}, {"2024-01-03", 45}}));
+    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory, nullptr);
+    TChartsAddDataSourceConnectionForm& again = *FForm;
+    QSignalSpy updated(&again, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+    again.PrepareShow(FService, 0, source, handle, {handle}, FConnections.Project());
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      wizard = again.findChild<TImportWizardFrame*>();
+      return wizard && again.plMain->currentWidget() == wizard && wizard->vtSourceFile->topLevelItemCount() == 1 &&
+             wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString();
+    EXPECT_EQ(again.vtImportFile->currentRow(), int(test.Type));
+    EXPECT_EQ(again.windowTitle(),
+              test.File + u" - Edit Connection ("_s + again.vtImportFile->item(test.Type)->text() + u")"_s);
+    EXPECT_FALSE(again.plBottom->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+    ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return updated.count() == 1; })) << FBoxes.join(u'\n').toStdString();
+    EXPECT_EQ(updated.at(0).at(0).value<TDeverirHandle>(), source);
+    FForm.reset();
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, source), 1u);
+    EXPECT_EQ(rows(), (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s, u"2024-01-03|45"_s}));
+    EXPECT_EQ(FBoxes, QStringList());
+  }
+}
+
+// A file that cannot be read is refused with a message that names it, on the file page of a new
+// data source as on the import of a file connection again; nothing is added.
+TEST_F(AddDataSourceConnectionFormTest, AFileThatCannotBeReadIsRefusedByName)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString broken = folder.filePath(u"broken.xlsx"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, broken, "this is no workbook"));
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+  form.vtImportFile->setCurrentRow(ImportTypeExcel);
+  OnModalDialog<QFileDialog>([&broken](QFileDialog& dialog) {
+    dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(broken);
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+  form.Next();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"broken.xlsx"_s)) << FBoxes.join(u'\n').toStdString();
+  FForm.reset();
+  EXPECT_EQ(DataSourceCount(), before);
+
+  // A file connection whose file went bad is not imported again.
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(WriteVisits(ImportTypeCSV, csv, {{"2024-01-01", 12}}));
+  TChartsAddDataSourceConnectionForm& first = Open();
+  first.edDataSourceName->setText(u"Visits"_s);
+  QSignalSpy added(&first, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+  ChooseCsvFile(first, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(first, wizard));
+  ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+  ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
+  const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
+  FForm.reset();
+  ASSERT_TRUE(QFile::remove(csv));
+  FBoxes.clear();
+  const TDeverirHandle handle = CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0);
+  FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory, nullptr);
+  FForm->PrepareShow(FService, 0, source, handle, {handle}, FConnections.Project());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FBoxes.isEmpty() && !FForm->IsBusy(); }));
+  EXPECT_TRUE(FBoxes.first().startsWith(u"The file "_s + csv + u" cannot be imported again"_s))
+    << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(FForm->plMain->currentWidget(), FForm->plClient);
+}
+
+// An import the workspace refuses (its data source's name was taken meanwhile) keeps the wizard
+// open with the reason told; closing then drops it with its database instead of asking again.
+TEST_F(AddDataSourceConnectionFormTest, ARefusedImportIsDroppedWhenTheDialogCloses)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n"));
+  const int32_t before = DataSourceCount();
+  const QString taken = CCDeverir->chartsWorkspaceFormObtainDataSourceName(
+    FService, CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false));
+  TChartsAddDataSourceConnectionForm& form = Open();
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+  ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+  form.edDataSourceName->setText(taken);
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FBoxes.isEmpty() && !form.IsBusy(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"is empty or taken"_s)) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(form.plMain->currentWidget(), wizard);
+  QCloseEvent close;
+  QCoreApplication::sendEvent(&form, &close);
+  EXPECT_TRUE(close.isAccepted());
+  FForm.reset();
+  FThreads->WaitThreadsTerminate();
+  EXPECT_EQ(DataSourceCount(), before);
+  EXPECT_EQ(QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList(QDir::Files), QStringList());
+}
+
+// Stopping a long import and leaving the wizard adds nothing, and the database the file was
+// being imported into goes with the session.
+TEST_F(AddDataSourceConnectionFormTest, AStoppedImportLeftWithCancelAddsNothingAndLeavesNoDatabase)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"big.csv"_s);
+  QByteArray content = "id,name\n";
+  for (int i = 1; i <= 20000; ++i)
+    content += QByteArray::number(i) + ",name " + QByteArray::number(i) + '\n';
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, content));
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+  // Paused as soon as it starts, so that the stop comes while the run goes.
+  QObject::connect(wizard, &TImportWizardFrame::ImportStarted, wizard, [wizard] {
+    wizard->PauseImport();
+    OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+    QTimer::singleShot(0, wizard, [wizard] { wizard->btStop->click(); });
+  });
+  QSignalSpy completed(wizard, &TImportWizardFrame::ImportCompleted);
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !completed.isEmpty() && wizard->CheckCanClose(); }));
+  EXPECT_FALSE(completed.first().first().toBool());
+  EXPECT_FALSE(wizard->ImportDone());
+  ASSERT_TRUE(wizard->btCancelClose->isVisibleTo(wizard));
+  wizard->btCancelClose->click();
+  FForm.reset();
+  FThreads->WaitThreadsTerminate();
+  EXPECT_EQ(DataSourceCount(), before);
+  const QDir imported(DataFolders.DataFolder + u"/Imported Files"_s);
+  EXPECT_EQ(imported.entryList(QDir::Files), QStringList());
 }
 
 } // namespace

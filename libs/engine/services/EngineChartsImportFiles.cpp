@@ -1,0 +1,292 @@
+// Files imported into a charts workspace. A session holds what one file import needs: a prepared
+// SQLite server over a database file of its own in the data folder, and the import form service
+// that the wizard drives and that imports into that server. Adding the session makes the server a
+// connection of the workspace that knows the file it came from; an update points a data source's
+// file connection at the new database.
+#include "services/EngineChartsFormService.h"
+#include "store/EngineCallbacks.h"
+#include "store/EngineDataFiles.h"
+#include "services/EngineImportForm.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
+#include "sql/EngineServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+namespace SessionProp {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsDataSourceImportFileSession.tbl"
+#include "PropertyConstants.inc"
+} // namespace SessionProp
+
+
+void RegisterSessionType()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterObjectType(ObjectTypeNumber::ChartsDataSourceImportFileSession,
+                       {{SessionProp::FileServer, {TPropertyKind::Handle}},
+                        {SessionProp::ImportFormService, {TPropertyKind::Interface}}});
+  });
+}
+
+TDeverirHandle ImportTargetSettings(TDeverirHandle server)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(server, ServerProp::ActiveSettings);
+  const THandleRef* ref = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return ref ? ref->Handle : 0;
+}
+
+// The database file the server imports into: the host may have chosen another than the one
+// the session was prepared with.
+QString DatabaseFileOf(TDeverirHandle server)
+{
+  const int32_t number = SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile);
+  const std::optional<TPropertyValue> value =
+    number < 0 ? std::nullopt : ReadObjectProperty(ImportTargetSettings(server), number);
+  const QString* held = value ? std::get_if<QString>(&*value) : nullptr;
+  return held ? *held : QString();
+}
+
+template <class T>
+T ImportFilePropertyOf(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : T{};
+}
+
+// Gives the import the file the connection was imported from; empty when it could read it, else
+// why not, naming the file.
+QString StartFromImportedFile(TImportFormService& import, const TConnection& connection)
+{
+  import.SetImportType(connection.ImportFileType.toInt());
+  TDeverirHandle source = 0;
+  if (import.InsertSource(0, connection.ImportSourceFile, source))
+    return {};
+  const QString reason = source ? ImportFilePropertyOf<QString>(source, ImportSourceProp::ErrorMsg) : QString();
+  const QString shown = QDir::toNativeSeparators(connection.ImportSourceFile);
+  return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported again."_s).arg(shown)
+                          : LocaliseText(u"The file %1 cannot be imported again: %2"_s).arg(shown, reason);
+}
+
+} // namespace
+
+TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileServer)
+{
+  if (fileServer) {
+    const std::optional<TConnection> connection = ConnectionOfServer(fileServer);
+    if (!connection || connection->ImportFileType.isEmpty()) {
+      ReportError(LocaliseText(u"The connection is no file imported into the workspace."_s));
+      return 0;
+    }
+  }
+  const QString folder = EngineDataFolder() + u"/Imported Files"_s;
+  if (!QDir().mkpath(folder)) {
+    ReportError(LocaliseText(u"The data folder \"%1\" cannot hold imported files."_s).arg(QDir::toNativeSeparators(folder)));
+    return 0;
+  }
+  RegisterSessionType();
+  TImportFileSession session;
+  session.FileServer = fileServer;
+  const QString database = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".sqlite"_s;
+  session.Server = PrepareImportServer(ConnTypeOfKind(TServerKind::Sqlite), 0);
+  if (!session.Server)
+    return 0;
+  {
+    TObjectWriter writer(ImportTargetSettings(session.Server));
+    if (const int32_t number = SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile); number >= 0)
+      writer.Set(number, database);
+  }
+  session.FormService = CreateFormService(Context(), FormTypeImport);
+  const auto import = std::dynamic_pointer_cast<TImportFormService>(FindFormService(session.FormService));
+  const TDeverirHandle object = import ? CreateObject(TObjectType(ObjectTypeNumber::ChartsDataSourceImportFileSession), 0) : 0;
+  if (!object) {
+    if (session.FormService)
+      DeleteFormService(session.FormService);
+    CancelImportServer(session.Server);
+    return 0;
+  }
+  import->SetUsingHolder(session.Server);
+  {
+    TObjectWriter writer(object);
+    writer.Set(SessionProp::FileServer, THandleRef{session.Server});
+    writer.Set(SessionProp::ImportFormService, TInterfaceRef{session.FormService});
+  }
+  {
+    const std::lock_guard lock(FChartsLock);
+    FImportFileSessions.emplace(object, session);
+  }
+  // A file imported again starts from the file it came from; one that cannot be read any more
+  // refuses the session, named with the reason.
+  const std::optional<TConnection> connection = fileServer ? ConnectionOfServer(fileServer) : std::nullopt;
+  if (const QString error = connection ? StartFromImportedFile(*import, *connection) : QString(); !error.isEmpty()) {
+    EndImportFileSession(object, false);
+    ReportError(error);
+    return 0;
+  }
+  return object;
+}
+
+std::optional<TChartsWorkspaceService::TImportFileSession> TChartsWorkspaceService::ImportFileSessionOf(TDeverirHandle session)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto found = FImportFileSessions.find(session);
+  if (found == FImportFileSessions.end())
+    return std::nullopt;
+  return found->second;
+}
+
+QString TChartsWorkspaceService::StampImportedFile(const TImportFileSession& session)
+{
+  const auto import = std::dynamic_pointer_cast<TImportFormService>(FindFormService(session.FormService));
+  const TObjectList sources = import ? ReadChildren(import->Import(), ImportProp::ImportSources) : TObjectList();
+  const bool imported = import && ImportFilePropertyOf<bool>(import->ProgressInfo(), ImportProgressProp::ImportSuccess);
+  if (sources.empty() || !imported || !QFileInfo(DatabaseFileOf(session.Server)).isFile())
+    return LocaliseText(u"The file has not been imported yet."_s);
+  const QString location = ImportFilePropertyOf<QString>(sources.front(), ImportSourceProp::SourceFileLocation);
+  const int32_t type = ImportFilePropertyOf<int32_t>(sources.front(), ImportSourceProp::FileType);
+  TObjectWriter writer(session.Server);
+  // The connection is named after the file it was imported from; a taken name gets a number.
+  if (ImportFilePropertyOf<QString>(session.Server, ServerProp::Name).trimmed().isEmpty())
+    writer.Set(ServerProp::Name, QFileInfo(location).fileName());
+  writer.Set(ServerProp::ImportFileType, QString::number(type));
+  writer.Set(ServerProp::ImportSourceFile, location);
+  return {};
+}
+
+TDeverirHandle TChartsWorkspaceService::AddDataSourceWithImportFile(const QString& name, TDeverirHandle session)
+{
+  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
+  if (!held || held->FileServer) {
+    ReportError(LocaliseText(u"The file import is no new import of this workspace."_s));
+    return 0;
+  }
+  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
+    ReportError(error);
+    return 0;
+  }
+  const TDeverirHandle source = AddDataSourceWithServers(name, {held->Server});
+  if (source)
+    EndImportFileSession(session, true);
+  return source;
+}
+
+bool TChartsWorkspaceService::AddImportFileToDataSource(TDeverirHandle source, TDeverirHandle session)
+{
+  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
+  if (!held || held->FileServer) {
+    ReportError(LocaliseText(u"The file import is no new import of this workspace."_s));
+    return false;
+  }
+  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
+    ReportError(error);
+    return false;
+  }
+  const TObjectList before = SourceServers(source);
+  if (!AddServersToDataSource(source, {held->Server}) || SourceServers(source).size() == before.size())
+    return false;
+  EndImportFileSession(session, true);
+  return true;
+}
+
+bool TChartsWorkspaceService::UpdateImportFileInDataSource(TDeverirHandle source, TDeverirHandle fileServer,
+                                                           TDeverirHandle session)
+{
+  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
+  if (!held || !fileServer || held->FileServer != fileServer) {
+    ReportError(LocaliseText(u"The file import is no new import of that connection."_s));
+    return false;
+  }
+  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
+    ReportError(error);
+    return false;
+  }
+  const QString location = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportSourceFile);
+  const QString type = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportFileType);
+  // Checked against the tables the data source reads and re-read by every data source on it.
+  const QString database = DatabaseFileOf(held->Server);
+  if (const QString error = ChangeLinkedFilePath(source, fileServer, database); !error.isEmpty()) {
+    ReportError(error);
+    return false;
+  }
+  QString name;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto connection = HeldConnectionOf(fileServer, name);
+    if (connection != FConnections.end()) {
+      connection->ImportSourceFile = location;
+      connection->ImportFileType = type;
+      // What the workspace names is the new database from now on, not a re-linked file.
+      FLinkedFileOrigins.erase(name);
+    }
+  }
+  {
+    TObjectWriter writer(fileServer);
+    writer.Set(ChartsFileServerProp::SourceFile, location);
+    writer.Set(ChartsFileServerProp::FileType, type.toInt());
+    writer.Set(ChartsFileServerProp::FileDatabaseName, database);
+  }
+  MarkChangedOutsideHistory();
+  EndImportFileSession(session, true);
+  return true;
+}
+
+void TChartsWorkspaceService::CancelImportFile(TDeverirHandle session)
+{
+  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
+  if (!held)
+    return;
+  if (const auto import = std::dynamic_pointer_cast<TImportFormService>(FindFormService(held->FormService)))
+  {
+    import->StopFlow();
+    // Its database goes once nothing writes into it any more.
+    import->WaitForRunEnd();
+  }
+  EndImportFileSession(session, false);
+}
+
+void TChartsWorkspaceService::EndImportFileSession(TDeverirHandle session, bool keepDatabase)
+{
+  TImportFileSession held;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto found = FImportFileSessions.find(session);
+    if (found == FImportFileSessions.end())
+      return;
+    held = found->second;
+    FImportFileSessions.erase(found);
+  }
+  const QString database = DatabaseFileOf(held.Server);
+  DeleteFormService(held.FormService);
+  CancelImportServer(held.Server); // nothing when the workspace took it
+  DestroyObject(session);
+  if (!keepDatabase) {
+    QFile::remove(database);
+    QFile::remove(database + u".import.log"_s);
+  }
+}
+
+void TChartsWorkspaceService::ReleaseImportFileSessions()
+{
+  std::vector<TDeverirHandle> sessions;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [session, held] : FImportFileSessions)
+      sessions.push_back(session);
+  }
+  for (const TDeverirHandle session : sessions)
+    CancelImportFile(session);
+}
+
+} // namespace Engine
