@@ -1981,7 +1981,8 @@ TEST_F(ConnectionFormTest, TheProfilesTreeSortsFiltersMarksTheActiveRowAndDelete
   // The menu of a row: Set As Active Profile off on the active row, Delete and Rename off on the
   // main row.
   const auto menuOf = [&](const QString& text) {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualRect(ProfileRow(*FForm, text)).center());
+    const QPoint at = tree->visualRect(ProfileRow(*FForm, text)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(tree->viewport(), &event);
     auto* menu = tree->findChild<QMenu*>(u"PopupProfile"_s);
     QList<std::pair<QString, bool>> entries;
