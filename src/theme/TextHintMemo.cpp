@@ -1,11 +1,18 @@
 #include "theme/TextHintMemo.h"
 
+#include "core/ColorRoutines.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-TTextHintMemo::TTextHintMemo(QWidget* parent) : TMemo(parent) { SetTextHintColor(FTextHintColor); }
+TTextHintMemo::TTextHintMemo(QWidget* parent) : TMemo(parent) {}
+
+TColor TTextHintMemo::TextHintColor() const
+{
+  return FTextHintColor.value_or(QColorToColorRef(palette().color(QPalette::PlaceholderText)));
+}
 
 void TTextHintMemo::SetTextHintColor(TColor color)
 {
@@ -19,9 +26,9 @@ void TTextHintMemo::SetTextHintColor(TColor color)
 void TTextHintMemo::changeEvent(QEvent* event)
 {
   TMemo::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange &&
-      palette().color(QPalette::PlaceholderText) != ColorRefToQColor(FTextHintColor))
-    SetTextHintColor(FTextHintColor);
+  if (event->type() == QEvent::PaletteChange && FTextHintColor &&
+      palette().color(QPalette::PlaceholderText) != ColorRefToQColor(*FTextHintColor))
+    SetTextHintColor(*FTextHintColor);
 }
 
 void TTextHintMemo::SetAutoUpdateScrollBars(bool value)

@@ -5,6 +5,8 @@
 
 #include "theme/ThemedControls.h"
 
+#include <optional>
+
 class TTextHintMemo : public TMemo {
   Q_OBJECT
 public:
@@ -12,7 +14,8 @@ public:
 
   QString TextHint() const { return placeholderText(); }
   void SetTextHint(const QString& hint) { setPlaceholderText(hint); }
-  TColor TextHintColor() const { return FTextHintColor; }
+  // The hint's colour: the one set, else the theme's placeholder colour.
+  TColor TextHintColor() const;
   void SetTextHintColor(TColor color);
   bool AutoUpdateScrollBars() const { return FAutoUpdateScrollBars; }
   // On: the vertical scroll bar shows exactly when the lines do not fit.
@@ -32,5 +35,6 @@ private:
   bool FAutoUpdateScrollBars = false;
   bool FForwardEnterKey = false;
   bool FForwardEscapeKey = false;
-  TColor FTextHintColor = 0x808080;
+  // Unset, the hint takes the theme's placeholder colour.
+  std::optional<TColor> FTextHintColor;
 };

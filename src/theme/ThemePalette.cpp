@@ -19,6 +19,8 @@ constexpr TColor DarkDisabledCaption = 0xA0A0A0;
 // The light theme's selection and disabled texts (LightPalette).
 constexpr TColor LightSelection = RGB(0x1F, 0x6F, 0xD1);
 constexpr TColor LightDisabledText = RGB(0x80, 0x80, 0x80);
+// Placeholder texts of edits: 5.1:1 on white, where the style's own half-transparent text reads 4:1.
+constexpr TColor LightPlaceholderText = RGB(0x6E, 0x6E, 0x6E);
 
 // The system colour of hot-tracked items and links: the palette's link colour.
 constexpr TColor SystemHotLight = 26;
@@ -40,7 +42,7 @@ constexpr TPaletteEntry DarkEntries[] = {
   {QPalette::Base, clDarkWindow, clDarkWindow},
   {QPalette::AlternateBase, clDarkGridRow2, clDarkGridRow2},
   {QPalette::Text, clDarkText, clDarkDisabledText},
-  {QPalette::PlaceholderText, clDarkDisabledLabel, clDarkDisabledText},
+  {QPalette::PlaceholderText, clDarkPlaceholderText, clDarkDisabledText},
   {QPalette::Button, clDarkButtonFace, clDarkButtonFace},
   {QPalette::ButtonText, clDarkText, DarkDisabledCaption},
   {QPalette::BrightText, clDarkText, clDarkText},
@@ -348,8 +350,10 @@ QPalette LightPalette()
 {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
   QPalette palette = fusion->standardPalette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Highlight, ColorRefToQColor(LightSelection));
+    palette.setColor(group, QPalette::PlaceholderText, ColorRefToQColor(LightPlaceholderText));
+  }
   for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     palette.setColor(QPalette::Disabled, role, ColorRefToQColor(LightDisabledText));
   return palette;

@@ -55,6 +55,7 @@ inline constexpr TColor clDarkBorder =
   0x787878; // borders of edits, buttons, combo boxes, menus and hints; 3:1 on the window colour
 inline constexpr TColor clDarkDisabledLabel =
   0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
+inline constexpr TColor clDarkPlaceholderText = 0x959595; // placeholder texts of edits: 4.9:1 on their colour
 inline constexpr TColor clDarkInactiveTabText = 0xB0B0B0;
 inline constexpr TColor clDarkText = 0xF0F0F0;
 inline constexpr TColor clDarkFocus = 0xF0C080;        // focused borders, pressed speed buttons

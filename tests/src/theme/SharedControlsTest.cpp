@@ -9,6 +9,7 @@
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+#include "support/ImageChecks.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -63,7 +64,9 @@ TEST_F(SharedControls, MemoPlaceholderTakesItsColour)
   memo.resize(200, 80);
   memo.SetTextHint(QStringLiteral("Type a note"));
   memo.show();
-  EXPECT_EQ(memo.palette().color(QPalette::PlaceholderText), ColorRefToQColor(0x808080));
+  // Unset, the hint takes the theme's placeholder colour, which reads on the memo.
+  EXPECT_EQ(ColorRefToQColor(memo.TextHintColor()), memo.palette().color(QPalette::PlaceholderText));
+  EXPECT_GE(ContrastRatio(memo.palette().color(QPalette::PlaceholderText), memo.palette().color(QPalette::Base)), 4.5);
   memo.SetTextHintColor(0x0000FF);
   EXPECT_EQ(memo.palette().color(QPalette::PlaceholderText), QColor(0xFF, 0, 0));
   // The hint is drawn while the memo is empty.

@@ -179,6 +179,16 @@ namespace {
 // the list has the focus, selected while a popup of the row has it). A thin stroke on an X server
 // reaches only about nine tenths of its colour, so each text keeps 4.5:1 at that coverage too:
 // the field name on a row whose field popup is open read 4.49:1 in the dark theme.
+TEST(ThemePalette, PlaceholderTextsReadOnTheirEditsInBothThemes)
+{
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    const QPalette palette = ThemePalette(theme);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_GE(ContrastRatio(palette.color(group, QPalette::PlaceholderText), palette.color(group, QPalette::Base)), 4.5)
+        << (theme == themeDark ? "dark" : "light") << ", group " << int(group);
+  }
+}
+
 TEST(ThemePalette, TheBuildersRowTextsReadOnEveryStateOfTheRowInBothThemes)
 {
   constexpr double strokeCoverage = 0.9;
