@@ -5,6 +5,7 @@
 // label both of them, and a trend's value axis keeps to the plot under its large value.
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
+#include "support/ContrastShots.h"
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 
@@ -570,6 +571,14 @@ TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
         EXPECT_TRUE(inked(placement.YTitle));
         EXPECT_TRUE(inked(placement.XLabels.first().Outline.boundingRect()));
         EXPECT_TRUE(inked(placement.YLabels.first().Outline.boundingRect()));
+        // Both titles and every tick label read as text against the chart's background.
+        QList<TContrastPlace> texts{{"horizontal title", placement.XTitle.toAlignedRect()},
+                                    {"vertical title", placement.YTitle.toAlignedRect()}};
+        for (const auto* labels : {&placement.XLabels, &placement.YLabels})
+          for (const DiagramPainter::TPlacedText& label : *labels)
+            texts.append({"label \"" + label.Text.toStdString() + '"', label.Outline.boundingRect().toAlignedRect()});
+        for (const TContrastPlace& text : texts)
+          EXPECT_GE(PlaceContrast(image, text), TextContrastMinimum) << text.Name;
       }
   }
 }

@@ -73,6 +73,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QMap>
 #include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -219,7 +220,8 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
   };
   for (const TCase& step :
        {TCase{Engine::ChartsChartPie, "slice"}, TCase{Engine::ChartsChartTable, "cell"},
-        TCase{Engine::ChartsChartBarAndLine, "bar"}, TCase{Engine::ChartsChartWaterfall, "bar"},
+        TCase{Engine::ChartsChartBarAndLine, "bar"}, TCase{Engine::ChartsChartStackedBarAndLine, "bar"},
+        TCase{Engine::ChartsChartWaterfall, "bar"},
         TCase{Engine::ChartsChartTornado, "bar"}, TCase{Engine::ChartsChartTreeMap, "block"},
         TCase{Engine::ChartsChartTrend, "line"}, TCase{Engine::ChartsChartGauge, "dial"},
         TCase{Engine::ChartsChartControl, "option"}, TCase{original, nullptr}}) {
@@ -333,6 +335,75 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
     }
     EXPECT_GE(segments, 2);
   }
+}
+
+// A chart of one measure over a second field, switched in the type strip to stacked bars and a
+// line: in each category the bars of the second field's values stand one on another, each drawn
+// in its colour; switched to bars and a line, they stand side by side.
+TEST_F(ChartDesigner, StackedBarsAndALineStackTheBarsOfEachCategory)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region and Category"_s);
+  ASSERT_NE(chart, 0u);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  TVFView* view = form->VFView();
+  QTest::mouseMove(view->viewport(), QPoint(1, 1));
+  const QRectF area(view->rect());
+  // The bars of each category as drawn, from the lowest, after the type was picked.
+  const auto barsOnceDrawnAs = [&](int32_t type) {
+    TCollectionPanel* strip = form->ChartTypePanel();
+    for (int i = 0; i < strip->Count(); ++i)
+      if (strip->Value(i) == type)
+        strip->Item(i)->click();
+    std::shared_ptr<const Engine::TChartScene> drawn;
+    EXPECT_TRUE(WaitUntil([&] {
+      drawn = DiagramScene(diagram);
+      return form->ControlsEnabled() && drawn && drawn->ChartType == type && drawn->Drawable &&
+             Engine::DiagramSceneJson(diagram) == ExpectedSceneJson(Service(), chart);
+    }));
+    QMap<QString, QList<QRectF>> bars;
+    if (!drawn)
+      return bars;
+    const QImage image = view->grab().toImage();
+    image.save(OutputFolder() + u"/bars-of-type-"_s + QString::number(type) + u".png"_s);
+    for (int i = 0; i < drawn->Marks.size(); ++i) {
+      const Engine::TSceneMark& mark = drawn->Marks.at(i);
+      if (mark.Kind != Engine::TSceneMarkKind::Bar)
+        continue;
+      // The bar as drawn, without the pixel round it that the pointer also finds it in.
+      const QRectF bounds = Engine::DiagramPainter::MarkBounds(*drawn, area, i).adjusted(1, 1, -1, -1);
+      bars[mark.Category].append(bounds);
+      if (bounds.height() > 4 && bounds.width() > 4)
+        EXPECT_GT(PixelsNear(image, bounds.adjusted(1, 1, -1, -1).toAlignedRect(),
+                             Engine::DiagramPainter::SceneColour(*drawn, mark.ColourIndex, false)),
+                  0)
+          << mark.Category.toStdString() << " series " << mark.Series;
+    }
+    for (QList<QRectF>& stack : bars)
+      std::sort(stack.begin(), stack.end(), [](const QRectF& a, const QRectF& b) { return a.bottom() > b.bottom(); });
+    return bars;
+  };
+  const QMap<QString, QList<QRectF>> stacked = barsOnceDrawnAs(Engine::ChartsChartStackedBarAndLine);
+  ASSERT_FALSE(stacked.isEmpty());
+  int standing = 0;
+  for (auto it = stacked.begin(); it != stacked.end(); ++it)
+    for (qsizetype upper = 1; upper < it.value().size(); ++upper) {
+      SCOPED_TRACE(it.key().toStdString());
+      const QRectF& below = it.value().at(upper - 1);
+      const QRectF& above = it.value().at(upper);
+      EXPECT_NEAR(above.bottom(), below.top(), 0.5) << "a bar stands on the one below it";
+      EXPECT_NEAR(above.center().x(), below.center().x(), 1.0);
+      ++standing;
+    }
+  EXPECT_GT(standing, 0);
+  const QMap<QString, QList<QRectF>> beside = barsOnceDrawnAs(Engine::ChartsChartBarAndLine);
+  ASSERT_EQ(beside.keys(), stacked.keys());
+  for (auto it = beside.begin(); it != beside.end(); ++it)
+    for (qsizetype next = 1; next < it.value().size(); ++next)
+      EXPECT_GT(std::abs(it.value().at(next).center().x() - it.value().at(next - 1).center().x()), 1.0)
+        << it.key().toStdString();
 }
 
 // A point of the view where the pointer rests on the mark, and on no mark drawn above it.

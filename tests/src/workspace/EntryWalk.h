@@ -523,7 +523,8 @@ public:
   std::atomic<int> Count{0};
 };
 
-bool MayBeUnavailable(const std::string& entry)
+// The entries allowed to answer "not available", as "<lib>:<entry>".
+const std::set<std::string>& EntriesMayBeUnavailable()
 {
   static const std::set<std::string> allowed = [] {
     std::set<std::string> names;
@@ -533,7 +534,12 @@ bool MayBeUnavailable(const std::string& entry)
       names.insert(name);
     return names;
   }();
-  return allowed.contains(entry);
+  return allowed;
+}
+
+bool MayBeUnavailable(const std::string& entry)
+{
+  return EntriesMayBeUnavailable().contains(entry);
 }
 
 // The window's entries the walk never triggers, and why; every other entry is walked.
