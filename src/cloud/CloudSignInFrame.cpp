@@ -1021,10 +1021,14 @@ void TCloudLoginFrame::OnQwsSignInFailed(void*, const QString&, TDeverirHandle, 
   });
 }
 
-void TCloudLoginFrame::OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*)
+void TCloudLoginFrame::OnQwsSignedOut(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  QueueStep([this] {
+  // A sign-out the service could not be told of carries the notice the user reads on the sign-in page.
+  const auto notice = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
+  QueueStep([this, notice] {
     FSignInInfo = nullptr;
+    if (notice != 0)
+      laSignInErrorMessage->setText(CCDeverir->qwsRetrieveErrorMessage(notice));
     RefreshPages();
     EnableControls();
     edSignInID->clear();

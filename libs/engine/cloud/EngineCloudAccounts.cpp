@@ -819,10 +819,20 @@ bool CloudSignOut(const QString& cloudInstanceUuid)
     if (account->SigningOut == session)
       account->SigningOut = 0;
   }
-  if (!answer.Ok && answer.ErrorCode != u"session_expired"_s && answer.ErrorCode != u"session_ended"_s)
+  // Only the user's own cancellation keeps the session; otherwise it ends here whatever the service said.
+  if (answer.ErrorCode == u"cancelled"_s)
     return false;
   EndSession(*account, session, false);
-  SetLastCloudErrorTicket(0);
+  {
+    const std::lock_guard lock(account->Lock);
+    account->Maintenance = false;
+  }
+  const bool told = answer.Ok || answer.ErrorCode == u"session_expired"_s || answer.ErrorCode == u"session_ended"_s;
+  if (told)
+    SetLastCloudErrorTicket(0);
+  else
+    Fail(u"You are signed out on this computer, but the cloud service could not be told. %1 "
+         "The session may stay valid there until it expires."_s.arg(answer.Message));
   return true;
 }
 

@@ -203,7 +203,10 @@ TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool acc
 bool ResendCloudVerifyEmail(const QString& cloudInstanceUuid, const QString& userId);
 // Always Failed: the program has no browser hand-back for identity providers.
 TCloudSignInStep CloudSignInIdentityProvider(const QString& cloudInstanceUuid, int32_t provider);
-// Ends the session on the service and here; a session the service no longer knows ends too.
+// Ends the session on the service and here. When the service cannot be told (unreachable, in
+// maintenance, an error), the session still ends here, and the thread's last error ticket holds
+// the notice for the user (0 when the service was told). False only for an unknown instance or a
+// cancelled sign-out, the session kept.
 bool CloudSignOut(const QString& cloudInstanceUuid);
 // The references the sign-in notifications carry, good for the process: the account's sign-in
 // session, and a sign-in conversation (whose last demand for a two-factor code

@@ -707,9 +707,11 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
     return;
   }
   if (!uuid.isEmpty() && CloudSignOut(uuid)) {
+    // The notice that the service could not be told, 0 when it was.
+    const int32_t notice = LastCloudErrorTicket();
     DropCloudProjects(context, hCloud);
     WriteUsageExceedHistory(context, hCloud);
-    NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
+    NotificationPostToContext(context, "QwsSignedOut", hCloud, TicketInfo(notice));
   } else
     NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
                               TicketInfo(uuid.isEmpty() ? FileCloudError(QStringLiteral("The cloud account is not known."))

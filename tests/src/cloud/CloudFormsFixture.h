@@ -73,8 +73,8 @@ protected:
   {
     delete FManager.data();
     FThreads.WaitThreadsTerminate();
-    // Signed out (an expired session too), the private clouds and the accounts' kept uploads removed, so that the next test
-    // starts as a new user.
+    // Signed out (an expired session too, and one whose service the case already stopped), the private clouds and the
+    // accounts' kept uploads removed, so that the next test starts as a new user.
     QStringList accounts;
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
       const QString uuid = Engine::CloudInstanceUuidOf(cloud);

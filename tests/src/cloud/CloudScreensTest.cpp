@@ -16,7 +16,6 @@
 #include "ThemeImages.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
@@ -259,15 +258,10 @@ TEST_F(CloudScreens, ASignedInPrivateCloudsHeaderShowsItsOwnAvatar)
   server.SetInstanceAvatar(AvatarPng(shown));
   OpenManager();
   FManager->resize(940, 500);
-  const TDeverirHandle cloud = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false);
+  ASSERT_NE(CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false), 0u);
   QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
   FManager->vtCloud->setCurrentRow(1);
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
-  // Signed out while the service still answers: the session ends on both sides.
-  const auto signOut = qScopeGuard([&] {
-    CCDeverir->deverirSyncSignOut(cloud, nullptr);
-    FThreads.WaitThreadsTerminate(std::chrono::seconds(20));
-  });
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY_WITH_TIMEOUT(!Panel()->ShowsLoginFrame(), 20000);
   TCloudPicture* avatar = Usage()->imgCloudAvatar;

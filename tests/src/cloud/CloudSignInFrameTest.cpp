@@ -2,6 +2,7 @@
 // service: plain, two-factor with a wrong then the right code and the resend countdown, the
 // agreement accepted and declined, an expired account, maintenance, an expired session, and the
 // service's faults, each ending in one clear message with the sign-in ready to be tried again;
+// a sign-out the service cannot be told of, signed out here with a notice;
 // an unverified e-mail address (with the e-mail sent again) and a password to be created or
 // changed on the service's web page, each asked and then back on the sign-in page.
 #include "src/cloud/CloudFormsFixture.h"
@@ -9,6 +10,10 @@
 #include "forms/WDialogForm.h"
 
 #include "support/OpenedUrls.h"
+
+#include <QLabel>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -270,6 +275,70 @@ TEST_F(CloudSignIn, SigningOutOfAnExpiredSessionLeavesTheSignInPage)
   EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(u"public"_s));
   EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
   EXPECT_TRUE(Login()->btSignIn->isEnabled());
+}
+
+struct TSignOutUntoldCase {
+  const char* Label;
+  // Keeps the service from taking the sign-out and names the link that signs out; the returned
+  // step lets the service take requests again.
+  std::function<std::function<void()>()> Steer;
+};
+
+// Signing out while the service cannot be told signs out all the same: the sign-in page follows
+// with the notice that the service may keep the session, and the next sign-in works.
+TEST_F(CloudSignIn, SigningOutWhileTheServiceCannotBeToldSignsOutAndSaysSo)
+{
+  const quint16 closed = [] {
+    TCloudTestService gone(false);
+    return gone.Port();
+  }();
+  QLabel* link = nullptr;
+  const TSignOutUntoldCase cases[] = {
+    {"the service stopped",
+     [&]() -> std::function<void()> {
+       CCDeverir->deverirSyncSetPublicCloudAddress(u"http://127.0.0.1:%1"_s.arg(closed));
+       link = Usage()->laSignOut;
+       return [this] { CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address()); };
+     }},
+    {"in maintenance",
+     [&]() -> std::function<void()> {
+       FService.SetMaintenance(true);
+       CCDeverir->qwsFetchCloudInstanceInfoAsync(u"public"_s);
+       EXPECT_TRUE(QTest::qWaitFor([&] { return Login()->CurrentPage() == TPage::Maintenance; }));
+       link = Login()->laMaintenanceSignOut;
+       return [this] { FService.SetMaintenance(false); };
+     }},
+    {"an error answer",
+     [&]() -> std::function<void()> {
+       FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-out"_s);
+       link = Usage()->laSignOut;
+       return [] {};
+     }},
+  };
+  OpenManager();
+  for (const TSignOutUntoldCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    SignInAs(CloudUserId, CloudPassword);
+    QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    QTRY_VERIFY(!Usage()->UsageActionInProgress());
+    FThreads.WaitThreadsTerminate();
+    const std::function<void()> restore = c.Steer();
+    ClickMiddle(link);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel()->ShowsLoginFrame() && Login()->CurrentPage() == TPage::SignIn, 10000);
+    EXPECT_FALSE(SignedIn());
+    const QString notice = Login()->laSignInErrorMessage->text();
+    EXPECT_TRUE(notice.startsWith(u"You are signed out on this computer, but the cloud service could not be told."_s))
+      << notice.toStdString();
+    EXPECT_TRUE(Login()->laSignInErrorMessage->isVisibleTo(FManager));
+    EXPECT_TRUE(Login()->btSignIn->isEnabled());
+    EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
+    EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+    restore();
+  }
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  EXPECT_TRUE(SignedIn());
+  EXPECT_TRUE(Login()->laSignInErrorMessage->text().isEmpty());
 }
 
 struct TFaultCase {

@@ -476,6 +476,28 @@ TEST_F(CCDeverirCloud, ARefusalOfARequestWhoseSessionEndedMeanwhileExpiresNothin
   }
 }
 
+// A sign-out the service answers with an error still signs the account out, its notification
+// carrying the notice the user reads; one the service takes carries none.
+TEST_F(CCDeverirCloud, ASignedOutNotificationCarriesTheNoticeOfAServiceThatWasNotTold)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+    ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+    if (refused)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-out"_s);
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    const QList<TCloudNotice> seen = TakeSeen();
+    ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningOut"_s, u"QwsSignedOut"_s}));
+    EXPECT_EQ(seen[1].Subject, FCloud);
+    EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+    const QString notice = CCDeverir->qwsRetrieveErrorMessage(TicketOf(seen[1]));
+    EXPECT_EQ(notice.contains(u"the cloud service could not be told"_s), refused) << notice.toStdString();
+    EXPECT_EQ(TicketOf(seen[1]) == 0, !refused);
+  }
+}
+
 // The service stops taking the token as soon as it has a sign-out, and another request is refused
 // before the sign-out's own answer arrives: the user signed out, so no expiry is told.
 TEST_F(CCDeverirCloud, ARequestRefusedWhileItsSessionSignsOutLeavesAPlainSignOut)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -253,6 +255,99 @@ TEST_F(CloudClient, TheSessionTokenIsKeptEncipheredForTheUserAloneAndSignOutEnds
   EXPECT_TRUE(FService.Tokens().isEmpty());
   EXPECT_FALSE(FetchCloudUser(FCloud));
   EXPECT_EQ(LastError(), u"The account is not signed in."_s);
+}
+
+struct TSignOutUntoldCase {
+  const char* Label;
+  // Keeps the service from taking the sign-out; the returned step lets it take requests again.
+  std::function<std::function<void()>(TCloudTestService&, const QString& cloud)> Steer;
+  QString Reason; // what the notice says of the failure
+};
+
+// A sign-out the service cannot take still ends the session here: nothing of it stays stored, the
+// user is told the service may keep it, and the next sign-in starts afresh.
+TEST_F(CloudClient, ASignOutTheServiceCannotTakeEndsTheSessionHereAndSaysSo)
+{
+  quint16 closedPort = 0;
+  {
+    TCloudTestService gone;
+    closedPort = gone.Port();
+  }
+  const QString stopped = u"https://127.0.0.1:%1"_s.arg(closedPort);
+  const TSignOutUntoldCase cases[] = {
+    {"the service stopped",
+     [&](TCloudTestService& service, const QString& cloud) -> std::function<void()> {
+       DefineCloudInstance({cloud, stopped, true, CloudTestCertificates().CaFile});
+       return [&service, cloud] { DefineCloudInstance({cloud, service.Address(), true, CloudTestCertificates().CaFile}); };
+     },
+     u"The cloud service at 127.0.0.1:%1 could not be reached: the connection was refused."_s.arg(closedPort)},
+    {"in maintenance",
+     [](TCloudTestService& service, const QString&) -> std::function<void()> {
+       service.SetMaintenance(true);
+       return [&service] { service.SetMaintenance(false); };
+     },
+     u"maintenance"_s},
+    {"an error answer",
+     [](TCloudTestService& service, const QString&) -> std::function<void()> {
+       service.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-out"_s);
+       return [] {};
+     },
+     {}},
+  };
+  for (const TSignOutUntoldCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    SignIn();
+    const std::function<void()> restore = c.Steer(FService, FCloud);
+    EXPECT_TRUE(CloudSignOut(FCloud));
+    const QString notice = LastError();
+    EXPECT_TRUE(notice.startsWith(u"You are signed out on this computer, but the cloud service could not be told."_s))
+      << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(u"The session may stay valid there until it expires."_s)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(c.Reason, Qt::CaseInsensitive)) << notice.toStdString();
+    EXPECT_FALSE(IsCloudSignedIn(FCloud));
+    EXPECT_FALSE(IsCloudSessionExpired(FCloud));
+    EXPECT_FALSE(IsCloudUnderMaintenance(FCloud));
+    EXPECT_FALSE(QFileInfo::exists(SessionFilePath()));
+    EXPECT_FALSE(FetchCloudUser(FCloud));
+    EXPECT_EQ(LastError(), u"The account is not signed in."_s);
+    restore();
+    SignIn();
+    EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+    ASSERT_TRUE(CloudSignOut(FCloud));
+    EXPECT_EQ(LastCloudErrorTicket(), 0);
+  }
+}
+
+// A sign-out the user cancels while the service holds it keeps the session, here and there.
+TEST_F(CloudClient, ACancelledSignOutKeepsTheSession)
+{
+  SignIn();
+  FService.HoldCall(u"POST"_s, u"/sign-out"_s);
+  std::atomic<bool> done = false;
+  bool signedOut = true;
+  QString message;
+  std::thread worker([&] {
+    signedOut = CloudSignOut(FCloud);
+    message = LastError();
+    done = true;
+  });
+  while (FService.HeldRequests() == 0)
+    std::this_thread::yield();
+  while (!done) {
+    CancelCloudRequests(FCloud);
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_FALSE(signedOut);
+  EXPECT_EQ(message, u"The request to the cloud service was cancelled."_s);
+  EXPECT_TRUE(IsCloudSignedIn(FCloud));
+  EXPECT_TRUE(QFileInfo::exists(SessionFilePath()));
+  EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+  // The service takes the sign-out it held after all: the next one ends a session it no longer knows.
+  FService.ReleaseHeld();
+  EXPECT_TRUE(CloudSignOut(FCloud));
+  EXPECT_EQ(LastCloudErrorTicket(), 0);
+  EXPECT_FALSE(QFileInfo::exists(SessionFilePath()));
 }
 
 TEST_F(CloudClient, ASessionTheServiceNoLongerAcceptsEndsAtOnceWithoutRetries)
