@@ -255,8 +255,8 @@ TEST_F(WorkspaceUIResponses, AMissingDatabaseFileIsToldOnceInEachChartsTab)
       }
     ASSERT_EQ(told.size(), 1) << told.join(u"\n---\n"_s).toStdString();
     EXPECT_EQ(told.first().count(u"Sales.sqlite"_s), 1) << told.first().toStdString();
-    // The tab as the user sees it in both themes at 1x and 2x: the bar's message and its buttons
-    // stand out from the bar.
+    // The tab as the user sees it in both themes at 1x and 2x, the window themed as a switch in the
+    // program themes it: the bar's message and its buttons stand out from the bar.
     ExpectContrastInShots(window, u"missing-file-chart-"_s + QString::number(i + 1), [window, shown] {
       QList<TContrastPlace> places = LabelPlaces(shown, window) + ButtonPlaces(shown, window);
       const QLabel* message = shown->MessageLabel();
@@ -264,7 +264,7 @@ TEST_F(WorkspaceUIResponses, AMissingDatabaseFileIsToldOnceInEachChartsTab)
         return place.Name == "label \"" + message->text().toStdString() + '"';
       })) << "the message is among the places";
       return places;
-    });
+    }, [window](bool) { static_cast<TBaseForm*>(window)->ApplyTheme(); });
   }
 }
 
