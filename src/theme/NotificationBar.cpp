@@ -446,10 +446,11 @@ void TNotificationBar::SetWordWrap(bool wrap)
 
 void TNotificationBar::ApplyTheme(bool dark)
 {
-  if (FStyle == nbsInfo)
-    SetBarColor(dark ? clDarkInfoBar : clLightInfoBar);
-  else if (FStyle == nbsWarning)
-    SetBarColor(dark ? clDarkWarningBar : clLightWarningBar);
+  // Every style takes the background and title colour it has in the new theme: an error or ready
+  // bar left on the other theme's background would show the new theme's message colour unreadable.
+  const TStyleColors colors = StyleColors(FStyle);
+  SetBarColor(dark ? colors.barDark : colors.barLight);
+  SetTitleColor(dark ? colors.titleDark : colors.titleLight);
   SetMessageColor(dark ? clDarkText : clWindowText);
 }
 

@@ -105,8 +105,8 @@ public:
   virtual bool WordWrap() const;
   virtual void SetWordWrap(bool wrap);
   virtual void UpdateLayout();
-  // Re-colours the bar for the dark or the light theme: the information and warning
-  // backgrounds and the message colour; the theme dispatch calls it after the children.
+  // Re-colours the bar for the dark or the light theme: the background and title colour of its
+  // style and the message colour; the theme dispatch calls it after the children.
   void ApplyTheme(bool dark);
 
   TClick OnAutoHide;

@@ -260,13 +260,14 @@ inline QList<TContrastPlace> ButtonPlaces(const QWidget* root, const QWidget* ho
   return places;
 }
 
-// Shoots the widget as ShootMend does and checks, on both pictures of each theme, every place
-// that places gives while that theme is on (asked after prepare). The pictures are returned for
-// further checks.
+// Shoots the widget as ShootMend does and checks, on every picture of each theme, every place
+// that places gives while that theme is on (asked after prepare). A window laid out for the
+// screen it runs on (a full-HD screen at 1x or at 2x) is shot at that screen's ratio only, as
+// ShootMend does without twoTimes. The pictures are returned for further checks.
 inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QString& name,
                                   const std::function<QList<TContrastPlace>()>& places,
                                   const std::function<void(bool dark)>& prepare = {},
-                                  const QString& group = QStringLiteral("mends"))
+                                  const QString& group = QStringLiteral("mends"), bool twoTimes = true)
 {
   std::array<QList<TContrastPlace>, 2> byTheme;
   // A place whose state changed while its theme was shot (an entry greyed by a read that the
@@ -284,7 +285,7 @@ inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QStri
         prepare(dark);
       QCoreApplication::processEvents();
       byTheme[dark] = places();
-    }, true, [&](bool dark) { changed[dark] = !same(byTheme[dark], places()); }, group);
+    }, twoTimes, [&](bool dark) { changed[dark] = !same(byTheme[dark], places()); }, group);
   }
   for (const TMendShot& shot : shots) {
     const std::string where = name.toStdString() + ", " + ShotName(shot);

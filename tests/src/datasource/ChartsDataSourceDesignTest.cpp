@@ -5974,12 +5974,38 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     EXPECT_GT(scroll->viewport()->height(), 0);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, statistics->height() - scroll->viewport()->height()));
   };
+  // The window as the screen shows it, in both themes: the caption and the texts and bars of every
+  // diagram and of the statistics, where the panes show them, stand out from their background.
+  const auto seenPlaces = [&](TVFView* view) {
+    const QRect seen = view->visibleRegion().boundingRect().translated(view->mapTo(FWindow, QPoint(0, 0)));
+    QList<TContrastPlace> places;
+    for (const TContrastPlace& place : ChartPlaces(view, FWindow))
+      if (seen.contains(place.Area))
+        places.append(place);
+    return places;
+  };
+  const auto shoot = [&](const QString& name) {
+    ExpectContrastInShots(
+      FWindow, name,
+      [&] {
+        QList<TContrastPlace> places{{"caption \"" + caption->text().toStdString() + '"',
+                                      QRect(caption->mapTo(FWindow, QPoint(0, 0)), caption->size())}};
+        places += seenPlaces(frame->DataStatControl()->VFView());
+        for (QWidget* child : grid->findChildren<QWidget*>())
+          if (auto* each = dynamic_cast<TQDPDiagramControl*>(child); each && each->isVisibleTo(grid) && drawn(each))
+            places += seenPlaces(each->VFView());
+        return places;
+      },
+      [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); }, u"mends"_s, false);
+  };
   checkDiagrams("profiling");
+  shoot(u"profiling-full-hd"_s);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
   checkDiagrams("with the Projection bar open");
+  shoot(u"profiling-full-hd-projection"_s);
 }
 
 // In a window of an everyday size the data source's properties beside the designer show their

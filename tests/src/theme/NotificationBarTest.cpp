@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -260,16 +261,23 @@ INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,
                                          TStyleCase{"UnknownLight", nbsUnknown, false, 0x00E1FFFF, 496, clWindowText}),
                          [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.name); });
 
-TEST_F(NotificationBarTest, ASwitchOfThemeRecoloursInformationAndWarningBars)
+TEST_F(NotificationBarTest, ASwitchOfThemeRecoloursTheBarOfEveryStyle)
 {
   bar->SetStyle(nbsInfo);
   bar->ApplyTheme(true);
   EXPECT_EQ(bar->BarColor(), 0x776040u);
   EXPECT_EQ(bar->MessageColor(), 0xF0F0F0u);
-  bar->SetStyle(nbsError);
-  const TColor error = bar->BarColor();
-  bar->ApplyTheme(true);
-  EXPECT_EQ(bar->BarColor(), error) << "other styles keep their colour";
+  // Styled in the light theme, then switched: the dark background and title its light message
+  // reads on.
+  for (const auto& [style, background, title] : {std::tuple{nbsError, 0x504B66u, 0xBEB3FFu},
+                                                 std::tuple{nbsReady, 0x486048u, 0xB8F5B4u}}) {
+    bar->ApplyTheme(false);
+    bar->SetStyle(style);
+    bar->ApplyTheme(true);
+    EXPECT_EQ(bar->BarColor(), background) << style;
+    EXPECT_EQ(bar->TitleColor(), title) << style;
+    EXPECT_EQ(bar->MessageColor(), 0xF0F0F0u) << style;
+  }
   bar->SetStyle(nbsWarning);
   bar->ApplyTheme(false);
   EXPECT_EQ(bar->BarColor(), 0xE1FFFFu);

@@ -57,6 +57,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QtMath>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -333,7 +334,6 @@ TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
     const QImage before = grabbed();
     QTest::mouseMove(view->viewport(), ViewPoint(view, page, bar.center()));
     const QImage hovered = grabbed();
-    hovered.save(TestOutputFolder(u"mends"_s) + u"/dashboard-tip-zoom-"_s + zoom.chopped(1) + u".png"_s);
     // What changed, the bar's highlight left out, in logical pixels.
     const QRect barPixels =
       DeviceArea(hovered, PageToView(view, page).mapRect(bar).toAlignedRect().adjusted(-3, -3, 3, 3));
@@ -346,6 +346,12 @@ TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
     const qreal ratio = hovered.devicePixelRatio();
     EXPECT_NEAR(tip.width() / ratio, ownTip.width(), 3) << "tip " << tip.width() << "x" << tip.height();
     EXPECT_NEAR(tip.height() / ratio, ownTip.height(), 3) << "tip " << tip.width() << "x" << tip.height();
+    // The tip as the user sees it in both themes at 1x and 2x, its text standing out from its ground.
+    const QRect tipInView(qFloor(tip.x() / ratio), qFloor(tip.y() / ratio), qCeil(tip.width() / ratio),
+                          qCeil(tip.height() / ratio));
+    ExpectContrastInShots(view, u"dashboard-tip-zoom-"_s + zoom.chopped(1), [&tipInView] {
+      return QList<TContrastPlace>{{"tip", tipInView.adjusted(2, 2, -2, -2)}};
+    });
   }
 }
 

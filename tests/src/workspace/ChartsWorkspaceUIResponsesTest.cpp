@@ -247,12 +247,24 @@ TEST_F(WorkspaceUIResponses, AMissingDatabaseFileIsToldOnceInEachChartsTab)
     window->Tabs()->SetActiveTab(window->FindTabIndexOfObject(charts[i]));
     QCoreApplication::processEvents();
     QStringList told;
-    for (const TNotificationBar* bar : window->findChildren<TNotificationBar*>())
-      if (bar->isVisible() && !bar->Message().isEmpty())
+    TNotificationBar* shown = nullptr;
+    for (TNotificationBar* bar : window->findChildren<TNotificationBar*>())
+      if (bar->isVisible() && !bar->Message().isEmpty()) {
         told << bar->Message();
+        shown = bar;
+      }
     ASSERT_EQ(told.size(), 1) << told.join(u"\n---\n"_s).toStdString();
     EXPECT_EQ(told.first().count(u"Sales.sqlite"_s), 1) << told.first().toStdString();
-    window->grab().save(TestOutputFolder(u"mends"_s) + u"/missing-file-chart-"_s + QString::number(i + 1) + u".png"_s);
+    // The tab as the user sees it in both themes at 1x and 2x, the window themed as a switch in the
+    // program themes it: the bar's message and its buttons stand out from the bar.
+    ExpectContrastInShots(window, u"missing-file-chart-"_s + QString::number(i + 1), [window, shown] {
+      QList<TContrastPlace> places = LabelPlaces(shown, window) + ButtonPlaces(shown, window);
+      const QLabel* message = shown->MessageLabel();
+      EXPECT_TRUE(std::any_of(places.cbegin(), places.cend(), [message](const TContrastPlace& place) {
+        return place.Name == "label \"" + message->text().toStdString() + '"';
+      })) << "the message is among the places";
+      return places;
+    }, [window](bool) { static_cast<TBaseForm*>(window)->ApplyTheme(); });
   }
 }
 
