@@ -371,15 +371,11 @@ void TAIAssistantQueryDesignForm_TableView::RecordsModeClick()
 
 void TAIAssistantQueryDesignForm_TableView::edCustomChange()
 {
-  if (FUserInfo_TableView && !FUserInfo_TableView->IsInsert)
-    FUserInfo_TableView->RowsStr = edCustom->text();
   ControlChange();
 }
 
 void TAIAssistantQueryDesignForm_TableView::edInsertRecordsChange()
 {
-  if (FUserInfo_TableView && FUserInfo_TableView->IsInsert)
-    FUserInfo_TableView->RowsStr = edInsertRecords->text();
   ControlChange();
 }
 

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -306,7 +307,19 @@ void TAIAssistantChatSessionPanel::LoadChatHistory()
   const std::optional<QList<TAIChatMessage>> messages = FService.Messages(FSession.Uuid);
   if (!messages)
     return;
-  FMessages = Shown(*messages);
+  DropOlderReads();
+  const QList<TAIChatMessage> shown = Shown(*messages);
+  // Older messages the chat loaded meanwhile come in front: the panels stay on their messages.
+  if (!FMessages.isEmpty()) {
+    const auto first = std::find_if(shown.cbegin(), shown.cend(),
+                                    [&](const TAIChatMessage& message) { return message.Id == FMessages.first().Id; });
+    if (const qsizetype ahead = first - shown.cbegin(); first != shown.cend() && ahead > 0) {
+      FMessagePanels = QList<TAIAssistantChatMessagePanel*>(ahead, nullptr) + FMessagePanels;
+      if (FFindPanel >= 0)
+        FFindPanel += int(ahead);
+    }
+  }
+  FMessages = shown;
   // Panels are reused in order; only the ones past the new history go. A message gets its panel
   // once it comes near the visible part of the transcript.
   while (FMessagePanels.size() > FMessages.size()) {
@@ -636,14 +649,8 @@ void TAIAssistantChatSessionPanel::FetchChatHistory()
   FChatHistoryFetching = true;
   std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
   FChatHistoryFetched = !older || older->isEmpty();
-  if (older)
-    older = Shown(*older);
-  if (!FChatHistoryFetched) {
-    // The messages in view keep their place; the older ones above get panels as they come near.
-    FMessages = *older + FMessages;
-    FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older->size(), nullptr) + FMessagePanels;
+  if (!FChatHistoryFetched && PrependOlderMessages(*older) > 0)
     UpdateMessagePanels();
-  }
   FChatHistoryFetching = false;
   if (FChatHistoryFetched)
     UpdateSampleQuestions();
@@ -997,14 +1004,7 @@ void TAIAssistantChatSessionPanel::FollowOlderSearch(const QList<TAIChatMessage>
 {
   FOlderSearch.reset();
   FChatHistoryFetching = false;
-  const QList<TAIChatMessage> older = Shown(messages);
-  const int loaded = int(older.size());
-  // The messages in view keep their place; the loaded ones above get panels as they come near,
-  // marked as they are made.
-  FMessages = older + FMessages;
-  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(loaded, nullptr) + FMessagePanels;
-  if (FFindPanel >= 0)
-    FFindPanel += loaded;
+  const int loaded = PrependOlderMessages(messages);
   if (loaded > 0)
     UpdateMessagePanels();
   if (!FFindResume)
@@ -1013,6 +1013,65 @@ void TAIAssistantChatSessionPanel::FollowOlderSearch(const QList<TAIChatMessage>
   // On from the newest message read, then round to the newest of the chat; the history older
   // still is searched again only when this search brought something.
   emit FindFinished(WalkFind(resume.Text, false, loaded - 1, resume.Steps + loaded, false, loaded > 0));
+}
+
+int TAIAssistantChatSessionPanel::PrependOlderMessages(const QList<TAIChatMessage>& messages)
+{
+  // A message the transcript has already (read again since the older ones were asked for) is not
+  // shown twice.
+  QSet<int64_t> shown;
+  for (const TAIChatMessage& message : std::as_const(FMessages))
+    shown.insert(message.Id);
+  QList<TAIChatMessage> older;
+  for (const TAIChatMessage& message : Shown(messages))
+    if (!shown.contains(message.Id))
+      older.append(message);
+  const int count = int(older.size());
+  // The messages in view keep their place; the older ones above get panels as they come near,
+  // and the selected match stays on its message.
+  FMessages = older + FMessages;
+  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(count, nullptr) + FMessagePanels;
+  if (FFindPanel >= 0)
+    FFindPanel += count;
+  return count;
+}
+
+void TAIAssistantChatSessionPanel::DropOlderReads()
+{
+  // What the worker reads for the history that is read again now is no longer the transcript's:
+  // the chat may have been cleared meanwhile. A find waiting for it finds nothing.
+  if (!FOlderSearch && !FPendingFind)
+    return;
+  if (FOlderSearch)
+    FDroppedReads.insert(*FOlderSearch);
+  if (FPendingFind)
+    FDroppedReads.insert(FPendingFind->Number);
+  FOlderSearch.reset();
+  FPendingFind.reset();
+  FChatHistoryFetching = false;
+  if (FFindResume) {
+    FFindResume.reset();
+    emit FindFinished(false);
+  }
+}
+
+void TAIAssistantChatSessionPanel::FollowDroppedRead(const QList<TAIChatMessage>& messages)
+{
+  // The worker loaded these into the chat after its history was read here: those the chat still
+  // holds come in front, so that no message is missing between them and the older ones fetched
+  // later; a cleared chat holds none of them.
+  const std::optional<QList<TAIChatMessage>> held = FService.Messages(FSession.Uuid);
+  if (!held)
+    return;
+  QSet<int64_t> heldIds;
+  for (const TAIChatMessage& message : *held)
+    heldIds.insert(message.Id);
+  QList<TAIChatMessage> still;
+  for (const TAIChatMessage& message : messages)
+    if (heldIds.contains(message.Id))
+      still.append(message);
+  if (PrependOlderMessages(still) > 0)
+    UpdateMessagePanels();
 }
 
 int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
@@ -1042,6 +1101,10 @@ bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_
 void TAIAssistantChatSessionPanel::FollowOlderMessagesRead(uint64_t number, const QList<TAIChatMessage>& messages,
                                                            bool startReached)
 {
+  if (FDroppedReads.remove(number)) {
+    FollowDroppedRead(messages);
+    return;
+  }
   if (FOlderSearch == number)
     FollowOlderSearch(messages);
   if (!FPendingFind || FPendingFind->Number != number)
@@ -1049,9 +1112,7 @@ void TAIAssistantChatSessionPanel::FollowOlderMessagesRead(uint64_t number, cons
   const TPendingFind find = *std::exchange(FPendingFind, std::nullopt);
   FChatHistoryFetching = false;
   FChatHistoryFetched = startReached;
-  const QList<TAIChatMessage> older = Shown(messages);
-  FMessages = older + FMessages;
-  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older.size(), nullptr) + FMessagePanels;
+  PrependOlderMessages(messages);
   if (const int index = MessageIndexOf(find.RawMessage, find.UnixTimestamp); index >= 0)
     ShowFoundMessage(index, find.SearchText, find.SearchTextIndex);
   else

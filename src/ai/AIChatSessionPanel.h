@@ -191,6 +191,12 @@ private:
   // Puts the messages the search loaded in front of the transcript and goes on with the walk
   // that waits for them.
   void FollowOlderSearch(const QList<TAIChatMessage>& messages);
+  // Puts the older messages that the transcript lacks in front of it; how many came.
+  int PrependOlderMessages(const QList<TAIChatMessage>& messages);
+  // Forgets the reads of the older history under way, ending a find that waits for one.
+  void DropOlderReads();
+  // Takes what a forgotten read loaded and the chat still holds.
+  void FollowDroppedRead(const QList<TAIChatMessage>& messages);
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();
@@ -255,6 +261,8 @@ private:
     int Steps = 0;
   };
   std::optional<TFindResume> FFindResume;
+  // The reads of the older history forgotten while they ran.
+  QSet<uint64_t> FDroppedReads;
   bool FIsQuerySession = false;
   std::function<QList<STAICodeBlockAction>()> FOnGetCodeBlockActions;
   QPointer<TBaseForm> FActiveForm;

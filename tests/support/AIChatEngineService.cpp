@@ -17,14 +17,19 @@ std::optional<QList<TAIChatSearchHit>> TAIChatEngineService::SearchAllSessions(c
 std::optional<QList<TAIChatMessage>> TAIChatEngineService::ReadOlderHolding(TDeverirHandle session,
                                                                            const QString& text)
 {
-  WaitWhileHeld();
-  return TAIChatFacadeService::ReadOlderHolding(session, text);
+  if (!FHoldAfterReading)
+    WaitWhileHeld();
+  std::optional<QList<TAIChatMessage>> read = TAIChatFacadeService::ReadOlderHolding(session, text);
+  if (FHoldAfterReading)
+    WaitWhileHeld();
+  return read;
 }
 
-void TAIChatEngineService::HoldSearches()
+void TAIChatEngineService::HoldSearches(bool afterReading)
 {
   const std::lock_guard lock(FSearchGate);
   FSearchHeld = true;
+  FHoldAfterReading = afterReading;
 }
 
 void TAIChatEngineService::ReleaseSearches()

@@ -15,8 +15,9 @@ public:
   using TAIChatFacadeService::TAIChatFacadeService;
 
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
-  // Holds every search until Release.
-  void HoldSearches();
+  // Holds every search until Release; afterReading, a search of a chat's older history is held
+  // once it loaded what it found into the chat, before the window hears of it.
+  void HoldSearches(bool afterReading = false);
   void ReleaseSearches();
   // How many searches wait at the hold.
   int HeldSearches() const { return FHeld; }
@@ -30,5 +31,6 @@ private:
   std::mutex FSearchGate;
   std::condition_variable FSearchOpen;
   bool FSearchHeld = false;
+  std::atomic<bool> FHoldAfterReading = false;
   std::atomic<int> FHeld = 0;
 };

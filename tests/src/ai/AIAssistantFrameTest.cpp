@@ -297,6 +297,44 @@ protected:
   // Shift+F3 in the find box: the previous match.
   void FindPrevious() { QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier); }
 
+  // A backward find past the oldest loaded message of a chat of 120 (matches at 5 and 100) whose
+  // search loaded the older history into the chat but is held before the window hears of it;
+  // meanwhile the chat is cleared, or its history read again as when an answer starts. The find
+  // ends with nothing found, and once the search let go no message shows twice.
+  void ChangeChatWhileItsFindsOlderHistoryComesIn(bool clear)
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+      120,
+      [](int i) {
+        return i == 5     ? u"An early walrus."_s
+               : i == 100 ? u"A late walrus."_s
+                          : u"Message %1 with a few words."_s.arg(i);
+      },
+      u"walrus"_s, u"A late walrus."_s));
+    FService->HoldSearches(true);
+    auto release = qScopeGuard([&] { FService->ReleaseSearches(); });
+    FindPrevious();
+    QTRY_COMPARE(FService->HeldSearches(), 1);
+    if (clear) {
+      QString asked;
+      AnswerNextBox(asked, true);
+      FFrame->ClearSession();
+      WaitForSessionOperations();
+    } else {
+      emit FService->MessagesChanged(Panel()->Session().Uuid);
+    }
+    QTRY_VERIFY(FindBoxSaysNotFound());
+    FService->ReleaseSearches();
+    QTRY_COMPARE(FService->HeldSearches(), 0);
+    FService->Join();
+    // The search's answer was queued to the window as the worker ended.
+    QCoreApplication::processEvents();
+    QSet<QString> texts;
+    for (const TAIChatMessage& message : Panel()->Messages())
+      texts.insert(message.RawMessage);
+    EXPECT_EQ(texts.size(), Panel()->Messages().size()) << "no message twice";
+  }
+
   // The text of the message the last find selected; empty for none.
   QString FoundText() const
   {
@@ -2592,6 +2630,42 @@ TEST_F(AIAssistantFrameTest, AChatClearedWhileItsFindSearchesTheOlderHistoryEnds
   QTRY_VERIFY(FindBoxSaysNotFound());
   EXPECT_TRUE(Panel()->Messages().isEmpty());
   EXPECT_EQ(FoundText(), QString());
+}
+
+// The older history a backward find searched is loaded into the chat before the window hears of
+// it: when the chat's history is read again in between (an answer starting or ending) or the chat
+// is cleared, the find ends with nothing found, no message shows twice, a cleared chat stays
+// empty, and the next find goes on from the right message.
+TEST_F(AIAssistantFrameTest, AChatReadAgainWhileItsFindsOlderHistoryComesInShowsEachMessageOnce)
+{
+  ASSERT_NO_FATAL_FAILURE(ChangeChatWhileItsFindsOlderHistoryComesIn(false));
+  EXPECT_EQ(Panel()->Messages().size(), 115) << "the chat from the early match on";
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"An early walrus."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"A late walrus."_s);
+}
+
+TEST_F(AIAssistantFrameTest, AChatClearedWhileItsFindsOlderHistoryComesInStaysEmpty)
+{
+  ASSERT_NO_FATAL_FAILURE(ChangeChatWhileItsFindsOlderHistoryComesIn(true));
+  EXPECT_TRUE(Panel()->Messages().isEmpty());
+  EXPECT_EQ(FoundText(), QString());
+}
+
+// Older messages fetched as the transcript scrolls to its top come in front of the selected match,
+// which stays on its message: the next find goes on from there.
+TEST_F(AIAssistantFrameTest, TheSelectedMatchStaysOnItsMessageAsTheOlderHistoryComesInFront)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenChatAndFind(
+    120,
+    [](int i) { return i == 80 || i == 110 ? u"Walrus number %1."_s.arg(i) : u"Message %1 with a few words."_s.arg(i); },
+    u"walrus"_s, u"Walrus number 110."_s));
+  Panel()->Transcript()->verticalScrollBar()->setValue(0);
+  QTRY_VERIFY(Panel()->Messages().size() > 50);
+  EXPECT_EQ(FoundText(), u"Walrus number 110."_s);
+  FindPrevious();
+  QTRY_COMPARE(FoundText(), u"Walrus number 80."_s);
 }
 
 } // namespace
