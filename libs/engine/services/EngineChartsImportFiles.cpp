@@ -192,8 +192,7 @@ TDeverirHandle TChartsWorkspaceService::AddDataSourceWithImportFile(const QStrin
   }
   const QString error = held->FileServer ? refusal : StampImportedFile(*held);
   const TDeverirHandle source = error.isEmpty() ? AddDataSourceWithServers(name, {held->Server}) : 0;
-  if (!source)
-  {
+  if (!source) {
     RefuseImportFile(session, *held, error);
     return 0;
   }
