@@ -594,15 +594,20 @@ void TChartsAddDataSourceConnectionForm::EnableControls()
   unsetCursor();
 }
 
-void TChartsAddDataSourceConnectionForm::RunWorker(std::function<bool()> work, std::function<void(bool)> done)
+void TChartsAddDataSourceConnectionForm::RunWorker(std::function<bool()> work, std::function<void(bool)> done,
+                                                   std::function<void(bool)> orphaned)
 {
   DisableControls();
   const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([formID, this, work = std::move(work), done = std::move(done)] {
+  DeverirThreadCenter->StartThread([formID, this, work = std::move(work), done = std::move(done),
+                                    orphaned = std::move(orphaned)] {
     const bool result = work();
-    DeverirThreadCenter->Queue([formID, this, result, done] {
-      if (!IsFormIDAlive(formID))
+    DeverirThreadCenter->Queue([formID, this, result, done, orphaned] {
+      if (!IsFormIDAlive(formID)) {
+        if (orphaned)
+          orphaned(result);
         return;
+      }
       EnableControls();
       done(result);
     });
@@ -1077,6 +1082,9 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
 // taken first (its success closes the dialog). Once the workspace refused it, closing drops it.
 bool TChartsAddDataSourceConnectionForm::ImportHoldsClose()
 {
+  // An add or update running on the session ends the dialog itself when it succeeds.
+  if (IsBusy() && FImportFileSessionHandle)
+    return true;
   if (!FImportFrame || plMain->currentWidget() != FImportFrame)
     return false;
   if (!FImportFrame->CheckCanClose())
@@ -1290,9 +1298,13 @@ void TChartsAddDataSourceConnectionForm::PrepareForImportFile(TCMImportType type
       settings.SetString(skDatabaseFile, database);
       return true;
     },
-    [this, session, type, path](bool prepared) {
-              if (!prepared || !*session || !FImportFrame)
+    [this, service, session, type, path](bool prepared) {
+              if (!prepared || !*session)
                 return;
+              if (!FImportFrame) {
+                CancelImportSession(service, *session);
+                return;
+              }
               FImportFileSessionHandle = *session;
               TDeverirHandle formService = 0;
               {
@@ -1305,7 +1317,12 @@ void TChartsAddDataSourceConnectionForm::PrepareForImportFile(TCMImportType type
               // A file imported again starts with the sources the engine read it from.
               FImportFrame->PrepareShow_EmbbedMode(formService, type, path, !FEditingFileServer);
               ShowImportFilePage(true);
-            });
+            },
+    // A dialog closed while the session was being prepared leaves it to nobody.
+    [service, session](bool prepared) {
+      if (prepared && *session)
+        CancelImportSession(service, *session);
+    });
 }
 
 void TChartsAddDataSourceConnectionForm::ShowImportFilePage(bool show)
@@ -1350,15 +1367,18 @@ void TChartsAddDataSourceConnectionForm::FinishFileImport()
     });
 }
 
-// Drops the wizard and, unless the workspace took it, the session with its database file. The
-// session is ended on a worker: a run it stops may take a moment to end.
+// Drops the wizard and, unless the workspace took it, the session with its database file.
 void TChartsAddDataSourceConnectionForm::CloseFileImport()
 {
   delete FImportFrame.data();
   if (!FImportFileSessionHandle || FImportFileFinished)
     return;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle session = std::exchange(FImportFileSessionHandle, 0);
+  CancelImportSession(service, std::exchange(FImportFileSessionHandle, 0));
+}
+
+void TChartsAddDataSourceConnectionForm::CancelImportSession(TDeverirHandle service, TDeverirHandle session)
+{
   const auto cancel = [service, session] { CCDeverir->chartsWorkspaceFormCancelImportFile(service, session); };
   if (DeverirThreadCenter)
     DeverirThreadCenter->StartThread(cancel);

@@ -169,8 +169,9 @@ private:
   void AddDataSourceWithLinkServer();
   void AddLinkServerToDataSource();
   // Runs work on a worker with the controls disabled; done runs on the main thread while the
-  // wizard exists, with work's answer.
-  void RunWorker(std::function<bool()> work, std::function<void(bool)> done);
+  // wizard exists, with work's answer, orphaned (if any) once it is gone.
+  void RunWorker(std::function<bool()> work, std::function<void(bool)> done,
+                 std::function<void(bool)> orphaned = {});
   // On success the dialog closes with OK after telling which data source was made or extended.
   void FinishWithResult(bool succeeded, TDeverirHandle dataSource);
   QTreeWidgetItem* SelectedServerTypeItem() const;
@@ -183,6 +184,8 @@ private:
   void ShowImportFilePage(bool show);
   void FinishFileImport();
   void CloseFileImport();
+  // Ends a session the workspace did not take, on a worker: a run it stops may take a moment.
+  static void CancelImportSession(TDeverirHandle service, TDeverirHandle session);
   bool ImportHoldsClose();
 
   TConnectionEditorFactory& FEditors;

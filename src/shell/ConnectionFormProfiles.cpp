@@ -170,8 +170,7 @@ void TConnectionFormProfiles::CreatePane()
   tree->setUniformRowHeights(true);
   tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  tree->setItemDelegate(new TProfileRowDelegate([this] { return ActiveSettings(); },
-                                                [this] { return FHost.ProfilesBelongToCloud(); }, tree));
+  tree->setItemDelegate(new TProfileRowDelegate([this] { return FActive; }, [this] { return FCloud; }, tree));
   tree->installEventFilter(this);
   layout->addLayout(header);
   layout->addWidget(FTree, 1);
@@ -247,13 +246,18 @@ TDeverirHandle TConnectionFormProfiles::MainSettings() const
   return server->getDefaultServerSettings();
 }
 
-TDeverirHandle TConnectionFormProfiles::ActiveSettings() const
+TDeverirHandle TConnectionFormProfiles::ActiveSettings() const { return FActive; }
+
+void TConnectionFormProfiles::ReadActiveSettings()
 {
+  FCloud = FHost.ProfilesBelongToCloud();
   TCMServer* server = FHost.ProfilesServer();
-  if (!server || !server->FCCHandle)
-    return 0;
+  if (!server || !server->FCCHandle) {
+    FActive = 0;
+    return;
+  }
   const TCMReadAccess access(*server);
-  return server->getServerSettings();
+  FActive = server->getServerSettings();
 }
 
 TDeverirHandle TConnectionFormProfiles::SelectedSettings() const
@@ -322,6 +326,7 @@ void TConnectionFormProfiles::Fill(bool supported, bool newConnection)
   FPane->setVisible(shown);
   FPaneButton->setVisible(supported);
   FPaneButton->setChecked(shown);
+  ReadActiveSettings();
   TCMServer* server = FHost.ProfilesServer();
   if (!supported || !server || !server->FCCHandle)
     return;
@@ -407,6 +412,7 @@ void TConnectionFormProfiles::DeleteProfile(TDeverirHandle settings)
       server->setActiveServerSettings(server->getDefaultServerSettings());
     server->removeServerSettingProfile(settings);
   }
+  ReadActiveSettings();
   const int next = wasActive ? 0 : row.row() - 1;
   FFilling = true;
   FModel->removeRow(row.row());
@@ -434,5 +440,6 @@ void TConnectionFormProfiles::SetActiveProfile(TDeverirHandle settings)
     const TCMReadWriteAccess access(*server);
     server->setActiveServerSettings(settings);
   }
+  ReadActiveSettings();
   UpdateNameLabel();
 }

@@ -87,6 +87,9 @@ private:
   QModelIndex RowOf(TDeverirHandle settings) const;
   void SelectRow(const QModelIndex& row);
   void UpdateNameLabel();
+  // Keeps the active settings and whether the profiles are a cloud's, which every painted row
+  // asks; read again whenever the profiles are filled or change.
+  void ReadActiveSettings();
 
   TConnectionFormProfilesHost& FHost;
   QWidget* FPane = nullptr;
@@ -95,6 +98,8 @@ private:
   QPushButton* FPaneButton = nullptr;
   QLabel* FNameLabel = nullptr;
   bool FFilling = false;
+  TDeverirHandle FActive = 0;
+  bool FCloud = false;
   // What the last fill was told.
   bool FSupported = false, FNewConnection = true;
 };

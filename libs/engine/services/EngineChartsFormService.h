@@ -874,6 +874,10 @@ private:
   // The posts that make every data source on the connection read its rows again.
   TPosts RereadPostsOf(const QString& connection);
   QString ChangeDocumentFolder(TDeverirHandle server, const QString& name, const QString& folder);
+  // The check, re-pointing and re-reading of ChangeLinkedFilePath. relink: the file stands in for
+  // the one the workspace names (that one is remembered, and a later start reads the chosen file
+  // too); else the file is simply the connection's from now on.
+  QString PointFileConnectionAt(TDeverirHandle source, TDeverirHandle server, const QString& path, bool relink);
   void ClearObjects();
   // fromCloud: the file is the cached copy of the cloud workspace object the service edits.
   bool Build(const QString& path, bool isSample, bool fromCloud = false);
@@ -1197,10 +1201,20 @@ private:
   // Takes the session out of the service and frees its objects; the database file goes too
   // unless keepDatabase. No lock held.
   void EndImportFileSession(TDeverirHandle session, bool keepDatabase);
+  // Frees the objects of a session already taken out of the service.
+  void FreeImportFileSession(TDeverirHandle session, const TImportFileSession& held, bool keepDatabase);
   // The session's import as the workspace connection keeps it (its file, its kind and its
   // name), written into its server before the server is taken; the reason when it did not run.
   QString StampImportedFile(const TImportFileSession& session);
-  std::optional<TImportFileSession> ImportFileSessionOf(TDeverirHandle session);
+  // Writes the file a file connection was imported from and its kind into every property of the
+  // connection object that shows them.
+  static void WriteImportedFileOf(TDeverirHandle fileServer, const QString& location, const QString& type);
+  // An add or update takes the session out of the service for as long as it runs, so a second
+  // one asked meanwhile finds none; a refused one puts it back.
+  std::optional<TImportFileSession> TakeImportFileSession(TDeverirHandle session);
+  void ReturnImportFileSession(TDeverirHandle session, const TImportFileSession& held);
+  // Puts a refused session back and reports why (nothing when the reason was reported already).
+  bool RefuseImportFile(TDeverirHandle session, const TImportFileSession& held, const QString& error);
   void ReleaseImportFileSessions();
   struct TEditedImportServer {
     TDeverirHandle Server = 0;

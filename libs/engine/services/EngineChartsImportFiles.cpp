@@ -138,13 +138,30 @@ TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileSer
   return object;
 }
 
-std::optional<TChartsWorkspaceService::TImportFileSession> TChartsWorkspaceService::ImportFileSessionOf(TDeverirHandle session)
+std::optional<TChartsWorkspaceService::TImportFileSession> TChartsWorkspaceService::TakeImportFileSession(TDeverirHandle session)
 {
   const std::lock_guard lock(FChartsLock);
   const auto found = FImportFileSessions.find(session);
   if (found == FImportFileSessions.end())
     return std::nullopt;
-  return found->second;
+  const TImportFileSession held = found->second;
+  FImportFileSessions.erase(found);
+  return held;
+}
+
+void TChartsWorkspaceService::ReturnImportFileSession(TDeverirHandle session, const TImportFileSession& held)
+{
+  const std::lock_guard lock(FChartsLock);
+  FImportFileSessions.emplace(session, held);
+}
+
+void TChartsWorkspaceService::WriteImportedFileOf(TDeverirHandle fileServer, const QString& location, const QString& type)
+{
+  TObjectWriter writer(fileServer);
+  writer.Set(ServerProp::ImportFileType, type);
+  writer.Set(ServerProp::ImportSourceFile, location);
+  writer.Set(ChartsFileServerProp::SourceFile, location);
+  writer.Set(ChartsFileServerProp::FileType, type.toInt());
 }
 
 QString TChartsWorkspaceService::StampImportedFile(const TImportFileSession& session)
@@ -167,59 +184,58 @@ QString TChartsWorkspaceService::StampImportedFile(const TImportFileSession& ses
 
 TDeverirHandle TChartsWorkspaceService::AddDataSourceWithImportFile(const QString& name, TDeverirHandle session)
 {
-  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
-  if (!held || held->FileServer) {
-    ReportError(LocaliseText(u"The file import is no new import of this workspace."_s));
+  const std::optional<TImportFileSession> held = TakeImportFileSession(session);
+  const QString refusal = LocaliseText(u"The file import is no new import of this workspace."_s);
+  if (!held) {
+    ReportError(refusal);
     return 0;
   }
-  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
-    ReportError(error);
+  const QString error = held->FileServer ? refusal : StampImportedFile(*held);
+  const TDeverirHandle source = error.isEmpty() ? AddDataSourceWithServers(name, {held->Server}) : 0;
+  if (!source) {
+    RefuseImportFile(session, *held, error);
     return 0;
   }
-  const TDeverirHandle source = AddDataSourceWithServers(name, {held->Server});
-  if (source)
-    EndImportFileSession(session, true);
+  FreeImportFileSession(session, *held, true);
   return source;
 }
 
 bool TChartsWorkspaceService::AddImportFileToDataSource(TDeverirHandle source, TDeverirHandle session)
 {
-  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
-  if (!held || held->FileServer) {
-    ReportError(LocaliseText(u"The file import is no new import of this workspace."_s));
+  const std::optional<TImportFileSession> held = TakeImportFileSession(session);
+  const QString refusal = LocaliseText(u"The file import is no new import of this workspace."_s);
+  if (!held) {
+    ReportError(refusal);
     return false;
   }
-  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
-    ReportError(error);
-    return false;
-  }
+  const QString error = held->FileServer ? refusal : StampImportedFile(*held);
   const TObjectList before = SourceServers(source);
-  if (!AddServersToDataSource(source, {held->Server}) || SourceServers(source).size() == before.size())
-    return false;
-  EndImportFileSession(session, true);
+  if (!error.isEmpty() || !AddServersToDataSource(source, {held->Server}) || SourceServers(source).size() == before.size())
+    return RefuseImportFile(session, *held, error);
+  FreeImportFileSession(session, *held, true);
   return true;
 }
 
 bool TChartsWorkspaceService::UpdateImportFileInDataSource(TDeverirHandle source, TDeverirHandle fileServer,
                                                            TDeverirHandle session)
 {
-  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
-  if (!held || !fileServer || held->FileServer != fileServer) {
-    ReportError(LocaliseText(u"The file import is no new import of that connection."_s));
+  const std::optional<TImportFileSession> held = TakeImportFileSession(session);
+  const QString refusal = LocaliseText(u"The file import is no new import of that connection."_s);
+  if (!held) {
+    ReportError(refusal);
     return false;
   }
-  if (const QString error = StampImportedFile(*held); !error.isEmpty()) {
-    ReportError(error);
-    return false;
-  }
+  if (!fileServer || held->FileServer != fileServer)
+    return RefuseImportFile(session, *held, refusal);
+  if (const QString error = StampImportedFile(*held); !error.isEmpty())
+    return RefuseImportFile(session, *held, error);
   const QString location = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportSourceFile);
   const QString type = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportFileType);
-  // Checked against the tables the data source reads and re-read by every data source on it.
+  // Checked against the tables the data source reads and re-read by every data source on it. The
+  // new database is no stand-in for the old one: a discarded change leaves the old one read.
   const QString database = DatabaseFileOf(held->Server);
-  if (const QString error = ChangeLinkedFilePath(source, fileServer, database); !error.isEmpty()) {
-    ReportError(error);
-    return false;
-  }
+  if (const QString error = PointFileConnectionAt(source, fileServer, database, false); !error.isEmpty())
+    return RefuseImportFile(session, *held, error);
   QString name;
   {
     const std::lock_guard lock(FChartsLock);
@@ -231,20 +247,28 @@ bool TChartsWorkspaceService::UpdateImportFileInDataSource(TDeverirHandle source
       FLinkedFileOrigins.erase(name);
     }
   }
+  WriteImportedFileOf(fileServer, location, type);
   {
     TObjectWriter writer(fileServer);
-    writer.Set(ChartsFileServerProp::SourceFile, location);
-    writer.Set(ChartsFileServerProp::FileType, type.toInt());
     writer.Set(ChartsFileServerProp::FileDatabaseName, database);
   }
   MarkChangedOutsideHistory();
-  EndImportFileSession(session, true);
+  FreeImportFileSession(session, *held, true);
   return true;
+}
+
+bool TChartsWorkspaceService::RefuseImportFile(TDeverirHandle session, const TImportFileSession& held,
+                                               const QString& error)
+{
+  ReturnImportFileSession(session, held);
+  if (!error.isEmpty())
+    ReportError(error);
+  return false;
 }
 
 void TChartsWorkspaceService::CancelImportFile(TDeverirHandle session)
 {
-  const std::optional<TImportFileSession> held = ImportFileSessionOf(session);
+  const std::optional<TImportFileSession> held = TakeImportFileSession(session);
   if (!held)
     return;
   if (const auto import = std::dynamic_pointer_cast<TImportFormService>(FindFormService(held->FormService)))
@@ -253,20 +277,18 @@ void TChartsWorkspaceService::CancelImportFile(TDeverirHandle session)
     // Its database goes once nothing writes into it any more.
     import->WaitForRunEnd();
   }
-  EndImportFileSession(session, false);
+  FreeImportFileSession(session, *held, false);
 }
 
 void TChartsWorkspaceService::EndImportFileSession(TDeverirHandle session, bool keepDatabase)
 {
-  TImportFileSession held;
-  {
-    const std::lock_guard lock(FChartsLock);
-    const auto found = FImportFileSessions.find(session);
-    if (found == FImportFileSessions.end())
-      return;
-    held = found->second;
-    FImportFileSessions.erase(found);
-  }
+  if (const std::optional<TImportFileSession> held = TakeImportFileSession(session))
+    FreeImportFileSession(session, *held, keepDatabase);
+}
+
+void TChartsWorkspaceService::FreeImportFileSession(TDeverirHandle session, const TImportFileSession& held,
+                                                    bool keepDatabase)
+{
   const QString database = DatabaseFileOf(held.Server);
   DeleteFormService(held.FormService);
   CancelImportServer(held.Server); // nothing when the workspace took it

@@ -262,6 +262,12 @@ std::vector<TConnection>::iterator TChartsWorkspaceService::HeldConnectionOf(TDe
 QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server,
                                                       const QString& path)
 {
+  return PointFileConnectionAt(source, server, path, true);
+}
+
+QString TChartsWorkspaceService::PointFileConnectionAt(TDeverirHandle source, TDeverirHandle server,
+                                                       const QString& path, bool relink)
+{
   const TObjectList servers = SourceServers(source);
   if (std::find(servers.begin(), servers.end(), server) == servers.end())
     return LocaliseText(u"The file's connection is no source of the data source."_s);
@@ -298,7 +304,8 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
       std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
     if (connection == FConnections.end())
       return LocaliseText(u"The connection %1 is gone."_s).arg(name);
-    FLinkedFileOrigins.try_emplace(name, TLinkedFileOrigin{connection->Database, connection->DatabasePath});
+    if (relink)
+      FLinkedFileOrigins.try_emplace(name, TLinkedFileOrigin{connection->Database, connection->DatabasePath});
     connection->Database = absolute;
     connection->DatabasePath = absolute;
     FDeclinedLinkedFiles.erase(name);
@@ -310,7 +317,8 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     SetSetting(writer, TServerKind::Sqlite, SettingsKey::DatabaseFile, absolute);
   }
   // A later start of the workspace reads the chosen file too; the workspace file stays as it is.
-  CacheLinkedFile(workspaceFile, name, absolute);
+  if (relink)
+    CacheLinkedFile(workspaceFile, name, absolute);
   PostAll(posts);
   return {};
 }
@@ -850,14 +858,11 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
   {
     TObjectWriter writer(server);
     writer.Set(ServerProp::Name, connection->Name);
-    if (imported) {
-      writer.Set(ServerProp::ImportFileType, connection->ImportFileType);
-      writer.Set(ServerProp::ImportSourceFile, connection->ImportSourceFile);
-      writer.Set(ChartsFileServerProp::SourceFile, connection->ImportSourceFile);
-      writer.Set(ChartsFileServerProp::FileType, connection->ImportFileType.toInt());
+    if (imported)
       writer.Set(ChartsFileServerProp::FileDatabaseName, connection->DatabasePath);
-    }
   }
+  if (imported)
+    WriteImportedFileOf(server, connection->ImportSourceFile, connection->ImportFileType);
   {
     TObjectWriter writer(ActiveSettingsOf(server));
     if (kind == TServerKind::Sqlite) {

@@ -10,6 +10,7 @@
 #include "sql/EngineMongoDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "store/EngineLinkedFileCache.h"
 #include "cc_engine.h"
 
 #include "support/QtPrinters.h"
@@ -444,16 +445,33 @@ TEST_F(EngineChartsImportServers, AnImportedFileBecomesAFileConnectionThatIsImpo
   const QString first = std::get<QString>(property(connection, ChartsFileServerProp::FileDatabaseName));
   EXPECT_TRUE(QFileInfo(first).isFile());
 
-  // Imported again: the session starts from the file, and the connection takes the new database.
+  // Imported again, read as another kind this time: the session starts from the file, and the
+  // connection takes the new database and shows the new kind wherever it shows one.
   TDeverirHandle again = 0;
   ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, connection, &again));
   ASSERT_NO_FATAL_FAILURE(runImport(again, false, 2));
+  constexpr int32_t TextType = 1;
+  {
+    const auto form = std::dynamic_pointer_cast<TImportFormService>(
+      FindFormService(std::get<TInterfaceRef>(property(again, 1)).Handle));
+    TObjectWriter(ReadChildren(form->Import(), ImportProp::ImportSources).front()).Set(ImportSourceProp::FileType, TextType);
+  }
   ASSERT_TRUE(ChartsWorkspaceFormUpdateImportFileInDataSource(FContext, FHandle, source, connection, again))
     << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
   const QString second = std::get<QString>(property(connection, ChartsFileServerProp::FileDatabaseName));
   EXPECT_NE(second, first);
   EXPECT_TRUE(QFileInfo(second).isFile());
   EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, source), 1u);
+  EXPECT_EQ(std::get<int32_t>(property(connection, ChartsFileServerProp::FileType)), TextType);
+  EXPECT_EQ(std::get<QString>(property(connection, ServerProp::ImportFileType)), QString::number(TextType));
+  EXPECT_EQ(std::get<QString>(property(connection, ServerProp::ImportSourceFile)), QFileInfo(csv).absoluteFilePath());
+  // The new database is the connection's only while the workspace keeps the change: a later start
+  // of the workspace is not pointed at it.
+  EXPECT_EQ(CachedLinkedFiles(QFileInfo(SamplePath()).absoluteFilePath()).count(ObjectNameOf(connection)), 0u);
+  // A session taken by an update is no more to be had, not even by a second update.
+  ImportErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateImportFileInDataSource(FContext, FHandle, source, connection, again));
+  EXPECT_EQ(ImportErrors.size(), 1u);
 
   TDeverirHandle copy = 0;
   ChartsWorkspaceFormPrepareDuplicateServerToDeverir(FContext, FHandle, connection, &copy);

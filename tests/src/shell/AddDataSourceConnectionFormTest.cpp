@@ -30,6 +30,8 @@
 #include "import/ImportWizardFrame.h"
 #include "model/CMChartsFileServer.h"
 #include "model/CONotificationCenter.h"
+#include "services/EngineFormServices.h"
+#include "services/EngineImportForm.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/ConnectionDialogDriver.h"
@@ -80,6 +82,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <functional>
@@ -1561,6 +1564,80 @@ TEST_F(AddDataSourceConnectionFormTest, ARefusedImportIsDroppedWhenTheDialogClos
   FThreads->WaitThreadsTerminate();
   EXPECT_EQ(DataSourceCount(), before);
   EXPECT_EQ(QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList(QDir::Files), QStringList());
+}
+
+// Closing the dialog while the workspace takes the import waits for it: the import is added once,
+// and its success ends the dialog.
+TEST_F(AddDataSourceConnectionFormTest, ClosingWhileTheImportIsAddedAddsItOnce)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n"));
+  struct TCase {
+    const char* Name;
+    std::function<void(TChartsAddDataSourceConnectionForm&)> Close;
+  };
+  const TCase cases[] = {
+    {"Esc", [](TChartsAddDataSourceConnectionForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+    {"the title bar's close",
+     [](TChartsAddDataSourceConnectionForm& form) {
+       QCloseEvent close;
+       QCoreApplication::sendEvent(&form, &close);
+       EXPECT_FALSE(close.isAccepted());
+     }},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    const int32_t before = DataSourceCount();
+    TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits "_s + QString::fromLatin1(test.Name));
+    QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+    TImportWizardFrame* wizard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportWizardOfCsv(form, csv, wizard));
+    ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+    ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
+    wizard->btOK->click();
+    ASSERT_TRUE(form.IsBusy());
+    test.Close(form);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !added.isEmpty() && !form.IsBusy(); }))
+      << FBoxes.join(u'\n').toStdString();
+    FThreads->WaitThreadsTerminate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(DataSourceCount(), before + 1);
+    EXPECT_EQ(FBoxes, QStringList());
+    FForm.reset();
+  }
+}
+
+// A dialog closed while the session of its file import is still being prepared leaves no session
+// behind.
+TEST_F(AddDataSourceConnectionFormTest, ADialogClosedWhileItsImportIsPreparedLeavesNoSession)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n"));
+  const TDeverirHandle context = Engine::FindFormService(FService)->Context();
+  const auto importForms = [context] {
+    const auto services = Engine::FormServicesOf(context);
+    return std::count_if(services.begin(), services.end(), [](const std::shared_ptr<Engine::TFormService>& service) {
+      return std::dynamic_pointer_cast<Engine::TImportFormService>(service) != nullptr;
+    });
+  };
+  const auto before = importForms();
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits"_s);
+  ChooseCsvFile(form, csv);
+  form.Next();
+  ASSERT_TRUE(form.IsBusy());
+  FForm.reset();
+  // The prepared session exists once the worker is done; the dialog's leaving then ends it.
+  FThreads->WaitThreadsTerminate();
+  EXPECT_TRUE(ServeMainThreadUntil([&] {
+    FThreads->WaitThreadsTerminate();
+    return importForms() == before;
+  }));
 }
 
 // Stopping a long import and leaving the wizard adds nothing, and the database the file was
