@@ -53,19 +53,6 @@ QString VirtualFileName(const QStringList& remoteNames, qsizetype i, const QStri
   return suffix.isEmpty() ? QStringLiteral("untitled") : QStringLiteral("untitled.") + suffix;
 }
 
-// The whole of source in a new memory stream, copied chunk by chunk and positioned at 0.
-std::unique_ptr<QBuffer> CopyToMemory(QIODevice& source)
-{
-  auto stream = std::make_unique<QBuffer>();
-  stream->open(QIODevice::ReadWrite);
-  source.seek(0);
-  for (QByteArray chunk = source.read(TCustomDropTarget::VirtualFileChunkSize); !chunk.isEmpty();
-       chunk = source.read(TCustomDropTarget::VirtualFileChunkSize))
-    stream->write(chunk);
-  stream->seek(0);
-  return stream;
-}
-
 } // namespace
 
 TCustomDropTarget::TCustomDropTarget() = default;
@@ -83,7 +70,6 @@ bool TCustomDropTarget::ReadData(const QMimeData* data)
   if (!data)
     return false;
   ReadFiles(data);
-  ReadVirtualFileNames(data);
   bool read = false;
   if (OffersText(data)) {
     Text = data->text();
@@ -95,15 +81,8 @@ bool TCustomDropTarget::ReadData(const QMimeData* data)
 bool TCustomDropTarget::Drop(const QMimeData* data)
 {
   const bool read = ReadData(data);
-  if (!data)
-    return read;
-  const QStringList formats = ContentFormats(data);
-  for (qsizetype i = 0; i < formats.size() && i < qsizetype(VirtualFiles.size()); ++i) {
-    QByteArray content = data->data(formats[i]);
-    QBuffer source(&content);
-    source.open(QIODevice::ReadOnly);
-    VirtualFiles[i].Stream = CopyToMemory(source);
-  }
+  if (data)
+    ReadVirtualFiles(data);
   return read;
 }
 
@@ -148,10 +127,15 @@ void TCustomDropTarget::ReadFiles(const QMimeData* data)
       Files.append(url.toLocalFile());
 }
 
-void TCustomDropTarget::ReadVirtualFileNames(const QMimeData* data)
+// Each content is fetched once and kept as it came, in a stream at its start.
+void TCustomDropTarget::ReadVirtualFiles(const QMimeData* data)
 {
   const QStringList remoteNames = RemoteNames(data);
   const QStringList formats = ContentFormats(data);
-  for (qsizetype i = 0; i < formats.size(); ++i)
-    VirtualFiles.push_back({VirtualFileName(remoteNames, i, formats[i]), nullptr});
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(data->data(formats[i]));
+    stream->open(QIODevice::ReadOnly);
+    VirtualFiles.push_back({VirtualFileName(remoteNames, i, formats[i]), std::move(stream)});
+  }
 }

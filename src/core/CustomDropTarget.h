@@ -1,6 +1,7 @@
 // What a form reads from a drop or the clipboard: the private items of this process with their
 // kind, a text, local files, and the virtual files of a drop: contents offered without a local
-// path (a file of a web page or a mail), each read into a memory stream the target owns.
+// path (a file of a web page or a mail), named and read into memory streams the target owns only
+// by the drop itself, so that reading a drag while it moves stays cheap.
 #pragma once
 
 #include <QList>
@@ -14,10 +15,10 @@
 class QBuffer;
 class QMimeData;
 
-// One virtual file of a drop: its name and, once dropped, its whole content positioned at 0.
+// One virtual file of a drop: its name and its whole content positioned at 0.
 struct TVirtualFile {
   QString Name;
-  std::unique_ptr<QBuffer> Stream; // nil until the drop reads the content
+  std::unique_ptr<QBuffer> Stream;
 };
 
 class TCustomDropTarget {
@@ -35,21 +36,19 @@ public:
 
   // Whether the data offers anything a target reads.
   static bool HasValidFormat(const QMimeData* data);
-  // Clears, then reads; true when items or a text were read (files alone do not count). Virtual
-  // files are named here, without their contents.
+  // Clears, then reads the items, the text and the local files; true when items or a text were
+  // read (files alone do not count). Virtual files are left to the drop.
   bool ReadData(const QMimeData* data);
-  // What a drop does before its target acts: reads the data, then the virtual files' contents.
+  // What a drop does before its target acts when it uses virtual files: reads the data, then the
+  // virtual files with their names and contents. Their names alone do not change the result.
   bool Drop(const QMimeData* data);
   void Clear();
   // Reads the items and files of the clipboard (not its text or virtual files); non-zero when
   // items were read.
   int PasteFromClipboard();
 
-  // Contents are copied in chunks of this many bytes.
-  static constexpr qint64 VirtualFileChunkSize = 1024 * 1024;
-
 private:
   bool ReadItems(const QMimeData* data);
   void ReadFiles(const QMimeData* data);
-  void ReadVirtualFileNames(const QMimeData* data);
+  void ReadVirtualFiles(const QMimeData* data);
 };

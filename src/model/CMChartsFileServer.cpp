@@ -34,8 +34,6 @@ void TCMChartsFileServer::fetchProperties()
   FCloudSyncStatus_Cache = GetCloudSyncStatus();
   FSourceFile_Cache = SourceFile();
   FFileType_Cache = FileType();
-  // The lists of connections show a file connection with the icon of its file's kind.
-  FImportFileType_Cache = FFileType_Cache;
 }
 
 // The icon of the file's kind, open or closed alike; -1 for a kind outside the import types.

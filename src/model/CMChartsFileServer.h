@@ -24,6 +24,8 @@ public:
 
   // The caller holds read access.
   void fetchProperties() override;
+  // The lists of connections show a file connection with the icon of its file's kind.
+  int32_t ImportFileType() const override { return FFileType_Cache; }
   int32_t GetImageIndex() override;
   QString GetImage64StrOpened() override { return QStringLiteral("SQLITE_ON_64"); }
   QString GetImage64StrClosed() override { return QStringLiteral("SQLITE_OFF_64"); }

@@ -283,13 +283,13 @@ void TCMServer::removeServerSettingProfile(TDeverirHandle AObject)
 
 int32_t TCMServer::ImageIndexOpened()
 {
-  const int32_t file = GetFileTypeImageIndex(FImportFileType_Cache);
+  const int32_t file = GetFileTypeImageIndex(ImportFileType());
   return file >= 0 ? file : GetServerImageIndex(GetConnType(), FServiceProvider_Cache, true);
 }
 
 int32_t TCMServer::ImageIndexClosed()
 {
-  const int32_t file = GetFileTypeImageIndex(FImportFileType_Cache);
+  const int32_t file = GetFileTypeImageIndex(ImportFileType());
   return file >= 0 ? file : GetServerImageIndex(GetConnType(), FServiceProvider_Cache, false);
 }
 

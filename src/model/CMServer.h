@@ -187,8 +187,9 @@ public:
   // the icon of the file's kind, open or closed.
   int32_t ImageIndexOpened();
   int32_t ImageIndexClosed();
-  // The kind of file the connection was imported from (a TCMImportType); -1 for any other.
-  int32_t ImportFileType() const { return FImportFileType_Cache; }
+  // The kind of file the connection was imported from (a TCMImportType); -1 for any other. A
+  // connection that keeps its file's kind elsewhere answers from there.
+  virtual int32_t ImportFileType() const { return FImportFileType_Cache; }
   // The caller holds read-write access.
   void SetImportFileType(int32_t type);
 

@@ -2505,8 +2505,8 @@ bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint
   FDragScrollTimer->stop();
   if (!accepted)
     return false;
-  // The drop's own reading: the contents of what came without a local path too.
-  FDragDropTarget->Drop(data);
+  // The drag's reading holds all this drop uses, its items and local files; contents offered
+  // without a path are not fetched.
   if (!FCurrentViewTarget) {
     FDropFilesCallback(FDragDropTarget->Files);
     return true;

@@ -91,11 +91,12 @@ TEST(CustomDragData, ClipboardCarriesItemsWithinTheProcess)
 }
 
 // Contents dropped without a local path become virtual files: named by their links (or by their
-// type without one) when the drag is read, and read whole into streams at 0 by the drop, also
-// past the size of one chunk. Local files, texts and links stay what they were.
+// type without one) and read whole into streams at 0 by the drop, also when larger than a
+// MiB. Reading the drag while it moves leaves them alone. Local files, texts and links stay what
+// they were.
 TEST(CustomDragData, ContentsWithoutALocalPathAreReadIntoVirtualFiles)
 {
-  QByteArray large(2 * TCustomDropTarget::VirtualFileChunkSize + 7, '\0');
+  QByteArray large(2 * 1024 * 1024 + 7, '\0');
   for (qsizetype i = 0; i < large.size(); ++i)
     large[i] = char(i % 251);
   const QByteArray small = QByteArrayLiteral("\x89PNG-picture");
@@ -125,16 +126,16 @@ TEST(CustomDragData, ContentsWithoutALocalPathAreReadIntoVirtualFiles)
     EXPECT_TRUE(TCustomDropTarget::HasValidFormat(&data));
 
     TCustomDropTarget target;
-    EXPECT_FALSE(target.ReadData(&data)) << "names alone are no read";
+    EXPECT_FALSE(target.ReadData(&data));
+    EXPECT_EQ(target.Files, c.Files);
+    EXPECT_TRUE(target.VirtualFiles.empty()) << "contents and names wait for the drop";
+
+    EXPECT_FALSE(target.Drop(&data)) << "names alone are no read";
     EXPECT_EQ(target.Files, c.Files);
     QStringList names;
-    for (const TVirtualFile& file : target.VirtualFiles) {
+    for (const TVirtualFile& file : target.VirtualFiles)
       names << file.Name;
-      EXPECT_EQ(file.Stream, nullptr) << "contents wait for the drop";
-    }
     EXPECT_EQ(names, c.VirtualNames);
-
-    target.Drop(&data);
     ASSERT_EQ(target.VirtualFiles.size(), size_t(c.Contents.size()));
     for (size_t i = 0; i < target.VirtualFiles.size(); ++i) {
       const TVirtualFile& file = target.VirtualFiles[i];

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVariant>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -484,8 +485,22 @@ TEST_F(StartupScreen, HoldingAPathScrollButtonBringsTheLastCrumbIntoView)
 
 namespace {
 
+// Drag data that notes every format a reader fetches.
+class TRecordingMimeData : public QMimeData {
+public:
+  mutable QStringList Fetched;
+
+protected:
+  QVariant retrieveData(const QString& format, QMetaType type) const override
+  {
+    Fetched.append(format);
+    return QMimeData::retrieveData(format, type);
+  }
+};
+
 // Workspace files dropped on the recent items are opened; a drop with any other file is refused
-// and opens nothing.
+// and opens nothing. A content offered beside the files is never fetched, on the move or the
+// drop: opening files needs none.
 TEST_F(StartupScreen, OpensDroppedWorkspaceFilesAndRefusesOtherFiles)
 {
   TVexmoreMainForm mainForm;
@@ -493,13 +508,16 @@ TEST_F(StartupScreen, OpensDroppedWorkspaceFilesAndRefusesOtherFiles)
   const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.QCHARTS"_s);
   const QString notes = WorkspaceFile(u"notes.txt"_s);
   const auto drop = [&page](const QStringList& files) {
-    QMimeData data;
+    TRecordingMimeData data;
     QList<QUrl> urls;
     for (const QString& file : files)
       urls.append(QUrl::fromLocalFile(file));
     data.setUrls(urls);
+    data.setData(u"application/pdf"_s, QByteArray(64 * 1024, 'x'));
     const QPoint point = page->rect().center();
-    return std::pair(page->DragDropTargetDragOver(&data, point), page->DragDropTargetDrop(&data, point, false));
+    const auto result = std::pair(page->DragDropTargetDragOver(&data, point), page->DragDropTargetDrop(&data, point, false));
+    EXPECT_FALSE(data.Fetched.contains(u"application/pdf"_s)) << data.Fetched.join(u' ').toStdString();
+    return result;
   };
 
   EXPECT_EQ(drop({notes}), std::pair(false, false));
