@@ -822,9 +822,11 @@ TEST_F(DataSourceDesignKeysMenus, AnotherDataSourcesRelationsLeaveTheUsedByTreeA
   ASSERT_TRUE(CONotificationCenter);
   CONotificationCenter->addObserver(designer, designer, u"OnChartsObjectRelationFetched"_s,
                                     u"ChartsObjectRelationFetched"_s, 0, nullptr);
+  // Every fill of the tree, as it ends.
   QStringList shown;
-  QObject::connect(designer->UsedByTree()->model(), &QAbstractItemModel::rowsInserted, designer,
-                   [&] { shown << topRows(designer); });
+  const QAbstractItemModel* rows = designer->UsedByTree()->model();
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, designer, [&] { shown << topRows(designer); });
+  QObject::connect(rows, &QAbstractItemModel::modelReset, designer, [&] { shown << topRows(designer); });
   CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), other->DataSourceHandle(), false);
   CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), designer->DataSourceHandle(), false);
   ASSERT_TRUE(WaitUntil([&] { return shown.contains(own.first()); })) << shown.join(u", "_s).toStdString();
