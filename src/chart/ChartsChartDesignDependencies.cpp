@@ -12,9 +12,12 @@ void TChartsChartDesignForm::OnChartsObjectRelationFetched(void*, const QString&
   const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
   if (!root)
     return;
-  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root);
+  // The relations of another object are not this chart's, and are not read.
+  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root, FChartHandle);
+  if (!trees)
+    return;
   QueueWhileAlive(
-      [trees = std::move(trees)](TChartsChartDesignForm* form) { form->FDependencyTrees->SetRelations(trees); });
+      [trees = std::move(*trees)](TChartsChartDesignForm* form) { form->FDependencyTrees->SetRelations(trees); });
 }
 
 QTreeView* TChartsChartDesignForm::UsingTree() const { return FDependencyTrees->UsingTree(); }

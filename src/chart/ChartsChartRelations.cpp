@@ -103,25 +103,15 @@ void SortRows(std::vector<std::unique_ptr<TChartsObjectRelationInfo>>& rows, con
 
 } // namespace
 
-std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelationTrees(TDeverirHandle formService,
-                                                                                         TDeverirHandle rootRelation)
+std::optional<std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>>
+FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation, TDeverirHandle object)
 {
   CCDeverir->chartsWorkspaceFormLockObjectRelations(formService);
-  std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> trees{FetchNode(rootRelation, true),
-                                                                        FetchNode(rootRelation, false)};
+  std::optional<std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>> trees;
+  if (CCDeverir->chartsWorkspaceFormGetObjectRelationObject(rootRelation) == object)
+    trees.emplace(FetchNode(rootRelation, true), FetchNode(rootRelation, false));
   CCDeverir->chartsWorkspaceFormUnlockObjectRelations(formService);
   return trees;
-}
-
-std::optional<TChartsObjectRelationNode> FetchObjectUsingTree(TDeverirHandle formService, TDeverirHandle rootRelation,
-                                                              TDeverirHandle object)
-{
-  CCDeverir->chartsWorkspaceFormLockObjectRelations(formService);
-  std::optional<TChartsObjectRelationNode> tree;
-  if (CCDeverir->chartsWorkspaceFormGetObjectRelationObject(rootRelation) == object)
-    tree = FetchNode(rootRelation, true);
-  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(formService);
-  return tree;
 }
 
 void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bool usingDirection,

@@ -30,16 +30,11 @@ struct TChartsObjectRelationNode {
   std::vector<TChartsObjectRelationNode> usedByList;
 };
 
-// The using tree and the used-by tree of a root relation handle, read while the core library's
-// relations of the form service are locked.
-std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelationTrees(TDeverirHandle formService,
-                                                                                         TDeverirHandle rootRelation);
-
-// The using tree of a root relation handle when the relation is the object's, read while the core
-// library's relations of the form service are locked; for the relations of another object nothing
-// but the relation's object is read.
-std::optional<TChartsObjectRelationNode> FetchObjectUsingTree(TDeverirHandle formService, TDeverirHandle rootRelation,
-                                                              TDeverirHandle object);
+// The using tree and the used-by tree of a root relation handle when the relation is the
+// object's, read while the core library's relations of the form service are locked; for the
+// relations of another object nothing but the relation's object is read.
+std::optional<std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>>
+FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation, TDeverirHandle object);
 
 // One row of a relation tree.
 struct TChartsObjectRelationInfo {

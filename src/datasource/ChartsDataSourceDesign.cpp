@@ -778,10 +778,13 @@ void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QSt
   const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
   if (!root)
     return;
-  // Copied while the core library's relations are locked, on the posting thread.
-  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root);
+  // Copied while the core library's relations are locked, on the posting thread; the relations
+  // of another object are not this data source's, and are not read.
+  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root, FDataSourceHandle);
+  if (!trees)
+    return;
   const uint32_t formID = FFormID;
-  DeverirThreadCenter->Queue([this, formID, usedBy = std::move(trees.second)] {
+  DeverirThreadCenter->Queue([this, formID, usedBy = std::move(trees->second)] {
     if (IsFormIDAlive(formID))
       RefreshUsedByPane(usedBy);
   });

@@ -269,19 +269,22 @@ int32_t TEEAutoCompleteMemo::FetchDotIdentifiers(const QByteArray& parentName)
   if (result != 0 || !DeverirThreadCenter)
     return result;
   // The cache holds nothing under the parent: a worker fills it, and its answer is shown while
-  // the list it was asked for is still the editor's.
+  // the list it was asked for is still the editor's. A worker already reading that parent is
+  // joined rather than doubled.
+  const TDotFetch fetch{FScopeHolderHandle, parentName};
+  const bool running = FDotFetches.contains(fetch);
+  FDotFetches[fetch] = request;
+  if (running)
+    return result;
   TDeverirThreadCenter* const center = DeverirThreadCenter;
-  center->StartThread([this, center, ownID = FOwnID, request, scope = FScopeHolderHandle, schema = FSchemaName,
-                       parentName] {
-    // The parent taken as a schema and as a table of the current schema.
-    if (const TDeverirHandle holder = CCDeverir->idCacheObtainFetchHolder(scope, true)) {
-      CCDeverir->idCacheFetchSchemaIdentifiers(holder, parentName);
-      CCDeverir->idCacheFetchFields(holder, schema, parentName);
-    }
+  center->StartThread([this, center, ownID = FOwnID, fetch] {
+    if (const TDeverirHandle holder = CCDeverir->idCacheObtainFetchHolder(fetch.first, true))
+      CCDeverir->idCacheFetchSchemaIdentifiers(holder, fetch.second);
     // The editor is reached only on the main thread, and only while it lives.
-    center->QueueForForm(ownID, [this, request, scope, parentName] {
-      if (request == FDotRequest && scope == FScopeHolderHandle)
-        ShowDotIdentifiers(parentName);
+    center->QueueForForm(ownID, [this, fetch] {
+      const uint64_t asked = FDotFetches.extract(fetch).mapped();
+      if (asked == FDotRequest && fetch.first == FScopeHolderHandle)
+        ShowDotIdentifiers(fetch.second);
     });
   });
   return result;

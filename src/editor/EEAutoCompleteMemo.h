@@ -11,10 +11,13 @@
 
 #include "ee.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 // One entry of a keyword list; the texts are UTF-8, the placeholders byte ranges inside
 // InsertString.
@@ -130,9 +133,10 @@ public:
   QByteArray CatalogName() const { return FCatalogName; }
   QByteArray SchemaName() const { return FSchemaName; }
   // Puts the cached identifiers under the parent (a schema, or a table of the current schema)
-  // into list 100002 at once; the number the cache gave. When it gave none, a worker fills the
-  // cache and the list is filled again when it answers, unless another list was asked for or
-  // the completion session ended meanwhile. Nothing without a scope.
+  // into list 100002 at once; the number the cache gave. When it gave none, a worker reads the
+  // parent as a schema into the cache (one worker per scope and parent at a time) and the list
+  // is filled again when it answers, unless another list was asked for or the completion session
+  // ended meanwhile. Nothing without a scope.
   int32_t FetchDotIdentifiers(const QByteArray& parentName);
 
   // Called by the workers on the main thread.
@@ -186,6 +190,9 @@ private:
   // Counts the lists of names under a parent asked for and the sessions ended: a worker's answer
   // to an older one is dropped.
   uint64_t FDotRequest = 0;
+  // The schema reads running, by scope and parent, each with the last request waiting for it.
+  using TDotFetch = std::pair<TDeverirHandle, QByteArray>;
+  std::map<TDotFetch, uint64_t> FDotFetches;
   bool FAutoCompleteEnabled = false;
   TParseResult FQP2ParseResult;
   // The parser's kind and target, also while no parser thread runs.

@@ -232,12 +232,15 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     connect(line, &QLineEdit::textEdited, this, &TDeverirGridDelegate::EditorTextEdited);
     if (AcceptsText)
       new TInplacePasteCheck(*line, AcceptsText);
-    if (EditButtonOf && EditButtonOf(index.column())) {
-      QAction* button = line->addAction(EditButtonIcon(line), QLineEdit::TrailingPosition);
-      button->setText(QStringLiteral("..."));
-      button->setObjectName(QStringLiteral("GridEditButton"));
-      connect(button, &QAction::triggered, this, &TDeverirGridDelegate::EditButtonClicked);
-    }
+  }
+  FEditorHasButton = false;
+  if (QLineEdit* line = EditorLine(editor); line && EditButtonOf && EditButtonOf(index.column())) {
+    const QIcon icon = look.ButtonGlyph.isNull() ? EditButtonIcon(line) : QIcon(QPixmap::fromImage(look.ButtonGlyph));
+    QAction* button = line->addAction(icon, QLineEdit::TrailingPosition);
+    button->setText(QStringLiteral("..."));
+    button->setObjectName(QStringLiteral("GridEditButton"));
+    connect(button, &QAction::triggered, this, &TDeverirGridDelegate::EditButtonClicked);
+    FEditorHasButton = true;
   }
   FEditor = editor;
   return editor;
@@ -282,8 +285,7 @@ void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
 bool TDeverirGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
   // A pick list's editor opens its list instead.
-  if (event->type() == QEvent::MouseButtonDblClick && object == FEditor && qobject_cast<QLineEdit*>(object) &&
-      object->findChild<QAction*>(QStringLiteral("GridEditButton"), Qt::FindDirectChildrenOnly)) {
+  if (event->type() == QEvent::MouseButtonDblClick && object == FEditor && FEditorHasButton) {
     emit EditButtonClicked();
     return true;
   }

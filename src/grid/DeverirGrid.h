@@ -44,6 +44,7 @@
 #include <QMap>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QMenu>
 #include <QSet>
 #include <QPointer>
@@ -98,6 +99,9 @@ struct TCellEditorLook {
   QColor FrameColor;
   QColor Color;
   int TopPadding = 0;
+  // The glyph on the editor's button (a document's expand or fold, an array's open); none shows
+  // the dots.
+  QImage ButtonGlyph;
 };
 
 class TDeverirGrid : public QTableView {
@@ -452,7 +456,8 @@ private:
   // (a move too short yet to drag).
   bool IndicatorMouseEvent(QEvent* event);
 
-  TGridGlyphs FGlyphs;
+  // Drawn once per glyph and kept, also when a const look-up asks for one.
+  mutable TGridGlyphs FGlyphs;
   QPointer<QMenu> FHeaderPopupMenu;
   QPointer<QMenu> FIndicatorPopupMenu;
   int FPopupFreezedCol = -1;
@@ -564,6 +569,8 @@ signals:
 
 private:
   mutable QPointer<QWidget> FEditor;
+  // Whether that editor carries the button a double click inside it presses.
+  mutable bool FEditorHasButton = false;
   mutable QPersistentModelIndex FKeptIndex;
   mutable QString FKeptText;
 };

@@ -7,13 +7,35 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <optional>
+
+namespace {
+
+// A document's button shows whether it expands or folds its column, an array's that it opens;
+// other buttons keep their dots.
+std::optional<TGridGlyph> CellButtonGlyph(const TCCDataset& dataset, const QModelIndex& index)
+{
+  switch (dataset.CellValueType(index.column(), index.row())) {
+  case DatasetValueTypeDocument:
+    return dataset.GetDocumentFieldIsExpanded(index.column()) ? TGridGlyph::CollapseColumn : TGridGlyph::ExpandColumn;
+  case DatasetValueTypeArray:
+    return TGridGlyph::ExpandColumn;
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
 TCellEditorLook TDeverirGrid::EditorLookOf(const QModelIndex& index) const
 {
   TCellEditorLook look;
   const auto* field = FDataset ? dynamic_cast<const TKestrWideStringField*>(FDataset->Field(index.column())) : nullptr;
   look.Password = field && field->Password;
-  look.ReadOnly =
-    FDataset && index.column() < FDataset->FieldCount() && !FDataset->CellIsEditable(index.column(), index.row());
+  const bool datasetCell = FDataset && index.column() < FDataset->FieldCount();
+  look.ReadOnly = datasetCell && !FDataset->CellIsEditable(index.column(), index.row());
+  if (const std::optional<TGridGlyph> glyph = datasetCell ? CellButtonGlyph(*FDataset, index) : std::nullopt)
+    look.ButtonGlyph = FGlyphs.Glyph(*glyph, this);
   look.Frame = FRowHighlight || FShowSelectionIndicator;
   look.FrameColor = palette().color(QPalette::Highlight);
   look.Color = CellBackgroundColor(index);

@@ -5,51 +5,18 @@
 #include "dataset/KestrField.h"
 #include "theme/ThemePalette.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
-#include <QIcon>
 #include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QPixmap>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The button of a document's editor shows whether it expands or folds its column, an array's that
-// it opens; other buttons keep their dots.
-void ShowCellButtonGlyph(TDeverirGrid& grid, const QModelIndex& cell)
-{
-  const TCCDataset* dataset = grid.Dataset();
-  auto* line = qobject_cast<QLineEdit*>(grid.CellEditor());
-  QAction* button = line ? line->findChild<QAction*>(u"GridEditButton"_s, Qt::FindDirectChildrenOnly) : nullptr;
-  if (!dataset || !button || cell.column() >= dataset->FieldCount())
-    return;
-  std::optional<TGridGlyph> glyph;
-  switch (dataset->CellValueType(cell.column(), cell.row())) {
-  case DatasetValueTypeDocument:
-    glyph = dataset->GetDocumentFieldIsExpanded(cell.column()) ? TGridGlyph::CollapseColumn : TGridGlyph::ExpandColumn;
-    break;
-  case DatasetValueTypeArray:
-    glyph = TGridGlyph::ExpandColumn;
-    break;
-  default:
-    return;
-  }
-  if (const QImage image = grid.ObtainGridGlyph(*glyph); !image.isNull())
-    button->setIcon(QIcon(QPixmap::fromImage(image)));
-}
-
-} // namespace
 
 void TDeverirGrid::SetupTitleRow()
 {
@@ -284,8 +251,6 @@ bool TDeverirGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     FModel->SetButtonOnlyCell(index);
     const bool opened = QTableView::edit(index, trigger, event);
     FModel->SetButtonOnlyCell(QModelIndex());
-    if (opened)
-      ShowCellButtonGlyph(*this, index);
     return opened;
   }
   return QTableView::edit(index, trigger, event);

@@ -175,11 +175,10 @@ void TChartsDashboardDesignForm::OnChartsObjectRelationFetched(void*, const QStr
   if (!root)
     return;
   // The relations of another object are not this dashboard's, and are not read.
-  std::optional<TChartsObjectRelationNode> usingNode =
-    FetchObjectUsingTree(FWorkspaceDesignFormHandle, root, FDashboardHandle);
-  if (!usingNode)
+  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root, FDashboardHandle);
+  if (!trees)
     return;
-  QueueWhileAlive([this, usingNode = std::move(*usingNode)] {
+  QueueWhileAlive([this, usingNode = std::move(trees->first)] {
     FObjectRelationUsingNode = usingNode;
     RefreshUsingTree();
   });

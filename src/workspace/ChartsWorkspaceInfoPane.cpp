@@ -216,8 +216,11 @@ void TChartsWorkspaceInfoPane::RelationFetched(TDeverirHandle relation, TDeverir
   const TDeverirHandle service = FService();
   const uint32_t formID = FWindow->FormID();
   DeverirThreadCenter->StartThread([this, formID, service, relation, object] {
-    auto [usingNode, usedByNode] = FetchObjectRelationTrees(service, relation);
-    DeverirThreadCenter->Queue([this, formID, object, usingNode, usedByNode] {
+    auto trees = FetchObjectRelationTrees(service, relation, object);
+    if (!trees)
+      return;
+    DeverirThreadCenter->Queue([this, formID, object, usingNode = std::move(trees->first),
+                                usedByNode = std::move(trees->second)] {
       if (!IsFormIDAlive(formID) || FSelectedObject() != object)
         return;
       FObjectRelationUsingNode = usingNode;

@@ -94,6 +94,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -1142,6 +1144,41 @@ TEST_F(ChartDesigner, TheInformationPageShowsTheChartsNameAndItsThreeLinesAndPre
   delete FWindow;
   FWindow = nullptr;
   EXPECT_FALSE(ChartsDashboardPresentForm);
+}
+
+// The relations the core library reports for another chart are not this chart's: heard, they are
+// not read and its Using tree never shows them, while its own, reported after them, fill it.
+TEST_F(ChartDesigner, AnotherChartsRelationsLeaveTheTreesAlone)
+{
+  OpenWorkspace(SamplePath());
+  const QList<TDeverirHandle> charts = Charts();
+  ASSERT_FALSE(charts.isEmpty());
+  const TDeverirHandle chart = charts.first();
+  const auto sourceNameOf = [this](TDeverirHandle of) {
+    return CCDeverir->chartsWorkspaceFormObtainDataSourceName(
+      Service(), CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), of));
+  };
+  const QString own = sourceNameOf(chart);
+  const auto other = std::find_if(charts.begin(), charts.end(), [&](TDeverirHandle c) { return sourceNameOf(c) != own; });
+  ASSERT_NE(other, charts.end()) << "a chart over another data source";
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  QAbstractItemModel* using_ = form->UsingTree()->model();
+  ASSERT_TRUE(WaitUntil([&] { return using_->rowCount() == 1; }));
+  // The designer hears the relations of every object, as an observer without a subject does.
+  ASSERT_TRUE(CONotificationCenter);
+  CONotificationCenter->addObserver(form, form, u"OnChartsObjectRelationFetched"_s, u"ChartsObjectRelationFetched"_s,
+                                    0, nullptr);
+  // Every fill of the tree, as it ends.
+  QStringList shown;
+  QObject::connect(using_, &QAbstractItemModel::modelReset, form, [&] {
+    shown << (using_->rowCount() > 0 ? using_->index(0, 0).data().toString() : QString());
+  });
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), *other, false);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), chart, false);
+  ASSERT_TRUE(WaitUntil([&] { return shown.contains(own); })) << shown.join(u", "_s).toStdString();
+  EXPECT_FALSE(shown.contains(sourceNameOf(*other))) << shown.join(u", "_s).toStdString();
+  EXPECT_EQ(using_->index(0, 0).data().toString(), own);
 }
 
 TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsThatUseIt)

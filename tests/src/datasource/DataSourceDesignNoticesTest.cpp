@@ -796,6 +796,45 @@ TEST_F(DataSourceDesignKeysMenus, ThePreviewWindowsGridMenuHoldsTheCopyEntriesTh
   EXPECT_TRUE(WaitUntil([&form] { return form.isNull(); }));
 }
 
+// The relations the core library reports for another data source are not this one's: heard, they
+// are not read and its Used By tree never shows them, while its own, reported after them, fill it.
+TEST_F(DataSourceDesignKeysMenus, AnotherDataSourcesRelationsLeaveTheUsedByTreeAlone)
+{
+  const auto topRows = [](TChartsDataSourceDesignForm* designer) {
+    QStringList names;
+    const QAbstractItemModel* rows = designer->UsedByTree()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+      names << rows->index(row, 0).data().toString();
+    return names;
+  };
+  TChartsDataSourceDesignForm* other = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(WaitUntil([&] { return !topRows(other).isEmpty(); }));
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return !topRows(designer).isEmpty(); }));
+  const QStringList own = topRows(designer);
+  QStringList foreign = topRows(other);
+  foreign.removeIf([&](const QString& name) { return own.contains(name); });
+  ASSERT_FALSE(foreign.isEmpty()) << "the other data source is used by other charts";
+
+  // The designer hears the relations of every object, as an observer without a subject does.
+  ASSERT_TRUE(CONotificationCenter);
+  CONotificationCenter->addObserver(designer, designer, u"OnChartsObjectRelationFetched"_s,
+                                    u"ChartsObjectRelationFetched"_s, 0, nullptr);
+  // Every fill of the tree, as it ends.
+  QStringList shown;
+  const QAbstractItemModel* rows = designer->UsedByTree()->model();
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, designer, [&] { shown << topRows(designer); });
+  QObject::connect(rows, &QAbstractItemModel::modelReset, designer, [&] { shown << topRows(designer); });
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), other->DataSourceHandle(), false);
+  CCDeverir->chartsWorkspaceFormFetchObjectRelation(Service(), designer->DataSourceHandle(), false);
+  ASSERT_TRUE(WaitUntil([&] { return shown.contains(own.first()); })) << shown.join(u", "_s).toStdString();
+  for (const QString& name : foreign)
+    EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+  EXPECT_EQ(topRows(designer), own);
+}
+
 TEST_F(DataSourceDesignKeysMenus, TheUsedByMenuOpensADesignerExpandsCollapsesAndFlattensForEveryTab)
 {
   // The sample's "Orders", whose charts stand on a dashboard: as a tree, the dashboard below each

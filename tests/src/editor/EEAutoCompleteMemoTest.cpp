@@ -200,8 +200,9 @@ TEST_F(EEAutoCompleteMemo, TheParserThreadAnswersFromTheEditorsText)
 }
 
 // After a dot the names under the parent come from the identifier cache at once; when it holds
-// none, a worker fetches them and the list fills when it answers: a schema's tables, and in a
-// scope read whole, a table's fields of the current schema.
+// none, a worker reads the parent as a schema and the list fills when it answers: a schema's
+// tables, and in a scope read whole, a table's fields of the current schema (a table's name in a
+// scope not read is no schema, and finds nothing).
 TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandAndTwo)
 {
   EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0) << "nothing without a scope";
@@ -211,8 +212,9 @@ TEST_F(EEAutoCompleteMemo, TheNamesUnderADottedParentFillListOneHundredThousandA
     QByteArray Parent;
     bool ReadScope;
     int64_t AtOnce, Answered;
-  } cases[] = {{"main", false, 0, 2},  {"main", false, 2, 2},    {"nowhere", false, 0, 0},
-               {"orders", true, 1, 1}, {"Kunden Ü", true, 2, 2}, {"main", true, 2, 2}};
+  } cases[] = {{"main", false, 0, 2},   {"main", false, 2, 2}, {"nowhere", false, 0, 0},
+               {"orders", false, 0, 0}, {"orders", true, 1, 1}, {"Kunden Ü", true, 2, 2},
+               {"main", true, 2, 2}};
   std::optional<bool> scopeRead;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Parent.toStdString());
@@ -245,6 +247,31 @@ TEST_F(EEAutoCompleteMemo, AnAnswerForAListNoLongerOpenIsDropped)
   EXPECT_GT(FMemo->FetchDotIdentifiers("main"), 0);
   FCenter.WaitThreadsTerminate();
   EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), 2) << "the tables stay";
+}
+
+// Asking again for a parent whose read is still running joins that read: no second worker, and
+// its answer fills the list asked for last. Another parent gets its own worker.
+TEST_F(EEAutoCompleteMemo, ARunningReadOfAParentIsJoinedNotRepeated)
+{
+  UseScopeNotYetRead();
+  // Workers are numbered as they start; a probe's number tells how many started before it.
+  const auto startedSince = [this](uint32_t before) { return FCenter.StartThread([] {}) - before - 1; };
+  const uint32_t before = FCenter.StartThread([] {});
+  // The first worker's answer waits for the main thread, so both asks find it running.
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0);
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("main"), 0);
+  const uint32_t joined = FCenter.StartThread([] {});
+  EXPECT_EQ(joined - before - 1, 1u) << "one worker for both asks";
+  FCenter.WaitThreadsTerminate();
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), 2) << "the joined ask is answered";
+
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("nowhere"), 0);
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("elsewhere"), 0);
+  EXPECT_EQ(startedSince(joined), 2u) << "one worker per parent";
+  FCenter.WaitThreadsTerminate();
+  EXPECT_EQ(FMemo->FetchDotIdentifiers("nowhere"), 0);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_EQ(startedSince(joined + 3), 1u) << "a finished read is started again";
 }
 
 // The list a user sees opens with what is there and takes the fetched names in when they come,

@@ -11,6 +11,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -395,6 +398,52 @@ TEST_F(DeverirGridTest, ScreenshotsShowPlaceholdersNullsEditsAndFrozenColumnsInB
   const QImage reading = FGrid->grab().toImage();
   reading.save(GridOutputFolder() + u"/grid-reading.png"_s);
   EXPECT_TRUE(HasPaintedPixel(reading));
+}
+
+
+// A cell editor's button shows the glyph the look gives it, or the dots without one, whether the
+// editor takes typing or not; a double click inside the editor presses the button only where the
+// editor has one.
+TEST(DeverirGridDelegateTest, TheEditorsButtonShowsItsGlyphAndTakesADoubleClick)
+{
+  QStandardItemModel model(1, 1);
+  QTableView view;
+  TDeverirGridDelegate delegate;
+  view.setModel(&model);
+  view.setItemDelegate(&delegate);
+  view.resize(300, 120);
+  view.show();
+  QImage glyph(12, 12, QImage::Format_ARGB32_Premultiplied);
+  glyph.fill(Qt::red);
+  const struct {
+    const char* Name;
+    bool ReadOnly, WithGlyph, Button;
+  } cases[] = {{"a typed cell with a glyph", false, true, true},
+               {"a read-only cell with a glyph", true, true, true},
+               {"a typed cell with the dots", false, false, true},
+               {"a cell without a button", false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    delegate.EditorLookOf = [&](const QModelIndex&) {
+      return TCellEditorLook{.ReadOnly = c.ReadOnly, .ButtonGlyph = c.WithGlyph ? glyph : QImage()};
+    };
+    delegate.EditButtonOf = [&](int) { return c.Button; };
+    view.edit(model.index(0, 0));
+    auto* line = qobject_cast<QLineEdit*>(delegate.Editor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->isReadOnly(), c.ReadOnly);
+    const QList<QAction*> buttons = line->actions();
+    ASSERT_EQ(buttons.size(), c.Button ? 1 : 0);
+    if (c.Button) {
+      const QImage shown =
+        buttons.front()->icon().pixmap(glyph.size()).toImage().convertToFormat(glyph.format());
+      EXPECT_EQ(shown == glyph, c.WithGlyph);
+    }
+    QSignalSpy pressed(&delegate, &TDeverirGridDelegate::EditButtonClicked);
+    QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(2, line->height() / 2));
+    EXPECT_EQ(pressed.count(), c.Button ? 1 : 0);
+    emit delegate.closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+  }
 }
 
 } // namespace
