@@ -3139,9 +3139,15 @@ void TChartsDataSourceDesignForm::ShowLastPreviewPage()
   });
 }
 
+bool TChartsDataSourceDesignForm::PreviewRowsPaint() const
+{
+  const QWidget* rows = FDataEditFrame->NGrid()->viewport();
+  return rows->isVisible() && !rows->size().isEmpty();
+}
+
 void TChartsDataSourceDesignForm::CountTotalRecordsOncePainted()
 {
-  if (!FDataEditFrame->NGrid()->viewport()->isVisible()) {
+  if (!PreviewRowsPaint()) {
     FCountAfterPaint = false;
     CountTotalRecords();
     return;
@@ -3193,7 +3199,12 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
-  if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
+  // A grid that can no longer paint its rows (hidden, or its titles taking its whole height) gets
+  // no paint to wait for: the count starts at once.
+  const bool paintedOrNoLonger =
+    event->type() == QEvent::Paint ||
+    ((event->type() == QEvent::Resize || event->type() == QEvent::Hide) && !PreviewRowsPaint());
+  if (FCountAfterPaint && paintedOrNoLonger && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
   }

@@ -541,9 +541,12 @@ private:
   // holds the last one; the page arrives as every page does.
   void ShowLastPreviewPage();
   // The status line says "counting..." at once; the count starts once the preview grid has
-  // painted the page (at once while the grid is not shown), so that on a processor the window
+  // painted the page (at once while the grid paints no rows), so that on a processor the window
   // shares the count does not hold the page up.
   void CountTotalRecordsOncePainted();
+  // Whether the preview grid paints rows: not while hidden, nor while its titles (the profiled
+  // columns' diagrams) take its whole height.
+  bool PreviewRowsPaint() const;
   void DisableControls();
   void EnableControls();
   // The controls a refresh disables.
@@ -925,7 +928,7 @@ private:
   uint64_t FTotalCount = 0;
   // The dataset of the preview page shown, which the count is asked for.
   TDeverirHandle FShownPreview = 0;
-  // A count waits for the preview grid's next paint.
+  // A count waits for the preview grid's next paint, while the grid paints rows.
   bool FCountAfterPaint = false;
   // The control that had the focus when a refresh disabled the design controls, or when an
   // overlay came.

@@ -4421,6 +4421,37 @@ TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole
   }
 }
 
+// A projection applied while profiling, in a window so small that the profiled titles take the
+// preview's whole height: the grid paints no row, and the status line still ends on the count.
+TEST_F(DataSourceDesigner, AProjectionAppliedWhileProfilingInASmallWindowEndsOnTheTotalRecords)
+{
+  const TDrawingLibraryScope drawing;
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  const QString total = designer->TotalRecordsLabel()->FullText();
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+  strip->ToggleProjectionButton()->click();
+  TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && !list->FieldList().isEmpty(); }));
+  list->AddNewProjectionNode(-1);
+  ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
+  QWidget* add = list->ProjectionRow(0)->AddImage();
+  QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
+
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  strip->ApplyButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  EXPECT_EQ(GridColumns(designer).size(), 2);
+  EXPECT_TRUE(WaitUntil([&] { return designer->TotalRecordsLabel()->FullText() == total; }))
+    << designer->TotalRecordsLabel()->FullText().toStdString() << "; rows painted in "
+    << designer->DataEditFrame()->NGrid()->viewport()->height();
+}
+
 // On a full-HD screen, a column added in the open projection bar leaves the strip's Filter, Sort
 // and Projection tabs on the line beside Apply and Discard, none drawn over another or cut by the
 // strip's edge; where the captions of Apply and Discard would not leave the tabs their room, the
