@@ -40,30 +40,18 @@ void RegisterSessionType()
   });
 }
 
-TDeverirHandle ImportTargetSettings(TDeverirHandle server)
-{
-  const std::optional<TPropertyValue> value = ReadObjectProperty(server, ServerProp::ActiveSettings);
-  const THandleRef* ref = value ? std::get_if<THandleRef>(&*value) : nullptr;
-  return ref ? ref->Handle : 0;
-}
-
 // The database file the server imports into: the host may have chosen another than the one
 // the session was prepared with.
 QString DatabaseFileOf(TDeverirHandle server)
 {
   const int32_t number = SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile);
-  const std::optional<TPropertyValue> value =
-    number < 0 ? std::nullopt : ReadObjectProperty(ImportTargetSettings(server), number);
-  const QString* held = value ? std::get_if<QString>(&*value) : nullptr;
-  return held ? *held : QString();
+  return number < 0 ? QString() : ReadText(ActiveSettingsOf(server), number);
 }
 
 template <class T>
 T ImportFilePropertyOf(TDeverirHandle object, int32_t property)
 {
-  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
-  const T* held = value ? std::get_if<T>(&*value) : nullptr;
-  return held ? *held : T{};
+  return ReadPlain<T>(object, property).value_or(T{});
 }
 
 // Gives the import the file the connection was imported from; empty when it could read it, else
@@ -104,7 +92,7 @@ TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileSer
   if (!session.Server)
     return 0;
   {
-    TObjectWriter writer(ImportTargetSettings(session.Server));
+    TObjectWriter writer(ActiveSettingsOf(session.Server));
     if (const int32_t number = SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile); number >= 0)
       writer.Set(number, database);
   }

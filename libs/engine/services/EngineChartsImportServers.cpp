@@ -90,13 +90,6 @@ TServerKind ServerKindOfWorkspace(TWorkspaceConnectionKind kind)
   return TServerKind::Sqlite;
 }
 
-TDeverirHandle ActiveSettingsOf(TDeverirHandle server)
-{
-  const std::optional<TPropertyValue> value = ReadObjectProperty(server, ServerProp::ActiveSettings);
-  const THandleRef* ref = value ? std::get_if<THandleRef>(&*value) : nullptr;
-  return ref ? ref->Handle : 0;
-}
-
 void SetSetting(TObjectWriter& writer, TServerKind kind, int key, const TPropertyValue& value)
 {
   if (const int32_t number = SettingsProperty(kind, key); number >= 0)

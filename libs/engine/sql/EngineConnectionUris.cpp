@@ -5,6 +5,7 @@
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 #include "store/EngineTexts.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineVariants.h"
@@ -72,12 +73,6 @@ int32_t DatabaseProperty(TServerKind kind)
                                      : SettingsProperty(kind, SettingsKey::InitialDatabase);
 }
 
-TDeverirHandle ActiveSettingsOf(TDeverirHandle server)
-{
-  const std::optional<TPropertyValue> held = ReadObjectProperty(server, ServerProp::ActiveSettings);
-  const THandleRef* settings = held ? std::get_if<THandleRef>(&*held) : nullptr;
-  return settings ? settings->Handle : 0;
-}
 
 // The name itself when no connection of the project has it, else the first free "name (n)".
 QString UniqueConnectionName(TDeverirHandle project, const QString& name)

@@ -480,4 +480,10 @@ int32_t GetServiceProvider(TDeverirHandle object)
   return value ? *value : 0;
 }
 
+TDeverirHandle ActiveSettingsOf(TDeverirHandle server)
+{
+  const std::optional<THandleRef> settings = ReadPlain<THandleRef>(server, ServerProp::ActiveSettings);
+  return settings ? settings->Handle : 0;
+}
+
 } // namespace Engine

@@ -190,4 +190,7 @@ int32_t SecretSaveFlag(int32_t type, int32_t property);
 // Registers the project, server and settings types once; later calls do nothing.
 void RegisterServerTypes();
 
+// The settings object a server connects with: its active profile's, or its own; 0 for none.
+TDeverirHandle ActiveSettingsOf(TDeverirHandle server);
+
 } // namespace Engine
