@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1333,4 +1334,22 @@ void TCloudTestService::ClearRequests()
 {
   QMutexLocker lock(&FState->Lock);
   FState->Requests.clear();
+}
+
+QByteArray CloudWorkspaceContentOf(const QString& workspacePath)
+{
+  QFile sample(workspacePath);
+  if (!sample.open(QIODevice::ReadOnly))
+    return {};
+  QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+  QJsonArray connections = document.value(QStringLiteral("connections")).toArray();
+  for (QJsonValueRef value : connections) {
+    QJsonObject connection = value.toObject();
+    if (connection.value(QStringLiteral("kind")).toString() == QStringLiteral("sqlite"))
+      connection.insert(QStringLiteral("database"),
+                        QFileInfo(workspacePath).dir().filePath(QStringLiteral("Sales.sqlite")));
+    value = connection;
+  }
+  document.insert(QStringLiteral("connections"), connections);
+  return QJsonDocument(document).toJson();
 }

@@ -28,6 +28,10 @@ struct TCloudTestCertificates {
 };
 const TCloudTestCertificates& CloudTestCertificates();
 
+// A workspace file as another device uploaded it: its SQLite connections name the database beside
+// the file by its full path, since nothing lies beside a downloaded copy. Empty when unreadable.
+QByteArray CloudWorkspaceContentOf(const QString& workspacePath);
+
 struct TCloudTestAccount {
   QString UserId;
   QString Password;

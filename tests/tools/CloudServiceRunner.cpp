@@ -9,11 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -24,24 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Password = u"correct horse battery"_s;
-
-// The sample workspace with its SQLite connection pointing at the database beside it.
-QByteArray WorkspaceOf(const QString& samplePath)
-{
-  QFile sample(samplePath);
-  if (!sample.open(QIODevice::ReadOnly))
-    return {};
-  QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
-  QJsonArray connections = document.value(u"connections"_s).toArray();
-  for (QJsonValueRef value : connections) {
-    QJsonObject connection = value.toObject();
-    if (connection.value(u"kind"_s).toString() == u"sqlite"_s)
-      connection.insert(u"database"_s, QFileInfo(samplePath).dir().filePath(u"Sales.sqlite"_s));
-    value = connection;
-  }
-  document.insert(u"connections"_s, connections);
-  return QJsonDocument(document).toJson();
-}
 
 QJsonObject UserTag(const TCloudTestAccount& account)
 {
@@ -81,7 +60,7 @@ void Fill(TCloudTestService& service, const QString& samplePath)
   service.AddMember(project, {editor.UserUuid, editor.UserId, 2});
   service.AddMember(project, {QString(), u"invited@example.com"_s, 1, false});
   const QString workspace =
-    service.AddObject(project, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, WorkspaceOf(samplePath)});
+    service.AddObject(project, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudWorkspaceContentOf(samplePath)});
   service.SetActivityTemplates(u"en"_s, {QJsonObject{{u"templateId"_s, u"edited"_s}, {u"content"_s, u"[u] edited [w]"_s}}});
   service.SetActivities(project, Activities(editor, workspace));
   service.AddUploadActivities(u"edited"_s);
