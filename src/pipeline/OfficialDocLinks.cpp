@@ -1,6 +1,5 @@
 #include "pipeline/OfficialDocLinks.h"
 
-#include <QByteArrayView>
 #include <QStringList>
 
 #include <algorithm>
@@ -15,9 +14,8 @@ namespace {
 constexpr const char* DocMySQL = "MYSQL_41 MYSQL_50 MYSQL_51 MYSQL_54 MYSQL_55 MYSQL_56";
 constexpr const char* DocMySQLFrom50 = "MYSQL_50 MYSQL_51 MYSQL_54 MYSQL_55 MYSQL_56";
 constexpr const char* DocPostgreSQL =
-  "PGSQL_73 PGSQL_74 PGSQL_80 PGSQL_81 PGSQL_82 PGSQL_83 PGSQL_84 PGSQL_90 PGSQL_91 PGSQL_92 PGSQL_93 PGSQL_94";
-constexpr const char* DocPostgreSQLFrom80 =
-  "PGSQL_80 PGSQL_81 PGSQL_82 PGSQL_83 PGSQL_84 PGSQL_90 PGSQL_91 PGSQL_92 PGSQL_93 PGSQL_94";
+  "PGSQL_73 PGSQL_74 PGSQL_80 PGSQL_81 PGSQL_82 PGSQL_83 PGSQL_84 PGSQL_90 PGSQL_91 PGSQL_92";
+constexpr const char* DocPostgreSQLFrom80 = "PGSQL_80 PGSQL_81 PGSQL_82 PGSQL_83 PGSQL_84 PGSQL_90 PGSQL_91 PGSQL_92";
 constexpr const char* DocOracle = "ORA_80 ORA_81 ORA_90 ORA_92 ORA_101 ORA_102 ORA_111 ORA_112";
 constexpr const char* DocOracleFrom92 = "ORA_92 ORA_101 ORA_102 ORA_111 ORA_112";
 constexpr const char* DocSQLServer = "MSSQL_80 MSSQL_90 MSSQL_100 MSSQL_105 MSSQL_110";
@@ -33,12 +31,11 @@ struct TDocRow {
   const char* Name; // the kind, the version suffix or the key prefix
   const char* Address;
   const char* Suffixes;
-  int32_t From; // a manual's first server version
 };
 
-#define DEVERIR_DOC_HOME(kind, address) TDocRow{drHome, #kind, address, "", 0},
-#define DEVERIR_DOC_MANUAL(suffix, from, address) TDocRow{drManual, #suffix, address, "", from},
-#define DEVERIR_DOC_PAGE(prefix, page, suffixes) TDocRow{drPage, #prefix, page, suffixes, 0},
+#define DEVERIR_DOC_HOME(kind, address) TDocRow{drHome, #kind, address, ""},
+#define DEVERIR_DOC_MANUAL(suffix, address) TDocRow{drManual, #suffix, address, ""},
+#define DEVERIR_DOC_PAGE(prefix, page, suffixes) TDocRow{drPage, #prefix, page, suffixes},
 constexpr TDocRow DocRows[] = {
 #include "pipeline/OfficialDocLinks.tbl"
 };
@@ -83,22 +80,19 @@ QString FindListedDocURL(const QString& key)
 
 constexpr int32_t SubKindAzure = 14;
 
-// The kind a manual's suffix belongs to: the suffix without its version number (MYSQL of MYSQL_55).
-QByteArrayView ManualKind(QByteArrayView suffix)
-{
-  const qsizetype cut = suffix.lastIndexOf('_');
-  return cut < 0 ? suffix : suffix.first(cut);
-}
+// The version suffixes of one kind: the first whose version limit the server is below, else the
+// last; providers with a manual of their own go by it whatever the version.
+struct TDocVersionStep {
+  int32_t Below;
+  const char* Suffix;
+};
 
-// The suffix of the newest manual of a kind that a server version reaches, the kind's oldest one
-// for a version below them all.
-const char* VersionSuffix(QByteArrayView kind, int32_t version)
+const char* VersionSuffix(std::initializer_list<TDocVersionStep> steps, const char* otherwise, int32_t version)
 {
-  const char* suffix = "";
-  for (const TDocRow& row : DocRows)
-    if (row.Kind == drManual && ManualKind(row.Name) == kind && (!*suffix || row.From <= version))
-      suffix = row.Name;
-  return suffix;
+  for (const TDocVersionStep& step : steps)
+    if (version < step.Below)
+      return step.Suffix;
+  return otherwise;
 }
 
 bool OneOf(int32_t value, std::initializer_list<int32_t> values)
@@ -113,7 +107,10 @@ QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, 
   const char* suffix = "";
   switch (connType) {
   case ccMYSQL:
-    suffix = OneOf(provider, {9, 10, 11}) ? "OCEANBASE" : VersionSuffix("MYSQL", serverVersion);
+    suffix = OneOf(provider, {9, 10, 11})
+               ? "OCEANBASE"
+               : VersionSuffix({{50000, "MYSQL_41"}, {50100, "MYSQL_50"}, {50400, "MYSQL_51"}, {50500, "MYSQL_54"}},
+                               "MYSQL_55", serverVersion);
     break;
   case ccPGSQL:
     if (provider == 2)
@@ -121,16 +118,35 @@ QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, 
     else if (OneOf(provider, {9, 10, 12, 13}))
       suffix = "GAUSSDB";
     else
-      suffix = VersionSuffix("PGSQL", serverVersion);
+      suffix = VersionSuffix({{70400, "PGSQL_73"},
+                              {80000, "PGSQL_74"},
+                              {80100, "PGSQL_80"},
+                              {80200, "PGSQL_81"},
+                              {80300, "PGSQL_82"},
+                              {80400, "PGSQL_83"},
+                              {90000, "PGSQL_84"},
+                              {90100, "PGSQL_90"},
+                              {90200, "PGSQL_91"}},
+                             "PGSQL_92", serverVersion);
     break;
   case ccORA:
-    suffix = OneOf(provider, {3, 4}) ? "OCEANBASE" : VersionSuffix("ORA", serverVersion);
+    suffix = OneOf(provider, {3, 4}) ? "OCEANBASE"
+                                     : VersionSuffix({{80100, "ORA_80"},
+                                                      {90000, "ORA_81"},
+                                                      {90200, "ORA_90"},
+                                                      {100100, "ORA_92"},
+                                                      {100200, "ORA_101"},
+                                                      {110100, "ORA_102"},
+                                                      {110200, "ORA_111"}},
+                                                     "ORA_112", serverVersion);
     break;
   case ccSQLITE:
-    suffix = VersionSuffix("SQLITE", serverVersion);
+    suffix = serverVersion < 30000 ? "SQLITE_2" : "SQLITE_3";
     break;
   case ccMSSQL:
-    suffix = subKind == SubKindAzure ? "MSSQL_AZURE_1025" : VersionSuffix("MSSQL", serverVersion);
+    suffix = subKind == SubKindAzure ? "MSSQL_AZURE_1025"
+                                     : VersionSuffix({{90000, "MSSQL_80"}, {100000, "MSSQL_90"}, {105000, "MSSQL_100"}},
+                                                     "MSSQL_105", serverVersion);
     break;
   case ccMARIADB:
     suffix = "MARIADB";

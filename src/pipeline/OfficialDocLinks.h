@@ -27,8 +27,8 @@ const std::vector<TDocURL>& OfficialDocURLList();
 // PGSQL, ORA, SQLITE, MSSQL, MARIADB, MONGODB, REDIS, ...), SQL Server's Azure home for sub-kind
 // 14; a key naming no kind gives empty text.
 QString FindOfficialDocURL(const QString& key, int32_t subKind);
-// The kind-and-version end of a help key for a connection: its kind and the newest manual of the
-// kind its server version (major x 10000 + minor x 100 + release) reaches, or a provider's own manual
+// The kind-and-version end of a help key for a connection: its kind and the manual version its
+// server version (major x 10000 + minor x 100 + release) falls in, or a provider's own manual
 // (OCEANBASE, REDSHIFT, GAUSSDB); SQL Server sub-kind 14 is Azure SQL Database. Kinds without
 // a manual of their own in the table give empty text.
 QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, int32_t subKind, int32_t provider);

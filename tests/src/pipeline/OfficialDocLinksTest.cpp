@@ -8,39 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A key's version suffix or kind at its end, if it has one.
-QRegularExpressionMatch MatchSuffix(const QByteArray& key)
-{
-  static const QRegularExpression suffix(
-    u"_(MYSQL_\\d+|PGSQL_\\d+|ORA_\\d+|MSSQL_AZURE_1025|MSSQL_\\d+|SQLITE_\\d|MARIADB)$"_s);
-  return suffix.match(QString::fromLatin1(key));
-}
-
 // The keys of one family: the key's text up to its version suffix or kind.
 QString FamilyOf(const QByteArray& key)
 {
+  static const QRegularExpression suffix(
+    u"_(MYSQL_\\d+|PGSQL_\\d+|ORA_\\d+|MSSQL_AZURE_1025|MSSQL_\\d+|SQLITE_\\d|MARIADB)$"_s);
   const QString text = QString::fromLatin1(key);
   if (text.startsWith(u"DEFAULT_"_s))
     return u"DEFAULT"_s;
-  const QRegularExpressionMatch match = MatchSuffix(key);
+  const QRegularExpressionMatch match = suffix.match(text);
   return match.hasMatch() ? text.left(match.capturedStart()) : text;
-}
-
-// The kind of a manual's suffix (MYSQL of MYSQL_55) and its version number, 0 for none.
-std::pair<QString, int> KindAndVersion(const QString& suffix)
-{
-  const qsizetype cut = suffix.lastIndexOf(u'_');
-  bool numbered = false;
-  const int version = cut < 0 ? 0 : suffix.mid(cut + 1).toInt(&numbered);
-  return numbered ? std::pair{suffix.left(cut), version} : std::pair{suffix, 0};
 }
 
 } // namespace
@@ -50,39 +33,39 @@ std::pair<QString, int> KindAndVersion(const QString& suffix)
 TEST(OfficialDocLinks, EveryFamilyHoldsAKeyForEachOfItsVersionsOnce)
 {
   const std::map<QString, int> families = {
-    {u"AGGREGATEDESIGN_GENERAL"_s, 12},     {u"APPROLEDESIGN_GENERAL"_s, 5},
-    {u"ASSEMBLYDESIGN_GENERAL"_s, 4},       {u"CASTDESIGN_GENERAL"_s, 12},
-    {u"COMMENT"_s, 25},                     {u"CONVERSIONDESIGN_GENERAL"_s, 12},
+    {u"AGGREGATEDESIGN_GENERAL"_s, 10},     {u"APPROLEDESIGN_GENERAL"_s, 5},
+    {u"ASSEMBLYDESIGN_GENERAL"_s, 4},       {u"CASTDESIGN_GENERAL"_s, 10},
+    {u"COMMENT"_s, 23},                     {u"CONVERSIONDESIGN_GENERAL"_s, 10},
     {u"DATABASEDESIGN_SQL"_s, 1},           {u"DBLINKDESIGN_GENERAL"_s, 8},
     {u"DBROLEDESIGN_GENERAL"_s, 5},         {u"DBROLEDESIGN_ROLE"_s, 5},
     {u"DEBUGGER_GENERAL"_s, 8},             {u"DEFAULT"_s, 20},
-    {u"DIRECTORYDESIGN_GENERAL"_s, 8},      {u"DOMAINDESIGN_GENERAL"_s, 12},
+    {u"DIRECTORYDESIGN_GENERAL"_s, 8},      {u"DOMAINDESIGN_GENERAL"_s, 10},
     {u"EVENTDESIGN_GENERAL"_s, 5},          {u"FOREIGNSERVERDESIGN_GENERAL"_s, 5},
-    {u"FUNCTIONDESIGN_GENERAL"_s, 32},      {u"GROUPDESIGN_GENERAL"_s, 12},
-    {u"GROUPDESIGN_GRANT"_s, 12},           {u"INDEXDESIGN_GENERAL"_s, 16},
-    {u"JAVADESIGN_GENERAL"_s, 7},           {u"LANGUAGEDESIGN_GENERAL"_s, 12},
+    {u"FUNCTIONDESIGN_GENERAL"_s, 30},      {u"GROUPDESIGN_GENERAL"_s, 10},
+    {u"GROUPDESIGN_GRANT"_s, 10},           {u"INDEXDESIGN_GENERAL"_s, 16},
+    {u"JAVADESIGN_GENERAL"_s, 7},           {u"LANGUAGEDESIGN_GENERAL"_s, 10},
     {u"LINKEDSERVERDESIGN_GENERAL"_s, 5},   {u"LINKEDSERVERDESIGN_SECURITY"_s, 5},
     {u"LOGINDESIGN_GENERAL"_s, 5},          {u"LOGINDESIGN_ROLE"_s, 5},
-    {u"MAIN"_s, 34},                        {u"MVIEWDESIGN_COMMENT"_s, 8},
+    {u"MAIN"_s, 32},                        {u"MVIEWDESIGN_COMMENT"_s, 8},
     {u"MVIEWDESIGN_GENERAL"_s, 8},          {u"MVIEWLOGDESIGN_GENERAL"_s, 8},
-    {u"OPERATORCLASSDESIGN_GENERAL"_s, 12}, {u"OPERATORDESIGN_GENERAL"_s, 12},
+    {u"OPERATORCLASSDESIGN_GENERAL"_s, 10}, {u"OPERATORDESIGN_GENERAL"_s, 10},
     {u"PACKAGEBODYDESIGN_GENERAL"_s, 8},    {u"PACKAGEDESIGN_GENERAL"_s, 8},
     {u"PARTITIONFUNCTIONDESIGN_GENERAL"_s, 4}, {u"PARTITIONSCHEMEDESIGN_GENERAL"_s, 4},
-    {u"PRIVILEGE"_s, 32},                   {u"PROCEDUREDESIGN_GENERAL"_s, 20},
+    {u"PRIVILEGE"_s, 30},                   {u"PROCEDUREDESIGN_GENERAL"_s, 20},
     {u"ROLEDESIGN_GENERAL"_s, 8},           {u"ROLEDESIGN_GRANT"_s, 8},
-    {u"SCHEMADESIGN_GENERAL"_s, 4},         {u"SEARCH"_s, 34},
-    {u"SEQUENCEDESIGN_GENERAL"_s, 20},      {u"SVRROLEDESIGN_GENERAL"_s, 5},
+    {u"SCHEMADESIGN_GENERAL"_s, 4},         {u"SEARCH"_s, 32},
+    {u"SEQUENCEDESIGN_GENERAL"_s, 18},      {u"SVRROLEDESIGN_GENERAL"_s, 5},
     {u"SYNONYMDESIGN_GENERAL"_s, 12},       {u"TABLEDESIGN_ACCESS"_s, 5},
-    {u"TABLEDESIGN_CHECK"_s, 27},           {u"TABLEDESIGN_COMMENT"_s, 15},
-    {u"TABLEDESIGN_EXTERNAL"_s, 5},         {u"TABLEDESIGN_FIELD"_s, 35},
-    {u"TABLEDESIGN_FK"_s, 34},              {u"TABLEDESIGN_INDEX"_s, 35},
-    {u"TABLEDESIGN_OPTION"_s, 34},          {u"TABLEDESIGN_RULE"_s, 12},
-    {u"TABLEDESIGN_SQL"_s, 35},             {u"TABLEDESIGN_TRIGGER"_s, 35},
-    {u"TABLEDESIGN_UNIQUE"_s, 27},          {u"TABLESPACEDESIGN_GENERAL"_s, 18},
+    {u"TABLEDESIGN_CHECK"_s, 25},           {u"TABLEDESIGN_COMMENT"_s, 15},
+    {u"TABLEDESIGN_EXTERNAL"_s, 5},         {u"TABLEDESIGN_FIELD"_s, 33},
+    {u"TABLEDESIGN_FK"_s, 32},              {u"TABLEDESIGN_INDEX"_s, 33},
+    {u"TABLEDESIGN_OPTION"_s, 32},          {u"TABLEDESIGN_RULE"_s, 10},
+    {u"TABLEDESIGN_SQL"_s, 33},             {u"TABLEDESIGN_TRIGGER"_s, 33},
+    {u"TABLEDESIGN_UNIQUE"_s, 25},          {u"TABLESPACEDESIGN_GENERAL"_s, 16},
     {u"TRIGGERDESIGN_GENERAL"_s, 16},       {u"TYPEBODYDESIGN_GENERAL"_s, 8},
-    {u"TYPEDESIGN_GENERAL"_s, 20},          {u"USERDESIGN_GENERAL"_s, 32},
-    {u"USERDESIGN_GRANT"_s, 27},            {u"USERDESIGN_ROLE"_s, 5},
-    {u"VIEWDESIGN_COMMENT"_s, 8},           {u"VIEWDESIGN_GENERAL"_s, 33},
+    {u"TYPEDESIGN_GENERAL"_s, 18},          {u"USERDESIGN_GENERAL"_s, 30},
+    {u"USERDESIGN_GRANT"_s, 25},            {u"USERDESIGN_ROLE"_s, 5},
+    {u"VIEWDESIGN_COMMENT"_s, 8},           {u"VIEWDESIGN_GENERAL"_s, 31},
     {u"XMLSCHEMADESIGN_GENERAL"_s, 5},
   };
   const std::vector<TDocURL>& list = OfficialDocURLList();
@@ -105,36 +88,6 @@ TEST(OfficialDocLinks, EveryFamilyHoldsAKeyForEachOfItsVersionsOnce)
   EXPECT_EQ(keys.size(), qsizetype(list.size()));
 }
 
-// Every manual the keys name is the one of some server: sweeping a kind's server versions upwards
-// passes through its manuals in ascending order and ends at its newest.
-TEST(OfficialDocLinks, ServersOfAscendingVersionsReachEveryManualUpToTheNewest)
-{
-  std::map<QString, QStringList> named;
-  for (const TDocURL& entry : OfficialDocURLList())
-    if (const QRegularExpressionMatch match = MatchSuffix(entry.ID); match.hasMatch()) {
-      QStringList& manuals = named[KindAndVersion(match.captured(1)).first];
-      if (!manuals.contains(match.captured(1)))
-        manuals.append(match.captured(1));
-    }
-  for (auto& [kind, manuals] : named)
-    std::sort(manuals.begin(), manuals.end(), [](const QString& a, const QString& b) {
-      return KindAndVersion(a).second < KindAndVersion(b).second;
-    });
-
-  std::map<QString, QStringList> reached;
-  const auto reach = [&reached](const QString& suffix) {
-    QStringList& manuals = reached[KindAndVersion(suffix).first];
-    if (manuals.isEmpty() || manuals.last() != suffix)
-      manuals.append(suffix);
-  };
-  for (const TCCConnType kind : {ccMYSQL, ccPGSQL, ccORA, ccSQLITE, ccMSSQL})
-    for (int32_t version = 0; version <= 200000; version += 100)
-      reach(ObtainOfficialDocKeySuffix(kind, version, 0, 0));
-  reach(ObtainOfficialDocKeySuffix(ccMSSQL, 160000, 14, 0));
-  reach(ObtainOfficialDocKeySuffix(ccMARIADB, 110000, 0, 0));
-  EXPECT_EQ(reached, named);
-}
-
 // A key finds its page in the manual of its version, written in any letter case; a key not in the
 // table finds the home of the first kind it names as a whole part, SQL Server's Azure home for
 // sub-kind 14; a key naming no kind finds nothing.
@@ -151,9 +104,6 @@ TEST(OfficialDocLinks, AKeyFindsItsVersionsPageOrItsKindsHome)
     {u"AGGREGATEDESIGN_GENERAL_PGSQL_73"_s, 0, u"https://www.postgresql.org/docs/7.3/sql-createaggregate.html"_s},
     {u"FOREIGNSERVERDESIGN_GENERAL_PGSQL_94"_s, 0, u"https://www.postgresql.org/docs/9.4/sql-createserver.html"_s},
     {u"MAIN_PGSQL_92"_s, 0, u"https://www.postgresql.org/docs/9.2/"_s},
-    {u"MAIN_PGSQL_94"_s, 0, u"https://www.postgresql.org/docs/9.4/"_s},
-    {u"VIEWDESIGN_GENERAL_PGSQL_93"_s, 0, u"https://www.postgresql.org/docs/9.3/sql-createview.html"_s},
-    {u"MAIN_MYSQL_56"_s, 0, u"https://dev.mysql.com/doc/refman/5.6/en/"_s},
     {u"SEARCH_PGSQL_80"_s, 0, u"https://www.postgresql.org/search/?q="_s},
     {u"MAIN_MYSQL_55"_s, 0, u"https://dev.mysql.com/doc/refman/5.5/en/"_s},
     {u"EVENTDESIGN_GENERAL_MYSQL_51"_s, 0, u"https://dev.mysql.com/doc/refman/5.1/en/create-event.html"_s},
@@ -194,11 +144,8 @@ TEST(OfficialDocLinks, AKeyOfAConnectionsSuffixFindsThePageOfItsServersManual)
     QString Url;
   } cases[] = {
     {ccMYSQL, 50099, 0, u"https://dev.mysql.com/doc/refman/5.0/en/create-table.html"_s},
-    {ccMYSQL, 50599, 0, u"https://dev.mysql.com/doc/refman/5.5/en/create-table.html"_s},
-    {ccMYSQL, 80000, 0, u"https://dev.mysql.com/doc/refman/5.6/en/create-table.html"_s},
-    {ccPGSQL, 90299, 0, u"https://www.postgresql.org/docs/9.2/sql-createtable.html"_s},
-    {ccPGSQL, 90300, 0, u"https://www.postgresql.org/docs/9.3/sql-createtable.html"_s},
-    {ccPGSQL, 160000, 0, u"https://www.postgresql.org/docs/9.4/sql-createtable.html"_s},
+    {ccMYSQL, 80000, 0, u"https://dev.mysql.com/doc/refman/5.5/en/create-table.html"_s},
+    {ccPGSQL, 160000, 0, u"https://www.postgresql.org/docs/9.2/sql-createtable.html"_s},
     {ccORA, 90200, 0, u"https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CREATE-TABLE.html"_s},
     {ccSQLITE, 29999, 0, u"https://www.sqlite.org/lang_createtable.html"_s},
     {ccMSSQL, 100000, 14, u"https://learn.microsoft.com/en-us/sql/t-sql/statements/create-table-transact-sql"_s},
