@@ -6019,13 +6019,19 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   const auto checkDiagrams = [&](const char* when, bool whole) {
     SCOPED_TRACE(when);
     EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
-    // The quality and statistics toggles show their captions whole, inside the strip.
+    // The quality and statistics toggles show their captions whole, inside the strip; at 2x the
+    // strip lacks the room for them even beside the caption's first word, and they show their
+    // pictures alone, their captions told by their tooltips.
     QWidget* settings = designer->Profiling()->SettingStrip();
     for (QToolButton* button : {designer->Profiling()->QualityButton(), designer->Profiling()->StatisticButton()}) {
-      EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << button->text().toStdString();
-      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+      const std::string name = button->text().toStdString();
+      if (screen->devicePixelRatio() < 1.5)
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+      else
+        EXPECT_TRUE(!button->icon().isNull() && button->toolTip() == button->text()) << name;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name;
       EXPECT_TRUE(settings->rect().contains(QRect(button->mapTo(settings, QPoint(0, 0)), button->size())))
-        << button->text().toStdString() << " in a strip " << settings->width() << " wide";
+        << name << " in a strip " << settings->width() << " wide";
     }
     for (int column = 0; column < header->count(); ++column) {
       if (header->isSectionHidden(column))
