@@ -246,26 +246,24 @@ bool TDataSourceProfiling::eventFilter(QObject* watched, QEvent* event)
   return QObject::eventFilter(watched, event);
 }
 
-// In a narrow strip the caption shortens first, down to its first word; only a strip too narrow
-// for the Quality and Statistics captions beside that shows their pictures alone (their tooltips
-// tell their names), the caption then taking back what room it can.
+// In a strip too narrow for the caption whole beside the tools, the Quality and Statistics
+// buttons show their pictures alone (their tooltips tell their names); the caption keeps its
+// words where they then fit, else it shortens down to its first word.
 void TDataSourceProfiling::FitStripToItsWidth()
 {
   int texts = 0;
   for (const QToolButton* button : {FQuality, FStatistic})
-    texts += button->fontMetrics().horizontalAdvance(button->text() + u' ');
-  int tools = FStrip->layout()->minimumSize().width() - FCaption->minimumWidth();
-  if (FQuality->toolButtonStyle() != Qt::ToolButtonIconOnly)
-    tools -= texts;
+    if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+      texts += button->fontMetrics().horizontalAdvance(button->text() + u' ');
+  const int tools = FStrip->layout()->minimumSize().width() - FCaption->minimumWidth();
   const int whole = FCaption->sizeHint().width();
-  const int room = FStrip->width();
   const Qt::ToolButtonStyle style =
-    tools + texts + FCaptionLeast <= room ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    tools + texts + whole > FStrip->width() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
   for (QToolButton* button : {FQuality, FStatistic})
     if (button->toolButtonStyle() != style)
       button->setToolButtonStyle(style);
-  const int shownTools = style == Qt::ToolButtonIconOnly ? tools : tools + texts;
-  FCaption->setMinimumWidth(shownTools + whole <= room ? whole : FCaptionLeast);
+  const int compactTools = style == Qt::ToolButtonIconOnly ? tools : tools + texts;
+  FCaption->setMinimumWidth(compactTools + whole <= FStrip->width() ? whole : FCaptionLeast);
 }
 
 void TDataSourceProfiling::CreateSpotlightPanel(QWidget* parent)
