@@ -1644,12 +1644,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
   connect(FProfiling, &TDataSourceProfiling::Exited, this,
           &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
-  // The preview takes the least height of its titles' diagrams and statistics, from the diagram.
-  connect(FProfiling, &TDataSourceProfiling::Completed, this, [this] {
-    const int wanted = FGridSplitter->widget(1)->minimumSizeHint().height();
-    if (FGridSplitter->sizes().value(1) < wanted)
-      KeepPreviewHeight(wanted);
-  });
+  connect(FProfiling, &TDataSourceProfiling::Completed, this,
+          &TChartsDataSourceDesignForm::GivePreviewItsProfilingHeight);
   status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);

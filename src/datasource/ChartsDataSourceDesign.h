@@ -640,6 +640,9 @@ private:
   QString ColumnFieldUUID(int column) const;
   // When the grid splitter leaves the preview no room (or the diagram none), each takes half.
   void KeepGridSplitterInRange();
+  // While profiling, the preview takes the least height of its titles' diagrams and statistics
+  // from the diagram above it, which folds away when it cannot give that and keep its own.
+  void GivePreviewItsProfilingHeight();
   void UpdateRecordStatus();
   // A non-empty message of the grid (its selection's summary) stands for the record status.
   void GridUpdateStatusBar(const QString& message);
