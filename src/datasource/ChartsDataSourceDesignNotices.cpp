@@ -2,7 +2,6 @@
 // and what the end of a preview operation updates: the custom fields found among the preview's
 // columns (their title colours and hints), the new-custom-field button, the record status.
 #include "datasource/ChartsDataSourceDesign.h"
-#include "forms/MainThreadSteps.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -134,10 +133,7 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceEndOperation(void*, const QS
     if (!IsFormIDAlive(formID))
       return;
     // The end reads the grid as its page left it: after a page that waits, it waits too.
-    if (FPageHandOverWaiting)
-      QueueStepOnNextTurn(this, [this, dataset] { EndOperation(dataset); });
-    else
-      EndOperation(dataset);
+    RunAfterWaitingPage([this, dataset] { EndOperation(dataset); });
   });
 }
 

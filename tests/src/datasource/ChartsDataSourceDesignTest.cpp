@@ -123,6 +123,8 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -833,6 +835,52 @@ TEST_F(DataSourceDesigner, TheFirstPaintShowsTheDatabasesFirstRowsAndThePageFoll
   grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
   const QModelIndex last = grid->model()->index(int(page.size()) - 1, 0);
   EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last))) << "the scroll bar stops before the last row";
+}
+
+// A page read before the tab's first turn of the event loop (the window was busy meanwhile) does
+// not hold back the first rows: the tab paints them first and takes the page in on a later turn,
+// after which the grid, its status line and the total show the whole page.
+TEST_F(DataSourceDesigner, APageReadWhileTheWindowWasBusyFollowsThePaintOfItsFirstRows)
+{
+  struct TFirstPaint : QObject {
+    std::function<int()> Rows;
+    std::optional<int> RowsAtFirstPaint;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      if (event->type() == QEvent::Paint && !RowsAtFirstPaint)
+        RowsAtFirstPaint = Rows();
+      return false;
+    }
+  };
+  const QString total = HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0);
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(FWindow->CSFormHandle()));
+  ASSERT_TRUE(workspace);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  // The window serves no event until the page has been read: the first rows' notice and the
+  // page's wait in its queue together.
+  const QDeadlineTimer deadline(30'000);
+  while (!workspace->PreviewDataset(source) && !deadline.hasExpired())
+    QThread::yieldCurrentThread();
+  ASSERT_TRUE(workspace->PreviewDataset(source)) << "the page was not read";
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  TFirstPaint painted;
+  painted.Rows = [grid] { return grid->model() ? grid->model()->rowCount() : 0; };
+  grid->viewport()->installEventFilter(&painted);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && painted.RowsAtFirstPaint && TotalCounted(designer); }));
+  grid->viewport()->removeEventFilter(&painted);
+  EXPECT_EQ(*painted.RowsAtFirstPaint, Engine::TChartsWorkspaceService::PreviewFirstRows)
+    << "the grid painted first with the whole page, after taking it in";
+  EXPECT_EQ(grid->model()->rowCount(), 1000);
+  EXPECT_EQ(designer->RecordStatusLabel()->FullText().trimmed(), u"Record 1 of 1000 in page 1"_s);
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: "_s + total);
+  EXPECT_FALSE(designer->IsRefreshing());
 }
 
 // The right pane's pages are made after the tab's first paint, in the width they keep: the pane
