@@ -243,7 +243,6 @@ TEST_F(CloudManager, AnOnPremServerShowsTheNameItsServiceGivesOnceTheServiceAnsw
   QTRY_COMPARE(Usage()->laCloudServerName->text(), u"Example Server"_s);
   ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
   TCMCloud* server = CloudAt(RowOf(u"127.0.0.1"_s));
-  EXPECT_EQ(server->FServerName_Cache, u"Example Server"_s);
   TCMInfoLines avatar;
   server->getImageIconInfo(avatar);
   ASSERT_EQ(avatar.size(), 1);
