@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -23,6 +24,8 @@ struct TSteadyCase {
   int PageStep;
   bool Repainted;
 };
+
+void PrintTo(const TSteadyCase& c, std::ostream* out) { *out << c.Name; }
 
 class SteadyScrollBarCase : public ThemeFixture, public testing::WithParamInterface<TSteadyCase> {
 protected:
