@@ -1,5 +1,7 @@
 #include "theme/SteadyScrollBar.h"
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -30,8 +32,13 @@ void TSteadyScrollBar::sliderChange(SliderChange change)
   QScrollBar::sliderChange(change);
 }
 
+// Only a paint of the whole bar leaves all of it showing one look; after a part was painted, the
+// next change paints the whole bar again.
 void TSteadyScrollBar::paintEvent(QPaintEvent* event)
 {
-  FPainted = Look();
+  if (QRegion(rect()).subtracted(event->region()).isEmpty())
+    FPainted = Look();
+  else
+    FPainted.reset();
   QScrollBar::paintEvent(event);
 }
