@@ -1686,7 +1686,7 @@ TEST_F(ControlFrame, PictureFilesAreReadAwayFromTheMainThreadShrunkWithinLimitsA
     ASSERT_TRUE(image);
     EXPECT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == wide; }, 20000));
     const int largest = image->width() - 4;
-    EXPECT_EQ(image->Picture()->pixmap().size(), QSize(largest, largest / 2));
+    EXPECT_EQ(image->Picture()->pixmap().deviceIndependentSize().toSize(), QSize(largest, largest / 2));
     EXPECT_EQ(own.Widget<TControlImage>(none)->size(), QSize(0, 0));
 
     // Another file is read; the first comes back from the frame's cache at once.
