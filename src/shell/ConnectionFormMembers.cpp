@@ -119,6 +119,8 @@ TConnectionFormMembers::TConnectionFormMembers(std::function<QString()> defaultP
   FList->setObjectName(u"lvMemberList"_s);
   FList->setHorizontalHeaderLabels({Translate(u"Host"_s), Translate(u"Port"_s), Translate(u"Status"_s)});
   FList->horizontalHeader()->setSectionResizeMode(MemberHostColumn, QHeaderView::Stretch);
+  // A state shows whole ("SECONDARY", "(not reachable/healthy)").
+  FList->horizontalHeader()->setSectionResizeMode(MemberStateColumn, QHeaderView::ResizeToContents);
   FList->verticalHeader()->hide();
   FList->setSelectionBehavior(QAbstractItemView::SelectRows);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1745,8 +1745,12 @@ TEST_F(ControlFrame, PictureFilesShowInABorderAndAreReadOnlyWhenFree)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == red; }, 20000));
     EXPECT_TRUE(image->HasBorder());
-    const QImage drawn = image->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(0, drawn.height() / 2), ThemeQColor(TThemeColor::Border));
+    // The border in the frame colour of each theme, in shots of both themes at 1x and 2x.
+    const std::vector<TMendShot> shots = ShootMend(image, u"control-image-file-border"_s, {}, true, {}, u"completion"_s);
+    for (const TMendShot& shot : shots) {
+      const QColor border = ThemeQColor(TThemeColor::Border, shot.Dark ? themeDark : themeWindows);
+      EXPECT_EQ(shot.Image.pixelColor(0, shot.Image.height() / 2), border) << ShotName(shot);
+    }
 
     // The same path again: the changed file is not read.
     QImage green(40, 20, QImage::Format_RGB32);

@@ -1752,9 +1752,25 @@ TEST_F(ConnectionFormTest, DiscoverListsTheMembersOfAReplicaSetWithTheirStates)
     EXPECT_EQ(members->item(row, 1)->text(), QString::number(rows[row].Port));
     EXPECT_EQ(members->item(row, 2)->text(), rows[row].State);
     EXPECT_FALSE(members->item(row, 2)->icon().isNull()) << "a member that answered shows the image";
+    const QRect cell = members->visualItemRect(members->item(row, 2));
+    EXPECT_GE(cell.width(), members->fontMetrics().horizontalAdvance(rows[row].State) + 16) << "the state shows whole";
   }
   EXPECT_TRUE(discover->isEnabled());
   EXPECT_EQ(members->horizontalHeaderItem(2)->text(), u"Status"_s);
+  // The states read in both themes, at 1x and 2x.
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ExpectContrastInShots(
+    members, u"connection-discovered-members"_s,
+    [&] {
+      QList<TContrastPlace> places;
+      for (int row = 0; row < 2; ++row) {
+        const QRect cell = members->visualItemRect(members->item(row, 2));
+        places.append({"state " + std::to_string(row), QRect(members->viewport()->mapTo(members, cell.topLeft()), cell.size())});
+      }
+      return places;
+    },
+    {}, u"completion"_s);
 
   // An edit takes the states away; the members stay.
   members->item(1, 1)->setText(u"27019"_s);
