@@ -14,12 +14,6 @@ QList<TDeverirHandle>& PourHandles(const TCCPtrVector& vector, QList<TDeverirHan
 
 } // namespace
 
-QString TCCDeverirAIAssistantFamily::aiAssistantObtainAssistantProperties(TDeverirHandle session)
-{
-  TCCTextResult text;
-  LibCC::aiAssistantObtainAssistantProperties(FCCHandle, session, text.Out());
-  return text.Text();
-}
 
 void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions)
 {
@@ -28,12 +22,6 @@ void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle
   PourHandles(sessions, outSessions);
 }
 
-QString TCCDeverirAIAssistantFamily::aiAssistantObtainLatestRawMessage(TDeverirHandle session)
-{
-  TCCTextResult text;
-  LibCC::aiAssistantObtainLatestRawMessage(FCCHandle, session, text.Out());
-  return text.Text();
-}
 
 void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHandle session,
                                                                     QList<TDeverirHandle>& outChatHistory)
@@ -43,19 +31,7 @@ void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHand
   PourHandles(messages, outChatHistory);
 }
 
-void TCCDeverirAIAssistantFamily::aiAssistantSetAttachObjects(TDeverirHandle session,
-                                                              const QList<TDeverirHandle>& objects, bool includesType,
-                                                              bool includesPkey, bool includesFkey)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(objects);
-  LibCC::aiAssistantSetAttachObjects(FCCHandle, session, vector.Handle(), includesType, includesPkey, includesFkey);
-}
 
-void TCCDeverirAIAssistantFamily::aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(forms);
-  LibCC::aiAssistantSetAttachForms(FCCHandle, session, vector.Handle());
-}
 
 TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantFork(TDeverirHandle session, TDeverirHandle msg)
 {

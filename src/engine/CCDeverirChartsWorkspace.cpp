@@ -3,30 +3,9 @@
 
 #include "engine/LibCC.h"
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetAskPasswordCallbackFunc(
-  TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetAskPasswordCallbackFunc(FCCHandle, hCMFormService, callback);
-}
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerStatusCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerEndConnectingCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerEndConnectingCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerEndConnectingCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerStatusCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(FCCHandle, hCMFormService, uiForm, formID,
-                                                                    callback);
-}
 
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle hCMFormService,
                                                                                     void* uiForm, int64_t formID,
@@ -42,11 +21,6 @@ void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetRenameCallbackFunc(T
   LibCC::chartsWorkspaceFormSetRenameCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
 }
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsChangeFilePathCallback callback)
-{
-  LibCC::chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
 
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormPrepareClose(TDeverirHandle hCMFormService, bool& needSave,
                                                                       bool& canClose)
@@ -84,12 +58,6 @@ bool TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormAreChartsObjectsCopyabl
   return LibCC::chartsWorkspaceFormAreChartsObjectsCopyable(FCCHandle, hCMFormService, objectListVector.Handle()) != 0;
 }
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle hCMFormService,
-                                                                                const QList<TDeverirHandle>& objectList)
-{
-  const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
-  LibCC::chartsWorkspaceFormDuplicateChartsObjects(FCCHandle, hCMFormService, objectListVector.Handle());
-}
 
 TDeverirHandle
 TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle)

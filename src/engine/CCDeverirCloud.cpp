@@ -56,19 +56,7 @@ TCloudUsageInfo UsageOf(const QJsonObject& u)
 
 } // namespace
 
-QString TCCDeverirCloudFamily::qwsRetrieveErrorMessage(int32_t errorTicket)
-{
-  TCCTextResult text;
-  LibCC::qwsRetrieveErrorMessage(FCCHandle, errorTicket, text.Out());
-  return text.Text();
-}
 
-QString TCCDeverirCloudFamily::qwsPeekErrorMessage(int32_t errorTicket)
-{
-  TCCTextResult text;
-  LibCC::qwsPeekErrorMessage(FCCHandle, errorTicket, text.Out());
-  return text.Text();
-}
 
 bool TCCDeverirCloudFamily::deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature)
 {
@@ -201,12 +189,6 @@ bool TCCDeverirCloudFamily::deverirSyncCopySnippetToProject(TDeverirHandle hClou
          0;
 }
 
-QString TCCDeverirCloudFamily::deverirSyncObtainLastUploadResult(TDeverirHandle hCloud)
-{
-  TCCTextResult text;
-  LibCC::deverirSyncObtainLastUploadResult(FCCHandle, hCloud, text.Out());
-  return text.Text();
-}
 
 bool TCCDeverirCloudFamily::deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails)
 {

@@ -138,10 +138,6 @@ public:
   // entry tables' rows marked FACADE(Cloud).
 #include "CCDeverirCloudForwarders.inc"
 
-  // Takes the message out of the queue; reads it and leaves it; drops it unread.
-  QString qwsRetrieveErrorMessage(int32_t errorTicket);
-  QString qwsPeekErrorMessage(int32_t errorTicket);
-
   // Whether the instance offers the feature (an AppFeatureCloud… value), as its last fetched
   // instance information says (answered without a request; false before any fetch).
   bool deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature);
@@ -183,9 +179,7 @@ public:
   // removes it here. False when refused (deverirSyncObtainLastErrorTicket names why).
   bool deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hSnippet,
                                        bool isMove);
-  // What the account's last upload did (answered without a request), and the objects its uploads
-  // left in conflict as the service now holds them.
-  QString deverirSyncObtainLastUploadResult(TDeverirHandle hCloud);
+  // The objects the account's uploads left in conflict as the service now holds them.
   bool deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails);
   bool deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects);
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,

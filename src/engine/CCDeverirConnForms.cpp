@@ -26,10 +26,6 @@ TCMTestConnectionStatus TCCDeverirConnFormsFamily::connFormTestConnnection(TDeve
            : TestConnectionStatusUnknown;
 }
 
-void TCCDeverirConnFormsFamily::connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback)
-{
-  LibCC::connFormSetSshHostKeyQuestionCallback(FCCHandle, callback);
-}
 
 bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFormService,
                                                            TCCChartsAskPasswordCallback callback,
@@ -56,12 +52,6 @@ QString TCCDeverirConnFormsFamily::connFormExportToDeverirURI(TDeverirHandle hCM
   return TakeConnFormText(LibCC::connFormExportToDeverirURI(FCCHandle, hCMFormService, hProfile));
 }
 
-TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hProfile,
-                                                                               TCCChartsAskPasswordCallback callback)
-{
-  return LibCC::redisConnFormDiscoverSentinelMasters(FCCHandle, hCMFormService, hProfile, callback);
-}
 
 TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService,
                                                                                  TDeverirHandle hProfile,
