@@ -355,14 +355,8 @@ void TDeverirSyncAddProjectMembersForm::CandidatesFetched(bool fetched,
 void TDeverirSyncAddProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
                                                                 void* ccUserInfo, void*)
 {
-  if (!ccUserInfo)
-    return;
-  const QByteArray json(static_cast<const char*>(ccUserInfo));
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, json] {
-    if (IsFormIDAlive(formID))
-      UserAvatarsFetched(ParseUserUUIDsJson(json));
-  });
+  QueueArrivedCloudAvatars(ccUserInfo, FormID(),
+                           [this](const QStringList& userUUIDs) { UserAvatarsFetched(userUUIDs); });
 }
 
 void TDeverirSyncAddProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)

@@ -2,6 +2,7 @@
 
 #include "cloud/CloudProjectRights.h"
 #include "core/DeverirTheme.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
 #include "engine/CCDeverir.h"
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +70,17 @@ QStringList ParseUserUUIDsJson(const QByteArray& json)
   for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
     uuids.append(value.toString());
   return uuids;
+}
+
+void QueueArrivedCloudAvatars(void* ccUserInfo, uint32_t formID, std::function<void(const QStringList&)> arrived)
+{
+  if (!ccUserInfo)
+    return;
+  const QByteArray json(static_cast<const char*>(ccUserInfo));
+  DeverirThreadCenter->Queue([formID, json, arrived = std::move(arrived)] {
+    if (IsFormIDAlive(formID))
+      arrived(ParseUserUUIDsJson(json));
+  });
 }
 
 void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QPainter;
 class QRect;
@@ -33,6 +34,9 @@ QStringList ParseUserUUIDsJson(const QByteArray& json);
 // that arrive come back as "QwsUserAvatarsFetched". A failure leaves the default avatars, with no
 // message. Worker thread.
 void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs);
+// Hands the users of a "QwsUserAvatarsFetched" notice (its user information) to arrived on the
+// main thread while the form of that identity lives; a notice without a text does nothing.
+void QueueArrivedCloudAvatars(void* ccUserInfo, uint32_t formID, std::function<void(const QStringList&)> arrived);
 
 // Draws the avatar into the square, rounded; faded halves the distance of each colour to white.
 void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded);

@@ -588,14 +588,8 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
 void TDeverirSyncManageProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
                                                                    void* ccUserInfo, void*)
 {
-  if (!ccUserInfo)
-    return;
-  const QByteArray json(static_cast<const char*>(ccUserInfo));
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, json] {
-    if (IsFormIDAlive(formID))
-      UserAvatarsFetched(ParseUserUUIDsJson(json));
-  });
+  QueueArrivedCloudAvatars(ccUserInfo, FormID(),
+                           [this](const QStringList& userUUIDs) { UserAvatarsFetched(userUUIDs); });
 }
 
 void TDeverirSyncManageProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)
