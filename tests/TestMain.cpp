@@ -7,6 +7,8 @@
 #ifndef DEVERIR_ENGINE_TESTS_ONLY
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
+#include "engine/LibCurl.h"
+#include "startup/QSYHttp.h"
 #include "support/ModalDialogs.h"
 #include "workspace/WhatsNew.h"
 
@@ -117,6 +119,19 @@ private:
   bool FHadOne = false;
   bool FAnyLeft = false;
 };
+
+// The program loads libcurl with its first HTTP client and keeps it, with the clients' shared
+// connection data, until it ends; a case whose client (a cloud request, a download) brought them
+// up leaves them so. Each case starts with them down, as the program starts, taken down as the
+// program's end does: a start-up case then sees libcurl load when it should, and one that loads
+// it itself logs that load.
+class THttpAsAtStart final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override
+  {
+    FinalizeQSYHttp();
+    FinalizeLibCurl();
+  }
+};
 #endif
 
 } // namespace
@@ -148,6 +163,7 @@ int main(int argc, char** argv)
   testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldKeys);
   testing::UnitTest::GetInstance()->listeners().Append(new TFreeThePointer);
   testing::UnitTest::GetInstance()->listeners().Append(new TFailOnUnansweredBox);
+  testing::UnitTest::GetInstance()->listeners().Append(new THttpAsAtStart);
   auto* cursors = new TNoCursorLeft;
   testing::UnitTest::GetInstance()->listeners().Append(cursors);
 #endif

@@ -3,6 +3,8 @@
 #include "theme/ThemePalette.h"
 
 #include <QFrame>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,11 +16,58 @@ constexpr int ArrowsWidth = 50;
 constexpr int PressingInterval = 200;
 // Sizes are logical pixels: Qt scales them for the screen itself.
 
+// A scroll arrow of the strip: a rounded button in the metric chips' blue with a white chevron
+// pointing the way it scrolls, lighter under the mouse and darker, framed, while pressed. It is
+// drawn as lines and curves, so that at any device pixel ratio it has the size and sharpness of
+// the type buttons beside it.
+class TScrollArrow : public QToolButton {
+public:
+  TScrollArrow(Qt::ArrowType direction, QWidget* parent) : QToolButton(parent)
+  {
+    setArrowType(direction);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter painter(this);
+    // The strip's own colour shows round the corners.
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool pressed = isDown();
+    const qreal radius = ScaleValue(this, 10) / 2.0;
+    painter.setPen(pressed ? QPen(QColor(5, 108, 163), ScaleValue(this, 2)) : Qt::NoPen);
+    painter.setBrush(pressed ? QColor(46, 162, 225) : underMouse() ? QColor(110, 204, 255) : QColor(56, 173, 237));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    DrawChevron(painter);
+  }
+
+private:
+  // Two strokes meeting at the tip, half as wide as high, in the middle of the button.
+  void DrawChevron(QPainter& painter) const
+  {
+    const qreal s2 = ScaleValue(this, 2);
+    const qreal s4 = ScaleValue(this, 4);
+    const QPointF centre(width() / 2, height() / 2);
+    const qreal tip = arrowType() == Qt::LeftArrow ? -s2 : s2;
+    QPainterPath chevron(centre + QPointF(-tip, -s4));
+    chevron.lineTo(centre + QPointF(tip, 0));
+    chevron.lineTo(centre + QPointF(-tip, s4));
+    painter.setPen(QPen(Qt::white, s2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(chevron);
+  }
+};
+
 } // namespace
 
 TCollectionPanel::TCollectionPanel(QWidget* owner)
     : QWidget(owner), FClipping(new QWidget(this)), FScrollBox(new QScrollArea(FClipping)), FRow(new QWidget),
-      FSplitter(new QFrame(this)), FLeftArrow(new QToolButton(this)), FRightArrow(new QToolButton(this)),
+      FSplitter(new QFrame(this)), FLeftArrow(new TScrollArrow(Qt::LeftArrow, this)),
+      FRightArrow(new TScrollArrow(Qt::RightArrow, this)),
       FPressingTimer(new QTimer(this))
 {
   FScrollBox->setFrameShape(QFrame::NoFrame);
@@ -28,12 +77,6 @@ TCollectionPanel::TCollectionPanel(QWidget* owner)
   FScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FSplitter->setFrameShape(QFrame::VLine);
-  FLeftArrow->setArrowType(Qt::LeftArrow);
-  FRightArrow->setArrowType(Qt::RightArrow);
-  for (QToolButton* arrow : {FLeftArrow, FRightArrow}) {
-    arrow->setAutoRaise(true);
-    arrow->setFocusPolicy(Qt::NoFocus);
-  }
   connect(FLeftArrow, &QToolButton::pressed, this, [this] { ArrowPressed(-1); });
   connect(FRightArrow, &QToolButton::pressed, this, [this] { ArrowPressed(1); });
   connect(FLeftArrow, &QToolButton::released, this, &TCollectionPanel::ArrowReleased);

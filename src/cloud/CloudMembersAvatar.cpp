@@ -6,7 +6,9 @@
 #include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
 #include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
 #include "icons/ImageRoutines.h"
+#include "model/CONotificationCenter.h"
 
 #include "ThemeImages.h"
 
@@ -17,8 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,8 +51,9 @@ QImage Faded(QImage image)
 QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
 {
   const int pixels = qRound(side * ratio);
-  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(pixels) + u':' + path;
-  if (const auto found = FPictures.constFind(key); found != FPictures.constEnd())
+  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(pixels);
+  QHash<QString, QPixmap>& sizes = FPictures[path];
+  if (const auto found = sizes.constFind(key); found != sizes.constEnd())
     return found.value();
   QImage image = path.isEmpty() ? QImage() : QImage(path);
   if (image.isNull())
@@ -60,8 +61,33 @@ QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
   QPixmap pixmap = QPixmap::fromImage(
     image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(ratio);
-  FPictures.insert(key, pixmap);
+  sizes.insert(key, pixmap);
   return pixmap;
+}
+
+DEVERIR_NOTIFICATION_TABLE(TCloudAvatarNotices, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudAvatarNotices, OnQwsUserAvatarsFetched))
+
+TCloudAvatarNotices::TCloudAvatarNotices(const TBaseForm& form, std::function<void(const QStringList&)> arrived)
+  : FForm(form), FArrived(std::move(arrived))
+{
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
+                                      nullptr);
+}
+
+TCloudAvatarNotices::~TCloudAvatarNotices()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TCloudAvatarNotices::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QByteArray json(static_cast<const char*>(ccUserInfo));
+  DeverirThreadCenter->QueueForForm(FForm.FormID(), [this, json] { FArrived(ParseUserUUIDsJson(json)); });
 }
 
 QStringList ParseUserUUIDsJson(const QByteArray& json)
@@ -70,17 +96,6 @@ QStringList ParseUserUUIDsJson(const QByteArray& json)
   for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
     uuids.append(value.toString());
   return uuids;
-}
-
-void QueueArrivedCloudAvatars(void* ccUserInfo, uint32_t formID, std::function<void(const QStringList&)> arrived)
-{
-  if (!ccUserInfo)
-    return;
-  const QByteArray json(static_cast<const char*>(ccUserInfo));
-  DeverirThreadCenter->Queue([formID, json, arrived = std::move(arrived)] {
-    if (IsFormIDAlive(formID))
-      arrived(ParseUserUUIDsJson(json));
-  });
 }
 
 void FetchMissingCloudAvatars(uint32_t formID, TDeverirHandle hCloud, const QStringList& userUUIDs)

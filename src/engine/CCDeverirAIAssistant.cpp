@@ -14,14 +14,12 @@ QList<TDeverirHandle>& PourHandles(const TCCPtrVector& vector, QList<TDeverirHan
 
 } // namespace
 
-
 void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions)
 {
   TCCPtrVector sessions;
   LibCC::aiAssistantObtainSessions(FCCHandle, sessions.Out());
   PourHandles(sessions, outSessions);
 }
-
 
 void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHandle session,
                                                                     QList<TDeverirHandle>& outChatHistory)
@@ -30,8 +28,6 @@ void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHand
   LibCC::aiAssistantFetchChatHistoryCached(FCCHandle, session, messages.Out());
   PourHandles(messages, outChatHistory);
 }
-
-
 
 TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantFork(TDeverirHandle session, TDeverirHandle msg)
 {

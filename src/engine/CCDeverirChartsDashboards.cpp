@@ -4,7 +4,6 @@
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-
 QList<STChartListResult> TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainDashboardChartList(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
   const STChartsDashboardChartListFilterInfo& filterInfo)

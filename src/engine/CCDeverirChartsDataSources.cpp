@@ -15,7 +15,6 @@ bool TCCDeverirChartsDataSourcesFamily::chartsWorkspaceFormAddDataSource(TDeveri
                                                  &hChartsDataSource, &hDiagram) != 0;
 }
 
-
 void TCCDeverirChartsDataSourcesFamily::chartsWorkspaceFormAddSourceServers(TDeverirHandle hCMFormService,
                                                                             TDeverirHandle hChartsDataSource,
                                                                             const QList<TDeverirHandle>& objectList)
@@ -23,9 +22,6 @@ void TCCDeverirChartsDataSourcesFamily::chartsWorkspaceFormAddSourceServers(TDev
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
   LibCC::chartsWorkspaceFormAddSourceServers(FCCHandle, hCMFormService, hChartsDataSource, objectListVector.Handle());
 }
-
-
-
 
 void TCCDeverirChartsDataSourcesFamily::chartsWorkspaceFormPrepareImportServer(TDeverirHandle hCMFormService,
                                                                                TDeverirHandle hServer)

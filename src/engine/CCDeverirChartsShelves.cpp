@@ -4,7 +4,6 @@
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-
 QList<TCMChartsAggregateType> TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainAvailableAggregateTypes(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {

@@ -31,8 +31,6 @@ bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainJoinTreeNodeInfo(
   return result;
 }
 
-
-
 bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset,
                                                                                      const QString& fieldUUID,
                                                                                      int64_t rowIndex,

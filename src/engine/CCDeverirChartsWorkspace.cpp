@@ -3,10 +3,6 @@
 
 #include "engine/LibCC.h"
 
-
-
-
-
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle hCMFormService,
                                                                                     void* uiForm, int64_t formID,
                                                                                     void* callback)
@@ -20,7 +16,6 @@ void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetRenameCallbackFunc(T
 {
   LibCC::chartsWorkspaceFormSetRenameCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
 }
-
 
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormPrepareClose(TDeverirHandle hCMFormService, bool& needSave,
                                                                       bool& canClose)
@@ -57,7 +52,6 @@ bool TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormAreChartsObjectsCopyabl
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
   return LibCC::chartsWorkspaceFormAreChartsObjectsCopyable(FCCHandle, hCMFormService, objectListVector.Handle()) != 0;
 }
-
 
 TDeverirHandle
 TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle)

@@ -56,8 +56,6 @@ TCloudUsageInfo UsageOf(const QJsonObject& u)
 
 } // namespace
 
-
-
 bool TCCDeverirCloudFamily::deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature)
 {
   return LibCC::deverirSyncFeatureIsSupported(FCCHandle, TCCTextArg(cloudInstanceUUID), feature) != 0;
@@ -188,7 +186,6 @@ bool TCCDeverirCloudFamily::deverirSyncCopySnippetToProject(TDeverirHandle hClou
   return LibCC::deverirSyncCopySnippetToProject(FCCHandle, hCloud, TCCTextArg(projectUUID), hSnippet, isMove ? 1 : 0) !=
          0;
 }
-
 
 bool TCCDeverirCloudFamily::deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails)
 {

@@ -26,7 +26,6 @@ TCMTestConnectionStatus TCCDeverirConnFormsFamily::connFormTestConnnection(TDeve
            : TestConnectionStatusUnknown;
 }
 
-
 bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFormService,
                                                            TCCChartsAskPasswordCallback callback,
                                                            TDeverirHandle hProfile, QStringList& names, QString& error)
@@ -51,7 +50,6 @@ QString TCCDeverirConnFormsFamily::connFormExportToDeverirURI(TDeverirHandle hCM
 {
   return TakeConnFormText(LibCC::connFormExportToDeverirURI(FCCHandle, hCMFormService, hProfile));
 }
-
 
 TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService,
                                                                                  TDeverirHandle hProfile,

@@ -7,10 +7,6 @@
 #include <QPair>
 #include <QStringList>
 
-
-
-
-
 bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const QString& fileName,
                                                  const QString& databaseName, bool isEncrypted, const QString& password)
 {
@@ -18,13 +14,10 @@ bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const Q
                                isEncrypted, password.toUtf8().constData()) != 0;
 }
 
-
 bool TCCDeverirConnectionsFamily::forceDeleteObject(TDeverirHandle hCMBase)
 {
   return LibCC::forceDeleteObject(FCCHandle, hCMBase) != 0;
 }
-
-
 
 bool TCCDeverirConnectionsFamily::undropObject(TDeverirHandle hCMBase)
 {

@@ -12,7 +12,6 @@ void TCCDeverirControlsFamily::controlFetch(TDeverirHandle hCMControlService, TD
   LibCC::controlFetch(FCCHandle, hCMControlService, hCMObject, optionsStrings, AddItemToStrings);
 }
 
-
 bool TCCDeverirControlsFamily::controlObtainGridViewClipboardText(TDeverirHandle hCMControlService,
                                                                   TDeverirHandle hCMObject,
                                                                   const QList<int32_t>& rowIndexes,

@@ -269,7 +269,6 @@ QString TCCDeverirDatasetsFamily::obtainFullPathForArrayDataset(TDeverirHandle h
   }));
 }
 
-
 QString TCCDeverirDatasetsFamily::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format,
                                                    const QList<int32_t>& columns, const QList<int32_t>& records,
                                                    bool includeFieldName, bool includeData)

@@ -24,7 +24,6 @@ bool TCCDeverirImportFamily::importFormInsertODBCSourceWithTableMapping(TDeverir
                                                            TCCTextArg(newConnStr), &hNewCMImportSource) != 0;
 }
 
-
 bool TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService,
                                                                TDeverirHandle hCMImportSource, int32_t formProperty)
 {

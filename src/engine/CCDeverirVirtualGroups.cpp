@@ -14,12 +14,10 @@ TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
 
 } // namespace
 
-
 bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup)
 {
   return addObjectToVirtualGroup(QList<TDeverirHandle>{hCMBase}, hVGroup);
 }
-
 
 bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
 {
@@ -46,10 +44,7 @@ bool TCCDeverirVirtualGroupsFamily::importConnectionsFromFile(const QString& sou
                                           askReplaceConnectionCallback) != 0;
 }
 
-
-
-
-void TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
+bool TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
                                                                      QString& outCompanyName, QString& outServerName)
 {
   TCCTextResult company;
@@ -57,10 +52,8 @@ void TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QStri
   LibCC::qwsObtainCloudInstanceServerInfo(FCCHandle, TCCTextArg(cloudInstanceUUID), company.Out(), server.Out());
   outCompanyName = company.Text();
   outServerName = server.Text();
+  return server.Returned();
 }
-
-
-
 
 bool TCCDeverirVirtualGroupsFamily::copyFiles(const QList<TDeverirHandle>& sourceObjectList,
                                               const QStringList& sourceFilePathList, TDeverirHandle hTargetPlace,

@@ -23,8 +23,9 @@ public:
   bool importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
                                  void* askReplaceConnectionCallback);
 
-  // A cloud instance's company and server name.
-  void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
+  // A cloud instance's company and server names: those its service last answered, read without
+  // a request; false (both empty, the reason under the last error ticket) while none was answered.
+  bool qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
                                         QString& outServerName);
 
   // The connectivity test of the program's online services: the three groups of addresses it

@@ -6,7 +6,6 @@
 #include "shell/ListConnectionsForm.h"
 #include "shell/VexmoreMainForm.h"
 
-#include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/DeverirTheme.h"
 #include "core/FormIdentities.h"
@@ -23,7 +22,6 @@
 #include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
-#include "model/CMServerSettings.h"
 #include "model/CMShownName.h"
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
@@ -34,7 +32,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,7 +47,6 @@
 #include <QTreeView>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -1271,32 +1267,14 @@ void TChartsAddDataSourceConnectionForm::PrepareForImportFile(TCMImportType type
 {
   if (FImportFileSessionHandle)
     return;
-  // The file is imported into a database of the user's data folder.
-  const QString folder = QDir(DataFolders.DataFolder).filePath(u"Imported Files"_s);
-  if (DataFolders.DataFolder.isEmpty() || !QDir().mkpath(folder)) {
-    ShowErrorBox(Translate(u"The data folder \"%1\" cannot hold imported files."_s).arg(folder));
-    return;
-  }
-  const QString database = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".sqlite"_s);
   ImportFrame();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle fileServer = FEditingFileServer ? FServerHandle : 0;
   auto session = std::make_shared<TDeverirHandle>(0);
+  // The engine gives the session a database of its own in its data folder, or says why not.
   RunWorker(
-    [service, fileServer, session, database] {
-      if (!CCDeverir->chartsWorkspaceFormPrepareImportFile(service, fileServer, *session) || !*session)
-        return false;
-      TCMChartsDataSourceImportFileSession wrapper;
-      wrapper.setCCHandle(*session);
-      TDeverirHandle target = 0;
-      {
-        const TCMReadAccess access(wrapper);
-        target = wrapper.FileServer();
-      }
-      TCMWriting<TCMServer_SQLITE> server(target);
-      TCMWriting<TCMServerSettings_SQLITE> settings(server.getServerSettings());
-      settings.SetString(skDatabaseFile, database);
-      return true;
+    [service, fileServer, session] {
+      return CCDeverir->chartsWorkspaceFormPrepareImportFile(service, fileServer, *session) && *session;
     },
     [this, service, session, type, path](bool prepared) {
               if (!prepared || !*session)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +96,8 @@ struct TCloudTestService::TState {
   int ProjectQuota = -1;
   QJsonObject Usage;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
+  QString ServerName = QStringLiteral("Test Cloud");
+  QString CompanyName = QStringLiteral("Example");
   QByteArray InstanceAvatarPng;
   int InstanceAvatarRevision = 0;
   QStringList RefusedMemberIds;
@@ -301,8 +304,8 @@ public:
 private:
   TAnswer Instance()
   {
-    return Json({{QStringLiteral("name"), QStringLiteral("Test Cloud")},
-                 {QStringLiteral("company"), QStringLiteral("Example")},
+    return Json({{QStringLiteral("name"), S.ServerName},
+                 {QStringLiteral("company"), S.CompanyName},
                  {QStringLiteral("maintenance"), false},
                  {QStringLiteral("features"), QJsonArray::fromStringList(S.Features)},
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
@@ -1225,6 +1228,13 @@ void TCloudTestService::SetFeatures(const QStringList& features)
   FState->Features = features;
 }
 
+void TCloudTestService::SetInstanceNames(const QString& serverName, const QString& companyName)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->ServerName = serverName;
+  FState->CompanyName = companyName;
+}
+
 void TCloudTestService::SetInstanceAvatar(const QByteArray& png)
 {
   const QMutexLocker lock(&FState->Lock);
@@ -1333,4 +1343,22 @@ void TCloudTestService::ClearRequests()
 {
   QMutexLocker lock(&FState->Lock);
   FState->Requests.clear();
+}
+
+QByteArray CloudWorkspaceContentOf(const QString& workspacePath)
+{
+  QFile sample(workspacePath);
+  if (!sample.open(QIODevice::ReadOnly))
+    return {};
+  QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+  QJsonArray connections = document.value(QStringLiteral("connections")).toArray();
+  for (QJsonValueRef value : connections) {
+    QJsonObject connection = value.toObject();
+    if (connection.value(QStringLiteral("kind")).toString() == QStringLiteral("sqlite"))
+      connection.insert(QStringLiteral("database"),
+                        QFileInfo(workspacePath).dir().filePath(QStringLiteral("Sales.sqlite")));
+    value = connection;
+  }
+  document.insert(QStringLiteral("connections"), connections);
+  return QJsonDocument(document).toJson();
 }

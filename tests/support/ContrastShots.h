@@ -1,12 +1,9 @@
 // Contrast read from pictures of widgets, and the pictures themselves in both themes at one and
 // two device pixels per logical pixel, kept under the build folder's test-output/mends (or the
-// group's folder a test names).
-//
-// An area's background is the colour most of its pixels have; its ink is the pixel that stands
-// out most from that background (the core of a glyph's stroke, the line of a mark).
+// group's folder a test names). The pictures are read as support/ImageContrast.h reads any.
 #pragma once
 
-#include "support/ImageChecks.h"
+#include "support/ImageContrast.h"
 #include "support/ThemePictures.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +11,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QHash>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QList>
@@ -30,48 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
-
-// Text must stand out from its background at least this much, icons and marks at least the
-// second.
-inline constexpr double TextContrastMinimum = 4.5;
-inline constexpr double MarkContrastMinimum = 3.0;
-
-// The colour most pixels of the device-pixel area have.
-inline QColor DominantColor(const QImage& image, const QRect& deviceArea)
-{
-  QHash<QRgb, int> counts;
-  const QRect inside = deviceArea & image.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      ++counts[image.pixel(x, y) | 0xFF000000u];
-  QRgb best = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      best = it.key();
-    }
-  return QColor::fromRgb(best);
-}
-
-// A logical area of a picture in its device pixels.
-inline QRect DeviceArea(const QImage& image, const QRect& logicalArea)
-{
-  const qreal ratio = image.devicePixelRatio();
-  return QRect(qRound(logicalArea.x() * ratio), qRound(logicalArea.y() * ratio), qRound(logicalArea.width() * ratio),
-               qRound(logicalArea.height() * ratio));
-}
-
-// The contrast of what is drawn in a logical area of the picture against the area's background.
-inline double AreaContrast(const QImage& image, const QRect& logicalArea)
-{
-  const QRect device = DeviceArea(image, logicalArea);
-  return InkContrast(image, device, DominantColor(image, device));
-}
 
 // The widget as a screen of that many device pixels per logical pixel shows it.
 inline QImage GrabAtRatio(QWidget* widget, qreal ratio)
@@ -126,51 +83,6 @@ inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
 inline std::string ShotName(const TMendShot& shot)
 {
   return std::string(shot.Dark ? "dark " : "light ") + (shot.Ratio > 1 ? "2x" : "1x");
-}
-
-// A place of a shot widget whose drawing must stand out from its background by at least Minimum:
-// a text (TextContrastMinimum) or an icon or mark (MarkContrastMinimum), in the widget's logical
-// pixels. The background is the colour most pixels of the place have, or of Background when the
-// drawing fills the place (a bar against the plot beside it). A place with an OtherBackground is
-// the line between two fills (the border of two tree map blocks side by side): its ink must stand
-// out from both.
-struct TContrastPlace {
-  TContrastPlace(std::string name, const QRect& area, double minimum = TextContrastMinimum,
-                 std::optional<QRect> background = std::nullopt, std::optional<QRect> otherBackground = std::nullopt)
-    : Name(std::move(name)), Area(area), Minimum(minimum), Background(background), OtherBackground(otherBackground)
-  {
-  }
-  std::string Name;
-  QRect Area;
-  double Minimum = TextContrastMinimum;
-  std::optional<QRect> Background;
-  std::optional<QRect> OtherBackground;
-};
-
-// The highest contrast a pixel of the area has against both colours at once: a line drawn
-// between two fills, which tells them apart only where it stands out from each.
-inline double SeparatorContrast(const QImage& image, const QRect& area, const QColor& one, const QColor& other)
-{
-  double best = 1;
-  const QRect inside = area & image.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      best = std::max(best, std::min(ContrastRatio(pixel, one), ContrastRatio(pixel, other)));
-    }
-  return best;
-}
-
-// The contrast of the place in the picture.
-inline double PlaceContrast(const QImage& image, const TContrastPlace& place)
-{
-  if (!place.Background)
-    return AreaContrast(image, place.Area);
-  const QColor background = DominantColor(image, DeviceArea(image, *place.Background));
-  if (place.OtherBackground)
-    return SeparatorContrast(image, DeviceArea(image, place.Area), background,
-                             DominantColor(image, DeviceArea(image, *place.OtherBackground)));
-  return InkContrast(image, DeviceArea(image, place.Area), background);
 }
 
 // The texts of the enabled labels below root that host shows, where host shows them. A disabled
@@ -294,20 +206,6 @@ inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QStri
       EXPECT_GE(PlaceContrast(shot.Image, place), place.Minimum) << where << ": " << place.Name;
   }
   return shots;
-}
-
-// The device-pixel box of what is drawn in an area on its background: the pixels that stand out
-// from it by at least minimum (the strokes of a caption, not their faint edges); empty when none
-// does.
-inline QRect InkBox(const QImage& image, const QRect& deviceArea, const QColor& background, double minimum = 2.0)
-{
-  QRect box;
-  const QRect inside = deviceArea & image.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      if (ContrastRatio(image.pixelColor(x, y), background) >= minimum)
-        box |= QRect(x, y, 1, 1);
-  return box;
 }
 
 // An action button as a shot shows it: a face of its own colour that stands apart from what

@@ -418,11 +418,10 @@ void IdCacheFetchSchemaIdentifiers(TDeverirHandle context, TDeverirHandle fetchH
   const std::shared_ptr<TFetchHolder> found = Find<TFetchHolder>(fetchHolder);
   if (!found || !schemaName || !*schemaName)
     return;
+  // One schema read is no read of the whole scope: the last update stays that of the whole scope,
+  // so the next ask without a parent (and the builders that read -1 as never fetched) still reads it.
   int64_t relationCount = 0;
-  if (FetchSchema(*found, schemaName, false, relationCount)) {
-    std::lock_guard guard(found->Lock);
-    found->LastUpdate = NowMs();
-  }
+  FetchSchema(*found, schemaName, false, relationCount);
 }
 
 void IdCacheFetchFields(TDeverirHandle context, TDeverirHandle fetchHolder, const char* schemaName,

@@ -97,26 +97,6 @@ TSnippetValues PresetValues(const TPreset& preset)
   return values;
 }
 
-QString SnippetTextProperty(TDeverirHandle object, int32_t property)
-{
-  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
-  const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
-  return text ? *text : QString();
-}
-
-template <class T>
-T SnippetValueProperty(TDeverirHandle object, int32_t property)
-{
-  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
-  const T* held = value ? std::get_if<T>(&*value) : nullptr;
-  return held ? *held : T();
-}
-
-TObjectList SnippetObjectList(TDeverirHandle object, int32_t property)
-{
-  return SnippetValueProperty<TObjectList>(object, property);
-}
-
 QString SnippetFileTime(const QDateTime& time)
 {
   return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
@@ -190,7 +170,7 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
 // Empty when the project's UUID cannot name a folder.
 QString SnippetFolderOf(TDeverirHandle project)
 {
-  const QString cloudProject = SnippetTextProperty(project, ProjectProp::CloudProjectUUID);
+  const QString cloudProject = ReadText(project, ProjectProp::CloudProjectUUID);
   if (cloudProject.isEmpty())
     return SnippetFolder();
   QString error;
@@ -205,11 +185,11 @@ bool IsFileInTheWay(TDeverirHandle project, const QString& path)
 {
   if (!QFileInfo::exists(path))
     return false;
-  if (SnippetTextProperty(project, ProjectProp::CloudProjectUUID).isEmpty())
+  if (ReadText(project, ProjectProp::CloudProjectUUID).isEmpty())
     return true;
-  const TObjectList listed = SnippetObjectList(project, ProjectProp::Snippets);
+  const TObjectList listed = ReadChildren(project, ProjectProp::Snippets);
   return std::any_of(listed.begin(), listed.end(), [&path](TDeverirHandle snippet) {
-    return SnippetTextProperty(snippet, SnippetProp::Path) == path;
+    return ReadText(snippet, SnippetProp::Path) == path;
   });
 }
 
@@ -219,9 +199,9 @@ bool IsFileInTheWay(TDeverirHandle project, const QString& path)
 int32_t SaveSnippetFile(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, const TValueMap& marks,
                         TDeverirHandle& added, QString& error)
 {
-  if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
+  if (target && ReadPlain<bool>(target, SnippetProp::IsPreset).value_or(false)) {
     error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
-      SnippetTextProperty(target, SnippetProp::Name));
+      ReadText(target, SnippetProp::Name));
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
   if (!CheckSnippetName(values.Name, error))
@@ -233,7 +213,7 @@ int32_t SaveSnippetFile(TSnippetValues values, TDeverirHandle project, TDeverirH
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
   const QString path = QDir(folder).absoluteFilePath(values.Name + SnippetSuffix);
-  const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
+  const QString oldPath = target ? ReadText(target, SnippetProp::Path) : QString();
   if (path != oldPath && IsFileInTheWay(project, path)) {
     error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
     return CC_DESIGN_FORM_SAVE_FAILED;
@@ -295,16 +275,16 @@ bool CheckSnippetName(const QString& name, QString& error) { return CheckDataFil
 
 TSnippetValues ReadSnippetValues(TDeverirHandle snippet)
 {
-  TSnippetValues values{SnippetTextProperty(snippet, SnippetProp::Name),
-                        SnippetValueProperty<int32_t>(snippet, SnippetProp::ConnType),
-                        SnippetTextProperty(snippet, SnippetProp::Label),
-                        SnippetTextProperty(snippet, SnippetProp::Comment),
-                        SnippetTextProperty(snippet, SnippetProp::Text),
+  TSnippetValues values{ReadText(snippet, SnippetProp::Name),
+                        ReadPlain<int32_t>(snippet, SnippetProp::ConnType).value_or(0),
+                        ReadText(snippet, SnippetProp::Label),
+                        ReadText(snippet, SnippetProp::Comment),
+                        ReadText(snippet, SnippetProp::Text),
                         {},
-                        SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)};
-  for (const TDeverirHandle range : SnippetObjectList(snippet, SnippetProp::Placeholders))
-    values.Placeholders.emplace_back(SnippetValueProperty<int64_t>(range, RangeProp::Location),
-                                     SnippetValueProperty<int64_t>(range, RangeProp::Length));
+                        ReadPlain<bool>(snippet, SnippetProp::IsPreset).value_or(false)};
+  for (const TDeverirHandle range : ReadChildren(snippet, SnippetProp::Placeholders))
+    values.Placeholders.emplace_back(ReadPlain<int64_t>(range, RangeProp::Location).value_or(0),
+                                     ReadPlain<int64_t>(range, RangeProp::Length).value_or(0));
   return values;
 }
 
@@ -365,9 +345,9 @@ bool FetchProjectSnippets(TDeverirHandle project, QString& error)
   // written before it is listed, is never taken for one whose file is gone. A cloud project's own
   // snippets are the ones its sync keeps.
   std::map<QString, TDeverirHandle> byKey;
-  for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
-    if (!SnippetValueProperty<bool>(snippet, SnippetProp::IsCloudObject))
-      byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
+  for (const TDeverirHandle snippet : ReadChildren(project, ProjectProp::Snippets))
+    if (!ReadPlain<bool>(snippet, SnippetProp::IsCloudObject).value_or(false))
+      byKey.emplace(ReadText(snippet, SnippetProp::Key), snippet);
   QStringList errors;
   std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
   std::vector<std::pair<TDeverirHandle, const TListedSnippet*>> kept;
@@ -406,12 +386,12 @@ bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& erro
 {
   if (ObjectTypeOf(snippet) != ObjectTypeNumber::Snippet)
     return false;
-  const QString name = SnippetTextProperty(snippet, SnippetProp::Name);
-  if (SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)) {
+  const QString name = ReadText(snippet, SnippetProp::Name);
+  if (ReadPlain<bool>(snippet, SnippetProp::IsPreset).value_or(false)) {
     error = u"The preset snippet \"%1\" cannot be deleted."_s.arg(name);
     return false;
   }
-  const QString path = SnippetTextProperty(snippet, SnippetProp::Path);
+  const QString path = ReadText(snippet, SnippetProp::Path);
   if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path)) {
     error = u"The snippet file \"%1\" cannot be deleted."_s.arg(path);
     return false;
@@ -450,9 +430,9 @@ int32_t SaveCloudSnippetValues(TSnippetValues values, TDeverirHandle project, co
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
   TDeverirHandle held = 0;
-  for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
-    if (SnippetValueProperty<bool>(snippet, SnippetProp::IsCloudObject) &&
-        SnippetTextProperty(snippet, SnippetProp::CloudObjectUUID) == objectUuid)
+  for (const TDeverirHandle snippet : ReadChildren(project, ProjectProp::Snippets))
+    if (ReadPlain<bool>(snippet, SnippetProp::IsCloudObject).value_or(false) &&
+        ReadText(snippet, SnippetProp::CloudObjectUUID) == objectUuid)
       held = snippet;
   const TValueMap marks{{SnippetProp::IsCloudObject, true},
                         {SnippetProp::CloudObjectUUID, objectUuid},

@@ -183,6 +183,20 @@ TEST_P(EngineCompletion, ColumnsMissingFromTheCacheAreFetchedOnlyWhenAsked)
   EXPECT_TRUE(Suggest("select * from " + kind.Schema + ".|", {cwtTable}).empty());
 }
 
+// A schema read for a dot's list leaves the scope unread as a whole: its update time stays "never",
+// and the next ask without a parent reads every schema.
+TEST_P(EngineCompletion, ASchemaReadAloneLeavesTheWholeScopeToBeReadOnTheNextAsk)
+{
+  Engine::ClearIdentifiersCache(FConnections.Context(), FServer);
+  Engine::IdCacheFetchSchemaIdentifiers(FConnections.Context(), FFetchHolder, GetParam().SchemaName.constData());
+  EXPECT_EQ(Engine::IdCacheObtainLastUpdateTime(FConnections.Context(), FServer), -1);
+  EXPECT_FALSE(Suggest("select * from " + GetParam().Schema + ".|", {cwtTable}).empty()) << "the schema read";
+  Engine::IdCacheObtainIdentifiers(
+    FConnections.Context(), FServer, nullptr, nullptr, nullptr, 0,
+    [](void*, int32_t, const char*, const char*, const char*) {}, nullptr);
+  EXPECT_GT(Engine::IdCacheObtainLastUpdateTime(FConnections.Context(), FServer), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineCompletion, testing::ValuesIn(KindCases),
                          [](const testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
 

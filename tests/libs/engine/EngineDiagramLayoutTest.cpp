@@ -5,7 +5,7 @@
 // label both of them, and a trend's value axis keeps to the plot under its large value.
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
-#include "support/ContrastShots.h"
+#include "support/ImageContrast.h"
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,7 @@
 // The chart-type strip marks the chart's current type: the pressed button's frame stands out
 // from the strip as a mark must, in both themes; a strip too narrow for its row shows whole
-// buttons only, however wide it is and however far its arrows scrolled it.
+// buttons only, however wide it is and however far its arrows scrolled it, and its arrows are
+// drawn at the strip's scale.
 #include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
 
@@ -120,6 +121,42 @@ TEST(ChartTypeStrip, ANarrowStripShowsWholeTypesAtEveryScrollPosition)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(strip.Item(0)->parentWidget()->parentWidget(), &wheel);
     ExpectWholeButtons(strip);
+  }
+}
+
+// At one and at two device pixels per logical pixel each arrow shows the whole face of its button
+// apart from the strip, with its chevron in the middle, both in proportion to the ratio: a
+// chevron drawn for one device pixel and enlarged, or an arrow with no face, is too small beside
+// the type pictures drawn for two.
+TEST(ChartTypeStrip, TheScrollArrowsAreDrawnAtTheStripsScale)
+{
+  QWidget host;
+  host.resize(300, 60);
+  TCollectionPanel strip(&host);
+  strip.setGeometry(host.rect());
+  strip.SetupControls();
+  for (int type = 0; type < 16; ++type)
+    strip.AddItem(type, ChartTypeStripImage(type, false), false, u"type %1"_s.arg(type));
+  strip.UpdatePosition();
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  const QList<QToolButton*> arrows = Arrows(strip);
+  ASSERT_EQ(arrows.size(), 2);
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage shot = GrabAtRatio(&host, ratio);
+    const QColor pane = DominantColor(shot, DeviceArea(shot, QRect(0, 0, strip.FirstItemMargin - 2, strip.height())));
+    for (const QToolButton* arrow : arrows) {
+      const QRect button = DeviceArea(shot, QRect(arrow->mapTo(&host, QPoint(0, 0)), arrow->size()));
+      const QRect face = InkBox(shot, button, pane, 1.5);
+      EXPECT_GE(face.width(), button.width() - 2 * ratio) << "the face of the arrow";
+      EXPECT_GE(face.height(), button.height() - 2 * ratio) << "the face of the arrow";
+      const QRect chevron = InkBox(shot, face.adjusted(2 * ratio, 2 * ratio, -2 * ratio, -2 * ratio),
+                                   DominantColor(shot, face));
+      EXPECT_GE(chevron.width(), 5 * ratio) << "the chevron";
+      EXPECT_GE(chevron.height(), 9 * ratio) << "the chevron";
+      EXPECT_LE((chevron.center() - button.center()).manhattanLength(), 3 * ratio) << "the chevron";
+    }
   }
 }
 

@@ -16,7 +16,6 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
-#include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
@@ -32,8 +31,10 @@
 #include "model/CONotificationCenter.h"
 #include "services/EngineFormServices.h"
 #include "services/EngineImportForm.h"
+#include "store/EngineDataFiles.h"
 
 #include "libs/engine/SavedConnections.h"
+#include "src/platform/ScopedEnvironment.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
@@ -216,9 +217,8 @@ protected:
   }
 
 
-  // The data folder as the test found it, the import wizard's notification center while it lives;
-  // at its end the form goes with its workers, before anything the test made earlier (such as the
-  // form's owner), and the data folder is put back.
+  // The import wizard's notification center while it lives; at its end the form goes with its
+  // workers, before anything the test made earlier (such as the form's owner).
   class TImports {
   public:
     explicit TImports(AddDataSourceConnectionFormTest& test) : FTest(test), FCenter(test.FFacade.Handle())
@@ -232,20 +232,19 @@ protected:
       FTest.FForm.reset();
       FTest.FThreads->WaitThreadsTerminate();
       CONotificationCenter = nullptr;
-      DataFolders.DataFolder = FSavedDataFolder;
     }
 
   private:
     AddDataSourceConnectionFormTest& FTest;
     TCONotificationCenter FCenter;
-    const QString FSavedDataFolder = DataFolders.DataFolder;
   };
 
-  // The folder's "data" made the data folder, and the file csv of the folder written with content.
-  static void PrepareCsvFile(const QTemporaryDir& folder, const QString& csv, const QByteArray& content)
+  // The folder's "data" made the engine's data folder for the rest of the test, and the file csv of
+  // the folder written with content.
+  void PrepareCsvFile(const QTemporaryDir& folder, const QString& csv, const QByteArray& content)
   {
     ASSERT_TRUE(folder.isValid());
-    DataFolders.DataFolder = folder.filePath(u"data"_s);
+    FEnvironment.Set("XDG_DATA_HOME", QFile::encodeName(folder.filePath(u"data"_s)));
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -281,6 +280,10 @@ protected:
     ASSERT_TRUE(completed.first().first().toBool());
   }
 
+  // The engine's folder of imported files' databases.
+  static QString ImportedFilesFolder() { return Engine::EngineDataFolder() + u"/Imported Files"_s; }
+
+  TScopedEnvironment FEnvironment;
   TFacadeContext FFacade;
   SavedConnections FConnections;
   std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
@@ -523,11 +526,11 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
       EXPECT_EQ(source, existing);
     EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source),
               intoExisting ? existingName : u"Visits"_s);
-    const QStringList files = QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList({u"*.sqlite"_s});
+    const QDir imported(ImportedFilesFolder());
+    const QStringList files = imported.entryList({u"*.sqlite"_s});
     ASSERT_EQ(files.size(), 1);
-    Engine::TConnectionSettings target =
-      Engine::SqliteConnection(DataFolders.DataFolder + u"/Imported Files/"_s + files.first());
-    target.Database = DataFolders.DataFolder + u"/Imported Files/"_s + files.first();
+    Engine::TConnectionSettings target = Engine::SqliteConnection(imported.filePath(files.first()));
+    target.Database = imported.filePath(files.first());
     EXPECT_EQ(DirectRows(u"imported-file-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s),
               (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
     QSqlDatabase::removeDatabase(u"imported-file-read"_s);
@@ -1535,6 +1538,34 @@ TEST_F(AddDataSourceConnectionFormTest, AFileThatCannotBeReadIsRefusedByName)
   EXPECT_EQ(FForm->plMain->currentWidget(), FForm->plClient);
 }
 
+// A data folder that cannot hold imported files refuses the import with the folder named; the
+// dialog stays on its first page and starts the import once the folder can hold them.
+TEST_F(AddDataSourceConnectionFormTest, AnImportTheDataFolderCannotHoldIsRefusedWithTheFolderNamed)
+{
+  const TImports imports(*this);
+  QTemporaryDir folder;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n"));
+  ASSERT_TRUE(QDir().mkpath(Engine::EngineDataFolder()));
+  QFile blocker(ImportedFilesFolder());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TChartsAddDataSourceConnectionForm& form = OpenNew(u"Visits"_s);
+  ChooseCsvFile(form, csv);
+  form.Next();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FBoxes.isEmpty() && !form.IsBusy(); }));
+  EXPECT_EQ(FBoxes, QStringList{u"The data folder \"%1\" cannot hold imported files."_s.arg(ImportedFilesFolder())});
+  EXPECT_EQ(form.plMain->currentWidget(), form.plClient);
+
+  ASSERT_TRUE(blocker.remove());
+  FBoxes.clear();
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  EXPECT_EQ(form.plMain->currentWidget(), wizard);
+  EXPECT_EQ(FBoxes, QStringList());
+}
+
 // An import the workspace refuses (its data source's name was taken meanwhile) keeps the wizard
 // open with the reason told; closing then drops it with its database instead of asking again.
 TEST_F(AddDataSourceConnectionFormTest, ARefusedImportIsDroppedWhenTheDialogCloses)
@@ -1563,7 +1594,7 @@ TEST_F(AddDataSourceConnectionFormTest, ARefusedImportIsDroppedWhenTheDialogClos
   FForm.reset();
   FThreads->WaitThreadsTerminate();
   EXPECT_EQ(DataSourceCount(), before);
-  EXPECT_EQ(QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(QDir(ImportedFilesFolder()).entryList(QDir::Files), QStringList());
 }
 
 // Closing the dialog while the workspace takes the import waits for it: the import is added once,
@@ -1673,7 +1704,7 @@ TEST_F(AddDataSourceConnectionFormTest, AStoppedImportLeftWithCancelAddsNothingA
   FForm.reset();
   FThreads->WaitThreadsTerminate();
   EXPECT_EQ(DataSourceCount(), before);
-  const QDir imported(DataFolders.DataFolder + u"/Imported Files"_s);
+  const QDir imported(ImportedFilesFolder());
   EXPECT_EQ(imported.entryList(QDir::Files), QStringList());
 }
 

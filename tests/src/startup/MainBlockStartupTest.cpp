@@ -151,8 +151,9 @@ TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnect
 
   EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(AllClientsPresent);
-  EXPECT_EQ(atFirstWindow, before);
-  EXPECT_TRUE(atFirstWindow.isEmpty()) << atFirstWindow.join(u' ').toStdString();
+  // A system library stays mapped once loaded, so a client an earlier test of this process opened
+  // is there before the start: the first window maps none beyond those (none in a fresh process).
+  EXPECT_EQ(atFirstWindow, before) << atFirstWindow.join(u' ').toStdString();
   Engine::TConnectionSettings odbc;
   odbc.Kind = Engine::TConnectionKind::Odbc;
   odbc.OdbcDataSource = u"NoSuchDataSource"_s;

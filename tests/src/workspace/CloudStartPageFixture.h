@@ -73,25 +73,8 @@ protected:
     TChartTabFixture::TearDown();
   }
 
-  // The sample workspace as another device uploaded it: its database named by its full path, since
-  // nothing lies beside the downloaded copy.
-  static QByteArray CloudSample()
-  {
-    QFile sample(SamplePath());
-    if (!sample.open(QIODevice::ReadOnly))
-      return {};
-    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
-    QJsonArray connections = document.value(QStringLiteral("connections")).toArray();
-    for (QJsonValueRef value : connections) {
-      QJsonObject connection = value.toObject();
-      if (connection.value(QStringLiteral("kind")).toString() == QStringLiteral("sqlite"))
-        connection.insert(QStringLiteral("database"),
-                          QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")));
-      value = connection;
-    }
-    document.insert(QStringLiteral("connections"), connections);
-    return QJsonDocument(document).toJson();
-  }
+  // The sample workspace as another device uploaded it.
+  static QByteArray CloudSample() { return CloudWorkspaceContentOf(SamplePath()); }
   // The sample as another device saved it again: its dashboard under a new name.
   static QByteArray CloudSampleWithDashboard(const QString& name)
   {
