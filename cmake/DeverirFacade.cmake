@@ -2,12 +2,20 @@
 # their entries, generated from the entry table's FACADE column (libs/abi/README.md):
 #   FACADE(Family)                        adapts the types the facade's conventions name
 #   FACADE(Family, param: Type, return: Type)  the same, a 32-bit number passing as an enumeration
+#   FACADE(Family, param: TCCPtrVector)   the same, a vector parameter taking the program's list
 #   FACADE(Family, static)                a static member with the entry's own signature
 # For each family the program lists, <Header>Forwarders.inc holds the declarations (included in
 # the class's body) and <Header>Forwarders.cpp their definitions.
 
-# The numbers and handles that pass between the facade and an entry as they are.
-set(DEVERIR_FACADE_PLAIN_TYPES "^(TDeverirHandle|u?int(8|16|32|64)_t|double|float|void\\*)$")
+# The numbers, handles and callbacks (the core library's TCC…Callback types) that pass between the
+# facade and an entry as they are.
+set(DEVERIR_FACADE_PLAIN_TYPES "^(TDeverirHandle|u?int(8|16|32|64)_t|double|float|void\\*|TCC[A-Za-z]*Callback)$")
+
+# The program's list that a vector parameter ("param: TCCPtrVector", TCCStrVector, TCCIntVector)
+# takes: the member passes a vector of its items, freed once the entry has returned.
+set(DEVERIR_FACADE_VECTOR_LIST_Ptr "QList<TDeverirHandle>")
+set(DEVERIR_FACADE_VECTOR_LIST_Str "QStringList")
+set(DEVERIR_FACADE_VECTOR_LIST_Int "QList<int32_t>")
 
 # The statement of a member's body that calls the entry: it returns the entry's result, if any.
 function(_deverir_facade_statement ret call out)
@@ -39,7 +47,10 @@ function(_deverir_facade_parameter piece options entry decl_out arg_out)
   string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_]*$" pname "${piece}")
   string(REGEX REPLACE " *[A-Za-z_][A-Za-z0-9_]*$" "" ptype "${piece}")
   _deverir_facade_override("${options}" ${pname} override)
-  if(override)
+  if(override MATCHES "^TCC(Ptr|Str|Int)Vector$" AND ptype STREQUAL "TDeverirHandle")
+    set(decl "const ${DEVERIR_FACADE_VECTOR_LIST_${CMAKE_MATCH_1}}& ${pname}")
+    set(arg "${override}::Of(${pname}).Handle()")
+  elseif(override)
     set(decl "${override} ${pname}")
     set(arg "static_cast<${ptype}>(${pname})")
   elseif(ptype STREQUAL "const char*")
@@ -86,6 +97,18 @@ function(_deverir_facade_member name ret params options class decl_out def_out)
       list(POP_BACK pieces)
       set(text_out 1)
     endif()
+  endif()
+  set(vectors)
+  foreach(option IN LISTS options)
+    if(option MATCHES ": TCC(Ptr|Str|Int)Vector$")
+      list(APPEND vectors "${option}")
+    endif()
+  endforeach()
+  list(LENGTH vectors vector_count)
+  if(vector_count GREATER 1)
+    # Two lists are created first and then filled in parameter order, which a call's arguments
+    # do not promise.
+    _deverir_facade_refuse(${name} "more than one vector parameter")
   endif()
   set(decls)
   set(args FCCHandle)

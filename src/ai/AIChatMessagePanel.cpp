@@ -329,20 +329,9 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
     SetUpChatButton(button, name, hint, picture);
     return true;
   };
-  const auto release = [](QPointer<QToolButton>& button) {
-    if (!button)
-      return;
-    QToolButton* released = button.data();
-    button = nullptr;
-    BindThemePicture(released, {});
-    released->disconnect();
-    released->hide();
-    released->setParent(nullptr);
-    AIAssistantChatControlPool().ReleaseControl(released);
-  };
   if (!hovered) {
-    release(FCopyRawButton);
-    release(FForkButton);
+    ReleasePooledChatButton(FCopyRawButton);
+    ReleasePooledChatButton(FForkButton);
     return;
   }
   if (make(FCopyRawButton, u"btCopyRawMessage"_s, u"Copy Raw Message"_s, u"BTN_COPY_TO_CLIPBOARD"_s))
@@ -354,7 +343,7 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
           emit ForkClicked(FMessage->Id);
       });
   } else {
-    release(FForkButton);
+    ReleasePooledChatButton(FForkButton);
   }
   const int top = FFrameRect.bottom() + 1 + 2;
   if (IsRequest()) {

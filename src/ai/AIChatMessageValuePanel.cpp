@@ -57,11 +57,11 @@ TAIAssistantChatMessageValuePanel::~TAIAssistantChatMessageValuePanel()
   if (QCoreApplication::closingDown())
     return;
   ReleaseValueControl();
-  ReleaseButton(FCopyButton);
-  ReleaseButton(FCopyToNewQueryButton);
-  ReleaseButton(FNewModelWorkspaceButton);
-  ReleaseButton(FMoreButton);
-  ReleaseButton(FRetryButton);
+  ReleasePooledChatButton(FCopyButton);
+  ReleasePooledChatButton(FCopyToNewQueryButton);
+  ReleasePooledChatButton(FNewModelWorkspaceButton);
+  ReleasePooledChatButton(FMoreButton);
+  ReleasePooledChatButton(FRetryButton);
 }
 
 void TAIAssistantChatMessageValuePanel::SetMessageValue(const TAIChatValue& value)
@@ -404,19 +404,6 @@ QToolButton* TAIAssistantChatMessageValuePanel::CreateButton(QWidget* parent, co
   return button;
 }
 
-void TAIAssistantChatMessageValuePanel::ReleaseButton(QPointer<QToolButton>& button)
-{
-  if (!button)
-    return;
-  QToolButton* released = button.data();
-  button = nullptr;
-  BindThemePicture(released, {});
-  released->disconnect();
-  released->hide();
-  released->setParent(nullptr);
-  AIAssistantChatControlPool().ReleaseControl(released);
-}
-
 void TAIAssistantChatMessageValuePanel::UpdateButtons()
 {
   if (FNeedShow && FMessageType == AIAssistantChatMessageTypeError) {
@@ -429,14 +416,14 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
     FRetryButton->setEnabled(FRetryEnabled);
     FRetryButton->show();
   } else {
-    ReleaseButton(FRetryButton);
+    ReleasePooledChatButton(FRetryButton);
   }
   const bool hovered = rect().contains(mapFromGlobal(QCursor::pos())) && underMouse();
   if (!FNeedShow || !IsCodeBlock() || !hovered) {
-    ReleaseButton(FCopyButton);
-    ReleaseButton(FCopyToNewQueryButton);
-    ReleaseButton(FNewModelWorkspaceButton);
-    ReleaseButton(FMoreButton);
+    ReleasePooledChatButton(FCopyButton);
+    ReleasePooledChatButton(FCopyToNewQueryButton);
+    ReleasePooledChatButton(FNewModelWorkspaceButton);
+    ReleasePooledChatButton(FMoreButton);
     FCodeBlockButtons->hide();
     return;
   }
@@ -461,7 +448,7 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
     FNewModelWorkspaceButton = CreateButton(FCodeBlockButtons, u"New Model Workspace"_s, u"AI_NEW_MODEL_WORKSPACE"_s);
     FNewModelWorkspaceButton->setObjectName(u"btNewModelWorkspace"_s);
   } else if (!CodeBlockContainsCreateSQL()) {
-    ReleaseButton(FNewModelWorkspaceButton);
+    ReleasePooledChatButton(FNewModelWorkspaceButton);
   }
   const bool actions = FObtainActions && !FObtainActions().isEmpty();
   if (actions && !FMoreButton) {
@@ -469,7 +456,7 @@ void TAIAssistantChatMessageValuePanel::UpdateButtons()
     FMoreButton->setObjectName(u"btMore"_s);
     connect(FMoreButton, &QToolButton::clicked, this, &TAIAssistantChatMessageValuePanel::ShowMoreMenu);
   } else if (!actions) {
-    ReleaseButton(FMoreButton);
+    ReleasePooledChatButton(FMoreButton);
   }
   int x = 4;
   for (QToolButton* button : CodeBlockButtons()) {

@@ -107,7 +107,6 @@ private:
   void FillTextDocument(QTextDocument& document) const;
   void UpdateButtons();
   QToolButton* CreateButton(QWidget* parent, const QString& hint, const QString& picture);
-  void ReleaseButton(QPointer<QToolButton>& button);
   void ReleaseValueControl();
   void ShowValueMenu(const QPoint& at);
   void ShowMoreMenu();

@@ -184,6 +184,19 @@ TAIAssistantControlPool& AIAssistantChatControlPool()
   return *Pool;
 }
 
+void ReleasePooledChatButton(QPointer<QToolButton>& button)
+{
+  if (!button)
+    return;
+  QToolButton* released = button.data();
+  button = nullptr;
+  BindThemePicture(released, {});
+  released->disconnect();
+  released->hide();
+  released->setParent(nullptr);
+  AIAssistantChatControlPool().ReleaseControl(released);
+}
+
 uint32_t NewChatPanelID()
 {
   TChatPanelIDs& ids = ChatPanelIDs();

@@ -72,6 +72,9 @@ private:
 
 // The program's one pool.
 TAIAssistantControlPool& AIAssistantChatControlPool();
+// Gives a chat button back to the pool, its picture, connections and parent dropped, and clears
+// the pointer; nothing for nil.
+void ReleasePooledChatButton(QPointer<QToolButton>& button);
 
 // Identities of chat panels: the first is 1 and none is handed out twice in a run.
 uint32_t NewChatPanelID();

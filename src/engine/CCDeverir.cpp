@@ -465,11 +465,6 @@ TDeverirHandle TCCDeverir::variantCreateAnsiString(const QByteArray& value)
 
 TDeverirHandle TCCDeverir::variantCreateBool(bool value) { return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0); }
 
-TDeverirHandle TCCDeverir::variantCreateWeakPointer(void* value)
-{
-  return LibCC::variantCreateWeakPointer(FCCHandle, value);
-}
-
 TDeverirHandle TCCDeverir::variantCreateMap(TDeverirHandle value) { return LibCC::variantCreateMap(FCCHandle, value); }
 
 TDeverirHandle TCCDeverir::variantCreateList(TDeverirHandle value)
@@ -587,12 +582,6 @@ bool TCCDeverir::obtainMiscListForEnumGroup(TDeverirHandle hCMBase, TCMMiscInfoG
 // Form services.
 
 // Preparing and fetching the designed object.
-
-void TCCDeverir::designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService,
-                                                         TCCDirtyObjectUpdatedCallback callback)
-{
-  LibCC::designFormSetDirtyObjectUpdatedCallback(FCCHandle, hFormService, callback);
-}
 
 void TCCDeverir::designFormRecoverableSetRecoveryInfo(TDeverirHandle hFormService, void* handle, int64_t formID,
                                                       void* autoSaveCallback, void* recoverCallback, void* Jump)

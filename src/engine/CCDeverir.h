@@ -197,8 +197,6 @@ public:
   // (AnsiString) unchanged.
   TDeverirHandle variantCreateAnsiString(const QByteArray& value);
   TDeverirHandle variantCreateBool(bool value);
-  // A pointer-sized value that the core library keeps but neither owns nor follows.
-  TDeverirHandle variantCreateWeakPointer(void* value);
   // Wrap a map or list into a value, so that it can be stored in another map or list.
   TDeverirHandle variantCreateMap(TDeverirHandle value);
   TDeverirHandle variantCreateList(TDeverirHandle value);
@@ -232,7 +230,6 @@ public:
 
   // Preparing and fetching the designed object. The pointers of the recovery members are the
   // program's own, handed back to its callbacks as they are.
-  void designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService, TCCDirtyObjectUpdatedCallback callback);
   void designFormRecoverableSetRecoveryInfo(TDeverirHandle hFormService, void* handle, int64_t formID,
                                             void* autoSaveCallback, void* recoverCallback, void* Jump);
   void designFormRecoverableSetRecoveryInfoWithKey(TDeverirHandle hFormService, void* handle, int64_t formID,

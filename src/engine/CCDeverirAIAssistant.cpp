@@ -14,25 +14,11 @@ QList<TDeverirHandle>& PourHandles(const TCCPtrVector& vector, QList<TDeverirHan
 
 } // namespace
 
-QString TCCDeverirAIAssistantFamily::aiAssistantObtainAssistantProperties(TDeverirHandle session)
-{
-  TCCTextResult text;
-  LibCC::aiAssistantObtainAssistantProperties(FCCHandle, session, text.Out());
-  return text.Text();
-}
-
 void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions)
 {
   TCCPtrVector sessions;
   LibCC::aiAssistantObtainSessions(FCCHandle, sessions.Out());
   PourHandles(sessions, outSessions);
-}
-
-QString TCCDeverirAIAssistantFamily::aiAssistantObtainLatestRawMessage(TDeverirHandle session)
-{
-  TCCTextResult text;
-  LibCC::aiAssistantObtainLatestRawMessage(FCCHandle, session, text.Out());
-  return text.Text();
 }
 
 void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHandle session,
@@ -41,20 +27,6 @@ void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHand
   TCCPtrVector messages;
   LibCC::aiAssistantFetchChatHistoryCached(FCCHandle, session, messages.Out());
   PourHandles(messages, outChatHistory);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantSetAttachObjects(TDeverirHandle session,
-                                                              const QList<TDeverirHandle>& objects, bool includesType,
-                                                              bool includesPkey, bool includesFkey)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(objects);
-  LibCC::aiAssistantSetAttachObjects(FCCHandle, session, vector.Handle(), includesType, includesPkey, includesFkey);
-}
-
-void TCCDeverirAIAssistantFamily::aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(forms);
-  LibCC::aiAssistantSetAttachForms(FCCHandle, session, vector.Handle());
 }
 
 TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantFork(TDeverirHandle session, TDeverirHandle msg)

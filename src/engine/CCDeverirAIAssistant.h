@@ -17,17 +17,10 @@ public:
   // entry tables' rows marked FACADE(AIAssistant).
 #include "CCDeverirAIAssistantForwarders.inc"
 
-  // The instructions the assistant sends for the session with its current attachments.
-  QString aiAssistantObtainAssistantProperties(TDeverirHandle session);
   // The sessions, the one changed last first.
   void aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions);
-  // The text of the session's latest message (the answer so far while one arrives); empty for none.
-  QString aiAssistantObtainLatestRawMessage(TDeverirHandle session);
   // The next older part of the history, oldest first; empty once the start was reached.
   void aiAssistantFetchChatHistoryCached(TDeverirHandle session, QList<TDeverirHandle>& outChatHistory);
-  void aiAssistantSetAttachObjects(TDeverirHandle session, const QList<TDeverirHandle>& objects, bool includesType,
-                                   bool includesPkey, bool includesFkey);
-  void aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms);
   // The new session with the messages up to msg; nil when none was made.
   TDeverirHandle aiAssistantFork(TDeverirHandle session, TDeverirHandle msg);
   void aiAssistantObtainSampleQuestions(QStringList& outQuestions);

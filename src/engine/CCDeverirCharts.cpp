@@ -26,9 +26,26 @@ TStringItems TypedFieldList(const TCCStrVector& names, const TCCIntVector& types
   return list;
 }
 
-TStringItems TypedFieldList(const TCCStrVector& names, const TCCIntVector& types, const TCCStrVector& subInfos,
-                            QStringList& fieldSubInfoList)
+// Calls an entry that answers the names and types of a form service's fields for a subject (a data
+// source or a chart), and reads them.
+template <typename TEntry>
+TStringItems ObtainTypedFields(TEntry entry, TDeverirHandle context, TDeverirHandle hService, TDeverirHandle hSubject)
 {
+  TCCStrVector names;
+  TCCIntVector types;
+  entry(context, hService, hSubject, names.Out(), types.Out());
+  return TypedFieldList(names, types);
+}
+
+// The same for an entry that answers each field's sub-information text too.
+template <typename TEntry>
+TStringItems ObtainTypedFields(TEntry entry, TDeverirHandle context, TDeverirHandle hService, TDeverirHandle hSubject,
+                               QStringList& fieldSubInfoList)
+{
+  TCCStrVector names;
+  TCCIntVector types;
+  TCCStrVector subInfos;
+  entry(context, hService, hSubject, names.Out(), types.Out(), subInfos.Out());
   fieldSubInfoList.clear();
   return TypedFieldList(names, types, &subInfos, &fieldSubInfoList);
 }
@@ -59,55 +76,38 @@ bool TCCDeverirChartsFamily::chartsWorkspaceFormFetchDataSourceFields(TDeverirHa
 TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle hCMFormService,
                                                                                       TDeverirHandle hChartsDataSource)
 {
-  TCCStrVector names;
-  TCCIntVector types;
-  LibCC::chartsWorkspaceFormObtainAllFieldsFromDataSource(FCCHandle, hCMFormService, hChartsDataSource, names.Out(),
-                                                          types.Out());
-  return TypedFieldList(names, types);
+  return ObtainTypedFields(LibCC::chartsWorkspaceFormObtainAllFieldsFromDataSource, FCCHandle, hCMFormService,
+                           hChartsDataSource);
 }
 
 TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle hCMFormService,
                                                                                        TDeverirHandle hChartsChart)
 {
-  TCCStrVector names;
-  TCCIntVector types;
-  LibCC::chartsWorkspaceFormObtainAllFieldsForChartFilters(FCCHandle, hCMFormService, hChartsChart, names.Out(),
-                                                           types.Out());
-  return TypedFieldList(names, types);
+  return ObtainTypedFields(LibCC::chartsWorkspaceFormObtainAllFieldsForChartFilters, FCCHandle, hCMFormService,
+                           hChartsChart);
 }
 
 TStringItems
 TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle hCMFormService,
                                                                                 TDeverirHandle hChartsChart)
 {
-  TCCStrVector names;
-  TCCIntVector types;
-  LibCC::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(FCCHandle, hCMFormService, hChartsChart, names.Out(),
-                                                                 types.Out());
-  return TypedFieldList(names, types);
+  return ObtainTypedFields(LibCC::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters, FCCHandle, hCMFormService,
+                           hChartsChart);
 }
 
 TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle hCMFormService,
                                                                                      TDeverirHandle hChartsChart,
                                                                                      QStringList& fieldSubInfoList)
 {
-  TCCStrVector names;
-  TCCIntVector types;
-  TCCStrVector subInfos;
-  LibCC::chartsWorkspaceFormObtainAllFieldsForChartSorts(FCCHandle, hCMFormService, hChartsChart, names.Out(),
-                                                         types.Out(), subInfos.Out());
-  return TypedFieldList(names, types, subInfos, fieldSubInfoList);
+  return ObtainTypedFields(LibCC::chartsWorkspaceFormObtainAllFieldsForChartSorts, FCCHandle, hCMFormService,
+                           hChartsChart, fieldSubInfoList);
 }
 
 TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, QStringList& fieldSubInfoList)
 {
-  TCCStrVector names;
-  TCCIntVector types;
-  TCCStrVector subInfos;
-  LibCC::chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(FCCHandle, hCMFormService, hChartsChart, names.Out(),
-                                                                  types.Out(), subInfos.Out());
-  return TypedFieldList(names, types, subInfos, fieldSubInfoList);
+  return ObtainTypedFields(LibCC::chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts, FCCHandle, hCMFormService,
+                           hChartsChart, fieldSubInfoList);
 }
 
 std::optional<QList<TCMChartsChartType>>

@@ -4,13 +4,6 @@
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormDeleteDashboards(TDeverirHandle hCMFormService,
-                                                                           const QList<TDeverirHandle>& objectList)
-{
-  const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
-  return LibCC::chartsWorkspaceFormDeleteDashboards(FCCHandle, hCMFormService, objectListVector.Handle()) != 0;
-}
-
 QList<STChartListResult> TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainDashboardChartList(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
   const STChartsDashboardChartListFilterInfo& filterInfo)

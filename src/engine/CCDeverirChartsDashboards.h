@@ -9,9 +9,6 @@ public:
   // entry tables' rows marked FACADE(ChartsDashboards).
 #include "CCDeverirChartsDashboardsForwarders.inc"
 
-  // Dashboards, enumerated by index from 0, and their presentations.
-  bool chartsWorkspaceFormDeleteDashboards(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList);
-
   // The charts a dashboard's chart list shows, each with whether it is placed on the dashboard
   // (chartName left empty); empty when the core library's two answers disagree in length.
   QList<STChartListResult>

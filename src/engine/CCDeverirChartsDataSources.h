@@ -15,21 +15,13 @@ public:
   bool chartsWorkspaceFormAddDataSource(TDeverirHandle hCMFormService, const QString& name,
                                         const QList<TDeverirHandle>& objectList, TDeverirHandle& hChartsDataSource,
                                         TDeverirHandle& hDiagram);
-  bool chartsWorkspaceFormDeleteDataSources(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList);
 
   // Source servers of a data source and the connections linked into it.
   void chartsWorkspaceFormAddSourceServers(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
                                            const QList<TDeverirHandle>& objectList);
-  bool chartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle hCMFormService, const QString& name,
-                                                       const QList<TDeverirHandle>& objectList,
-                                                       TDeverirHandle& hChartsDataSource, TDeverirHandle& hDiagram);
-  bool chartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                     const QList<TDeverirHandle>& objectList);
 
-  // Imported connections: prepare a new or existing server, edit it in the connection dialog,
-  // then validate and add it, or cancel. A new server is of a connection kind (TCCConnType).
-  void chartsWorkspaceFormPrepareImportServer(TDeverirHandle hCMFormService, int32_t connType, int32_t serviceProvider,
-                                              TDeverirHandle& hOutServer);
+  // Imported connections: prepare an existing server (a new one of a connection kind is a
+  // generated member), edit it in the connection dialog, then validate and add it, or cancel.
   void chartsWorkspaceFormPrepareImportServer(TDeverirHandle hCMFormService, TDeverirHandle hServer);
 
 protected:

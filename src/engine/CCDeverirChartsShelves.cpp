@@ -4,15 +4,6 @@
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hChartsChart,
-                                                                               const QList<TDeverirHandle>& objectList)
-{
-  const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
-  return LibCC::chartsWorkspaceFormDeleteMetricChartFields(FCCHandle, hCMFormService, hChartsChart,
-                                                           objectListVector.Handle()) != 0;
-}
-
 QList<TCMChartsAggregateType> TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainAvailableAggregateTypes(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {

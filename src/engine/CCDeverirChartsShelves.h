@@ -11,8 +11,6 @@ public:
 
   // Chart shelves. A field is addressed by its shelf index and its position on the shelf (both
   // from 0), passed as given; the answers are the core library's.
-  bool chartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                  const QList<TDeverirHandle>& objectList);
 
   // Aggregation and acting as a group; the list keeps the core library's order.
   QList<TCMChartsAggregateType> chartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle hCMFormService,

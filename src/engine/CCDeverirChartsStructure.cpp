@@ -31,25 +31,6 @@ bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainJoinTreeNodeInfo(
   return result;
 }
 
-TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomConcatField(
-  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldUUID,
-  const QStringList& dependingFieldUUIDs)
-{
-  const TCCStrVector dependingFieldUUIDsVector = TCCStrVector::Of(dependingFieldUUIDs);
-  return LibCC::chartsWorkspaceFormAddCustomConcatField(
-    FCCHandle, hCMFormService, hChartsDataSource, TCCTextArg(appendingFieldUUID), dependingFieldUUIDsVector.Handle());
-}
-
-TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomCalculatedField(
-  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldFullDisplayName,
-  const QStringList& dependingFields)
-{
-  const TCCStrVector dependingFieldsVector = TCCStrVector::Of(dependingFields);
-  return LibCC::chartsWorkspaceFormAddCustomCalculatedField(FCCHandle, hCMFormService, hChartsDataSource,
-                                                            TCCTextArg(appendingFieldFullDisplayName),
-                                                            dependingFieldsVector.Handle());
-}
-
 bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset,
                                                                                      const QString& fieldUUID,
                                                                                      int64_t rowIndex,

@@ -22,16 +22,7 @@ public:
                                                  TDeverirHandle hNode, TDeverirHandle& hHolder, QString& displayName,
                                                  QString& sql);
 
-  // Custom fields. The add calls answer the new field (nil on failure); the depending fields pass
-  // as one string vector.
-  TDeverirHandle chartsWorkspaceFormAddCustomConcatField(TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource,
-                                                         const QString& appendingFieldUUID,
-                                                         const QStringList& dependingFieldUUIDs);
-  TDeverirHandle chartsWorkspaceFormAddCustomCalculatedField(TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsDataSource,
-                                                             const QString& appendingFieldFullDisplayName,
-                                                             const QStringList& dependingFields);
+  // Custom fields: the errors of a field's rows and the values a field takes.
   bool chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset, const QString& fieldUUID,
                                                       int64_t rowIndex, QString& errorMsg);
   QStringList chartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle hCMFormService,

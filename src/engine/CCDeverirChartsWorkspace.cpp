@@ -3,31 +3,6 @@
 
 #include "engine/LibCC.h"
 
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetAskPasswordCallbackFunc(
-  TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetAskPasswordCallbackFunc(FCCHandle, hCMFormService, callback);
-}
-
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerStatusCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
-
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerEndConnectingCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerEndConnectingCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerEndConnectingCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
-
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsServerStatusCallback callback)
-{
-  LibCC::chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(FCCHandle, hCMFormService, uiForm, formID,
-                                                                    callback);
-}
-
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle hCMFormService,
                                                                                     void* uiForm, int64_t formID,
                                                                                     void* callback)
@@ -40,12 +15,6 @@ void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormSetRenameCallbackFunc(T
                                                                                void* callback)
 {
   LibCC::chartsWorkspaceFormSetRenameCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
-}
-
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(
-  TDeverirHandle hCMFormService, void* uiForm, int64_t formID, TCCChartsChangeFilePathCallback callback)
-{
-  LibCC::chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FCCHandle, hCMFormService, uiForm, formID, callback);
 }
 
 void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormPrepareClose(TDeverirHandle hCMFormService, bool& needSave,
@@ -82,13 +51,6 @@ bool TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormAreChartsObjectsCopyabl
 {
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
   return LibCC::chartsWorkspaceFormAreChartsObjectsCopyable(FCCHandle, hCMFormService, objectListVector.Handle()) != 0;
-}
-
-void TCCDeverirChartsWorkspaceFamily::chartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle hCMFormService,
-                                                                                const QList<TDeverirHandle>& objectList)
-{
-  const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
-  LibCC::chartsWorkspaceFormDuplicateChartsObjects(FCCHandle, hCMFormService, objectListVector.Handle());
 }
 
 TDeverirHandle

@@ -14,26 +14,12 @@ public:
   // library's handles and stay its own unless a member says otherwise. Failures come back as false,
   // nil, 0, an empty text or an empty list.
   //
-  // Callbacks. The core library keeps them for the form service and calls them from any of its
-  // threads, with the window object and form identity first (the password callback gets neither).
-  // The browse-image and rename registrations take routines whose form the core library fixes.
-  void chartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle hCMFormService,
-                                                     TCCChartsAskPasswordCallback callback);
-  void chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
-                                                               int64_t formID, TCCChartsServerStatusCallback callback);
-  void chartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
-                                                             int64_t formID,
-                                                             TCCChartsServerEndConnectingCallback callback);
-  void chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
-                                                                  int64_t formID,
-                                                                  TCCChartsServerStatusCallback callback);
+  // The browse-image and rename registrations take routines whose form the core library fixes;
+  // the core library keeps them for the form service and calls them from any of its threads.
   void chartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle hCMFormService, void* uiForm, int64_t formID,
                                                      void* callback);
   void chartsWorkspaceFormSetRenameCallbackFunc(TDeverirHandle hCMFormService, void* uiForm, int64_t formID,
                                                 void* callback);
-  void chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
-                                                               int64_t formID,
-                                                               TCCChartsChangeFilePathCallback callback);
 
   // Whether the workspace has changes to save, and whether the window may close now.
   void chartsWorkspaceFormPrepareClose(TDeverirHandle hCMFormService, bool& needSave, bool& canClose);
@@ -47,8 +33,6 @@ public:
                                               const QList<TDeverirHandle>& showingObjectList);
   bool chartsWorkspaceFormAreChartsObjectsCopyable(TDeverirHandle hCMFormService,
                                                    const QList<TDeverirHandle>& objectList);
-  void chartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle hCMFormService,
-                                                 const QList<TDeverirHandle>& objectList);
 
   // Object relations: the answer arrives as a notification carrying a relation handle, walked
   // while the relations are locked. The three reads take no context; the two lists are pointer

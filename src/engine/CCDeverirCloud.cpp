@@ -56,39 +56,6 @@ TCloudUsageInfo UsageOf(const QJsonObject& u)
 
 } // namespace
 
-QString TCCDeverirCloudFamily::qwsRetrieveErrorMessage(int32_t errorTicket)
-{
-  TCCTextResult text;
-  LibCC::qwsRetrieveErrorMessage(FCCHandle, errorTicket, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirCloudFamily::qwsPeekErrorMessage(int32_t errorTicket)
-{
-  TCCTextResult text;
-  LibCC::qwsPeekErrorMessage(FCCHandle, errorTicket, text.Out());
-  return text.Text();
-}
-
-bool TCCDeverirCloudFamily::deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature)
-{
-  return LibCC::deverirSyncFeatureIsSupported(FCCHandle, TCCTextArg(cloudInstanceUUID), feature) != 0;
-}
-
-QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud)
-{
-  TCCTextResult uuid;
-  LibCC::deverirSyncObtainCloudInstanceUUID(FCCHandle, hCloud, uuid.Out());
-  return uuid.Text();
-}
-
-QString TCCDeverirCloudFamily::deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID)
-{
-  TCCTextResult uuid;
-  LibCC::deverirSyncObtainSignedInUserUUID(FCCHandle, TCCTextArg(cloudInstanceUUID), uuid.Out());
-  return uuid.Text();
-}
-
 bool TCCDeverirCloudFamily::deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser)
 {
   TCCTextResult user;
@@ -115,18 +82,6 @@ void TCCDeverirCloudFamily::qwsFetchCloudInstanceInfoAsync(const QString& cloudI
     if (!LibCC::qwsRefreshCloudInstanceInfo(handle, TCCTextArg(cloudInstanceUUID)))
       LibCC::qwsDiscardErrorMessage(handle, LibCC::deverirSyncObtainLastErrorTicket(handle));
   });
-}
-
-QString TCCDeverirCloudFamily::deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud)
-{
-  TCCTextResult uri;
-  LibCC::deverirSyncGeneratePrivateCloudURI(FCCHandle, hCloud, uri.Out());
-  return uri.Text();
-}
-
-void TCCDeverirCloudFamily::deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext)
-{
-  LibCC::deverirSyncSignInIdP(FCCHandle, hCloud, IdP, clientContext);
 }
 
 TQws2FAInfo TCCDeverirCloudFamily::deverirSyncObtain2FAInfo(void* qws2FAInfoRef)
@@ -160,28 +115,10 @@ QString TCCDeverirCloudFamily::deverirSyncObtainUserAvatarImagePath(const QStrin
   return deverirSyncObtainUserAvatarImagePathWithUUID(cloudInstanceUUID, QString());
 }
 
-QString TCCDeverirCloudFamily::deverirSyncObtainUserAvatarImagePathWithUUID(const QString& cloudInstanceUUID,
-                                                                            const QString& userUUID)
-{
-  TCCTextResult path;
-  LibCC::deverirSyncObtainUserAvatarImagePathWithUUID(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userUUID),
-                                                      path.Out());
-  return path.Text();
-}
-
 int32_t TCCDeverirCloudFamily::deverirSyncFetchUserAvatars(TDeverirHandle hCloud, const QStringList& userUUIDs)
 {
   const QByteArray uuids = QJsonDocument(QJsonArray::fromStringList(userUUIDs)).toJson(QJsonDocument::Compact);
   return LibCC::deverirSyncFetchUserAvatars(FCCHandle, hCloud, uuids.constData());
-}
-
-QString TCCDeverirCloudFamily::deverirSyncObtainCachedUserAvatarImagePath(const QString& cloudInstanceUUID,
-                                                                          const QString& userUUID)
-{
-  TCCTextResult path;
-  LibCC::deverirSyncObtainCachedUserAvatarImagePath(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userUUID),
-                                                    path.Out());
-  return path.Text();
 }
 
 bool TCCDeverirCloudFamily::deverirSyncUploadConnectionToProject(TDeverirHandle hCloud, const QString& projectUUID,
@@ -192,20 +129,6 @@ bool TCCDeverirCloudFamily::deverirSyncUploadConnectionToProject(TDeverirHandle 
     return false;
   outObjectUUID = uuid.Text();
   return true;
-}
-
-bool TCCDeverirCloudFamily::deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID,
-                                                            TDeverirHandle hSnippet, bool isMove)
-{
-  return LibCC::deverirSyncCopySnippetToProject(FCCHandle, hCloud, TCCTextArg(projectUUID), hSnippet, isMove ? 1 : 0) !=
-         0;
-}
-
-QString TCCDeverirCloudFamily::deverirSyncObtainLastUploadResult(TDeverirHandle hCloud)
-{
-  TCCTextResult text;
-  LibCC::deverirSyncObtainLastUploadResult(FCCHandle, hCloud, text.Out());
-  return text.Text();
 }
 
 bool TCCDeverirCloudFamily::deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails)
@@ -234,13 +157,6 @@ bool TCCDeverirCloudFamily::deverirSyncProjectAdd(TDeverirHandle hCloud, const Q
     return false;
   outProject = ProjectOf(ObjectOf(project));
   return true;
-}
-
-QString TCCDeverirCloudFamily::qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID)
-{
-  TCCTextResult url;
-  LibCC::qwsObtainCloudInstanceUpgradePlanURL(FCCHandle, TCCTextArg(cloudInstanceUUID), url.Out());
-  return url.Text();
 }
 
 bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(

@@ -138,17 +138,6 @@ public:
   // entry tables' rows marked FACADE(Cloud).
 #include "CCDeverirCloudForwarders.inc"
 
-  // Takes the message out of the queue; reads it and leaves it; drops it unread.
-  QString qwsRetrieveErrorMessage(int32_t errorTicket);
-  QString qwsPeekErrorMessage(int32_t errorTicket);
-
-  // Whether the instance offers the feature (an AppFeatureCloud… value), as its last fetched
-  // instance information says (answered without a request; false before any fetch).
-  bool deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature);
-  // Answered without a request: the instance UUID of a cloud object (empty for none) and the
-  // signed-in user's UUID (empty when not signed in).
-  QString deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud);
-  QString deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID);
   // The signed-in user as last fetched, or the user of a session that expired; false for none.
   bool deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser);
   // The instance's name, company and web addresses as its service answers them (a request).
@@ -157,8 +146,6 @@ public:
   // "QwsCloudInstanceInfoChanged" (the instance UUID, UTF-8, as user information) and, when the
   // service's maintenance began or ended, "QwsMaintenance" or "QwsMaintenanceEnded".
   void qwsFetchCloudInstanceInfoAsync(const QString& cloudInstanceUUID);
-  QString deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud);
-  void deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext);
   TQws2FAInfo deverirSyncObtain2FAInfo(void* qws2FAInfoRef);
 
   // The account's data, projects, members and activities: requests that answer false when they
@@ -167,31 +154,20 @@ public:
   // it answers false because the service refused some.
   bool deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
                                         TCloudQuotaInfo& outQuota);
-  // The avatar file of the signed-in user or of another (fetched when not cached); empty for none.
+  // The avatar file of the signed-in user (fetched when not cached); empty for none.
   QString deverirSyncObtainUserAvatarImagePath(const QString& cloudInstanceUUID);
-  QString deverirSyncObtainUserAvatarImagePathWithUUID(const QString& cloudInstanceUUID, const QString& userUUID);
   // Fetches the avatars of those users not cached yet (requests) and posts "QwsUserAvatarsFetched"
-  // naming the users whose avatar arrived; answers how many did. The cached file answers without a
-  // request (empty when none).
+  // naming the users whose avatar arrived; answers how many did.
   int32_t deverirSyncFetchUserAvatars(TDeverirHandle hCloud, const QStringList& userUUIDs);
-  QString deverirSyncObtainCachedUserAvatarImagePath(const QString& cloudInstanceUUID, const QString& userUUID);
   // Sends a copy of the connection's settings, without its secrets, as a new object of the cloud
   // project (a request); false when refused (deverirSyncObtainLastErrorTicket names why).
   bool deverirSyncUploadConnectionToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hServer,
                                             QString& outObjectUUID);
-  // Sends a copy of one of the user's snippets to the cloud project (a request); a move then
-  // removes it here. False when refused (deverirSyncObtainLastErrorTicket names why).
-  bool deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hSnippet,
-                                       bool isMove);
-  // What the account's last upload did (answered without a request), and the objects its uploads
-  // left in conflict as the service now holds them.
-  QString deverirSyncObtainLastUploadResult(TDeverirHandle hCloud);
+  // The objects the account's uploads left in conflict as the service now holds them.
   bool deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails);
   bool deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects);
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
                              void* clientContext);
-  // Where the cloud instance's plan is raised (a request); empty when it names none.
-  QString qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
                                                      int64_t sizeToGet,
                                                      QList<STCloudProjectMemberCandidateInfo>& outCandidateList);

@@ -26,11 +26,6 @@ TCMTestConnectionStatus TCCDeverirConnFormsFamily::connFormTestConnnection(TDeve
            : TestConnectionStatusUnknown;
 }
 
-void TCCDeverirConnFormsFamily::connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback)
-{
-  LibCC::connFormSetSshHostKeyQuestionCallback(FCCHandle, callback);
-}
-
 bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFormService,
                                                            TCCChartsAskPasswordCallback callback,
                                                            TDeverirHandle hProfile, QStringList& names, QString& error)
@@ -54,13 +49,6 @@ QString TCCDeverirConnFormsFamily::connFormExportToURI(TDeverirHandle hCMFormSer
 QString TCCDeverirConnFormsFamily::connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
 {
   return TakeConnFormText(LibCC::connFormExportToDeverirURI(FCCHandle, hCMFormService, hProfile));
-}
-
-TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hProfile,
-                                                                               TCCChartsAskPasswordCallback callback)
-{
-  return LibCC::redisConnFormDiscoverSentinelMasters(FCCHandle, hCMFormService, hProfile, callback);
 }
 
 TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService,

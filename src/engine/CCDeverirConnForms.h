@@ -24,14 +24,9 @@ public:
                                   TDeverirHandle hProfile, QStringList& names, QString& error);
   QString connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   QString connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
-  // Who answers, for every test of the process, whether a new SSH host key is trusted; nil
-  // refuses such keys.
-  void connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback);
 
-  // The Redis sentinel discovery of the connection dialog: the masters a sentinel knows and the
-  // sentinels of one master, as a pointer vector.
-  TDeverirHandle redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
-                                                      TCCChartsAskPasswordCallback callback);
+  // The Redis sentinel discovery of the connection dialog: the sentinels of one master, as a
+  // pointer vector.
   TDeverirHandle redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
                                                         const char* master, TCCChartsAskPasswordCallback callback);
 

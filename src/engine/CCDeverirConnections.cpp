@@ -7,30 +7,6 @@
 #include <QPair>
 #include <QStringList>
 
-bool TCCDeverirConnectionsFamily::openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback)
-{
-  return LibCC::openConnection(FCCHandle, hServer, callback) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::openConnectionWithJumpFollowUp(TDeverirHandle hServer,
-                                                                 TCCChartsAskPasswordCallback callback,
-                                                                 TDeverirHandle hJumpFollowUpInfo)
-{
-  return LibCC::openConnectionWithJumpFollowUp(FCCHandle, hServer, callback, hJumpFollowUpInfo) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo,
-                                                     TCCChartsAskPasswordCallback callback)
-{
-  return LibCC::beginUseConnection(FCCHandle, hServer, needFetchServerInfo, callback) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
-                                                           TCCChartsAskPasswordCallback callback)
-{
-  return LibCC::beginUseConnectionSilent(FCCHandle, hServer, needFetchServerInfo, callback) != 0;
-}
-
 bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const QString& fileName,
                                                  const QString& databaseName, bool isEncrypted, const QString& password)
 {
@@ -38,30 +14,9 @@ bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const Q
                                isEncrypted, password.toUtf8().constData()) != 0;
 }
 
-bool TCCDeverirConnectionsFamily::deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade,
-                                                        int32_t fkeyChecksType, bool allowMultipleObjectTypes)
-{
-  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
-  return LibCC::deleteMultipleObjects(FCCHandle, objects.Handle(), deleteCascade, fkeyChecksType,
-                                      allowMultipleObjectTypes) != 0;
-}
-
 bool TCCDeverirConnectionsFamily::forceDeleteObject(TDeverirHandle hCMBase)
 {
   return LibCC::forceDeleteObject(FCCHandle, hCMBase) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
-{
-  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
-  return LibCC::emptyMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::truncateMultipleObjects(const QList<TDeverirHandle>& objectList,
-                                                          int32_t fkeyChecksType)
-{
-  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
-  return LibCC::truncateMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
 }
 
 bool TCCDeverirConnectionsFamily::undropObject(TDeverirHandle hCMBase)

@@ -13,11 +13,7 @@ public:
   // Deleting, emptying and truncating several objects (TCCDeverir::deleteObject and its kin for
   // one); true when every one was done. A delete of objects of different types is refused unless
   // allowMultipleObjectTypes.
-  bool deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade, int32_t fkeyChecksType,
-                             bool allowMultipleObjectTypes);
   bool forceDeleteObject(TDeverirHandle hCMBase);
-  bool emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
-  bool truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
   bool undropObject(TDeverirHandle hCMBase);
   bool undropMultipleObjects(const QList<TDeverirHandle>& objectList);
   // A nil list passes an empty vector.
@@ -29,15 +25,6 @@ public:
   bool scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials);
   void scheduleActionFinalizeTask(void* systemTask);
 
-  // Saved connections at work (worker threads). callback asks the user for a password that the
-  // settings do not save; without one such a connection fails. Every beginUseConnection is
-  // followed by endUseConnection, whatever it answered; the work runs only when it answered true.
-  bool openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback);
-  bool openConnectionWithJumpFollowUp(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback,
-                                      TDeverirHandle hJumpFollowUpInfo);
-  bool beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo, TCCChartsAskPasswordCallback callback);
-  bool beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
-                                TCCChartsAskPasswordCallback callback);
   // Attaches a further SQLite database file to an open SQLite connection under a schema name, on
   // the calling worker; false, the reason shown through the error callback, when refused.
   bool attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName, bool isEncrypted,

@@ -12,13 +12,6 @@ void TCCDeverirControlsFamily::controlFetch(TDeverirHandle hCMControlService, TD
   LibCC::controlFetch(FCCHandle, hCMControlService, hCMObject, optionsStrings, AddItemToStrings);
 }
 
-void TCCDeverirControlsFamily::controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                            const QList<int32_t>& rowIndexes, int32_t currentRowIndex)
-{
-  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
-  LibCC::controlDuplicateGridViewRows(FCCHandle, hCMControlService, hCMObject, vector.Handle(), currentRowIndex);
-}
-
 bool TCCDeverirControlsFamily::controlObtainGridViewClipboardText(TDeverirHandle hCMControlService,
                                                                   TDeverirHandle hCMObject,
                                                                   const QList<int32_t>& rowIndexes,

@@ -16,8 +16,6 @@ public:
   // bracketed by begin and end, moves, duplicates; and the rows' clipboard text, the name of their
   // private clipboard format (empty: none), their 32-bit id, and pastes over or before rows
   // (whether the core library took the paste).
-  void controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                    const QList<int32_t>& rowIndexes, int32_t currentRowIndex);
   bool controlObtainGridViewClipboardText(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
                                           const QList<int32_t>& rowIndexes, QString& clipboardStr);
   bool controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,

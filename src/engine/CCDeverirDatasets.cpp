@@ -269,15 +269,6 @@ QString TCCDeverirDatasetsFamily::obtainFullPathForArrayDataset(TDeverirHandle h
   }));
 }
 
-QString TCCDeverirDatasetsFamily::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                               const QList<int32_t>& rows, int64_t batchSize)
-{
-  const TCCIntVector vector = TCCIntVector::Of(rows);
-  TCCTextResult text;
-  LibCC::obtainInsertStatementInBatch(FCCHandle, hDataset, hFormService, vector.Handle(), batchSize, text.Out());
-  return text.Text();
-}
-
 QString TCCDeverirDatasetsFamily::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format,
                                                    const QList<int32_t>& columns, const QList<int32_t>& records,
                                                    bool includeFieldName, bool includeData)

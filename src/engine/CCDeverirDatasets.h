@@ -44,8 +44,6 @@ public:
   void searchDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo);
   void searchAndReplaceDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo, bool isReplaceAll);
   QString obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex);
-  QString obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService, const QList<int32_t>& rows,
-                                       int64_t batchSize);
   QString obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format, const QList<int32_t>& columns,
                            const QList<int32_t>& records, bool includeFieldName, bool includeData);
   // The same text's bytes as the core library wrote them, undecoded.

@@ -24,11 +24,6 @@ bool TCCDeverirImportFamily::importFormInsertODBCSourceWithTableMapping(TDeverir
                                                            TCCTextArg(newConnStr), &hNewCMImportSource) != 0;
 }
 
-void TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, int32_t formProperty)
-{
-  LibCC::importFormVerifyIsSupportProperty(FCCHandle, hCMFormService, formProperty);
-}
-
 bool TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService,
                                                                TDeverirHandle hCMImportSource, int32_t formProperty)
 {

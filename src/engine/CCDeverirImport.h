@@ -15,7 +15,6 @@ public:
   bool importFormInsertODBCSourceWithTableMapping(TDeverirHandle hCMFormService,
                                                   TDeverirHandle hCMImportSourceInsertAfter, const QString& newConnStr,
                                                   TDeverirHandle& hNewCMImportSource);
-  void importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, int32_t formProperty);
   bool importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource,
                                          int32_t formProperty);
   // length and scale are written only when the answer is true.

@@ -11,6 +11,18 @@ TCCStrVector InitVector(const QStringList* initCommands)
   return initCommands && !initCommands->isEmpty() ? TCCStrVector::Of(*initCommands) : TCCStrVector();
 }
 
+// Runs an entry that takes the initialisation commands and answers an error text: errMsg is that
+// text, empty when there is none.
+template <typename TEntry>
+bool RunWithError(const QStringList* initCommands, QString& errMsg, TEntry entry)
+{
+  const TCCStrVector commands = InitVector(initCommands);
+  TCCTextResult error;
+  const bool done = entry(commands.Handle(), error.Out()) != 0;
+  errMsg = error.Text();
+  return done;
+}
+
 } // namespace
 
 TCCDeverirSessions::TCCDeverirSessions(const TCCDeverir& facade) : FCCHandle(facade.FCCHandle) {}
@@ -18,33 +30,25 @@ TCCDeverirSessions::TCCDeverirSessions(const TCCDeverir& facade) : FCCHandle(fac
 bool TCCDeverirSessions::runSQL(TDeverirHandle hCMBase, const QString& sql, const QStringList* initCommands,
                                 bool requireLogging, bool shouldPopErr, QString& errMsg)
 {
-  errMsg.clear();
-  const TCCStrVector commands = InitVector(initCommands);
-  TCCTextResult error;
-  const bool done = LibCC::runSQL(FCCHandle, hCMBase, TCCTextArg(sql), commands.Handle(), requireLogging, shouldPopErr,
-                                  error.Out()) != 0;
-  errMsg = error.Text();
-  return done;
+  return RunWithError(initCommands, errMsg, [&](TDeverirHandle commands, char** error) {
+    return LibCC::runSQL(FCCHandle, hCMBase, TCCTextArg(sql), commands, requireLogging, shouldPopErr, error);
+  });
 }
 
 bool TCCDeverirSessions::runSQLWithSession(TDeverirHandle hCMSession, const QByteArray& sql,
                                            const QStringList* initCommands, bool requireLogging, bool shouldPopErr,
                                            QString& errMsg)
 {
-  errMsg.clear();
-  const TCCStrVector commands = InitVector(initCommands);
-  TCCTextResult error;
-  const bool done = LibCC::runSQLWithSession(FCCHandle, hCMSession, sql.constData(), commands.Handle(), requireLogging,
-                                             shouldPopErr, error.Out()) != 0;
-  errMsg = error.Text();
-  return done;
+  return RunWithError(initCommands, errMsg, [&](TDeverirHandle commands, char** error) {
+    return LibCC::runSQLWithSession(FCCHandle, hCMSession, sql.constData(), commands, requireLogging, shouldPopErr,
+                                    error);
+  });
 }
 
 bool TCCDeverirSessions::runSQLWithSession(TDeverirHandle hCMSession, const QString& sql,
                                            const QStringList* initCommands, bool requireLogging, bool shouldPopErr,
                                            QString& errMsg)
 {
-  errMsg.clear();
   return runSQLWithSession(hCMSession, sql.toUtf8(), initCommands, requireLogging, shouldPopErr, errMsg);
 }
 

@@ -14,22 +14,9 @@ TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
 
 } // namespace
 
-bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList,
-                                                            TDeverirHandle hVGroup)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(objectList);
-  return LibCC::addObjectToVirtualGroup(FCCHandle, vector.Handle(), hVGroup) != 0;
-}
-
 bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup)
 {
   return addObjectToVirtualGroup(QList<TDeverirHandle>{hCMBase}, hVGroup);
-}
-
-bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList)
-{
-  const TCCPtrVector vector = TCCPtrVector::Of(objectList);
-  return LibCC::removeObjectFromVirtualGroup(FCCHandle, vector.Handle()) != 0;
 }
 
 bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
@@ -57,23 +44,6 @@ bool TCCDeverirVirtualGroupsFamily::importConnectionsFromFile(const QString& sou
                                           askReplaceConnectionCallback) != 0;
 }
 
-bool TCCDeverirVirtualGroupsFamily::deverirSyncIsSignedIn(const QString& cloudInstanceUUID)
-{
-  return LibCC::deverirSyncIsSignedIn(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
-}
-
-TDeverirHandle TCCDeverirVirtualGroupsFamily::deverirSyncObtainUserData(const QString& cloudInstanceUUID)
-{
-  return LibCC::deverirSyncObtainUserData(FCCHandle, TCCTextArg(cloudInstanceUUID));
-}
-
-QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID)
-{
-  TCCTextResult text;
-  LibCC::qwsObtainCloudInstanceAvatarImagePath(FCCHandle, TCCTextArg(cloudInstanceUUID), text.Out());
-  return text.Text();
-}
-
 bool TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
                                                                      QString& outCompanyName, QString& outServerName)
 {
@@ -83,26 +53,6 @@ bool TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QStri
   outCompanyName = company.Text();
   outServerName = server.Text();
   return server.Returned();
-}
-
-QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)
-{
-  TCCTextResult text;
-  LibCC::qwsObtainCloudInstanceUUIDOfSignInSession(FCCHandle, signInSession, text.Out());
-  return text.Text();
-}
-
-bool TCCDeverirVirtualGroupsFamily::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
-                                                       bool includeChartsWorkspaces, void* clientContext)
-{
-  return LibCC::deverirSyncBigSync(FCCHandle, hCloud, includeServers, includeModels, includeChartsWorkspaces,
-                                   clientContext) != 0;
-}
-
-int32_t TCCDeverirVirtualGroupsFamily::queryNamedOperationID(const QString& operationName,
-                                                             TDeverirHandle operationSubject)
-{
-  return LibCC::queryNamedOperationID(FCCHandle, TCCTextArg(operationName), operationSubject);
 }
 
 bool TCCDeverirVirtualGroupsFamily::copyFiles(const QList<TDeverirHandle>& sourceObjectList,

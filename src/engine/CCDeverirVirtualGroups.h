@@ -14,9 +14,7 @@ public:
   // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
   // Object lists cross as pointer vectors in list order, nil handles included; a null list is an
   // empty vector.
-  bool addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup);
   bool addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup);
-  bool removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList);
   bool removeObjectFromVirtualGroup(TDeverirHandle hCMBase);
   void saveServersToLocal(const QList<TDeverirHandle>* serverList);
   bool exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
@@ -25,20 +23,10 @@ public:
   bool importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
                                  void* askReplaceConnectionCallback);
 
-  // Cloud accounts: the sign-in state, the signed-in user's data object (nil when there is
-  // none) and a cloud instance's avatar image and names. The names are those its service last
-  // answered, read without a request; false (both empty, the reason under the last error
-  // ticket) while none was answered.
-  bool deverirSyncIsSignedIn(const QString& cloudInstanceUUID);
-  TDeverirHandle deverirSyncObtainUserData(const QString& cloudInstanceUUID);
-  QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
+  // A cloud instance's company and server names: those its service last answered, read without
+  // a request; false (both empty, the reason under the last error ticket) while none was answered.
   bool qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
                                         QString& outServerName);
-  // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
-  // cloud account's chosen object families with the cloud service.
-  QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
-  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels, bool includeChartsWorkspaces,
-                          void* clientContext);
 
   // The connectivity test of the program's online services: the three groups of addresses it
   // checks (the caller owns the record), a settings object made for one run and freed after it,
@@ -48,8 +36,6 @@ public:
   STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebsite();
   STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebService();
   bool qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo);
-  // The identifier of the operation of that name running on the subject; 0 or less for none.
-  int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
   // Copies or moves objects and files onto a project or virtual group; either list may be empty.
   bool copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
                  TDeverirHandle hTargetPlace, bool isMove);

@@ -2,18 +2,6 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibCC
 #define DEVERIR_BINDING_TABLE "cc.tbl"
+#define DEVERIR_BINDING_NAME LibCC
+#define DEVERIR_BINDING_LIBRARY "libcc.so", "cc", Entries, "LibCC function cannot be linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibCC {
-namespace {
-
-TLibraryBinding Binding("libcc.so", "cc", LibCC::Entries, "LibCC function cannot be linked");
-
-} // namespace
-} // namespace LibCC
-
-void LoadLibCC() { LibCC::Binding.Load(); }
-
-void UnloadLibCC() { LibCC::Binding.Unload(); }
-
-TLibraryLoadState LibCCLoadState() { return LibCC::Binding.State(); }

@@ -2,21 +2,9 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibCF
 #define DEVERIR_BINDING_TABLE "cf.tbl"
+#define DEVERIR_BINDING_NAME LibCF
+#define DEVERIR_BINDING_LIBRARY "libcf.so", "cf", Entries, "libcf function %1 cannot linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibCF {
-namespace {
-
-TLibraryBinding Binding("libcf.so", "cf", LibCF::Entries, "libcf function %1 cannot linked");
-
-} // namespace
-} // namespace LibCF
-
-void LoadLibCF() { LibCF::Binding.Load(); }
-
-void UnloadLibCF() { LibCF::Binding.Unload(); }
-
-TLibraryLoadState LibCFLoadState() { return LibCF::Binding.State(); }
 
 QString ObtainExtendedFilePath(const QString& path)
 {

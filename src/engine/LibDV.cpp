@@ -2,20 +2,7 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibDV
 #define DEVERIR_BINDING_TABLE "dv.tbl"
+#define DEVERIR_BINDING_NAME LibDV
+#define DEVERIR_BINDING_FIRST_USE
+#define DEVERIR_BINDING_LIBRARY "libdv.so", "dv", Entries, "DV function %1 cannot linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibDV {
-namespace {
-
-TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot linked");
-
-} // namespace
-} // namespace LibDV
-
-void LoadLibDV() { LibDV::Binding.Load(); }
-
-void LoadLibDVOnFirstUse() { LibDV::Binding.LoadOnFirstUse(); }
-
-void UnloadLibDV() { LibDV::Binding.Unload(); }
-
-TLibraryLoadState LibDVLoadState() { return LibDV::Binding.State(); }

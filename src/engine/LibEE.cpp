@@ -2,20 +2,7 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibEE
 #define DEVERIR_BINDING_TABLE "ee.tbl"
+#define DEVERIR_BINDING_NAME LibEE
+#define DEVERIR_BINDING_FIRST_USE_AFTER_LOAD
+#define DEVERIR_BINDING_LIBRARY "libee.so", "ee", Entries, "LibEE function cannot be linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibEE {
-namespace {
-
-TLibraryBinding Binding("libee.so", "ee", LibEE::Entries, "LibEE function cannot be linked");
-
-} // namespace
-} // namespace LibEE
-
-void LoadLibEE() { LibEE::Binding.Load(); }
-
-void LoadLibEEOnFirstUse(void (*afterLoad)()) { LibEE::Binding.LoadOnFirstUse(afterLoad); }
-
-void UnloadLibEE() { LibEE::Binding.Unload(); }
-
-TLibraryLoadState LibEELoadState() { return LibEE::Binding.State(); }

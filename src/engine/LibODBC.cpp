@@ -8,13 +8,14 @@ using namespace Qt::StringLiterals;
 
 #define DEVERIR_BINDING_NAMESPACE LibODBC
 #define DEVERIR_BINDING_TABLE "engine/odbc.tbl"
+#define DEVERIR_BINDING_NAME LibODBC
+#define DEVERIR_BINDING_FIRST_USE
+#define DEVERIR_BINDING_LIBRARY                                                                                        \
+  "libodbc.so.2", "odbc", Entries, "MSSQL function %1 cannot linked", TLibrarySearch::System
 #include "engine/LibraryBinding.inc"
 
 namespace LibODBC {
 namespace {
-
-TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked",
-                        TLibrarySearch::System);
 
 // The published values of the few ODBC constants the lists use.
 constexpr SQLRETURN SQL_SUCCESS = 0;
@@ -85,14 +86,6 @@ qsizetype TextLength(const SQLWCHAR* units)
 
 } // namespace
 } // namespace LibODBC
-
-void LoadLibODBC() { LibODBC::Binding.Load(); }
-
-void LoadLibODBCOnFirstUse() { LibODBC::Binding.LoadOnFirstUse(); }
-
-void UnloadLibODBC() { LibODBC::Binding.Unload(); }
-
-TLibraryLoadState LibODBCLoadState() { return LibODBC::Binding.State(); }
 
 QStringList ODBCDriverDescriptions()
 {

@@ -2,20 +2,7 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibQB
 #define DEVERIR_BINDING_TABLE "qb.tbl"
+#define DEVERIR_BINDING_NAME LibQB
+#define DEVERIR_BINDING_FIRST_USE
+#define DEVERIR_BINDING_LIBRARY "libqb.so", "qb", Entries, "LibQB function cannot be linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibQB {
-namespace {
-
-TLibraryBinding Binding("libqb.so", "qb", LibQB::Entries, "LibQB function cannot be linked");
-
-} // namespace
-} // namespace LibQB
-
-void LoadLibQB() { LibQB::Binding.Load(); }
-
-void LoadLibQBOnFirstUse() { LibQB::Binding.LoadOnFirstUse(); }
-
-void UnloadLibQB() { LibQB::Binding.Unload(); }
-
-TLibraryLoadState LibQBLoadState() { return LibQB::Binding.State(); }

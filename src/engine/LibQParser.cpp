@@ -2,21 +2,8 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibQParser
 #define DEVERIR_BINDING_TABLE "qparser.tbl"
+#define DEVERIR_BINDING_NAME QParser
+#define DEVERIR_BINDING_FIRST_USE
+#define DEVERIR_BINDING_LIBRARY                                                                                        \
+  "libqparser.so", "qparser", Entries, "Cannot get function address of %1", TLibrarySearch::ProgramFolder, false
 #include "engine/LibraryBinding.inc"
-
-namespace LibQParser {
-namespace {
-
-TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot get function address of %1",
-                        TLibrarySearch::ProgramFolder, false);
-
-} // namespace
-} // namespace LibQParser
-
-void LoadQParser() { LibQParser::Binding.Load(); }
-
-void LoadQParserOnFirstUse() { LibQParser::Binding.LoadOnFirstUse(); }
-
-void UnloadQParser() { LibQParser::Binding.Unload(); }
-
-TLibraryLoadState QParserLoadState() { return LibQParser::Binding.State(); }

@@ -2,18 +2,6 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibStat
 #define DEVERIR_BINDING_TABLE "stat.tbl"
+#define DEVERIR_BINDING_NAME LibStat
+#define DEVERIR_BINDING_LIBRARY "libstat.so", "stat", Entries, "Libstat function cannot be linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibStat {
-namespace {
-
-TLibraryBinding Binding("libstat.so", "stat", LibStat::Entries, "Libstat function cannot be linked");
-
-} // namespace
-} // namespace LibStat
-
-void LoadLibStat() { LibStat::Binding.Load(); }
-
-void UnloadLibStat() { LibStat::Binding.Unload(); }
-
-TLibraryLoadState LibStatLoadState() { return LibStat::Binding.State(); }

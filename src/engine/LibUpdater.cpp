@@ -2,18 +2,6 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibUpdater
 #define DEVERIR_BINDING_TABLE "updater.tbl"
+#define DEVERIR_BINDING_NAME LibUpdater
+#define DEVERIR_BINDING_LIBRARY "libupdater.so", "updater", Entries, "libupdater function cannot be linked"
 #include "engine/LibraryBinding.inc"
-
-namespace LibUpdater {
-namespace {
-
-TLibraryBinding Binding("libupdater.so", "updater", LibUpdater::Entries, "libupdater function cannot be linked");
-
-} // namespace
-} // namespace LibUpdater
-
-void LoadLibUpdater() { LibUpdater::Binding.Load(); }
-
-void UnloadLibUpdater() { LibUpdater::Binding.Unload(); }
-
-TLibraryLoadState LibUpdaterLoadState() { return LibUpdater::Binding.State(); }

@@ -3,29 +3,13 @@
 
 #define DEVERIR_BINDING_NAMESPACE LibVF
 #define DEVERIR_BINDING_TABLE "vf.tbl"
-#include "engine/LibraryBinding.inc"
-
-namespace LibVF {
-namespace {
-
-TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot linked");
-
-} // namespace
-} // namespace LibVF
-
-void LoadLibVF() { LibVF::Binding.Load(); }
-
-void LoadLibVFOnFirstUse(void (*afterLoad)()) { LibVF::Binding.LoadOnFirstUse(afterLoad); }
-
+#define DEVERIR_BINDING_NAME LibVF
+#define DEVERIR_BINDING_FIRST_USE_AFTER_LOAD
 // The printer controls go before the library. A library that never loaded made none (making one
 // is a first use), so asking nothing of the load state here loads nothing at the end.
-void UnloadLibVF()
-{
-  FreeVFPrinterControls();
-  LibVF::Binding.Unload();
-}
-
-TLibraryLoadState LibVFLoadState() { return LibVF::Binding.State(); }
+#define DEVERIR_BINDING_BEFORE_UNLOAD FreeVFPrinterControls
+#define DEVERIR_BINDING_LIBRARY "libvf.so", "vf", Entries, "VF function %1 cannot linked"
+#include "engine/LibraryBinding.inc"
 
 TColor VFColorToColor(const TVFColor& color)
 {

@@ -18,13 +18,18 @@ set(cases
   "obtainState|int32_t|(TDeverirHandle context, TDeverirHandle hObject)|return: TCMState|  TCMState obtainState(TDeverirHandle hObject)@|  return static_cast<TCMState>(LibCC::obtainState(FCCHandle, hObject))@"
   "countRows|int64_t|(TDeverirHandle context, TDeverirHandle hView, double scale, uint32_t index)||  int64_t countRows(TDeverirHandle hView, double scale, uint32_t index)@|  return LibCC::countRows(FCCHandle, hView, scale, index)@"
   "readFlag|uint8_t|(TDeverirHandle accessor, int32_t property, const char* key)|static|  static uint8_t readFlag(TDeverirHandle accessor, int32_t property, const char* key)@|  return LibCC::readFlag(accessor, property, key)@"
-  "freeList|void|(TDeverirHandle list)|static|  static void freeList(TDeverirHandle list)@|  LibCC::freeList(list)@")
+  "freeList|void|(TDeverirHandle list)|static|  static void freeList(TDeverirHandle list)@|  LibCC::freeList(list)@"
+  "setAsk|void|(TDeverirHandle context, TDeverirHandle hService, TCCChartsAskPasswordCallback callback)||  void setAsk(TDeverirHandle hService, TCCChartsAskPasswordCallback callback)@|  LibCC::setAsk(FCCHandle, hService, callback)@"
+  "deleteObjects|uint8_t|(TDeverirHandle context, TDeverirHandle hService, TDeverirHandle objectList)|objectList: TCCPtrVector|  bool deleteObjects(TDeverirHandle hService, const QList<TDeverirHandle>& objectList)@|  return LibCC::deleteObjects(FCCHandle, hService, TCCPtrVector::Of(objectList).Handle()) != 0@"
+  "addField|TDeverirHandle|(TDeverirHandle context, const char* name, TDeverirHandle fields)|fields: TCCStrVector|  TDeverirHandle addField(const QString& name, const QStringList& fields)@|  return LibCC::addField(FCCHandle, TCCTextArg(name), TCCStrVector::Of(fields).Handle())@"
+  "copyRows|void|(TDeverirHandle context, TDeverirHandle rows, int32_t current)|rows: TCCIntVector|  void copyRows(const QList<int32_t>& rows, int32_t current)@|  LibCC::copyRows(FCCHandle, TCCIntVector::Of(rows).Handle(), current)@")
 
 # name|return|parameters|options|what the refusal says
 set(refused
   "pourList|void|(TDeverirHandle context, double* values)||its parameter \"double* values\" needs a member of its own"
   "newStructure|STChartsTimeStructure*|(TDeverirHandle context)||its result STChartsTimeStructure* needs a member of its own"
-  "contextCreate|TDeverirHandle|(int32_t appCode)||its first parameter is not the engine context")
+  "contextCreate|TDeverirHandle|(int32_t appCode)||its first parameter is not the engine context"
+  "moveObjects|void|(TDeverirHandle context, TDeverirHandle sources, TDeverirHandle targets)|sources: TCCPtrVector, targets: TCCPtrVector|more than one vector parameter")
 
 if(DEFINED REFUSED)
   list(GET refused ${REFUSED} row)
@@ -33,6 +38,7 @@ if(DEFINED REFUSED)
   list(GET fields 1 ret)
   list(GET fields 2 params)
   list(GET fields 3 options)
+  string(REPLACE ", " ";" options "${options}")
   _deverir_facade_member(${name} "${ret}" "${params}" "${options}" TFamily decl def)
   return()
 endif()

@@ -456,6 +456,22 @@ protected:
     designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
+  // Adds a row to the open projection bar with its "+" and applies the bar: the preview is read
+  // again with the column the row names.
+  static void ApplyAddedProjection(TChartsDataSourceDesignForm* designer)
+  {
+    TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+    TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+    ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
+    list->AddNewProjectionNode(-1);
+    ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
+    QWidget* add = list->ProjectionRow(0)->AddImage();
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    strip->ApplyButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  }
   // The key under which the designers keep their side panes' widths.
   inline static const QString SidePanesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
   // A guard that forgets the side panes' stored widths, those the user dragged included.
@@ -4484,17 +4500,8 @@ TEST_F(DataSourceDesigner, AProjectionAppliedWhileProfilingInASmallWindowEndsOnT
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
-  TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
-  ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && !list->FieldList().isEmpty(); }));
-  list->AddNewProjectionNode(-1);
-  ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
-  QWidget* add = list->ProjectionRow(0)->AddImage();
-  QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
-  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
-
-  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  strip->ApplyButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer));
   EXPECT_EQ(GridColumns(designer).size(), 2);
   EXPECT_TRUE(WaitUntil([&] { return designer->TotalRecordsLabel()->FullText() == total; }))
     << designer->TotalRecordsLabel()->FullText().toStdString() << "; rows painted in "
@@ -6161,16 +6168,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   shoot(u"profiling-full-hd-projection"_s);
 
   // A projection row added with "+" and applied: the preview is read and profiled again.
-  TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
-  ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
-  list->AddNewProjectionNode(-1);
-  ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
-  QWidget* add = list->ProjectionRow(0)->AddImage();
-  QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
-  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
-  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  strip->ApplyButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer));
   ASSERT_EQ(GridColumns(designer).size(), 2);
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
   // With the bar's two rows the window is shorter than the least height of all it holds at 2x:

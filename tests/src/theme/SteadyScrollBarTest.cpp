@@ -3,9 +3,9 @@
 #include "theme/SteadyScrollBar.h"
 
 #include "ThemeFixture.h"
+#include "support/OnScreen.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,18 +27,7 @@ struct TSteadyCase {
 
 void PrintTo(const TSteadyCase& c, std::ostream* out) { *out << c.Name; }
 
-class SteadyScrollBarCase : public ThemeFixture, public testing::WithParamInterface<TSteadyCase> {
-protected:
-  // What the window shows where the bar is: the pixels last painted there.
-  static QImage OnScreen(QWidget* widget)
-  {
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return widget->screen()
-      ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-  }
-};
+class SteadyScrollBarCase : public ThemeFixture, public testing::WithParamInterface<TSteadyCase> {};
 
 class TPaintCount : public QObject {
 public:
@@ -74,7 +63,7 @@ TEST_P(SteadyScrollBarCase, ShowsTheBarAsDrawnNowAndPaintsOnlyWhenItsLookChanged
   bar->setPageStep(c.PageStep);
   QApplication::processEvents();
   EXPECT_EQ(count.Paints > 0, c.Repainted);
-  EXPECT_EQ(OnScreen(bar), bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(ShowsCurrentDrawing(bar));
 }
 
 INSTANTIATE_TEST_SUITE_P(

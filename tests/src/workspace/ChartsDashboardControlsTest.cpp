@@ -10,6 +10,7 @@
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/WorkspaceWindowActions.h"
 #include "theme/ProgramTabStrip.h"
+#include "support/OnScreen.h"
 #include "support/Waiting.h"
 
 #include "services/EngineChartsFormService.h"
@@ -18,7 +19,6 @@
 #include "WorkspaceWindowFixture.h"
 
 #include <QListWidget>
-#include <QScreen>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -160,20 +160,6 @@ protected:
     auto* container = holder ? holder->findChild<TPageContainer*>() : nullptr;
     return container ? container->View() : nullptr;
   }
-  // What the window shows where a widget is: the pixels last painted there, not a fresh drawing.
-  static QImage OnScreen(QWidget* widget)
-  {
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return widget->screen()
-      ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-  }
-  // Whether the thumbnail on screen is the page as it is drawn now.
-  static bool ThumbnailCurrent(QWidget* thumbnail)
-  {
-    return OnScreen(thumbnail) == thumbnail->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
 
   QTemporaryDir FFolder;
 };
@@ -244,11 +230,11 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
   // The page list's thumbnail shows the narrowed charts as well, once their rows came.
   QWidget* thumbnail = ThumbnailView(designer, 0);
   ASSERT_TRUE(thumbnail && thumbnail->isVisible());
-  ASSERT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsCurrentDrawing(thumbnail); }));
   const QImage unfiltered = OnScreen(thumbnail);
   clickRegion(u"Europe"_s);
   expectBars({u"Europe"_s});
-  EXPECT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); })) << "the thumbnail shows the charts as they were";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCurrentDrawing(thumbnail); })) << "the thumbnail shows the charts as they were";
   EXPECT_NE(OnScreen(thumbnail), unfiltered);
   EXPECT_EQ(Ticked(shown(control)), QStringList{u"Europe"_s});
   clickRegion(u"Asia Pacific"_s);

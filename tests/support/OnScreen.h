@@ -1,0 +1,24 @@
+// Reads what the window shows where a widget is, as it was last painted there.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QScreen>
+#include <QWidget>
+
+// The pixels last painted where the widget is in its window, not a fresh drawing.
+inline QImage OnScreen(QWidget* widget)
+{
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  return widget->screen()
+    ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+    .toImage()
+    .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the window shows the widget as the widget draws itself now: false where a change was
+// not painted.
+inline bool ShowsCurrentDrawing(QWidget* widget)
+{
+  return OnScreen(widget) == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
