@@ -1,6 +1,6 @@
 // What the data grid's cells look like by its colours and formats: rows shaded in either theme,
 // the host's colours and the edit colour, grouped and patterned numbers, masked passwords,
-// Boolean check boxes that Space turns over.
+// Boolean check boxes that Space turns over, the pictures a host draws for marked integer cells.
 #include "grid/DeverirGrid.h"
 
 #include "core/ColorRoutines.h"
@@ -15,6 +15,7 @@
 #include "support/Waiting.h"
 
 #include <QApplication>
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -23,6 +24,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +246,62 @@ TEST_F(DeverirGridCheckBoxTest, BooleanCellsShowACheckBoxThatSpaceTurnsOver)
     FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
     EXPECT_LT(TickInk(Shot(u"checkbox-back"_s), 2, theme), 1.2);
   }
+}
+
+class DeverirGridStateImageTest : public DeverirGridDisplayTest {
+protected:
+  // A report's result, whose integer columns are typed fields.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE states (id INTEGER PRIMARY KEY, state INTEGER)");
+    Exec("INSERT INTO states VALUES (1, 0), (2, 1), (3, NULL)");
+    OpenTable(u"states"_s, {16, 4}, ccSQLITE);
+    FDataset->Close();
+    FDataset->SetForReport(true);
+    FDataset->Open();
+    ShowGrid();
+  }
+};
+
+// The host draws a state's picture: 10 by 10, red for 1 and blue for any other, its bottom-left
+// pixel magenta to show through.
+TEST_F(DeverirGridStateImageTest, AMarkedIntegerCellShowsTheHostsPictureInItsMiddle)
+{
+  auto* field = dynamic_cast<TKestrIntegerField*>(FDataset->Field(1));
+  ASSERT_NE(field, nullptr);
+  field->StateImage = true;
+  QList<int64_t> asked;
+  FGrid->OnGetStateImage = [&](TDeverirGrid& grid, const TKestrField& cellField, int64_t row, QIODevice& stream) {
+    EXPECT_EQ(&grid, FGrid.get());
+    EXPECT_EQ(&cellField, field);
+    asked << row;
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(cellField.AsString(row) == u"1"_s ? Qt::red : Qt::blue);
+    picture.setPixelColor(0, 9, Qt::magenta);
+    picture.save(&stream, "PNG");
+  };
+  SetTheme(themeWindows);
+  const QImage image = Shot(u"state-images"_s);
+  for (const auto& [row, colour] : {std::pair{0, QColor(Qt::blue)}, std::pair{1, QColor(Qt::red)}}) {
+    SCOPED_TRACE(row);
+    const QRect cell = CellArea(row, 1);
+    const QPoint corner(cell.left() + int(std::ceil((cell.width() - 10) / 2.0)),
+                        cell.top() + int(std::ceil((cell.height() - 10) / 2.0)));
+    EXPECT_EQ(image.pixelColor(corner), colour);
+    EXPECT_EQ(image.pixelColor(corner + QPoint(9, 8)), colour);
+    EXPECT_NE(image.pixelColor(corner - QPoint(1, 0)), colour);
+    // The corner's colour is clear, and no number is written beside the picture.
+    EXPECT_EQ(image.pixelColor(corner + QPoint(0, 9)), Background(image, row, 1));
+    EXPECT_LT(InkContrast(image, QRect(cell.left(), cell.top(), corner.x() - cell.left(), cell.height()),
+                          Background(image, row, 1)),
+              1.2);
+  }
+  // NULL keeps its text and asks for no picture; an unmarked integer column shows its number.
+  EXPECT_FALSE(asked.contains(2));
+  EXPECT_GT(InkContrast(image, CellArea(2, 1), Background(image, 2, 1)), 1.5);
+  EXPECT_EQ(Text(2, 1), u"(NULL)"_s);
+  EXPECT_GT(InkContrast(image, CellArea(0, 0), Background(image, 0, 0)), 3.0);
 }
 
 } // namespace
