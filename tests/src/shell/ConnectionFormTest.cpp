@@ -291,6 +291,23 @@ TEST_F(ConnectionFormTest, TheHttpTunnelAndSslOrSshTurnEachOtherOff)
   ssh->click();
   EXPECT_FALSE(ssh->isChecked());
   EXPECT_FALSE(ssh->isEnabled()) << "HTTP is still on";
+
+  // A connection saved with all three on comes back with the HTTP tunnel alone, as its click
+  // leaves it: SSL and SSH off and disabled, and their rows with them.
+  Edit(u"edConnectionName"_s)->setText(u"All three"_s);
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  ssl->setChecked(true);
+  ssh->setChecked(true);
+  ASSERT_TRUE(http->isChecked());
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  ssl = Check(u"ckSSL"_s), ssh = Check(u"ckSSH"_s), http = Check(u"ckHTTP"_s);
+  EXPECT_TRUE(http->isChecked() && http->isEnabled());
+  EXPECT_FALSE(ssl->isChecked() || ssl->isEnabled());
+  EXPECT_FALSE(ssh->isChecked() || ssh->isEnabled());
+  EXPECT_FALSE(Edit(u"edSshHost"_s)->isEnabled());
+  EXPECT_FALSE(Check(u"ckSSLAuthen"_s)->isEnabled());
+  EXPECT_TRUE(Edit(u"edHttpURL"_s)->isEnabled());
 }
 
 // The SSL page's rows as the user switches its boxes, per kind: the client key follows "Use
