@@ -245,6 +245,10 @@ void TFilterSortFrame::BuildChipRow()
   chips->CollectionItemSpacing = 10;
   chips->CollectionItemPadding = QMargins(10, 6, 10, 6);
   chips->InsertIndicatorColor = RGB(56, 173, 237);
+  // Chips are dragged within the row, one or several: between chips they move, onto one they swap.
+  chips->DragDropOptions =
+    cfSingleDragDrop | cfMultiDragDrop | cfInternalCrossDragDrop | cfDragDropInwards | cfDragDropOnItem;
+  chips->FCanShowDragCollectionItemBorderIndicator = true;
   chips->OnObtainCollectionSize = [] { return 1; };
   chips->OnObtainCollectionName = [this](int) { return tr("Sort By"); };
   chips->OnObtainCollectionItemSize = [this](int) { return int(FSortItemList.size()); };

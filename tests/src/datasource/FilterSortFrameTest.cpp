@@ -1,6 +1,6 @@
 // The filter and sort bar: its records limit, its sort chips written into the sort list in the
-// chips' order when applied (Apply or Ctrl+R), the "Criteria Edited" mark, the chips' moves,
-// menus and clipboard, and its stacked, two-tab and collapsed layouts.
+// chips' order when applied (Apply or Ctrl+R), the "Criteria Edited" mark, the chips' moves (by keys, menu
+// and drag and drop), menus and clipboard, and its stacked, two-tab and collapsed layouts.
 #include "../widgets/FilterBuilderFixture.h"
 
 #include "chart/CollectionFrame.h"
@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -248,6 +249,55 @@ TEST_F(FilterSortFrameTest, ChipsMoveAsABlockAndWithCtrlAndTheArrowKeys)
   EXPECT_EQ(names(), u"BCEAD"_s);
   ASSERT_TRUE(ChooseFromMenu([&] { bar.SortChipMenu()->popup(QPoint(5, 5)); }, u"Move Left\tCtrl+Left"_s));
   EXPECT_EQ(names(), u"BCAED"_s);
+}
+
+// Chips dragged within the row: between chips they move (several keep their order), onto another
+// chip the two swap places; either counts as an edit and Apply writes the new order.
+TEST_F(FilterSortFrameTest, AChipDroppedBetweenChipsMovesAndOneDroppedOnAChipSwaps)
+{
+  TDeverirCollectionFrame* row = nullptr;
+  const auto chipMiddle = [&](int index) { return Chip(index)->mapTo(row, Chip(index)->rect().center()); };
+  const auto beforeChip = [&](int index) { return Chip(index)->mapTo(row, QPoint(-2, Chip(index)->height() / 2)); };
+  const struct {
+    const char* Name;
+    QList<int> Dragged; // the chips selected and dragged; one unselected chip alone
+    bool OntoChip;
+    int Target;
+    QString After;
+  } cases[] = {
+    {"one chip before another", {3}, false, 0, u"DABCE"_s},
+    {"one chip onto another", {0}, true, 2, u"CBADE"_s},
+    {"two chips before another", {0, 2}, false, 4, u"BDACE"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QList<STSortItem> items;
+    for (const QString& field : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+      items.append({field, cstAscending, true, {}});
+    WriteSortItems(FSorts, items);
+    TFilterSortFrame& bar = MakeBar(false);
+    row = bar.SortMetricFrame();
+    if (c.Dragged.size() > 1) {
+      QList<STCollectionItemIndex> selected;
+      for (const int index : c.Dragged)
+        selected.append({0, index});
+      row->SetSelections(selected);
+    }
+    const std::unique_ptr<QMimeData> data(row->ItemDragData(Chip(c.Dragged.first())));
+    ASSERT_TRUE(row->AcceptsDragData(data.get()));
+    EXPECT_TRUE(row->DropAt(data.get(), c.OntoChip ? chipMiddle(c.Target) : beforeChip(c.Target)));
+    row->EndDrag();
+    QStringList names = Chips();
+    for (QString& name : names)
+      name.chop(1);
+    EXPECT_EQ(names.join(QString()), c.After);
+    EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+    bar.Apply(false);
+    QStringList stored = Stored();
+    for (QString& name : stored)
+      name.chop(1);
+    EXPECT_EQ(stored.join(QString()), c.After);
+  }
 }
 
 TEST_F(FilterSortFrameTest, TheClipboardCarriesTheSelectedSortsAndClearAllEmptiesFiltersAndSorts)
