@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -285,15 +285,23 @@ TEST_F(DeverirGridStateImageTest, AMarkedIntegerCellShowsTheHostsPictureInItsMid
   const QImage image = Shot(u"state-images"_s);
   for (const auto& [row, colour] : {std::pair{0, QColor(Qt::blue)}, std::pair{1, QColor(Qt::red)}}) {
     SCOPED_TRACE(row);
+    // The picture's pixels in the cell: all but its clear corner, at its own size in the middle.
     const QRect cell = CellArea(row, 1);
-    const QPoint corner(cell.left() + int(std::ceil((cell.width() - 10) / 2.0)),
-                        cell.top() + int(std::ceil((cell.height() - 10) / 2.0)));
-    EXPECT_EQ(image.pixelColor(corner), colour);
-    EXPECT_EQ(image.pixelColor(corner + QPoint(9, 8)), colour);
-    EXPECT_NE(image.pixelColor(corner - QPoint(1, 0)), colour);
-    // The corner's colour is clear, and no number is written beside the picture.
-    EXPECT_EQ(image.pixelColor(corner + QPoint(0, 9)), Background(image, row, 1));
-    EXPECT_LT(InkContrast(image, QRect(cell.left(), cell.top(), corner.x() - cell.left(), cell.height()),
+    QRect drawn;
+    int pixels = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) == colour) {
+          drawn |= QRect(x, y, 1, 1);
+          ++pixels;
+        }
+    EXPECT_EQ(pixels, 99);
+    EXPECT_EQ(drawn.size(), QSize(10, 10));
+    EXPECT_LE(std::abs(drawn.center().x() - cell.center().x()), 1);
+    EXPECT_LE(std::abs(drawn.center().y() - cell.center().y()), 1);
+    EXPECT_EQ(image.pixelColor(drawn.bottomLeft()), Background(image, row, 1));
+    // No number is written beside the picture.
+    EXPECT_LT(InkContrast(image, QRect(cell.left(), cell.top(), drawn.left() - cell.left(), cell.height()),
                           Background(image, row, 1)),
               1.2);
   }
