@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -246,9 +245,16 @@ void TFilterSortFrame::BuildChipRow()
   chips->CollectionItemPadding = QMargins(10, 6, 10, 6);
   chips->InsertIndicatorColor = RGB(56, 173, 237);
   // Chips are dragged within the row, one or several: between chips they move, onto one they swap.
+  // The row's border shows where a drag lands; a chip dragged out over the rest of the bar shows
+  // the refusing cursor, as the bar takes no chip.
   chips->DragDropOptions =
     cfSingleDragDrop | cfMultiDragDrop | cfInternalCrossDragDrop | cfDragDropInwards | cfDragDropOnItem;
   chips->FCanShowDragCollectionItemBorderIndicator = true;
+  chips->UseDottedBorder = true;
+  chips->BorderColor = RGB(56, 173, 237);
+  chips->AllowLabelClick = true;
+  chips->AllowImageClick = true;
+  chips->AddDropVisualTarget(this);
   chips->OnObtainCollectionSize = [] { return 1; };
   chips->OnObtainCollectionName = [this](int) { return tr("Sort By"); };
   chips->OnObtainCollectionItemSize = [this](int) { return int(FSortItemList.size()); };
@@ -379,6 +385,13 @@ void TFilterSortFrame::InitSortChip(TDeverirCollectionItem* item, int itemIndex)
   item->SetCaption(sort.FieldName);
   item->FCollectionItemDisplayName = sort.FieldName;
   item->FLeftPadding = ScaleValue(this, 12);
+  // A click on the field name picks another field, once the release is over.
+  TDeverirCollectionItemLabel* label = item->getLabel();
+  label->HoveringCursor = Qt::PointingHandCursor;
+  label->UnderlineWhenHovering = true;
+  label->OnClickItemLabel = [this](TDeverirCollectionItem*, int, int index) {
+    QMetaObject::invokeMethod(this, [this, index] { PopupFieldListForSort(index); }, Qt::QueuedConnection);
+  };
   QString hint = sort.FieldName;
   auto* order = item->findChild<QToolButton*>(u"btSortOrder"_s, Qt::FindDirectChildrenOnly);
   auto* arrow = item->findChild<QToolButton*>(u"btSortMenu"_s, Qt::FindDirectChildrenOnly);
@@ -429,16 +442,6 @@ bool TFilterSortFrame::eventFilter(QObject* watched, QEvent* event)
   auto* item = qobject_cast<TDeverirCollectionItem*>(watched);
   if (item && event->type() == QEvent::Resize)
     PlaceChipButtons(item);
-  // A click on the chip's field name picks another field.
-  if (item && event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const int x = mouse->position().toPoint().x();
-    if (mouse->button() == Qt::LeftButton && x >= item->FLeftPadding && x < item->width() - item->FRightPadding) {
-      QMetaObject::invokeMethod(this, [this, index = item->FItemIndex] { PopupFieldListForSort(index); },
-                                Qt::QueuedConnection);
-      return true;
-    }
-  }
   return QFrame::eventFilter(watched, event);
 }
 

@@ -196,6 +196,22 @@ TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTh
   EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"B+"_s}));
   EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
   ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"C"_s));
+  // Under the pointer the field name shows the hand and is underlined; off it, neither; a click
+  // beside the name (on the chip's padding) offers no fields.
+  {
+    TDeverirCollectionItem* chip = Chip(1);
+    TDeverirCollectionItemLabel* label = chip->getLabel();
+    QTest::mouseMove(chip, label->geometry().center());
+    EXPECT_TRUE(label->IsHovering);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(chip, QPoint(2, chip->height() / 2));
+    EXPECT_FALSE(label->IsHovering);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(2, chip->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
+  }
 
   // Ctrl+R applies; the sort list holds the chips in their order.
   bar.activateWindow();
@@ -285,7 +301,20 @@ TEST_F(FilterSortFrameTest, AChipDroppedBetweenChipsMovesAndOneDroppedOnAChipSwa
     }
     const std::unique_ptr<QMimeData> data(row->ItemDragData(Chip(c.Dragged.first())));
     ASSERT_TRUE(row->AcceptsDragData(data.get()));
-    EXPECT_TRUE(row->DropAt(data.get(), c.OntoChip ? chipMiddle(c.Target) : beforeChip(c.Target)));
+    // Hovering shows where the drop lands: the insert line and the row's blue border between
+    // chips, the chip itself highlighted (no line, no border) onto one.
+    const QPoint at = c.OntoChip ? chipMiddle(c.Target) : beforeChip(c.Target);
+    EXPECT_TRUE(row->ShowDragOver(data.get(), at));
+    TDeverirCollectionView* view = row->CollectionView(0);
+    EXPECT_EQ(row->InsertIndicator()->isVisible(), !c.OntoChip);
+    EXPECT_EQ(Chip(c.Target)->FIsDragOver, c.OntoChip);
+    EXPECT_EQ(view->ShowBorder, !c.OntoChip);
+    const QImage shown = view->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, shown.height() / 2) == QColor(56, 173, 237), !c.OntoChip);
+    EXPECT_FALSE(view->IsError);
+    row->ClearDragOver();
+    EXPECT_FALSE(row->InsertIndicator()->isVisible() || view->ShowBorder || Chip(c.Target)->FIsDragOver);
+    EXPECT_TRUE(row->DropAt(data.get(), at));
     row->EndDrag();
     QStringList names = Chips();
     for (QString& name : names)

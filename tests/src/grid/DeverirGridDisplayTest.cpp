@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QIODevice>
 #include <QImage>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -281,6 +282,8 @@ TEST_F(DeverirGridStateImageTest, AMarkedIntegerCellShowsTheHostsPictureInItsMid
     picture.setPixelColor(0, 9, Qt::magenta);
     picture.save(&stream, "PNG");
   };
+  // The grid paints on after the test (the fixture puts the theme back): it forgets the host.
+  const auto forget = qScopeGuard([this] { FGrid->OnGetStateImage = {}; });
   SetTheme(themeWindows);
   const QImage image = Shot(u"state-images"_s);
   for (const auto& [row, colour] : {std::pair{0, QColor(Qt::blue)}, std::pair{1, QColor(Qt::red)}}) {

@@ -61,7 +61,6 @@
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
 #include "services/EnginePipelineForm.h"
-#include "services/EngineFormServices.h"
 #include "scene/EngineDiagrams.h"
 #include "scene/EnginePipelineDiagram.h"
 #include "scene/EngineViews.h"
