@@ -280,10 +280,11 @@ TEST_F(FilterSortFrameTest, AChipDroppedBetweenChipsMovesAndOneDroppedOnAChipSwa
     bool OntoChip;
     int Target;
     QString After;
+    QList<int> Selected; // the moved chips, selected where they landed
   } cases[] = {
-    {"one chip before another", {3}, false, 0, u"DABCE"_s},
-    {"one chip onto another", {0}, true, 2, u"CBADE"_s},
-    {"two chips before another", {0, 2}, false, 4, u"BDACE"_s},
+    {"one chip before another", {3}, false, 0, u"DABCE"_s, {0}},
+    {"one chip onto another", {0}, true, 2, u"CBADE"_s, {2}},
+    {"two chips before another", {0, 2}, false, 4, u"BDACE"_s, {2, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -320,6 +321,10 @@ TEST_F(FilterSortFrameTest, AChipDroppedBetweenChipsMovesAndOneDroppedOnAChipSwa
     for (QString& name : names)
       name.chop(1);
     EXPECT_EQ(names.join(QString()), c.After);
+    QList<int> selected;
+    for (const STCollectionItemIndex& index : row->ObtainSelectedCollectionItemIndexList())
+      selected << index.ItemIndex;
+    EXPECT_EQ(selected, c.Selected);
     EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
     bar.Apply(false);
     QStringList stored = Stored();
