@@ -7,6 +7,7 @@
 #include "theme/ThemeStyle.h"
 #include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
+#include "widgets/NestedListFieldMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -805,14 +806,35 @@ void TFilterSortFrame::PopupFieldListForSort(int index)
     return;
   SelectSortItems({index});
   QMenu menu(this);
+  const TDeverirCollectionItem* chip = FSortMetricFrame->ObtainCollectionItem(0, index);
+  const QPoint below = chip ? chip->mapToGlobal(QPoint(0, chip->height())) : QCursor::pos();
+  // "[Custom]" opens a one-line editor on the field name under the chip once the menu has gone,
+  // only while the host form lives: a host that names no form gets none.
+  if (FAllowCustomFieldName)
+    menu.addAction(u'[' + tr("Custom") + u']', this, [this, index, below] {
+      const uint32_t formID = FFilterNestedListFrame->ParentFormID;
+      if (formID != 0 && index < FSortItemList.size())
+        OpenCustomFieldNameEditor(this, below, formID, FSortItemList.at(index).FieldName,
+                                  [this, index](const QString& name) { HandleCustomSortFieldNameEdited(index, name); });
+    });
   for (const QString& field : std::as_const(FFieldList)) {
     QAction* action = menu.addAction(field);
     action->setCheckable(true);
     action->setChecked(field == FSortItemList[index].FieldName);
     connect(action, &QAction::triggered, this, [this, index, field] { ChangeSortField(index, field); });
   }
-  const TDeverirCollectionItem* chip = FSortMetricFrame->ObtainCollectionItem(0, index);
-  menu.exec(chip ? chip->mapToGlobal(QPoint(0, chip->height())) : QCursor::pos());
+  menu.exec(below);
+}
+
+void TFilterSortFrame::HandleCustomSortFieldNameEdited(int index, const QString& name)
+{
+  if (name.isEmpty() || index < 0 || index >= FSortItemList.size())
+    return;
+  FSortItemList[index].FieldName = name;
+  RefreshSortChips();
+  SelectSortItems({index});
+  // A name typed counts as an edit, the same name too.
+  HandleFilterSortChanged();
 }
 
 // ---- Clipboard ----

@@ -8,6 +8,8 @@
 #include "model/CMFilters.h"
 #include "model/CMObjectType.h"
 #include "widgets/FilterItem.h"
+#include "widgets/PopupEdit.h"
+#include "core/FormIdentities.h"
 
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -21,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -232,6 +235,52 @@ TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTh
   // A new bar reads the sorts back.
   MakeBar(false);
   EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+}
+
+// With custom names allowed the field picker offers "[Custom]" first: it opens a one-line editor
+// on the chip's name once the picker has gone, whose answer names the chip (an empty one changes
+// nothing); a bar whose host names no form opens none.
+TEST_F(FilterSortFrameTest, ACustomFieldNameIsTypedInTheEditorTheFieldPickerOpens)
+{
+  const uint32_t formID = RegisterNewFormID();
+  const auto forget = qScopeGuard([formID] { RemoveFormID(formID); });
+  for (const bool hosted : {true, false}) {
+    SCOPED_TRACE(hosted ? "hosted" : "no host form");
+    WriteSortItems(FSorts, {{u"A"_s, cstAscending, true, {}}});
+    TFilterSortFrame& bar = MakeBar(false);
+    bar.SetAllowCustomFieldName(true);
+    bar.SetParentFormID(hosted ? formID : 0);
+    TDeverirCollectionItem* chip = Chip(0);
+    const auto pickCustom = [&] {
+      return ChooseFromMenu(
+        [&] { QTest::mouseClick(chip, Qt::LeftButton, {}, chip->getLabel()->geometry().center()); }, u"[Custom]"_s);
+    };
+    ASSERT_TRUE(pickCustom());
+    TEditForm* editor = nullptr;
+    if (!hosted) {
+      QApplication::processEvents();
+      EXPECT_FALSE(bar.findChild<TEditForm*>());
+      continue;
+    }
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return (editor = bar.findChild<TEditForm*>()) != nullptr; }));
+    EXPECT_EQ(editor->Edit()->text(), u"A"_s);
+    editor->Edit()->clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor->Edit(), &enter);
+    EXPECT_EQ(Chips(), QStringList{u"A+"_s}) << "an empty name changes nothing";
+    EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+
+    chip = Chip(0);
+    ASSERT_TRUE(pickCustom());
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      editor = bar.findChild<TEditForm*>();
+      return editor && editor->isVisible();
+    }));
+    editor->Edit()->setText(u"total amount"_s);
+    QApplication::sendEvent(editor->Edit(), &enter);
+    EXPECT_EQ(Chips(), QStringList{u"total amount+"_s});
+    EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  }
 }
 
 TEST_F(FilterSortFrameTest, ChipsMoveAsABlockAndWithCtrlAndTheArrowKeys)
