@@ -55,6 +55,14 @@ typedef void (*TCCDirtyObjectUpdatedCallback)(TDeverirHandle formService, TDever
 // entry's thread: 1 inserts them after the pipeline's stages, 0 replaces the stages, -1 cancels.
 typedef int32_t (*TCCPipelineImportCallback)(void* context, int32_t stageCount);
 
+// Asked by a pipeline designer's form service to lay out the script it hands out
+// (aggregationPipelineFormSetFormatScriptCallback), on the thread that asks for the script, with
+// the window object and form identity given at registration. script is UTF-8 and never empty; the
+// callback writes the laid-out script into formattedScript, UTF-8 ending in a NUL, within
+// CC_FORMATTED_SCRIPT_CAPACITY(strlen(script)) bytes. A buffer left empty keeps the script as it is.
+typedef void (*TCCFormatScriptCallback)(void* uiForm, int64_t formID, const char* script, char* formattedScript);
+#define CC_FORMATTED_SCRIPT_CAPACITY(scriptBytes) (4 * (scriptBytes) + 4096)
+
 // What designFormSave answers: 0 when the object was saved, otherwise why it was not.
 enum {
   CC_DESIGN_FORM_SAVE_OK = 0,

@@ -146,7 +146,7 @@ QVariant TDatasetGridModel::CellImage(int column, int row) const
 TDatasetGridModel::TCellState TDatasetGridModel::CellStateOf(int column, int row) const
 {
   if (!FDataset.CellExists(column, row)) {
-    // An added row's cells always exist; any other is a row not read yet.
+    // An added row's cells always exist, and a read row's all do: this is a row not read yet.
     RequestRows(row, row);
     return TCellState::Placeholder;
   }
@@ -169,7 +169,6 @@ QString TDatasetGridModel::CellText(int column, int row) const
     return FFormats.NullDisplayStr.isEmpty() ? u"(NULL)"_s : FFormats.NullDisplayStr;
   case TCellState::Error:
     return u"(Error)"_s;
-  case TCellState::NotAvailable:
   case TCellState::Value:
     break;
   }

@@ -131,6 +131,8 @@ class TKestrIntegerField : public TKestrField {
 public:
   using TKestrField::TKestrField;
   QString FormatString;
+  // The host marks the field's cells as showing the picture its grid's OnGetStateImage supplies.
+  bool StateImage = false;
 };
 
 class TKestrFloatField : public TKestrField {

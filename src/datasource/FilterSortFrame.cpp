@@ -7,6 +7,7 @@
 #include "theme/ThemeStyle.h"
 #include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
+#include "widgets/NestedListFieldMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -245,6 +245,17 @@ void TFilterSortFrame::BuildChipRow()
   chips->CollectionItemSpacing = 10;
   chips->CollectionItemPadding = QMargins(10, 6, 10, 6);
   chips->InsertIndicatorColor = RGB(56, 173, 237);
+  // Chips are dragged within the row, one or several: between chips they move, onto one they swap.
+  // The row's border shows where a drag lands; a chip dragged out over the rest of the bar shows
+  // the refusing cursor, as the bar takes no chip.
+  chips->DragDropOptions =
+    cfSingleDragDrop | cfMultiDragDrop | cfInternalCrossDragDrop | cfDragDropInwards | cfDragDropOnItem;
+  chips->FCanShowDragCollectionItemBorderIndicator = true;
+  chips->UseDottedBorder = true;
+  chips->BorderColor = RGB(56, 173, 237);
+  chips->AllowLabelClick = true;
+  chips->AllowImageClick = true;
+  chips->AddDropVisualTarget(this);
   chips->OnObtainCollectionSize = [] { return 1; };
   chips->OnObtainCollectionName = [this](int) { return tr("Sort By"); };
   chips->OnObtainCollectionItemSize = [this](int) { return int(FSortItemList.size()); };
@@ -375,6 +386,13 @@ void TFilterSortFrame::InitSortChip(TDeverirCollectionItem* item, int itemIndex)
   item->SetCaption(sort.FieldName);
   item->FCollectionItemDisplayName = sort.FieldName;
   item->FLeftPadding = ScaleValue(this, 12);
+  // A click on the field name picks another field, once the release is over.
+  TDeverirCollectionItemLabel* label = item->getLabel();
+  label->HoveringCursor = Qt::PointingHandCursor;
+  label->UnderlineWhenHovering = true;
+  label->OnClickItemLabel = [this](TDeverirCollectionItem*, int, int index) {
+    QMetaObject::invokeMethod(this, [this, index] { PopupFieldListForSort(index); }, Qt::QueuedConnection);
+  };
   QString hint = sort.FieldName;
   auto* order = item->findChild<QToolButton*>(u"btSortOrder"_s, Qt::FindDirectChildrenOnly);
   auto* arrow = item->findChild<QToolButton*>(u"btSortMenu"_s, Qt::FindDirectChildrenOnly);
@@ -425,16 +443,6 @@ bool TFilterSortFrame::eventFilter(QObject* watched, QEvent* event)
   auto* item = qobject_cast<TDeverirCollectionItem*>(watched);
   if (item && event->type() == QEvent::Resize)
     PlaceChipButtons(item);
-  // A click on the chip's field name picks another field.
-  if (item && event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const int x = mouse->position().toPoint().x();
-    if (mouse->button() == Qt::LeftButton && x >= item->FLeftPadding && x < item->width() - item->FRightPadding) {
-      QMetaObject::invokeMethod(this, [this, index = item->FItemIndex] { PopupFieldListForSort(index); },
-                                Qt::QueuedConnection);
-      return true;
-    }
-  }
   return QFrame::eventFilter(watched, event);
 }
 
@@ -798,14 +806,35 @@ void TFilterSortFrame::PopupFieldListForSort(int index)
     return;
   SelectSortItems({index});
   QMenu menu(this);
+  const TDeverirCollectionItem* chip = FSortMetricFrame->ObtainCollectionItem(0, index);
+  const QPoint below = chip ? chip->mapToGlobal(QPoint(0, chip->height())) : QCursor::pos();
+  // "[Custom]" opens a one-line editor on the field name under the chip once the menu has gone,
+  // only while the host form lives: a host that names no form gets none.
+  if (FAllowCustomFieldName)
+    menu.addAction(u'[' + tr("Custom") + u']', this, [this, index, below] {
+      const uint32_t formID = FFilterNestedListFrame->ParentFormID;
+      if (formID != 0 && index < FSortItemList.size())
+        OpenCustomFieldNameEditor(this, below, formID, FSortItemList.at(index).FieldName,
+                                  [this, index](const QString& name) { HandleCustomSortFieldNameEdited(index, name); });
+    });
   for (const QString& field : std::as_const(FFieldList)) {
     QAction* action = menu.addAction(field);
     action->setCheckable(true);
     action->setChecked(field == FSortItemList[index].FieldName);
     connect(action, &QAction::triggered, this, [this, index, field] { ChangeSortField(index, field); });
   }
-  const TDeverirCollectionItem* chip = FSortMetricFrame->ObtainCollectionItem(0, index);
-  menu.exec(chip ? chip->mapToGlobal(QPoint(0, chip->height())) : QCursor::pos());
+  menu.exec(below);
+}
+
+void TFilterSortFrame::HandleCustomSortFieldNameEdited(int index, const QString& name)
+{
+  if (name.isEmpty() || index < 0 || index >= FSortItemList.size())
+    return;
+  FSortItemList[index].FieldName = name;
+  RefreshSortChips();
+  SelectSortItems({index});
+  // A name typed counts as an edit, the same name too.
+  HandleFilterSortChanged();
 }
 
 // ---- Clipboard ----

@@ -185,6 +185,8 @@ private:
   void InitSortChip(TDeverirCollectionItem* item, int itemIndex);
   void PlaceChipButtons(TDeverirCollectionItem* item);
   void PopupFieldListForSort(int index);
+  // The free field name typed for a chip's item: an empty one changes nothing.
+  void HandleCustomSortFieldNameEdited(int index, const QString& name);
   void LoadSortItems(TDeverirHandle sorts);
   QList<int> SelectedSortIndexes() const;
   void SelectSortItems(const QList<int>& indexes);

@@ -4,11 +4,13 @@
 
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
+#include "dataset/KestrField.h"
 #include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -67,6 +69,18 @@ QIcon EditButtonIcon(const QWidget* editor)
 // The theme a cell is drawn in: the grid's own, as the style applies it.
 TDeverirTheme CellTheme(const QWidget* widget) { return DrawsDark(widget) ? themeDark : themeWindows; }
 
+// A picture whose pixels of its bottom-left pixel's colour are clear.
+QImage ClearedAtCornerColour(const QImage& picture)
+{
+  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  const QRgb corner = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::replace(line, line + image.width(), corner, qRgba(0, 0, 0, 0));
+  }
+  return image;
+}
+
 // Binary columns hold bytes, not text.
 bool IsBinaryFieldType(TCMDatasetFieldType type)
 {
@@ -104,7 +118,8 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   // A Boolean cell shows a check box in its middle, a picture cell its picture: no text.
   const QVariant check = index.data(Qt::CheckStateRole);
   const QVariant picture = index.data(TDatasetGridModel::CellImageRole);
-  if (check.isValid() || picture.isValid()) {
+  const QImage stateImage = StateImageOf ? StateImageOf(index) : QImage();
+  if (check.isValid() || picture.isValid() || !stateImage.isNull()) {
     cell.text.clear();
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     if (!DrawTextCell(cell, painter, style))
@@ -124,6 +139,14 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   if (const QImage image = picture.value<QImage>(); !image.isNull()) {
     const QRect room = option.rect.adjusted(1, 1, -1, -1);
     painter->drawImage(GridPictureRect(image.size(), room), image);
+  }
+  if (!stateImage.isNull()) {
+    // In the middle at its own size, a half pixel to spare going right and down.
+    const auto up = [](int room) { return int(std::ceil(room / 2.0)); };
+    const QRect& room = option.rect;
+    painter->drawImage(QPoint(room.left() + up(room.width() - stateImage.width()),
+                              room.top() + up(room.height() - stateImage.height())),
+                       ClearedAtCornerColour(stateImage));
   }
 }
 
@@ -328,6 +351,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate->AcceptsText = [this](const QString& text) { return AcceptsTextForSelection(text); };
   FDelegate->EditButtonOf = [this](int column) { return ColumnEditButton(column); };
   FDelegate->PaintOf = [this](const QModelIndex& index, bool selected) { return CellPaint(index, selected); };
+  FDelegate->StateImageOf = [this](const QModelIndex& index) { return StateImage(index); };
   connect(FDelegate, &TDeverirGridDelegate::EditButtonClicked, this, &TDeverirGrid::EditButtonClick);
   FRowTopPadding = ScaleValue(this, 2);
   setVerticalScrollBar(new TMarkedScrollBar(Qt::Vertical, this));
@@ -675,6 +699,24 @@ TCellPaint TDeverirGrid::CellPaint(const QModelIndex& index, bool selected) cons
     paint.Bold = custom.Bold;
   }
   return paint;
+}
+
+QImage TDeverirGrid::StateImage(const QModelIndex& index)
+{
+  const TDatasetGridModel* model = GridModel();
+  if (!OnGetStateImage || !model)
+    return {};
+  const auto* field = dynamic_cast<const TKestrIntegerField*>(model->Dataset().Field(index.column()));
+  if (!field || !field->StateImage)
+    return {};
+  // The placeholders and NULL's text come first.
+  const TCellState state = StateOf(index);
+  if (state != TCellState::Value && (state != TCellState::Null || model->DisplayFormats().ShowNull))
+    return {};
+  QBuffer stream;
+  stream.open(QIODevice::ReadWrite);
+  OnGetStateImage(*this, *field, index.row(), stream);
+  return QImage::fromData(stream.data());
 }
 
 void TDeverirGrid::UpdateInplaceEditorColor()

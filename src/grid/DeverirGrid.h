@@ -58,10 +58,12 @@
 #include <memory>
 
 class QHideEvent;
+class QIODevice;
 class QStyle;
 class QWheelEvent;
 
 class TDeverirGridDelegate;
+class TKestrField;
 
 // The colours of a grid's cells. Color1 is the rows' colour, Color2 the shade of every other row
 // (grsAltRows) or every third (grsEveryThirdRow), Color3 that of every sixth (grsEveryThirdRow).
@@ -179,6 +181,10 @@ public:
   std::function<TCellPaint(int column, int row)> OnObtainCustomCellPropertyValue;
   // The host counts the grid as focused although the focus is elsewhere.
   std::function<bool()> OnObtainLogicallyFocused;
+  // The picture a cell of an integer field the host marks (StateImage) shows instead of its
+  // number, written into the stream in any format Qt reads; the colour of its bottom-left pixel
+  // shows through. Not asked for a cell that shows "(NULL)", "(Default)" or "(Error)".
+  std::function<void(TDeverirGrid& grid, const TKestrField& field, int64_t row, QIODevice& stream)> OnGetStateImage;
   // The grid or its cell editor has the focus, or its host counts it as focused.
   bool IsLogicallyFocused() const;
 
@@ -230,6 +236,8 @@ public:
   QColor CellBackgroundColor(const QModelIndex& index) const;
   // The background and text colour a cell is painted in.
   TCellPaint CellPaint(const QModelIndex& index, bool selected) const;
+  // The host's picture of a cell of a field marked for one; a null image for any other cell.
+  QImage StateImage(const QModelIndex& index);
   // Gives the open cell editor the colour of its cell again.
   void UpdateInplaceEditorColor();
 
@@ -538,6 +546,8 @@ public:
   // Whether a column's editor carries the "..." button; the colours a cell is painted in.
   std::function<bool(int column)> EditButtonOf;
   std::function<TCellPaint(const QModelIndex& index, bool selected)> PaintOf;
+  // The host's picture a cell shows in its middle at its own size; a null image for none.
+  std::function<QImage(const QModelIndex& index)> StateImageOf;
   // Whether the editor's line may take a text it would hold after a paste.
   std::function<bool(const QString& text)> AcceptsText;
   // The editor open now, nil for none; whether its text was changed since it opened.

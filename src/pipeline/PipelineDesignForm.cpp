@@ -458,6 +458,8 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
 {
   if (!FCSFormHandle) {
     CreateFormService(0);
+    if (FProcBeforeOpenFormService)
+      FProcBeforeOpenFormService(FCSFormHandle);
     CCDeverir->openFormService(FCSFormHandle);
   }
   if (!CCDeverir->aggregationPipelineFormPrepareDataSource(FCSFormHandle, chartsFormService, dataSource, node, error))

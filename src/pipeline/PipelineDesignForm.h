@@ -50,6 +50,8 @@ public:
   // reason when it cannot.
   bool PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& node,
                              QString& error);
+  // Run with the form service once it is made, before it opens; nil for nothing.
+  std::function<void(TDeverirHandle formService)> FProcBeforeOpenFormService;
   // The data source's documents changed under the pipeline (its connection names another folder,
   // or its data was refreshed): the collections are listed again and a preview on show is run
   // again over the documents as they are now, with the stages as the user left them.

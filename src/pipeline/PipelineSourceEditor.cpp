@@ -1,6 +1,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/CMChartsTypes.h"
@@ -19,11 +20,13 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPipelineMONGODBForm(
   QWidget* parent, const TQueryTextEditorFactory& editorFactory, const TParameterPaneFactory& parameterPane)
-  : QWidget(parent)
+  : QWidget(parent), FFormID(RegisterNewFormID())
 {
   setObjectName(u"ChartsDataSourceAggregationPipelineMONGODBForm"_s);
   auto* layout = new QVBoxLayout(this);
@@ -46,6 +49,10 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   // Its Save and Save As keys save as the Save Pipeline button does.
   FDesigner->SetHost(this);
   FDesigner->HidePanelSnippet();
+  FDesigner->FProcBeforeOpenFormService = [this](TDeverirHandle formService) {
+    CCDeverir->aggregationPipelineFormSetFormatScriptCallback(formService, this, FFormID,
+                                                             reinterpret_cast<void*>(&FormatScriptCallback));
+  };
   body->addWidget(FDesigner);
   // The parameters beside the designer, a fifth of the width; the designer takes what the form
   // gains or loses.
@@ -80,7 +87,27 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
 // The parameter list speaks to the designer's script editor, wherever the host shows it.
 TChartsDataSourceAggregationPipelineMONGODBForm::~TChartsDataSourceAggregationPipelineMONGODBForm()
 {
+  RemoveFormID(FFormID);
   delete FParameterPane.data();
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::FormatScriptCallback(void* uiForm, int64_t formID,
+                                                                          const char* script, char* formattedScript)
+{
+  if (!script || !*script || !formattedScript)
+    return;
+  const size_t capacity = CC_FORMATTED_SCRIPT_CAPACITY(std::strlen(script));
+  DeverirThreadCenter->Synchronize([=] {
+    if (!IsFormIDAlive(uint32_t(formID)))
+      return;
+    const auto* editor = static_cast<const TChartsDataSourceAggregationPipelineMONGODBForm*>(uiForm);
+    const QByteArray formatted = CCDeverir
+                                   ->chartsWorkspaceFormObtainFormattedAggregationPipelineScript(
+                                     editor->FChartsFormService, editor->FDataSource, QString::fromUtf8(script))
+                                   .toUtf8();
+    if (size_t(formatted.size()) < capacity)
+      std::memcpy(formattedScript, formatted.constData(), size_t(formatted.size()) + 1);
+  });
 }
 
 bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShow(TDeverirHandle chartsFormService,

@@ -14,6 +14,9 @@
 // to the data source's join tree on a worker; cancelling the name box or the join adds nothing
 // and keeps the editor open, and a refused add (named by the core library's error callback)
 // keeps it open too. Until it is changed, its second button reads "Cancel".
+//
+// The script the designer shows and exports is laid out as the data source writes its pipelines:
+// the designer's form service asks the editor, which asks the data source on the main thread.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -85,6 +88,9 @@ signals:
   void Closed();
 
 private:
+  // The form service's layout callback: the data source's layout of the script, while the editor
+  // lives; a layout that would not fit the buffer leaves it empty.
+  static void FormatScriptCallback(void* uiForm, int64_t formID, const char* script, char* formattedScript);
   void UpdateEditingState(bool editing);
   // The new pipeline's name as confirmed in the save-name box; false when it was cancelled.
   bool AskNewPipelineName(QString& name) const;
@@ -110,4 +116,5 @@ private:
   TDeverirHandle FDataSource = 0;
   QString FHolderPath;
   TAskJoin FAskJoin;
+  const uint32_t FFormID;
 };

@@ -293,6 +293,8 @@ private:
   void UpdateSshAuthRows();
   void cbSshAuthenMethodChange();
   void UpdateTunnelControls();
+  // The HTTP tunnel carries the connection alone: on, it turns SSL and SSH off.
+  void HttpTunnelTurnedOn();
   void UpdateSshRows();
   void UpdateHttpRows();
   // The user name and password rows: off under the system's own log-in, the password typed only

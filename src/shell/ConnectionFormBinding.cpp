@@ -141,6 +141,9 @@ void TConnectionForm::LoadControlsFromSettings()
   ckSSL->setChecked(settings.GetBool(skUseSSL));
   ckSSH->setChecked(settings.GetBool(skUseSSH));
   ckHTTP->setChecked(settings.GetBool(skUseHTTP));
+  // Loaded last, a stored HTTP tunnel goes on as a click on its box does: SSL and SSH go off.
+  if (ckHTTP->isChecked())
+    HttpTunnelTurnedOn();
   ckSentinelSSL->setChecked(settings.GetBool(skSentinelUseSSL));
   FDatabases->SetUsesCustomList(settings.GetBool(skUseCustomDbList));
   FSentinelList->Load(settings);

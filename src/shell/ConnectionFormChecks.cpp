@@ -27,9 +27,10 @@ QString ConnectionFormInputProblem(const TConnectionFormInputs& inputs)
     return Translate(u"The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"_s);
   if (inputs.UseHttp && AnyBlank({&inputs.HttpUrl}))
     return Translate(u"HTTP Tunnel URL must be entered"_s);
-  if (inputs.UseHttpProxy && AnyBlank({&inputs.ProxyHost, &inputs.ProxyPort}))
+  // The proxy and the certificate belong to the tunnel: with it off their rows are disabled.
+  if (inputs.UseHttp && inputs.UseHttpProxy && AnyBlank({&inputs.ProxyHost, &inputs.ProxyPort}))
     return Translate(u"Proxy Host and Port must be entered"_s);
-  if (inputs.UseHttpCertificate && AnyBlank({&inputs.HttpClientKey, &inputs.HttpClientCert}))
+  if (inputs.UseHttp && inputs.UseHttpCertificate && AnyBlank({&inputs.HttpClientKey, &inputs.HttpClientCert}))
     return Translate(u"Client Key and Client Certificate must be entered"_s);
   return {};
 }

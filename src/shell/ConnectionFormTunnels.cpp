@@ -74,10 +74,8 @@ QWidget* TConnectionForm::CreateHttpPage()
   // The HTTP tunnel carries the connection alone: turning it on turns SSL and SSH off, and
   // turning either of those on turns it off.
   connect(ckHTTP, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) {
-      ckSSL->setChecked(false);
-      ckSSH->setChecked(false);
-    }
+    if (on)
+      HttpTunnelTurnedOn();
   });
   for (QCheckBox* other : {ckSSL, ckSSH})
     connect(other, &QCheckBox::clicked, this, [this](bool on) {
@@ -179,12 +177,18 @@ void TConnectionForm::UpdateHttpRows()
   enable({edHTTPClientKey, edHTTPClientCert, edHTTPCACert, edHTTPPassphrase}, http && ckCertAuth->isChecked());
 }
 
+void TConnectionForm::HttpTunnelTurnedOn()
+{
+  ckSSL->setChecked(false);
+  ckSSH->setChecked(false);
+}
+
 void TConnectionForm::UpdateTunnelControls()
 {
   const bool ssh = ckSSH->isChecked(), http = ckHTTP->isChecked();
   UpdateSshRows();
   UpdateHttpRows();
-  // A box that is on stays enabled so that a stored combination of both can still be undone.
+  // A box that is on stays enabled so that a combination set without a click can still be undone.
   const bool ssl = ckSSL->isChecked();
   ckHTTP->setEnabled(http || (!ssl && !ssh));
   ckSSL->setEnabled(ssl || !http);

@@ -166,7 +166,14 @@ void AggregationPipelineFormObtainMQL(TDeverirHandle context, TDeverirHandle hCM
 {
   const auto form = PipelineForm(context, hCMFormService);
   if (form && mql)
-    *mql = DuplicateText(form->Script().toUtf8());
+    *mql = DuplicateText(form->FormattedScript(form->Script()).toUtf8());
+}
+
+void AggregationPipelineFormSetFormatScriptCallback(TDeverirHandle context, TDeverirHandle hCMFormService, void* uiForm,
+                                                    int64_t formID, void* formatScriptCallback)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->SetFormatScriptCallback(uiForm, formID, reinterpret_cast<TCCFormatScriptCallback>(formatScriptCallback));
 }
 
 uint8_t AggregationPipelineFormImportScript(TDeverirHandle context, TDeverirHandle hCMFormService, const char* script,

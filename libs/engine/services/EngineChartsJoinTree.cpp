@@ -10,6 +10,7 @@
 #include "sql/EngineMongoDbObjects.h"
 #include "store/EngineNotifications.h"
 #include "documents/EnginePipeline.h"
+#include "documents/EngineShellScript.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 #include "store/EngineTexts.h"
@@ -556,6 +557,29 @@ void ChartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(TDeverirHandle co
   if (const std::optional<TDataSource> source = service->DataSourceDefinition(hChartsDataSource);
       source && !base.isEmpty())
     *result = DuplicateText(FreeNodeName(*source, base).toUtf8());
+}
+
+// A pipeline's script laid out as the data source's pipeline nodes write it: read, then written
+// again; a script that does not read comes back as it is.
+void ChartsWorkspaceFormObtainFormattedAggregationPipelineScript(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsDataSource, const char* script,
+                                                                 char** result)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (!result || !script || !service || service->Context() != context ||
+      !service->DataSourceDefinition(hChartsDataSource))
+    return;
+  const QString text = QString::fromUtf8(script);
+  TShellScriptError error;
+  const std::optional<TShellPipeline> pipeline = ReadShellPipeline(text, QString(), error);
+  if (!pipeline) {
+    *result = DuplicateText(text.toUtf8());
+    return;
+  }
+  std::vector<const _bson_t*> stages;
+  for (const TBsonDocument& stage : pipeline->Stages)
+    stages.push_back(stage.get());
+  *result = DuplicateText(WriteShellPipeline(pipeline->Collection, stages).toUtf8());
 }
 
 uint8_t ChartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle context, TDeverirHandle hCMFormService,

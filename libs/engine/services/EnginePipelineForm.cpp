@@ -607,6 +607,30 @@ QString TPipelineFormService::Script()
   return TextOf(FPipeline, PipelineProp::MQL);
 }
 
+void TPipelineFormService::SetFormatScriptCallback(void* window, int64_t formID, TCCFormatScriptCallback callback)
+{
+  const std::lock_guard lock(FLock);
+  FFormatScript = {window, formID, callback};
+}
+
+QString TPipelineFormService::FormattedScript(const QString& script)
+{
+  TFormatScript format;
+  {
+    const std::lock_guard lock(FLock);
+    format = FFormatScript;
+  }
+  const QByteArray text = script.toUtf8();
+  if (!format.Callback || text.isEmpty())
+    return script;
+  // The window is called with no lock held: it may ask the core library for the layout.
+  std::vector<char> buffer(CC_FORMATTED_SCRIPT_CAPACITY(size_t(text.size())), '\0');
+  format.Callback(format.Window, format.FormID, text.constData(), buffer.data());
+  buffer.back() = '\0';
+  const QString formatted = QString::fromUtf8(buffer.data());
+  return formatted.isEmpty() ? script : formatted;
+}
+
 TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& mql, bool enabled)
 {
   return InsertStage(-1, op, mql, enabled);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "PropertyNumbers.h"
+#include "cc.h"
 #include "query/EngineDatasets.h"
 #include "query/EngineDocumentsDataset.h"
 #include "documents/EngineDocuments.h"
@@ -26,6 +27,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace Engine {
@@ -124,6 +126,10 @@ public:
   // stale or a row cannot be written (the reason is then the builder's write message).
   bool UpdateStageFromBuilder(int32_t index);
   QString Script();
+  // The window's layout of the scripts the form hands out; a nil callback takes it away.
+  void SetFormatScriptCallback(void* window, int64_t formID, TCCFormatScriptCallback callback);
+  // The script laid out by the window's callback; as it is without one, or when it wrote nothing.
+  QString FormattedScript(const QString& script);
   // Reads a script (source names it in errors); stageCount asks (with the number found) whether to insert (1) or replace
   // (0) the stages, or cancel (-1). False and the error when the script does not read; then
   // nothing changes.
@@ -197,6 +203,12 @@ private:
     bool Output = false;
   };
   TPending FPending;
+  struct TFormatScript {
+    void* Window = nullptr;
+    int64_t FormID = 0;
+    TCCFormatScriptCallback Callback = nullptr;
+  };
+  TFormatScript FFormatScript;
 };
 
 } // namespace Engine

@@ -30,6 +30,7 @@
 #include "widgets/ChartsHeaderInfoPanel.h"
 #include "icons/ImageCollections.h"
 #include "core/DeverirTheme.h"
+#include "model/CMChartsCustomFields.h"
 #include "model/CMChartsDataSource.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
@@ -338,6 +339,33 @@ TEST_F(DataSourceDesignNotices, TheBarsStopOfferingACustomFieldOnceItIsRemoved)
   ASSERT_TRUE(WaitUntil([&] { return refreshed.count() > 0; }));
   EXPECT_FALSE(offered(u"Region and Country"_s));
   EXPECT_TRUE(offered(u"Net Amount"_s));
+}
+
+// A custom field renamed in the core library is offered by the bars under its new name alone.
+TEST_F(DataSourceDesignNotices, ARenamedCustomFieldIsOfferedByItsNewName)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  const auto offered = [&](const QString& name) {
+    const TFilterChoices fields = designer->FilterFrame()->FilterList()->FieldNameList();
+    return std::any_of(fields.begin(), fields.end(), [&](const TFilterChoice& field) { return field.Text == name; });
+  };
+  ASSERT_TRUE(WaitUntil([&] { return offered(u"Region and Country"_s); }));
+  const TDeverirHandle source = designer->DataSourceHandle();
+  const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Region and Country"_s);
+  ASSERT_TRUE(field);
+  const TDeverirHandle working = CCDeverir->chartsWorkspaceFormEditCustomField(Service(), source, field);
+  ASSERT_TRUE(working);
+  {
+    TCMChartsDataSourceCustomConcatField concat;
+    concat.setCCHandle(working);
+    const TCMReadWriteAccess access(concat);
+    concat.SetFieldDisplayName(u"Region with Country"_s);
+  }
+  QSignalSpy refreshed(designer, &TChartsDataSourceDesignForm::BarFieldsRefreshed);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUpdateCustomField(Service(), source, working));
+  EXPECT_TRUE(WaitUntil([&] { return refreshed.count() > 0 && offered(u"Region with Country"_s); }));
+  EXPECT_FALSE(offered(u"Region and Country"_s));
 }
 
 TEST_F(DataSourceDesignNotices, TheCoreLibrarysRequestToEditANodesJoinOpensTheJoinDialog)

@@ -1,6 +1,6 @@
 // The filter and sort bar: its records limit, its sort chips written into the sort list in the
-// chips' order when applied (Apply or Ctrl+R), the "Criteria Edited" mark, the chips' moves,
-// menus and clipboard, and its stacked, two-tab and collapsed layouts.
+// chips' order when applied (Apply or Ctrl+R), the "Criteria Edited" mark, the chips' moves (by keys, menu
+// and drag and drop), menus and clipboard, and its stacked, two-tab and collapsed layouts.
 #include "../widgets/FilterBuilderFixture.h"
 
 #include "chart/CollectionFrame.h"
@@ -8,6 +8,8 @@
 #include "model/CMFilters.h"
 #include "model/CMObjectType.h"
 #include "widgets/FilterItem.h"
+#include "widgets/PopupEdit.h"
+#include "core/FormIdentities.h"
 
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -18,8 +20,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +199,22 @@ TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTh
   EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"B+"_s}));
   EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
   ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"C"_s));
+  // Under the pointer the field name shows the hand and is underlined; off it, neither; a click
+  // beside the name (on the chip's padding) offers no fields.
+  {
+    TDeverirCollectionItem* chip = Chip(1);
+    TDeverirCollectionItemLabel* label = chip->getLabel();
+    QTest::mouseMove(chip, label->geometry().center());
+    EXPECT_TRUE(label->IsHovering);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(chip, QPoint(2, chip->height() / 2));
+    EXPECT_FALSE(label->IsHovering);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(2, chip->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
+  }
 
   // Ctrl+R applies; the sort list holds the chips in their order.
   bar.activateWindow();
@@ -215,6 +235,52 @@ TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTh
   // A new bar reads the sorts back.
   MakeBar(false);
   EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+}
+
+// With custom names allowed the field picker offers "[Custom]" first: it opens a one-line editor
+// on the chip's name once the picker has gone, whose answer names the chip (an empty one changes
+// nothing); a bar whose host names no form opens none.
+TEST_F(FilterSortFrameTest, ACustomFieldNameIsTypedInTheEditorTheFieldPickerOpens)
+{
+  const uint32_t formID = RegisterNewFormID();
+  const auto forget = qScopeGuard([formID] { RemoveFormID(formID); });
+  for (const bool hosted : {true, false}) {
+    SCOPED_TRACE(hosted ? "hosted" : "no host form");
+    WriteSortItems(FSorts, {{u"A"_s, cstAscending, true, {}}});
+    TFilterSortFrame& bar = MakeBar(false);
+    bar.SetAllowCustomFieldName(true);
+    bar.SetParentFormID(hosted ? formID : 0);
+    TDeverirCollectionItem* chip = Chip(0);
+    const auto pickCustom = [&] {
+      return ChooseFromMenu(
+        [&] { QTest::mouseClick(chip, Qt::LeftButton, {}, chip->getLabel()->geometry().center()); }, u"[Custom]"_s);
+    };
+    ASSERT_TRUE(pickCustom());
+    TEditForm* editor = nullptr;
+    if (!hosted) {
+      QApplication::processEvents();
+      EXPECT_FALSE(bar.findChild<TEditForm*>());
+      continue;
+    }
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return (editor = bar.findChild<TEditForm*>()) != nullptr; }));
+    EXPECT_EQ(editor->Edit()->text(), u"A"_s);
+    editor->Edit()->clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor->Edit(), &enter);
+    EXPECT_EQ(Chips(), QStringList{u"A+"_s}) << "an empty name changes nothing";
+    EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+
+    chip = Chip(0);
+    ASSERT_TRUE(pickCustom());
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      editor = bar.findChild<TEditForm*>();
+      return editor && editor->isVisible();
+    }));
+    editor->Edit()->setText(u"total amount"_s);
+    QApplication::sendEvent(editor->Edit(), &enter);
+    EXPECT_EQ(Chips(), QStringList{u"total amount+"_s});
+    EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  }
 }
 
 TEST_F(FilterSortFrameTest, ChipsMoveAsABlockAndWithCtrlAndTheArrowKeys)
@@ -248,6 +314,73 @@ TEST_F(FilterSortFrameTest, ChipsMoveAsABlockAndWithCtrlAndTheArrowKeys)
   EXPECT_EQ(names(), u"BCEAD"_s);
   ASSERT_TRUE(ChooseFromMenu([&] { bar.SortChipMenu()->popup(QPoint(5, 5)); }, u"Move Left\tCtrl+Left"_s));
   EXPECT_EQ(names(), u"BCAED"_s);
+}
+
+// Chips dragged within the row: between chips they move (several keep their order), onto another
+// chip the two swap places; either counts as an edit and Apply writes the new order.
+TEST_F(FilterSortFrameTest, AChipDroppedBetweenChipsMovesAndOneDroppedOnAChipSwaps)
+{
+  TDeverirCollectionFrame* row = nullptr;
+  const auto chipMiddle = [&](int index) { return Chip(index)->mapTo(row, Chip(index)->rect().center()); };
+  const auto beforeChip = [&](int index) { return Chip(index)->mapTo(row, QPoint(-2, Chip(index)->height() / 2)); };
+  const struct {
+    const char* Name;
+    QList<int> Dragged; // the chips selected and dragged; one unselected chip alone
+    bool OntoChip;
+    int Target;
+    QString After;
+    QList<int> Selected; // the moved chips, selected where they landed
+  } cases[] = {
+    {"one chip before another", {3}, false, 0, u"DABCE"_s, {0}},
+    {"one chip onto another", {0}, true, 2, u"CBADE"_s, {2}},
+    {"two chips before another", {0, 2}, false, 4, u"BDACE"_s, {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QList<STSortItem> items;
+    for (const QString& field : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+      items.append({field, cstAscending, true, {}});
+    WriteSortItems(FSorts, items);
+    TFilterSortFrame& bar = MakeBar(false);
+    row = bar.SortMetricFrame();
+    if (c.Dragged.size() > 1) {
+      QList<STCollectionItemIndex> selected;
+      for (const int index : c.Dragged)
+        selected.append({0, index});
+      row->SetSelections(selected);
+    }
+    const std::unique_ptr<QMimeData> data(row->ItemDragData(Chip(c.Dragged.first())));
+    ASSERT_TRUE(row->AcceptsDragData(data.get()));
+    // Hovering shows where the drop lands: the insert line and the row's blue border between
+    // chips, the chip itself highlighted (no line, no border) onto one.
+    const QPoint at = c.OntoChip ? chipMiddle(c.Target) : beforeChip(c.Target);
+    EXPECT_TRUE(row->ShowDragOver(data.get(), at));
+    TDeverirCollectionView* view = row->CollectionView(0);
+    EXPECT_EQ(row->InsertIndicator()->isVisible(), !c.OntoChip);
+    EXPECT_EQ(Chip(c.Target)->FIsDragOver, c.OntoChip);
+    EXPECT_EQ(view->ShowBorder, !c.OntoChip);
+    const QImage shown = view->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, shown.height() / 2) == QColor(56, 173, 237), !c.OntoChip);
+    EXPECT_FALSE(view->IsError);
+    row->ClearDragOver();
+    EXPECT_FALSE(row->InsertIndicator()->isVisible() || view->ShowBorder || Chip(c.Target)->FIsDragOver);
+    EXPECT_TRUE(row->DropAt(data.get(), at));
+    row->EndDrag();
+    QStringList names = Chips();
+    for (QString& name : names)
+      name.chop(1);
+    EXPECT_EQ(names.join(QString()), c.After);
+    QList<int> selected;
+    for (const STCollectionItemIndex& index : row->ObtainSelectedCollectionItemIndexList())
+      selected << index.ItemIndex;
+    EXPECT_EQ(selected, c.Selected);
+    EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+    bar.Apply(false);
+    QStringList stored = Stored();
+    for (QString& name : stored)
+      name.chop(1);
+    EXPECT_EQ(stored.join(QString()), c.After);
+  }
 }
 
 TEST_F(FilterSortFrameTest, TheClipboardCarriesTheSelectedSortsAndClearAllEmptiesFiltersAndSorts)

@@ -1,6 +1,6 @@
 // What the data grid's cells look like by its colours and formats: rows shaded in either theme,
 // the host's colours and the edit colour, grouped and patterned numbers, masked passwords,
-// Boolean check boxes that Space turns over.
+// Boolean check boxes that Space turns over, the pictures a host draws for marked integer cells.
 #include "grid/DeverirGrid.h"
 
 #include "core/ColorRoutines.h"
@@ -15,7 +15,9 @@
 #include "support/Waiting.h"
 
 #include <QApplication>
+#include <QIODevice>
 #include <QImage>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -23,6 +25,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +247,72 @@ TEST_F(DeverirGridCheckBoxTest, BooleanCellsShowACheckBoxThatSpaceTurnsOver)
     FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
     EXPECT_LT(TickInk(Shot(u"checkbox-back"_s), 2, theme), 1.2);
   }
+}
+
+class DeverirGridStateImageTest : public DeverirGridDisplayTest {
+protected:
+  // A report's result, whose integer columns are typed fields.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE states (id INTEGER PRIMARY KEY, state INTEGER)");
+    Exec("INSERT INTO states VALUES (1, 0), (2, 1), (3, NULL)");
+    OpenTable(u"states"_s, {16, 4}, ccSQLITE);
+    FDataset->Close();
+    FDataset->SetForReport(true);
+    FDataset->Open();
+    ShowGrid();
+  }
+};
+
+// The host draws a state's picture: 10 by 10, red for 1 and blue for any other, its bottom-left
+// pixel magenta to show through.
+TEST_F(DeverirGridStateImageTest, AMarkedIntegerCellShowsTheHostsPictureInItsMiddle)
+{
+  auto* field = dynamic_cast<TKestrIntegerField*>(FDataset->Field(1));
+  ASSERT_NE(field, nullptr);
+  field->StateImage = true;
+  QList<int64_t> asked;
+  FGrid->OnGetStateImage = [&](TDeverirGrid& grid, const TKestrField& cellField, int64_t row, QIODevice& stream) {
+    EXPECT_EQ(&grid, FGrid.get());
+    EXPECT_EQ(&cellField, field);
+    asked << row;
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(cellField.AsString(row) == u"1"_s ? Qt::red : Qt::blue);
+    picture.setPixelColor(0, 9, Qt::magenta);
+    picture.save(&stream, "PNG");
+  };
+  // The grid paints on after the test (the fixture puts the theme back): it forgets the host.
+  const auto forget = qScopeGuard([this] { FGrid->OnGetStateImage = {}; });
+  SetTheme(themeWindows);
+  const QImage image = Shot(u"state-images"_s);
+  for (const auto& [row, colour] : {std::pair{0, QColor(Qt::blue)}, std::pair{1, QColor(Qt::red)}}) {
+    SCOPED_TRACE(row);
+    // The picture's pixels in the cell: all but its clear corner, at its own size in the middle.
+    const QRect cell = CellArea(row, 1);
+    QRect drawn;
+    int pixels = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) == colour) {
+          drawn |= QRect(x, y, 1, 1);
+          ++pixels;
+        }
+    EXPECT_EQ(pixels, 99);
+    EXPECT_EQ(drawn.size(), QSize(10, 10));
+    EXPECT_LE(std::abs(drawn.center().x() - cell.center().x()), 1);
+    EXPECT_LE(std::abs(drawn.center().y() - cell.center().y()), 1);
+    EXPECT_EQ(image.pixelColor(drawn.bottomLeft()), Background(image, row, 1));
+    // No number is written beside the picture.
+    EXPECT_LT(InkContrast(image, QRect(cell.left(), cell.top(), drawn.left() - cell.left(), cell.height()),
+                          Background(image, row, 1)),
+              1.2);
+  }
+  // NULL keeps its text and asks for no picture; an unmarked integer column shows its number.
+  EXPECT_FALSE(asked.contains(2));
+  EXPECT_GT(InkContrast(image, CellArea(2, 1), Background(image, 2, 1)), 1.5);
+  EXPECT_EQ(Text(2, 1), u"(NULL)"_s);
+  EXPECT_GT(InkContrast(image, CellArea(0, 0), Background(image, 0, 0)), 3.0);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CMChartsDataSource.h"
+#include "model/CMChartsJoin.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/ChartsInfoStatusPanel.h"
@@ -59,6 +60,7 @@
 
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
+#include "services/EnginePipelineForm.h"
 #include "scene/EngineDiagrams.h"
 #include "scene/EnginePipelineDiagram.h"
 #include "scene/EngineViews.h"
@@ -1265,6 +1267,58 @@ TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersOnTheDesig
   ASSERT_FALSE(script->Text().contains(node->DragValue));
   emit tree->doubleClicked(tree->model()->index(0, 0));
   EXPECT_TRUE(script->Text().contains(node->DragValue)) << script->Text().toStdString();
+}
+
+// The core library's request to edit a pipeline node (a double click on it in the join diagram)
+// opens the pipeline editor on that node.
+TEST_F(PipelineDesigner, TheCoreLibrarysRequestToEditAPipelineNodeOpensItsEditor)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  ASSERT_FALSE(designer->PipelineEditor());
+  const QList<TDeverirHandle> nodes = JoinTreeNodesOfDataSource(FSource);
+  ASSERT_EQ(nodes.size(), 1);
+  TDeverirHandle cell = nodes.first();
+  CONotificationCenter->postNotification(u"ChartsDataSourceEditPopWindow"_s, FSource, &cell);
+  ASSERT_TRUE(WaitUntil([designer] { return designer->PipelineEditor() != nullptr; }));
+  EXPECT_EQ(designer->PipelineEditor()->Designer()->Frame()->StageCount(), 3);
+}
+
+// The pipeline editor lays the script its designer hands out as the data source writes its
+// pipelines, through the designer's form service asking the editor; a designer of its own leaves
+// a script as it is, and a script that does not read comes back unchanged.
+TEST_F(PipelineDesigner, ThePipelineEditorsDesignerLaysItsScriptOutAsTheDataSourceWritesIt)
+{
+  const QString compact = u"db.orders.aggregate([{$match:{qty:{$gt:1}}},{$limit:5}])"_s;
+  const auto formattedBy = [&compact](TAggregationPipelineMONGODBForm& form) {
+    const auto service =
+      std::dynamic_pointer_cast<Engine::TPipelineFormService>(Engine::FindFormService(form.CSFormHandle()));
+    EXPECT_TRUE(service);
+    return service ? service->FormattedScript(compact) : QString();
+  };
+  EXPECT_EQ(formattedBy(*FForm), compact);
+
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineMONGODBForm* editorDesigner = designer->PipelineEditor()->Designer();
+  const QString laidOut = formattedBy(*editorDesigner);
+  EXPECT_TRUE(laidOut.startsWith(u"db.getCollection(\"orders\").aggregate([\n  "_s)) << laidOut.toStdString();
+  EXPECT_TRUE(laidOut.contains(u"$gt: 1"_s) && laidOut.contains(u"$limit: 5"_s)) << laidOut.toStdString();
+  EXPECT_TRUE(laidOut.endsWith(u"\n])"_s)) << laidOut.toStdString();
+  const auto service =
+    std::dynamic_pointer_cast<Engine::TPipelineFormService>(Engine::FindFormService(editorDesigner->CSFormHandle()));
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->FormattedScript(u"db.orders.aggregate([{$match:"_s), u"db.orders.aggregate([{$match:"_s);
+  // The script page shows the pipeline so laid out.
+  editorDesigner->Pages()->setCurrentWidget(editorDesigner->ScriptPreview());
+  const QString shown = editorDesigner->ScriptPreview()->toPlainText();
+  EXPECT_EQ(service->FormattedScript(shown), shown);
+  EXPECT_TRUE(shown.startsWith(u"db.getCollection(\"orders\")"_s)) << shown.toStdString();
 }
 
 // The designer's Edit Connection on the folder row and its Refresh Data reach the pipeline editor

@@ -63,16 +63,22 @@ TEST(ConnectionFormChecks, TheFirstMissingInputIsNamed)
      "The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"},
     {"proxy without port",
      [](TConnectionFormInputs& i) {
-       i.UseHttpProxy = true;
+       i.UseHttp = i.UseHttpProxy = true;
+       i.HttpUrl = u"https://tunnel.example/t.php"_s;
        i.ProxyHost = u"p"_s;
      },
      "Proxy Host and Port must be entered"},
     {"certificate without key",
      [](TConnectionFormInputs& i) {
-       i.UseHttpCertificate = true;
+       i.UseHttp = i.UseHttpCertificate = true;
+       i.HttpUrl = u"https://tunnel.example/t.php"_s;
        i.HttpClientCert = u"c.pem"_s;
      },
      "Client Key and Client Certificate must be entered"},
+    // The proxy and certificate of a tunnel turned off are not used: their rows are disabled.
+    {"proxy and certificate of a tunnel turned off",
+     [](TConnectionFormInputs& i) { i.UseHttpProxy = i.UseHttpCertificate = true; },
+     ""},
     {"the ssh check comes before the http one",
      [](TConnectionFormInputs& i) {
        i.UseSsh = true;

@@ -21,6 +21,7 @@
 #include "core/MessageBoxes.h"
 #include "engine/LibODBC.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "model/CMServerSettings.h"
 #include "model/CONotificationCenter.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/NotificationBar.h"
@@ -292,6 +293,23 @@ TEST_F(ConnectionFormTest, TheHttpTunnelAndSslOrSshTurnEachOtherOff)
   ssh->click();
   EXPECT_FALSE(ssh->isChecked());
   EXPECT_FALSE(ssh->isEnabled()) << "HTTP is still on";
+
+  // A connection stored with all three on (settings the dialog did not write: it refuses to save
+  // them) comes back with the HTTP tunnel alone, as its click leaves it: SSL and SSH off
+  // and disabled, and their rows with them.
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::MySql, u"All three"_s, {u"127.0.0.1"_s, 3306, u"user"_s, u"pw"_s, u"db"_s});
+  const TDeverirHandle active = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::DefaultSettings).Handle;
+  for (const int key : {skUseHTTP, skUseSSH, skUseSSL})
+    Engine::TObjectWriter(active).Set(Engine::SettingsProperty(Engine::TServerKind::MySql, key), true);
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  ssl = Check(u"ckSSL"_s), ssh = Check(u"ckSSH"_s), http = Check(u"ckHTTP"_s);
+  EXPECT_TRUE(http->isChecked() && http->isEnabled());
+  EXPECT_FALSE(ssl->isChecked() || ssl->isEnabled());
+  EXPECT_FALSE(ssh->isChecked() || ssh->isEnabled());
+  EXPECT_FALSE(Edit(u"edSshHost"_s)->isEnabled());
+  EXPECT_FALSE(Check(u"ckSSLAuthen"_s)->isEnabled());
+  EXPECT_TRUE(Edit(u"edHttpURL"_s)->isEnabled());
 }
 
 // The SSL page's rows as the user switches its boxes, per kind: the client key follows "Use
@@ -670,31 +688,58 @@ TEST_F(ConnectionFormTest, TheTunnelAndLogInRowsFollowWhatTheUserSwitches)
     }
     const QStringList& fields =
       c.Page == TConnFormPage::SSH ? sshFields : c.Page == TConnFormPage::HTTP ? httpFields : logInFields;
-    QStringList shown, enabled;
-    for (const QString& name : fields) {
-      auto* field = FForm->findChild<QWidget*>(name);
-      ASSERT_NE(field, nullptr) << name.toStdString();
-      if (!field->isVisible())
-        continue;
-      shown.append(name);
-      if (field->isEnabled())
-        enabled.append(name);
-      if (QLabel* label = RowLabel(field)) {
-        const QWidget* leader = saveBoxes.contains(name) ? Check(saveBoxes.value(name)) : field;
-        EXPECT_EQ(label->isEnabled(), leader->isEnabled()) << label->text().toStdString();
+    // The page's rows shown and enabled, and the strip's tunnel caption.
+    const auto observe = [&] {
+      QStringList shown, enabled;
+      for (const QString& name : fields) {
+        auto* field = FForm->findChild<QWidget*>(name);
+        EXPECT_NE(field, nullptr) << name.toStdString();
+        if (!field || !field->isVisible())
+          continue;
+        shown.append(name);
+        if (field->isEnabled())
+          enabled.append(name);
+        if (QLabel* label = RowLabel(field)) {
+          const QWidget* leader = saveBoxes.contains(name) ? Check(saveBoxes.value(name)) : field;
+          EXPECT_EQ(label->isEnabled(), leader->isEnabled()) << label->text().toStdString();
+        }
+        if (auto* browse = FForm->findChild<QToolButton*>(u"bt"_s + name.mid(2))) {
+          EXPECT_EQ(browse->isEnabled(), field->isEnabled()) << name.toStdString();
+        }
       }
-      if (auto* browse = FForm->findChild<QToolButton*>(u"bt"_s + name.mid(2))) {
-        EXPECT_EQ(browse->isEnabled(), field->isEnabled()) << name.toStdString();
-      }
-    }
-    EXPECT_EQ(shown.join(u' '), c.Shown);
-    EXPECT_EQ(enabled.join(u' '), c.Enabled);
+      TConnStatusStrip* strip = FForm->StatusStrip();
+      return QStringList{shown.join(u' '), enabled.join(u' '), strip->TunnelVisible() ? strip->TunnelCaption() : QString()};
+    };
+    const QStringList seen = observe();
+    EXPECT_EQ(seen.at(0), c.Shown);
+    EXPECT_EQ(seen.at(1), c.Enabled);
+    EXPECT_EQ(seen.at(2), c.Tunnel);
     for (const QString& text : c.Texts.split(u' ', Qt::SkipEmptyParts)) {
       const qsizetype at = text.indexOf(u'=');
       EXPECT_EQ(Edit(text.left(at))->text(), text.mid(at + 1)) << text.left(at).toStdString();
     }
-    TConnStatusStrip* strip = FForm->StatusStrip();
-    EXPECT_EQ(strip->TunnelVisible() ? strip->TunnelCaption() : QString(), c.Tunnel);
+
+    // Saved and opened again, the connection's rows are as the clicks left them: the dialog
+    // shapes them from the stored values alone. What the save asks for is typed first; it
+    // changes no row.
+    Edit(u"edConnectionName"_s)->setText(u"Rows "_s + QString::number(&c - cases));
+    Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+    if (Check(u"ckSSH"_s)->isChecked()) {
+      Edit(u"edSshHost"_s)->setText(u"127.0.0.1"_s);
+      Edit(u"edSshUsername"_s)->setText(u"user"_s);
+    }
+    if (Check(u"ckHTTP"_s)->isChecked()) {
+      Edit(u"edHttpURL"_s)->setText(u"https://example.com/tunnel.php"_s);
+      Edit(u"edProxyHost"_s)->setText(u"proxy.example.com"_s);
+      Edit(u"edProxyPort"_s)->setText(u"3128"_s);
+      Edit(u"edHTTPClientKey"_s)->setText(u"/home/user/client.key"_s);
+      Edit(u"edHTTPClientCert"_s)->setText(u"/home/user/client.pem"_s);
+    }
+    ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    FForm->show();
+    FForm->ShowPage(c.Page);
+    EXPECT_EQ(observe(), seen) << "opened again";
   }
 }
 
@@ -2376,6 +2421,14 @@ TEST_F(ConnectionFormTest, MongoDbSslLeniencyBoxesAreShownInPlaceAndSavedApart)
     EXPECT_TRUE(Check(u"ckSSL"_s)->isChecked());
     EXPECT_EQ(Check(u"ckWeakCertValidation"_s)->isChecked(), c.Weak);
     EXPECT_EQ(Check(u"ckAllowInvalidHostNames"_s)->isChecked(), c.InvalidHostNames);
+    // The rows are as the clicks left them: without client authentication no client key, and
+    // no CA certificate once any server certificate is allowed.
+    EXPECT_FALSE(Edit(u"edClientKey"_s)->isEnabled());
+    EXPECT_FALSE(Check(u"ckSaveClientKeyPassword"_s)->isEnabled());
+    EXPECT_EQ(Edit(u"edCACert"_s)->isEnabled(), !c.Weak);
+    EXPECT_TRUE(Edit(u"edPGSSLCRL"_s)->isEnabled());
+    EXPECT_TRUE(Check(u"ckWeakCertValidation"_s)->isEnabled());
+    EXPECT_TRUE(Check(u"ckAllowInvalidHostNames"_s)->isEnabled());
   }
 }
 

@@ -10,11 +10,17 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "support/ImageChecks.h"
+#include "support/Waiting.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <string>
@@ -117,6 +123,91 @@ INSTANTIATE_TEST_SUITE_P(
                   TKeyCase{"EscapeForwarded", false, true, Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected,
                            QString()}),
   [](const testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
+
+// A memo of a hundred short lines, shown at its top: ten lines fit.
+template <class TMemoKind> void FillWithLines(TMemoKind& memo, QPlainTextEdit::LineWrapMode wrap)
+{
+  QStringList lines;
+  for (int line = 1; line <= 100; ++line)
+    lines << QString::number(line);
+  memo.setLineWrapMode(wrap);
+  memo.resize(200, 10 * memo.fontMetrics().lineSpacing() + 12);
+  memo.setPlainText(lines.join(u'\n'));
+  memo.show();
+  memo.verticalScrollBar()->setValue(0);
+}
+
+// How far one notch of the wheel down moves the lines.
+int OneNotchDown(QPlainTextEdit& memo, Qt::KeyboardModifiers modifiers)
+{
+  const int before = memo.verticalScrollBar()->value();
+  const QPointF at(20, 20);
+  QWheelEvent wheel(at, memo.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(memo.viewport(), &wheel);
+  return memo.verticalScrollBar()->value() - before;
+}
+
+// Over a memo that wraps its words a notch scrolls one line more than the system's lines per
+// notch; a memo that does not wrap, or a notch with Ctrl or Shift down, scrolls as any memo does.
+TEST_F(SharedControls, TheWheelScrollsAWrappingMemoALineMoreThanTheSystemSays)
+{
+  const int systemLines = QApplication::wheelScrollLines();
+  QApplication::setWheelScrollLines(3);
+  const struct {
+    const char* Name;
+    QPlainTextEdit::LineWrapMode Wrap;
+    Qt::KeyboardModifiers Modifiers;
+    bool OwnSteps;
+  } cases[] = {
+    {"wrapping", QPlainTextEdit::WidgetWidth, Qt::NoModifier, true},
+    {"not wrapping", QPlainTextEdit::NoWrap, Qt::NoModifier, false},
+    {"with Ctrl", QPlainTextEdit::WidgetWidth, Qt::ControlModifier, false},
+    {"with Shift", QPlainTextEdit::WidgetWidth, Qt::ShiftModifier, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextHintMemo memo;
+    FillWithLines(memo, c.Wrap);
+    TMemo plain;
+    FillWithLines(plain, c.Wrap);
+    const int moved = OneNotchDown(memo, c.Modifiers);
+    if (c.OwnSteps) {
+      EXPECT_EQ(moved, 4);
+      EXPECT_EQ(OneNotchDown(plain, c.Modifiers), 3) << "a plain memo scrolls the system's lines";
+    } else {
+      EXPECT_EQ(moved, OneNotchDown(plain, c.Modifiers));
+    }
+  }
+  QApplication::setWheelScrollLines(systemLines);
+}
+
+// With AutoUpdateScrollBars a memo whose host wants its vertical bar shows it only while the lines
+// do not fit: not for a line, at once for a long text pasted, with the caret left in sight.
+TEST_F(SharedControls, AnAutoUpdatingMemoShowsItsBarOnlyWhileTheLinesDoNotFit)
+{
+  TTextHintMemo memo;
+  memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo.SetAutoUpdateScrollBars(true);
+  memo.resize(200, 5 * memo.fontMetrics().lineSpacing() + 12);
+  memo.setPlainText(QStringLiteral("one line"));
+  memo.show();
+  memo.setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(memo.verticalScrollBar()->isVisible());
+  QStringList lines;
+  for (int line = 1; line <= 50; ++line)
+    lines << QStringLiteral("pasted line %1").arg(line);
+  QApplication::clipboard()->setText(lines.join(u'\n'));
+  QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(memo.toPlainText().endsWith(QStringLiteral("pasted line 50")));
+  EXPECT_TRUE(ProcessEventsUntil([&memo] { return memo.verticalScrollBar()->isVisible(); }));
+  EXPECT_TRUE(memo.viewport()->rect().contains(memo.cursorRect()));
+  memo.selectAll();
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  EXPECT_TRUE(ProcessEventsUntil([&memo] { return !memo.verticalScrollBar()->isVisible(); }));
+}
 
 TEST_F(SharedControls, RoundedPanelCorners)
 {
