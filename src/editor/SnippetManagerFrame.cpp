@@ -40,7 +40,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -459,9 +461,13 @@ void TSnippetManagerFrame::ReloadSnippets()
         labels.append(snippet->FSnippetLabel_Cache);
     }
   }
-  // Rows of snippets that left the project go, from the last so that the row numbers hold.
-  for (auto gone = rows.rbegin(); gone != rows.rend(); ++gone)
-    FRows->removeRow(gone->second);
+  // Rows of snippets that left the project go, from the last row so that the row numbers hold.
+  std::vector<int> gone;
+  for (const auto& [handle, row] : rows)
+    gone.push_back(row);
+  std::ranges::sort(gone, std::greater<>());
+  for (const int row : gone)
+    FRows->removeRow(row);
   for (int row = 0; row < FRows->rowCount(); ++row) {
     QStandardItem* item = FRows->item(row);
     TCMSnippet* snippet = RegisteredSnippet(HandleOf(item->index()));
