@@ -77,6 +77,23 @@ QFont SnippetSmallFont(QFont font)
   return font;
 }
 
+// A cloud project's own snippet carries the state of its sync over its picture.
+int SnippetSyncOverlayImage(const TCMSnippet& snippet)
+{
+  if (!snippet.FIsCloudObject_Cache || snippet.FSnippetIsPreset_Cache)
+    return -1;
+  switch (snippet.FCloudSyncStatus_Cache) {
+  case CloudSyncStatusReady:
+  case CloudSyncStatusOutdated:
+    return ImageIndex32x32::OV_32_Snippet_Ready;
+  case CloudSyncStatusPending:
+    return ImageIndex32x32::OV_32_Snippet_Pending;
+  case CloudSyncStatusConflict:
+    return ImageIndex32x32::OV_32_Snippet_Conflict;
+  }
+  return -1;
+}
+
 void SortByOwnOrder(QList<TCMBase*>& objects)
 {
   std::ranges::stable_sort(objects, [](TCMBase* a, TCMBase* b) { return a->compareWith(b, loNone) < 0; });
@@ -186,6 +203,9 @@ public:
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
     if (!snippet)
       return;
+    if (const int overlay = SnippetSyncOverlayImage(*snippet); overlay >= 0 && ImageCollection32x32)
+      ImageCollection32x32->Icon(overlay, IsDarkTheme())
+        .paint(painter, QApplication::style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &base, base.widget));
     const QRect text = TextRect(option);
     const QFont nameFont = SnippetNameFont(option.font);
     const int band = 8 + QFontMetrics(nameFont).height();

@@ -3,8 +3,8 @@
 // panel's menu: the submenus offered only while an account is signed in and only for the user's own
 // snippets, the account's projects under its header, and the result bars (loading text first, then
 // the result, stacked newest lowest, gone after five seconds). The project box: the account's
-// projects under its header, the snippets of the project chosen, and "Resolve Conflict" on a
-// snippet in conflict opening the conflict box.
+// projects under its header, the snippets of the project chosen with the mark of their sync, and
+// "Resolve Conflict" on a snippet in conflict opening the conflict box.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "core/FormIdentities.h"
@@ -326,17 +326,31 @@ protected:
     }
     return items;
   }
-  // The snippet names the panel lists once the chosen project's list came, as its host reloads it.
+  // The names of the project's own snippets the panel lists once the chosen project's list came,
+  // as its host reloads it.
   QStringList ListedOnceFetched(TCMProject* project)
   {
     EXPECT_TRUE(ServeMainThreadUntil([&] {
       UpdateGroupObjectLists(project, gnSnippet);
       return project->SnippetList().Count() > 0;
     }));
+    return NamesOf(CloudListed(project));
+  }
+  // The project's own snippets the panel lists as its host reloads it, the user's own (listed
+  // beside them) left out.
+  QList<TCMSnippet*> CloudListed(TCMProject* project)
+  {
+    UpdateGroupObjectLists(project, gnSnippet);
     FFrame->ReloadSnippets();
+    QList<TCMSnippet*> listed = FFrame->VisibleSnippets();
+    listed.removeIf([](TCMSnippet* snippet) { return !snippet || !snippet->FIsCloudObject_Cache; });
+    return listed;
+  }
+  static QStringList NamesOf(const QList<TCMSnippet*>& snippets)
+  {
     QStringList names;
-    for (TCMSnippet* snippet : FFrame->VisibleSnippets())
-      names.append(snippet ? snippet->FName_Cache : QString());
+    for (TCMSnippet* snippet : snippets)
+      names.append(snippet->FName_Cache);
     return names;
   }
 
@@ -378,7 +392,7 @@ TEST_F(CloudSnippetProjects, ASnippetInConflictOffersResolveConflictWhichOpensTh
   QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
   TCMProject* sales = FFrame->GetProject();
   ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
-  TCMSnippet* snippet = FFrame->VisibleSnippets().first();
+  TCMSnippet* snippet = CloudListed(sales).first();
   RightClick(snippet);
   EXPECT_FALSE(FFrame->miResolveConflict->isVisible()) << "a snippet in step with the service";
 
@@ -403,6 +417,52 @@ TEST_F(CloudSnippetProjects, ASnippetInConflictOffersResolveConflictWhichOpensTh
   FFrame->miResolveConflict->trigger();
   EXPECT_EQ(shown, snippet->FCCHandle);
   EXPECT_EQ(FService.Project(FSales).Objects.first().Revision, 2) << "left for later, nothing sent";
+}
+
+TEST_F(CloudSnippetProjects, ACloudSnippetsPictureCarriesTheStateOfItsSync)
+{
+  // The snippet's picture in its row as the user sees it, no row selected.
+  const auto picture = [&](TCMSnippet* snippet) {
+    FFrame->ReloadSnippets();
+    FFrame->vtSnippets->clearSelection();
+    FFrame->vtSnippets->setCurrentIndex(QModelIndex());
+    const int index = int(FFrame->VisibleSnippets().indexOf(snippet));
+    EXPECT_GE(index, 0);
+    const QRect row = FFrame->vtSnippets->visualRect(FFrame->vtSnippets->model()->index(index, 0));
+    return FFrame->vtSnippets->viewport()->grab(QRect(row.left(), row.top(), 8 + 32 + 8, row.height())).toImage();
+  };
+  SignInAndSync();
+  const QImage own = picture(Named(u"Top customers"_s));
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  ASSERT_EQ(snippet->FSnippetConnType_Cache, TopCustomers.ConnType) << "both rows have the same picture beneath";
+  const QImage ready = picture(snippet);
+  EXPECT_NE(ready, own) << "a snippet in step with the service is marked";
+
+  FService.ChangeObject(FSales, FOrders, OrdersSnippet("SELECT 2"));
+  ASSERT_TRUE(Engine::KeepCloudObjectChange(FContext.Handle(), snippet->FCCHandle, u"Open orders"_s, OrdersSnippet("SELECT 3")));
+  {
+    const TCMReadAccess access(*snippet);
+    snippet->fetchProperties();
+  }
+  ASSERT_EQ(snippet->FCloudSyncStatus_Cache, CloudSyncStatusConflict);
+  const QImage conflict = picture(snippet);
+  EXPECT_NE(conflict, ready);
+  EXPECT_NE(conflict, own);
+
+  // In each theme the mark shows over the picture: the row drawn as one of the user's own differs.
+  ShootMend(
+    FFrame.get(), u"snippet-sync-mark"_s, [&](bool) { picture(snippet); }, true,
+    [&](bool dark) {
+      const QImage marked = picture(snippet);
+      snippet->FIsCloudObject_Cache = false;
+      const QImage unmarked = picture(snippet);
+      snippet->FIsCloudObject_Cache = true;
+      EXPECT_NE(marked, unmarked) << (dark ? "dark" : "light");
+    },
+    u"completion"_s);
 }
 
 } // namespace
