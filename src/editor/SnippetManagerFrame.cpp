@@ -650,8 +650,18 @@ void TSnippetManagerFrame::PreparePopup(TCMSnippet* popupSnippet)
   if (!toCloud)
     return;
   const QString name = FPopupSnippet->FName_Cache;
-  FCloudCopies->FillMenu(FCopyToMenu, false, FPopupSnippet->FCCHandle, name, FOwnerFormID);
-  FCloudCopies->FillMenu(FMoveToMenu, true, FPopupSnippet->FCCHandle, name, FOwnerFormID);
+  // A snippet of a cloud project may come back among the user's own snippets; no snippet is
+  // offered its own project.
+  TDeverirHandle local = 0;
+  if (context) {
+    const TCMReadAccess access(*context);
+    local = context->LocalProject();
+  }
+  const QString ownUuid = FCMProject ? FCMProject->FCloudProjectUUID_Cache : QString();
+  if (FCMProject && FCMProject->FCCHandle == local)
+    local = 0;
+  FCloudCopies->FillMenu(FCopyToMenu, false, FPopupSnippet->FCCHandle, name, local, ownUuid, FOwnerFormID);
+  FCloudCopies->FillMenu(FMoveToMenu, true, FPopupSnippet->FCCHandle, name, local, ownUuid, FOwnerFormID);
   // The projects may have changed on the service: the next menu offers them as they are now.
   FCloudCopies->FetchProjects(context);
 }

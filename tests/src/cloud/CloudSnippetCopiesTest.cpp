@@ -3,14 +3,16 @@
 // panel's menu: the submenus offered only while an account is signed in and only for the user's own
 // snippets, the account's projects under its header, and the result bars (loading text first, then
 // the result, stacked newest lowest, gone after five seconds). The project box: the account's
-// projects under its header, the snippets of the project chosen with the mark of their sync, and
-// "Resolve Conflict" on a snippet in conflict opening the conflict box.
+// projects under its header, the snippets of the project chosen with the mark of their sync,
+// "Resolve Conflict" on a snippet in conflict opening the conflict box, and a project's snippet
+// copied or moved back among the user's own ("My Connections").
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "core/FormIdentities.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
 #include "editor/SnippetManagerFrame.h"
+#include "forms/WDialogForm.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "model/CMProject.h"
 #include "model/CMSnippet.h"
@@ -463,6 +465,94 @@ TEST_F(CloudSnippetProjects, ACloudSnippetsPictureCarriesTheStateOfItsSync)
       EXPECT_NE(marked, unmarked) << (dark ? "dark" : "light");
     },
     u"completion"_s);
+}
+
+TEST_F(CloudSnippetProjects, ACloudSnippetCopiesOrMovesBackAmongTheUsersOwnSnippets)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  const QString local = Engine::SnippetFolder() + u"/Open orders.json"_s;
+  const auto sendHome = [&](QMenu* menu) {
+    // Once the account's projects came: all of them but the snippet's own.
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      RightClick(snippet);
+      return Entries(menu).contains(u"Support"_s);
+    }));
+    ASSERT_TRUE(menu->menuAction()->isVisible());
+    EXPECT_EQ(Entries(menu).first(), u"My Connections"_s);
+    EXPECT_FALSE(Entries(menu).contains(u"Sales"_s));
+    for (const QPointer<TBufferNotificationBar>& bar : Bars())
+      delete bar.data();
+    Entry(menu, u"My Connections"_s)->trigger();
+    ASSERT_EQ(Bars().size(), 1);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().first()->Style() != nbsLoading; }));
+  };
+
+  sendHome(FFrame->FCopyToMenu);
+  EXPECT_EQ(Bars().first()->Message(), u"Copied snippet \"Open orders\" to project \"My Connections\"."_s);
+  QFile copied(local);
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  Engine::TSnippetValues values;
+  QString error;
+  ASSERT_TRUE(Engine::ParseSnippetFile(copied.readAll(), values, error)) << error.toStdString();
+  copied.close();
+  EXPECT_EQ(values.Code, u"SELECT 1"_s);
+  EXPECT_EQ(FService.Project(FSales).Objects.size(), 1) << "a copy leaves the service's";
+
+  // The user's own snippet of that name stays: the second copy is refused in its bar alone.
+  sendHome(FFrame->FCopyToMenu);
+  EXPECT_EQ(Bars().first()->Style(), nbsError);
+  EXPECT_EQ(Bars().first()->Message(), u"Failed to copy snippet \"Open orders\" to project \"My Connections\"."_s);
+  EXPECT_TRUE(FBoxes.isEmpty());
+
+  // Moved, it leaves the project on the service too, so that no sync brings it back.
+  ASSERT_TRUE(QFile::remove(local));
+  ListSnippets();
+  sendHome(FFrame->FMoveToMenu);
+  EXPECT_EQ(Bars().first()->Message(), u"Moved snippet \"Open orders\" to project \"My Connections\"."_s);
+  EXPECT_TRUE(QFile::exists(local));
+  EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
+  EXPECT_TRUE(CloudListed(sales).isEmpty());
+}
+
+// A cloud project's snippet moved to another project, or deleted, leaves its project on the
+// service too, so that no sync brings it back.
+TEST_F(CloudSnippetProjects, ACloudSnippetMovedAwayOrDeletedLeavesItsProjectOnTheService)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    RightClick(snippet);
+    return Entries(FFrame->FMoveToMenu).contains(u"Support"_s);
+  }));
+  Entry(FFrame->FMoveToMenu, u"Support"_s)->trigger();
+  ASSERT_EQ(Bars().size(), 1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().first()->Style() != nbsLoading; }));
+  EXPECT_EQ(Bars().first()->Message(), u"Moved snippet \"Open orders\" to project \"Support\"."_s);
+  EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
+  ASSERT_EQ(FService.Project(FSupport).Objects.size(), 1);
+
+  // Synced into the project it went to, the delete there asks first and takes it off the service.
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  FThreads.WaitThreadsTerminate();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* support = FFrame->GetProject();
+  ASSERT_EQ(support->FName_Cache, u"Support"_s);
+  const QList<TCMSnippet*> synced = CloudListed(support);
+  ASSERT_EQ(NamesOf(synced), QStringList{u"Open orders"_s});
+  RightClick(synced.first());
+  ASSERT_TRUE(FFrame->miDeleteSnippet->isVisible());
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  FFrame->miDeleteSnippet->trigger();
+  FThreads.WaitThreadsTerminate();
+  EXPECT_TRUE(FService.Project(FSupport).Objects.isEmpty());
+  EXPECT_TRUE(CloudListed(support).isEmpty());
 }
 
 } // namespace
