@@ -426,6 +426,24 @@ TEST_F(DeverirGridNavigationTest, ShiftKeysOverSelectedColumnsSelectTheColumnsFr
   EXPECT_TRUE(selectedColumns().isEmpty());
 }
 
+// The summary counts the selected columns the user sees; once every column left selected is
+// hidden, the status bar keeps the text it had.
+TEST_F(DeverirGridNavigationTest, TheSummaryStaysWhenEverySelectedColumnIsHidden)
+{
+  QSignalSpy told(FGrid.get(), &TDeverirGrid::UpdateStatusBar);
+  QWidget* titles = FGrid->horizontalHeader()->viewport();
+  QTest::mouseClick(titles, Qt::LeftButton, {}, TitleCenter(1));
+  QTest::mouseClick(titles, Qt::LeftButton, Qt::ShiftModifier, TitleCenter(2));
+  ASSERT_EQ(FGrid->SelectionSummary(), u"2 columns selected"_s);
+  FGrid->setColumnHidden(2, true);
+  // The title of the first is clicked with Ctrl: only the hidden one stays selected.
+  QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, TitleCenter(1));
+  ASSERT_EQ(FGrid->selectionModel()->selectedColumns().size(), 1);
+  EXPECT_EQ(FGrid->SelectionSummary(), u"2 columns selected"_s);
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_EQ(told.last().first().toString(), u"2 columns selected"_s);
+}
+
 TEST_F(DeverirGridNavigationTest, DraggingATitleMovesItsColumnOnceItHasGoneFourPixels)
 {
   QHeaderView* header = FGrid->horizontalHeader();
