@@ -426,6 +426,29 @@ TEST_F(DeverirGridNavigationTest, ShiftKeysOverSelectedColumnsSelectTheColumnsFr
   EXPECT_TRUE(selectedColumns().isEmpty());
 }
 
+// The summary of a cell range as Shift and the arrows make it: the rows counted whichever way the
+// range runs, nothing for a range back to one cell.
+TEST_F(DeverirGridNavigationTest, TheSummaryCountsTheRangeTheShiftKeysMake)
+{
+  ASSERT_GE(FGrid->model()->rowCount(), 8);
+  ASSERT_GE(FGrid->model()->columnCount(), 3);
+  MakeCurrent(6, 0);
+  struct TStep {
+    Qt::Key Key;
+    QString Summary;
+  };
+  const TStep steps[] = {{Qt::Key_Up, u"2 rows and 1 column selected"_s},
+                         {Qt::Key_Up, u"3 rows and 1 column selected"_s},
+                         {Qt::Key_Right, u"3 rows and 2 columns selected"_s},
+                         {Qt::Key_Down, u"2 rows and 2 columns selected"_s},
+                         {Qt::Key_Down, u"1 row and 2 columns selected"_s},
+                         {Qt::Key_Left, QString()}};
+  for (const TStep& step : steps) {
+    QTest::keyClick(FGrid.get(), step.Key, Qt::ShiftModifier);
+    EXPECT_EQ(FGrid->SelectionSummary(), step.Summary) << step.Key;
+  }
+}
+
 // The summary counts the selected columns the user sees; once every column left selected is
 // hidden, the status bar keeps the text it had.
 TEST_F(DeverirGridNavigationTest, TheSummaryStaysWhenEverySelectedColumnIsHidden)
