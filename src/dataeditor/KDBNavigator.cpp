@@ -119,11 +119,10 @@ void TKDBNavigator::BtnClick(TKNavigateBtn button)
 {
   if (BeforeAction && !BeforeAction(button))
     return;
-  if (FDataLink && FDataLink->NavigatorState().Active && button != nbInsert && button != nbStop) {
-    if (button == nbDelete && FConfirmDelete && WConfirmQuestion(Translate(QStringLiteral("Delete record?"))) != mrOk)
-      return;
+  // A delete the user cancels does nothing, but the click still ends as any other.
+  if (FDataLink && FDataLink->NavigatorState().Active && button != nbInsert && button != nbStop &&
+      (button != nbDelete || !FConfirmDelete || WConfirmQuestion(Translate(QStringLiteral("Delete record?"))) == mrOk))
     FDataLink->NavigatorAction(button);
-  }
   if (AfterAction)
     AfterAction(button);
   EnableBtnsAll();

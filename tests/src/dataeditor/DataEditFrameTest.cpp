@@ -1327,6 +1327,8 @@ TEST_F(KDBNavigatorTest, TheBuiltInDeleteAsksFirstUnlessConfirmationIsOff)
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     FLink.Actions.clear();
+    int after = 0;
+    FNavigator->AfterAction = [&after](TKNavigateBtn button) { after += button == nbDelete ? 1 : 0; };
     FNavigator->SetConfirmDelete(c.Confirm);
     QString asked;
     if (c.Answer)
@@ -1337,7 +1339,9 @@ TEST_F(KDBNavigatorTest, TheBuiltInDeleteAsksFirstUnlessConfirmationIsOff)
     QTest::mouseClick(FNavigator->Button(nbDelete), Qt::LeftButton);
     EXPECT_EQ(asked, c.Answer ? u"Delete record?"_s : QString());
     EXPECT_EQ(FLink.Actions.contains(nbDelete), c.Deleted);
+    EXPECT_EQ(after, 1) << "the click ends as any other, cancelled or not";
   }
+  FNavigator->AfterAction = nullptr;
 }
 
 } // namespace
