@@ -533,6 +533,9 @@ void TChartsChartDesignForm::BuildTitleCaption()
   RefreshCaption();
 }
 
+// The refresh is offered while the status strip shows its refresh tool: pending changes hide it.
+bool TChartsChartDesignForm::RefreshOffered() const { return !FInfoStatusPanel->RefreshPanel()->isHidden(); }
+
 TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 {
   return FDataSourceList->Current();
@@ -540,7 +543,7 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
-  acRefreshData->setEnabled(bool(FInfoStatusPanel->OnRefresh));
+  acRefreshData->setEnabled(RefreshOffered());
   QList<QAction*> shown;
   for (QAction* action : FViewMenu->actions())
     if (action->isVisible())
@@ -611,7 +614,7 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
   }
   const Qt::KeyboardModifiers modifiers =
     event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
-  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && bool(FInfoStatusPanel->OnRefresh)) {
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && RefreshOffered()) {
     RefreshData();
     event->accept();
     return;

@@ -229,6 +229,7 @@ private:
   // The one chart type without a sort.
   static constexpr int ChartTypeTreemap = 15;
   void FormCreate();
+  bool RefreshOffered() const;
   void CreateLayout();
   void CreateActions();
   void CreateInfoPane();

@@ -54,6 +54,10 @@ void TDataEditFrame::SetupBottomBar()
   layout->setSpacing(0);
   FNavigator = new TKDBNavigator(FBottom);
   FNavigator->setFixedWidth(ScaleValue(this, 240));
+  // The grid keeps the keys while its navigator is used, and the frame asks before deleting
+  // records itself.
+  FNavigator->setFocusPolicy(Qt::NoFocus);
+  FNavigator->SetConfirmDelete(false);
   FNavigator->BeforeAction = [this](TKNavigateBtn button) { return NavigatorBeforeAction(button); };
   layout->addWidget(FNavigator);
   layout->addStretch(1);

@@ -1,13 +1,20 @@
 #include "dataeditor/KDBNavigator.h"
 
 #include "core/KestrUtils.h"
+#include "core/Localization.h"
+#include "forms/WDialogs.h"
 #include "forms/ImageLoadFunctions.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "theme/ThemedControls.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,18 +26,43 @@ bool NavigatorImageHasDarkVariant(TKNavigateBtn button) { return button >= nbIns
 
 } // namespace
 
+// A button of the bar: the bar has the keyboard focus, not the button; the bar's focused button
+// draws the focus frame.
+class TKDBNavigator::TKNavButton : public TSpeedButton {
+public:
+  TKNavButton(TKDBNavigator* navigator, TKNavigateBtn index) : TSpeedButton(navigator), FNavigator(navigator), FIndex(index)
+  {
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    TSpeedButton::paintEvent(event);
+    if (!FNavigator->hasFocus() || FNavigator->FocusedButton() != FIndex)
+      return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+    const int pressed = isDown() ? 1 : 0;
+    painter.drawRect(rect().adjusted(3, 3, -4, -4).translated(pressed, pressed));
+  }
+
+private:
+  TKDBNavigator* FNavigator;
+  TKNavigateBtn FIndex;
+};
+
 TKDBNavigator::TKDBNavigator(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("KDBNavigator1"));
+  setFocusPolicy(Qt::TabFocus);
   for (int index = 0; index < KNavigateBtnCount; ++index) {
     const auto button = TKNavigateBtn(index);
-    auto* speed = new TSpeedButton(this);
+    auto* speed = new TKNavButton(this, button);
     speed->setObjectName(QStringLiteral("navigator%1").arg(index));
     speed->setAutoRaise(true);
-    speed->setFocusPolicy(Qt::NoFocus);
     connect(speed, &QToolButton::clicked, this, [this, button] { BtnClick(button); });
-    if (button == nbPrior || button == nbNext)
-      connect(speed, &QToolButton::pressed, this, [this, button] { StartRepeat(button); });
+    connect(speed, &QToolButton::pressed, this, [this, button] { ButtonPressed(button); });
     FButtons[index] = speed;
   }
   FButtons[nbInsert]->hide();
@@ -87,7 +119,9 @@ void TKDBNavigator::BtnClick(TKNavigateBtn button)
 {
   if (BeforeAction && !BeforeAction(button))
     return;
-  if (FDataLink && FDataLink->NavigatorState().Active && button != nbInsert && button != nbStop)
+  // A delete the user cancels does nothing, but the click still ends as any other.
+  if (FDataLink && FDataLink->NavigatorState().Active && button != nbInsert && button != nbStop &&
+      (button != nbDelete || !FConfirmDelete || WConfirmQuestion(Translate(QStringLiteral("Delete record?"))) == mrOk))
     FDataLink->NavigatorAction(button);
   if (AfterAction)
     AfterAction(button);
@@ -131,6 +165,66 @@ void TKDBNavigator::SetupButtonsImage()
                                           dark && NavigatorImageHasDarkVariant(button));
     TImageLoadFunctions::LoadImageFromResourceName(this, FButtons[index], name, false, false);
   }
+}
+
+void TKDBNavigator::ButtonPressed(TKNavigateBtn button)
+{
+  SetFocusedButton(button);
+  // A tab stop takes the focus from the press, as the user's pointer says where the keys go.
+  if ((focusPolicy() & Qt::TabFocus) && !hasFocus())
+    setFocus(Qt::MouseFocusReason);
+  if (button == nbPrior || button == nbNext)
+    StartRepeat(button);
+}
+
+void TKDBNavigator::SetFocusedButton(TKNavigateBtn button)
+{
+  if (button == FFocusedButton)
+    return;
+  FButtons[std::exchange(FFocusedButton, button)]->update();
+  FButtons[button]->update();
+}
+
+void TKDBNavigator::keyPressEvent(QKeyEvent* event)
+{
+  const int focused = FFocusedButton;
+  switch (event->key()) {
+  case Qt::Key_Right:
+    for (int next = focused + 1; next < KNavigateBtnCount; ++next)
+      if (!FButtons[next]->isHidden()) {
+        SetFocusedButton(TKNavigateBtn(next));
+        break;
+      }
+    break;
+  case Qt::Key_Left: {
+    // The first button when no shown one stands before the focused one, shown or not.
+    int previous = focused - 1;
+    while (previous > 0 && FButtons[previous]->isHidden())
+      --previous;
+    SetFocusedButton(TKNavigateBtn(std::max(previous, 0)));
+    break;
+  }
+  case Qt::Key_Space:
+    if (FButtons[focused]->isEnabled())
+      FButtons[focused]->click();
+    break;
+  default:
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+void TKDBNavigator::focusInEvent(QFocusEvent* event)
+{
+  QWidget::focusInEvent(event);
+  FButtons[FFocusedButton]->update();
+}
+
+void TKDBNavigator::focusOutEvent(QFocusEvent* event)
+{
+  QWidget::focusOutEvent(event);
+  FButtons[FFocusedButton]->update();
 }
 
 void TKDBNavigator::resizeEvent(QResizeEvent* event)

@@ -6,6 +6,10 @@
 //
 // In the grid layout (IsFormView false) the four movement buttons are hidden; the Insert button
 // is never shown. Every visible button is a tenth of the bar wide, whatever their number.
+//
+// The bar takes the keyboard focus as one control (Tab, or a press on a button, which becomes its
+// focused button): Right and Left move between the visible buttons, Space clicks the focused one,
+// which shows a dotted focus frame while the bar has the focus.
 #pragma once
 
 #include "dataeditor/DataEditRules.h"
@@ -44,8 +48,13 @@ public:
   QStringList Hints() const { return FHints; }
   void SetHints(const QStringList& hints);
 
-  // A click on the button: BeforeAction, the built-in action, AfterAction.
+  // A click on the button: BeforeAction, the built-in action, AfterAction. With ConfirmDelete on
+  // (the default), the built-in delete asks "Delete record?" first.
   void BtnClick(TKNavigateBtn button);
+  bool ConfirmDelete() const { return FConfirmDelete; }
+  void SetConfirmDelete(bool confirm) { FConfirmDelete = confirm; }
+  // The button that has the focus frame while the bar has the keyboard focus.
+  TKNavigateBtn FocusedButton() const { return FFocusedButton; }
   std::function<bool(TKNavigateBtn button)> BeforeAction;
   std::function<void(TKNavigateBtn button)> AfterAction;
 
@@ -59,8 +68,14 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
+  class TKNavButton;
+  void SetFocusedButton(TKNavigateBtn button);
+  void ButtonPressed(TKNavigateBtn button);
   void ApplyHints();
   void Layout();
   void SetEnabledButtons(const std::array<bool, KNavigateBtnCount>& enabled);
@@ -70,6 +85,8 @@ private:
   std::array<QToolButton*, KNavigateBtnCount> FButtons{};
   QStringList FHints;
   bool FIsFormView = true;
+  bool FConfirmDelete = true;
+  TKNavigateBtn FFocusedButton = nbFirst;
   QTimer* FRepeatTimer = nullptr;
   TKNavigateBtn FRepeating = nbFirst;
 };

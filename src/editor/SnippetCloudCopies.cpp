@@ -3,6 +3,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "icons/ImageCollections.h"
 #include "model/SignedInClouds.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -17,6 +18,8 @@ namespace {
 TCMContext* CloudContext = nullptr;
 
 constexpr int BarHeight = 32;
+// The picture of the user's own connections in the project lists.
+constexpr int MyConnectionsImage = 128;
 constexpr int BufferMs = 500;
 constexpr int ResultShownMs = 5000;
 
@@ -69,9 +72,15 @@ void TSnippetCloudCopies::FetchProjects(TCMContext* context)
 }
 
 void TSnippetCloudCopies::FillMenu(QMenu* menu, bool isMove, TDeverirHandle snippet, const QString& snippetName,
+                                   TDeverirHandle localProject, const QString& ownProjectUuid,
                                    uint32_t ownerFormID)
 {
   menu->clear();
+  if (localProject)
+    connect(menu->addAction(SmallCollectionIcon(MyConnectionsImage), Translate(u"My Connections"_s)),
+            &QAction::triggered, this, [this, snippet, snippetName, localProject, isMove, ownerFormID] {
+              CopyToLocalProject(snippet, snippetName, localProject, isMove, ownerFormID);
+            });
   for (const TAccount& account : FAccounts) {
     if (account.Projects.isEmpty())
       continue;
@@ -79,16 +88,36 @@ void TSnippetCloudCopies::FillMenu(QMenu* menu, bool isMove, TDeverirHandle snip
       menu->addSeparator();
     menu->addAction(account.Name)->setEnabled(false);
     for (const TCloudProjectInfo& project : account.Projects)
-      connect(menu->addAction(project.name), &QAction::triggered, this,
-              [this, snippet, snippetName, cloud = account.Cloud, project, isMove, ownerFormID] {
-                CopyToProject(snippet, snippetName, cloud, project, isMove, ownerFormID);
-              });
+      if (project.projectUUID != ownProjectUuid)
+        connect(menu->addAction(project.name), &QAction::triggered, this,
+                [this, snippet, snippetName, cloud = account.Cloud, project, isMove, ownerFormID] {
+                  CopyToProject(snippet, snippetName, cloud, project, isMove, ownerFormID);
+                });
   }
   menu->menuAction()->setEnabled(!menu->isEmpty());
 }
 
 void TSnippetCloudCopies::CopyToProject(TDeverirHandle snippet, const QString& snippetName, TDeverirHandle cloud,
                                         const TCloudProjectInfo& project, bool isMove, uint32_t ownerFormID)
+{
+  const auto copy = [=] {
+    const bool success = CCDeverir->deverirSyncCopySnippetToProject(cloud, project.projectUUID, snippet, isMove);
+    if (!success)
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    return success;
+  };
+  StartCopy(copy, snippetName, project.name, isMove, ownerFormID);
+}
+
+void TSnippetCloudCopies::CopyToLocalProject(TDeverirHandle snippet, const QString& snippetName,
+                                             TDeverirHandle localProject, bool isMove, uint32_t ownerFormID)
+{
+  const auto copy = [=] { return CCDeverir->copyFiles({snippet}, {}, localProject, isMove); };
+  StartCopy(copy, snippetName, Translate(u"My Connections"_s), isMove, ownerFormID);
+}
+
+void TSnippetCloudCopies::StartCopy(const std::function<bool()>& copy, const QString& snippetName,
+                                    const QString& projectName, bool isMove, uint32_t ownerFormID)
 {
   auto* bar = new TBufferNotificationBar(FPanel);
   bar->setObjectName(u"SnippetCopyBar"_s);
@@ -98,7 +127,7 @@ void TSnippetCloudCopies::CopyToProject(TDeverirHandle snippet, const QString& s
   bar->SetStyle(nbsLoading);
   bar->SetMessage(CopyText(isMove ? u"Moving snippet \"%s\" to project \"%s\"..."_s
                                   : u"Copying snippet \"%s\" to project \"%s\"..."_s,
-                           snippetName, project.name));
+                           snippetName, projectName));
   bar->SetBufferInterval(BufferMs);
   bar->SetBufferEnabled(true);
   bar->OnAutoHide = [this, bar] {
@@ -110,9 +139,7 @@ void TSnippetCloudCopies::CopyToProject(TDeverirHandle snippet, const QString& s
   LayoutBars();
   const QPointer<TBufferNotificationBar> shown(bar);
   DeverirThreadCenter->StartThread([=] {
-    const bool success = CCDeverir->deverirSyncCopySnippetToProject(cloud, project.projectUUID, snippet, isMove);
-    if (!success)
-      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    const bool success = copy();
     DeverirThreadCenter->Queue([=] {
       if (!IsFormIDAlive(ownerFormID) || !shown)
         return;
@@ -122,7 +149,7 @@ void TSnippetCloudCopies::CopyToProject(TDeverirHandle snippet, const QString& s
                                                 : u"Failed to move snippet \"%s\" to project \"%s\"."_s)
                                      : (success ? u"Copied snippet \"%s\" to project \"%s\"."_s
                                                 : u"Failed to copy snippet \"%s\" to project \"%s\"."_s);
-      shown->SetMessage(CopyText(pattern, snippetName, project.name));
+      shown->SetMessage(CopyText(pattern, snippetName, projectName));
       shown->SetAutoHideInterval(ResultShownMs);
       shown->SetAutoHideEnabled(true);
     });

@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 class TBufferNotificationBar;
@@ -36,12 +38,17 @@ public:
   static bool AnySignedIn(TCMContext* context);
   // Asks the signed-in accounts of the context for their projects again.
   void FetchProjects(TCMContext* context);
-  // Fills the submenu: a header per account with projects, then its projects. Enabled when it
-  // has entries.
-  void FillMenu(QMenu* menu, bool isMove, TDeverirHandle snippet, const QString& snippetName, uint32_t ownerFormID);
-  // The copy (or move) of the snippet into the project, with its bar.
+  // Fills the submenu: "My Connections" when localProject is given (a snippet of another
+  // project), then a header per account with projects, then its projects but the snippet's own
+  // (ownProjectUuid). Enabled when it has entries.
+  void FillMenu(QMenu* menu, bool isMove, TDeverirHandle snippet, const QString& snippetName,
+                TDeverirHandle localProject, const QString& ownProjectUuid, uint32_t ownerFormID);
+  // The copy (or move) of the snippet into the cloud project, with its bar.
   void CopyToProject(TDeverirHandle snippet, const QString& snippetName, TDeverirHandle cloud,
                      const TCloudProjectInfo& project, bool isMove, uint32_t ownerFormID);
+  // The copy (or move) of the snippet back among the user's own snippets, with its bar.
+  void CopyToLocalProject(TDeverirHandle snippet, const QString& snippetName, TDeverirHandle localProject,
+                          bool isMove, uint32_t ownerFormID);
   const QList<QPointer<TBufferNotificationBar>>& Bars() const { return FBars; }
 
 signals:
@@ -56,6 +63,9 @@ private:
     QString Name;
     QList<TCloudProjectInfo> Projects;
   };
+  // Shows the loading bar, runs copy on a worker and tells its result in the bar.
+  void StartCopy(const std::function<bool()>& copy, const QString& snippetName, const QString& projectName,
+                 bool isMove, uint32_t ownerFormID);
   void LayoutBars();
 
   QWidget* FPanel;

@@ -40,7 +40,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +75,23 @@ QFont SnippetSmallFont(QFont font)
 {
   font.setPointSizeF(font.pointSizeF() * 0.7);
   return font;
+}
+
+// A cloud project's own snippet carries the state of its sync over its picture.
+int SnippetSyncOverlayImage(const TCMSnippet& snippet)
+{
+  if (!snippet.FIsCloudObject_Cache || snippet.FSnippetIsPreset_Cache)
+    return -1;
+  switch (snippet.FCloudSyncStatus_Cache) {
+  case CloudSyncStatusReady:
+  case CloudSyncStatusOutdated:
+    return ImageIndex32x32::OV_32_Snippet_Ready;
+  case CloudSyncStatusPending:
+    return ImageIndex32x32::OV_32_Snippet_Pending;
+  case CloudSyncStatusConflict:
+    return ImageIndex32x32::OV_32_Snippet_Conflict;
+  }
+  return -1;
 }
 
 void SortByOwnOrder(QList<TCMBase*>& objects)
@@ -184,6 +203,9 @@ public:
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
     if (!snippet)
       return;
+    if (const int overlay = SnippetSyncOverlayImage(*snippet); overlay >= 0 && ImageCollection32x32)
+      ImageCollection32x32->Icon(overlay, IsDarkTheme())
+        .paint(painter, QApplication::style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &base, base.widget));
     const QRect text = TextRect(option);
     const QFont nameFont = SnippetNameFont(option.font);
     const int band = 8 + QFontMetrics(nameFont).height();
@@ -459,9 +481,13 @@ void TSnippetManagerFrame::ReloadSnippets()
         labels.append(snippet->FSnippetLabel_Cache);
     }
   }
-  // Rows of snippets that left the project go, from the last so that the row numbers hold.
-  for (auto gone = rows.rbegin(); gone != rows.rend(); ++gone)
-    FRows->removeRow(gone->second);
+  // Rows of snippets that left the project go, from the last row so that the row numbers hold.
+  std::vector<int> gone;
+  for (const auto& [handle, row] : rows)
+    gone.push_back(row);
+  std::ranges::sort(gone, std::greater<>());
+  for (const int row : gone)
+    FRows->removeRow(row);
   for (int row = 0; row < FRows->rowCount(); ++row) {
     QStandardItem* item = FRows->item(row);
     TCMSnippet* snippet = RegisteredSnippet(HandleOf(item->index()));
@@ -624,8 +650,18 @@ void TSnippetManagerFrame::PreparePopup(TCMSnippet* popupSnippet)
   if (!toCloud)
     return;
   const QString name = FPopupSnippet->FName_Cache;
-  FCloudCopies->FillMenu(FCopyToMenu, false, FPopupSnippet->FCCHandle, name, FOwnerFormID);
-  FCloudCopies->FillMenu(FMoveToMenu, true, FPopupSnippet->FCCHandle, name, FOwnerFormID);
+  // A snippet of a cloud project may come back among the user's own snippets; no snippet is
+  // offered its own project.
+  TDeverirHandle local = 0;
+  if (context) {
+    const TCMReadAccess access(*context);
+    local = context->LocalProject();
+  }
+  const QString ownUuid = FCMProject ? FCMProject->FCloudProjectUUID_Cache : QString();
+  if (FCMProject && FCMProject->FCCHandle == local)
+    local = 0;
+  FCloudCopies->FillMenu(FCopyToMenu, false, FPopupSnippet->FCCHandle, name, local, ownUuid, FOwnerFormID);
+  FCloudCopies->FillMenu(FMoveToMenu, true, FPopupSnippet->FCCHandle, name, local, ownUuid, FOwnerFormID);
   // The projects may have changed on the service: the next menu offers them as they are now.
   FCloudCopies->FetchProjects(context);
 }

@@ -789,6 +789,11 @@ void TDeverirGrid::SelectionChanged()
       kind = TGridSelectionKind::Columns;
       columns = std::count_if(fullColumns.begin(), fullColumns.end(),
                               [this](const QModelIndex& c) { return !isColumnHidden(c.column()); });
+      // Columns selected but all hidden tell nothing new: the status bar keeps its text.
+      if (columns == 0) {
+        UpdateMarkers();
+        return;
+      }
     } else if (!fullRows.isEmpty()) {
       kind = TGridSelectionKind::Rows;
       rows = fullRows.size();

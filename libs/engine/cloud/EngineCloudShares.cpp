@@ -1,5 +1,6 @@
 #include "cloud/EngineCloudShares.h"
 
+#include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
@@ -8,6 +9,7 @@
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
+#include "sql/EngineTableOperations.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
@@ -144,6 +146,18 @@ TDeverirHandle NewCloudSnippet(TDeverirHandle project, const QString& objectUuid
 
 const bool SavedSnippetsUploaded = (SetCloudSnippetHooks(&UploadSavedSnippet, &KeepCloudSnippetChange), true);
 
+// The keeper of snippets' deletes: a cloud project's snippet leaves through the service, the
+// user's own ones are left to the ordinary delete.
+std::optional<bool> DeleteKeptSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& error)
+{
+  if (!ReadPlain<bool>(snippet, SnippetProp::IsCloudObject).value_or(false))
+    return std::nullopt;
+  return DeleteSnippetFromItsProject(context, snippet, error);
+}
+
+const bool CloudSnippetDeleteKept =
+  (RegisterObjectKeeperOperations(ObjectTypeNumber::Snippet, {&DeleteKeptSnippet, nullptr}), true);
+
 namespace S = SnippetProp;
 const bool SnippetKindTold =
   (RegisterCloudSyncKind({u"snippet"_s,
@@ -189,6 +203,29 @@ std::optional<TCloudUploadResult> UploadSnippetCopy(const QString& cloudInstance
   }
   return UploadNewObject(cloudInstanceUuid, projectUuid,
                          {QString(), u"snippet"_s, values.Name, 0, SnippetFileText(values)});
+}
+
+// A cloud project's snippet leaves the service before it leaves here, so that the next sync does
+// not bring it back; one the service never had only leaves the pending uploads.
+bool DeleteSnippetFromItsProject(TDeverirHandle context, TDeverirHandle snippet, QString& error)
+{
+  if (!ReadPlain<bool>(snippet, SnippetProp::IsCloudObject).value_or(false))
+    return DeleteSnippet(context, snippet, error);
+  const TDeverirHandle project = ParentOf(snippet);
+  const QString uuid = CloudInstanceUuidOf(ParentOf(project));
+  if (const int32_t revision = ReadPlain<int32_t>(snippet, SnippetProp::CloudRevision).value_or(0); revision > 0) {
+    if (!IsCloudSignedIn(uuid)) {
+      error = u"Sign in to the cloud account to delete \"%1\"."_s.arg(ReadText(snippet, SnippetProp::Name));
+      return false;
+    }
+    if (!DeleteCloudObject(uuid, ReadText(project, ProjectProp::CloudProjectUUID),
+                           ReadText(snippet, SnippetProp::CloudObjectUUID), revision)) {
+      error = PeekCloudError(LastCloudErrorTicket());
+      return false;
+    }
+  }
+  DropCloudSyncItem(context, snippet);
+  return DeleteSnippet(context, snippet, error);
 }
 
 } // namespace Engine

@@ -27,5 +27,8 @@ std::optional<TCloudUploadResult> UploadConnectionCopy(const QString& cloudInsta
 // the project; presets are refused before any request.
 std::optional<TCloudUploadResult> UploadSnippetCopy(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                     TDeverirHandle snippet);
+// Takes the snippet out of its project; a cloud project's snippet leaves the project on the
+// service first (a refusal keeps it and tells why in error).
+[[nodiscard]] bool DeleteSnippetFromItsProject(TDeverirHandle context, TDeverirHandle snippet, QString& error);
 
 } // namespace Engine

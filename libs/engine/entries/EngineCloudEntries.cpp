@@ -315,7 +315,7 @@ uint8_t DeverirSyncCopySnippetToProject(TDeverirHandle context, TDeverirHandle h
   if (uuid.isEmpty() || !UploadSnippetCopy(uuid, TextOf(projectUUID), hSnippet))
     return 0;
   QString error;
-  if (isMove && !DeleteSnippet(context, hSnippet, error)) {
+  if (isMove && !DeleteSnippetFromItsProject(context, hSnippet, error)) {
     SetLastCloudErrorTicket(
       FileCloudError(QStringLiteral("The snippet was copied to the project but stays here: %1").arg(error)));
     return 0;

@@ -9,6 +9,7 @@
 #include "sql/EngineSavedQueries.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSnippets.h"
 #include "sql/EngineTableOperations.h"
 #include "store/EngineTexts.h"
 
@@ -317,13 +318,40 @@ bool CopyQueryFileOnto(const QString& path, TDeverirHandle server, bool isMove, 
   return true;
 }
 
-bool CopyObjectOnto(TDeverirHandle object, TDeverirHandle target, bool isMove, QString& error)
+// A snippet copied (or moved) into a project as one of its own, under its name. A move takes it
+// out of its project through the ordinary delete, so that a cloud project's snippet leaves its
+// service too.
+bool CopySnippetOnto(TDeverirHandle context, TDeverirHandle snippet, TDeverirHandle project, bool isMove,
+                     QString& error)
+{
+  const TSnippetValues values = ReadSnippetValues(snippet);
+  if (values.IsPreset) {
+    error = u"The preset snippet \"%1\" cannot be copied."_s.arg(values.Name);
+    return false;
+  }
+  TDeverirHandle added = 0;
+  if (SaveSnippetValues(values, project, 0, added, error) != CC_DESIGN_FORM_SAVE_OK) {
+    if (error.isEmpty())
+      error = u"The snippet \"%1\" cannot be kept in the project."_s.arg(values.Name);
+    return false;
+  }
+  PostSnippetsFetched(context, project);
+  if (isMove && !DeleteObject(context, snippet, 0, 0)) {
+    error = u"The snippet \"%1\" was copied but stays where it was."_s.arg(values.Name);
+    return false;
+  }
+  return true;
+}
+
+bool CopyObjectOnto(TDeverirHandle context, TDeverirHandle object, TDeverirHandle target, bool isMove, QString& error)
 {
   if (IsConnection(object) && IsPlaceOfConnections(target)) {
     if (CopyServer(0, object, target, isMove, true))
       return true;
   } else if (ObjectTypeOf(object) == ObjectTypeNumber::Query && IsConnection(target))
     return CopyQueryOnto(object, target, isMove, error);
+  else if (ObjectTypeOf(object) == ObjectTypeNumber::Snippet && ObjectTypeOf(target) == ObjectTypeNumber::Project)
+    return CopySnippetOnto(context, object, target, isMove, error);
   if (error.isEmpty())
     error = u"\"%1\" cannot be copied onto \"%2\"."_s.arg(NameOfObject(object), NameOfObject(target));
   return false;
@@ -331,17 +359,22 @@ bool CopyObjectOnto(TDeverirHandle object, TDeverirHandle target, bool isMove, Q
 
 } // namespace
 
-// Connections go onto the project or a group of it, saved queries and .sql files onto a
-// connection; the first that cannot be copied ends the copy with an error naming it.
-uint8_t CopyFiles(TDeverirHandle /*context*/, TDeverirHandle sourceObjectList, TDeverirHandle sourceFilePathList,
+// Connections go onto the project or a group of it, snippets into the project, saved queries and
+// .sql files onto a connection; the first that cannot be copied ends the copy with an error naming
+// it. A snippet's failure is left to the caller to tell: its panel shows it in the copy's own bar.
+uint8_t CopyFiles(TDeverirHandle context, TDeverirHandle sourceObjectList, TDeverirHandle sourceFilePathList,
                   TDeverirHandle hTargetPlace, uint8_t isMove)
 {
   if (!IsConnection(hTargetPlace) && !IsPlaceOfConnections(hTargetPlace))
     return 0;
   QString error;
+  bool silent = false;
   const int64_t objects = sourceObjectList ? PtrVectorCount(sourceObjectList) : 0;
-  for (int64_t i = 0; i < objects && error.isEmpty(); ++i)
-    CopyObjectOnto(PtrVectorItem(sourceObjectList, i), hTargetPlace, isMove != 0, error);
+  for (int64_t i = 0; i < objects && error.isEmpty(); ++i) {
+    const TDeverirHandle object = PtrVectorItem(sourceObjectList, i);
+    silent = !CopyObjectOnto(context, object, hTargetPlace, isMove != 0, error) &&
+             ObjectTypeOf(object) == ObjectTypeNumber::Snippet;
+  }
   const int64_t files = sourceFilePathList ? StrVectorCount(sourceFilePathList) : 0;
   for (int64_t i = 0; i < files && error.isEmpty(); ++i) {
     const QString path = QString::fromUtf8(StrVectorItem(sourceFilePathList, i));
@@ -351,7 +384,7 @@ uint8_t CopyFiles(TDeverirHandle /*context*/, TDeverirHandle sourceObjectList, T
       error = u"\"%1\" cannot be copied onto \"%2\": files are kept as the saved queries of a connection."_s.arg(
         path, NameOfObject(hTargetPlace));
   }
-  ReportConnectionError(error, false);
+  ReportConnectionError(error, silent);
   return error.isEmpty();
 }
 

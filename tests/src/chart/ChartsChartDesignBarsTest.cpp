@@ -29,7 +29,9 @@
 #include "model/CMChartsChart.h"
 #include "model/CONotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -116,6 +118,34 @@ TEST_F(ChartBars, OneBarShowsAtATimeAndThePanelHidesWithIt)
   EXPECT_TRUE(WaitUntil([&] {
     return FieldNames(FForm->DisplayFilterFrame()) == QStringList{u"region"_s, u"Amount"_s};
   })) << FieldNames(FForm->DisplayFilterFrame()).join(u", "_s).toStdString();
+}
+
+// Ctrl+R refreshes the chart only while the strip offers its refresh: pending changes hide it,
+// and the key then passes on.
+TEST_F(ChartBars, CtrlRRefreshesOnlyWhileTheStripOffersTheRefresh)
+{
+  FForm->ShowDataFilterPane(true);
+  TFilterNestedListFrame* bar = FForm->DataFilterFrame();
+  ASSERT_TRUE(WaitUntil([&] { return FieldNames(bar).contains(u"category"_s) && bar->isEnabled(); }));
+  TFilterItem condition(1, u"Books"_s);
+  condition.FieldName = u"category"_s;
+  bar->FilterList()->AddFilterItem(condition);
+  emit bar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !FStrip->ApplyButton()->isHidden(); }));
+  ASSERT_TRUE(FStrip->RefreshPanel()->isHidden());
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+  QCoreApplication::sendEvent(FForm, &press);
+  EXPECT_FALSE(press.isAccepted()) << "the key passes on";
+  EXPECT_TRUE(FForm->ControlsEnabled()) << "no refresh started";
+  FForm->ObtainViewActionClients();
+  EXPECT_FALSE(FForm->RefreshDataAction()->isEnabled()) << "nor does the view menu offer it";
+
+  FStrip->ApplyButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return FStrip->ApplyButton()->isHidden() && FForm->ControlsEnabled(); }));
+  ASSERT_FALSE(FStrip->RefreshPanel()->isHidden());
+  QTest::keyClick(FForm, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_FALSE(FForm->ControlsEnabled()) << "the refresh runs";
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled(); }));
 }
 
 TEST_F(ChartBars, ARowIsPendingUntilAppliedThenUndoAndDiscardTakeItBack)

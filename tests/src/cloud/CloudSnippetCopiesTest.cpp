@@ -3,14 +3,16 @@
 // panel's menu: the submenus offered only while an account is signed in and only for the user's own
 // snippets, the account's projects under its header, and the result bars (loading text first, then
 // the result, stacked newest lowest, gone after five seconds). The project box: the account's
-// projects under its header, the snippets of the project chosen, and "Resolve Conflict" on a
-// snippet in conflict opening the conflict box.
+// projects under its header, the snippets of the project chosen with the mark of their sync,
+// "Resolve Conflict" on a snippet in conflict opening the conflict box, and a project's snippet
+// copied or moved back among the user's own ("My Connections").
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "core/FormIdentities.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
 #include "editor/SnippetManagerFrame.h"
+#include "forms/WDialogForm.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "model/CMProject.h"
 #include "model/CMSnippet.h"
@@ -326,17 +328,31 @@ protected:
     }
     return items;
   }
-  // The snippet names the panel lists once the chosen project's list came, as its host reloads it.
+  // The names of the project's own snippets the panel lists once the chosen project's list came,
+  // as its host reloads it.
   QStringList ListedOnceFetched(TCMProject* project)
   {
     EXPECT_TRUE(ServeMainThreadUntil([&] {
       UpdateGroupObjectLists(project, gnSnippet);
       return project->SnippetList().Count() > 0;
     }));
+    return NamesOf(CloudListed(project));
+  }
+  // The project's own snippets the panel lists as its host reloads it, the user's own (listed
+  // beside them) left out.
+  QList<TCMSnippet*> CloudListed(TCMProject* project)
+  {
+    UpdateGroupObjectLists(project, gnSnippet);
     FFrame->ReloadSnippets();
+    QList<TCMSnippet*> listed = FFrame->VisibleSnippets();
+    listed.removeIf([](TCMSnippet* snippet) { return !snippet || !snippet->FIsCloudObject_Cache; });
+    return listed;
+  }
+  static QStringList NamesOf(const QList<TCMSnippet*>& snippets)
+  {
     QStringList names;
-    for (TCMSnippet* snippet : FFrame->VisibleSnippets())
-      names.append(snippet ? snippet->FName_Cache : QString());
+    for (TCMSnippet* snippet : snippets)
+      names.append(snippet->FName_Cache);
     return names;
   }
 
@@ -378,7 +394,7 @@ TEST_F(CloudSnippetProjects, ASnippetInConflictOffersResolveConflictWhichOpensTh
   QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
   TCMProject* sales = FFrame->GetProject();
   ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
-  TCMSnippet* snippet = FFrame->VisibleSnippets().first();
+  TCMSnippet* snippet = CloudListed(sales).first();
   RightClick(snippet);
   EXPECT_FALSE(FFrame->miResolveConflict->isVisible()) << "a snippet in step with the service";
 
@@ -403,6 +419,140 @@ TEST_F(CloudSnippetProjects, ASnippetInConflictOffersResolveConflictWhichOpensTh
   FFrame->miResolveConflict->trigger();
   EXPECT_EQ(shown, snippet->FCCHandle);
   EXPECT_EQ(FService.Project(FSales).Objects.first().Revision, 2) << "left for later, nothing sent";
+}
+
+TEST_F(CloudSnippetProjects, ACloudSnippetsPictureCarriesTheStateOfItsSync)
+{
+  // The snippet's picture in its row as the user sees it, no row selected.
+  const auto picture = [&](TCMSnippet* snippet) {
+    FFrame->ReloadSnippets();
+    FFrame->vtSnippets->clearSelection();
+    FFrame->vtSnippets->setCurrentIndex(QModelIndex());
+    const int index = int(FFrame->VisibleSnippets().indexOf(snippet));
+    EXPECT_GE(index, 0);
+    const QRect row = FFrame->vtSnippets->visualRect(FFrame->vtSnippets->model()->index(index, 0));
+    return FFrame->vtSnippets->viewport()->grab(QRect(row.left(), row.top(), 8 + 32 + 8, row.height())).toImage();
+  };
+  SignInAndSync();
+  const QImage own = picture(Named(u"Top customers"_s));
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  ASSERT_EQ(snippet->FSnippetConnType_Cache, TopCustomers.ConnType) << "both rows have the same picture beneath";
+  const QImage ready = picture(snippet);
+  EXPECT_NE(ready, own) << "a snippet in step with the service is marked";
+
+  FService.ChangeObject(FSales, FOrders, OrdersSnippet("SELECT 2"));
+  ASSERT_TRUE(Engine::KeepCloudObjectChange(FContext.Handle(), snippet->FCCHandle, u"Open orders"_s, OrdersSnippet("SELECT 3")));
+  {
+    const TCMReadAccess access(*snippet);
+    snippet->fetchProperties();
+  }
+  ASSERT_EQ(snippet->FCloudSyncStatus_Cache, CloudSyncStatusConflict);
+  const QImage conflict = picture(snippet);
+  EXPECT_NE(conflict, ready);
+  EXPECT_NE(conflict, own);
+
+  // In each theme the mark shows over the picture: the row drawn as one of the user's own differs.
+  ShootMend(
+    FFrame.get(), u"snippet-sync-mark"_s, [&](bool) { picture(snippet); }, true,
+    [&](bool dark) {
+      const QImage marked = picture(snippet);
+      snippet->FIsCloudObject_Cache = false;
+      const QImage unmarked = picture(snippet);
+      snippet->FIsCloudObject_Cache = true;
+      EXPECT_NE(marked, unmarked) << (dark ? "dark" : "light");
+    },
+    u"completion"_s);
+}
+
+TEST_F(CloudSnippetProjects, ACloudSnippetCopiesOrMovesBackAmongTheUsersOwnSnippets)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  const QString local = Engine::SnippetFolder() + u"/Open orders.json"_s;
+  const auto sendHome = [&](QMenu* menu) {
+    // Once the account's projects came: all of them but the snippet's own.
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      RightClick(snippet);
+      return Entries(menu).contains(u"Support"_s);
+    }));
+    ASSERT_TRUE(menu->menuAction()->isVisible());
+    EXPECT_EQ(Entries(menu).first(), u"My Connections"_s);
+    EXPECT_FALSE(Entries(menu).contains(u"Sales"_s));
+    for (const QPointer<TBufferNotificationBar>& bar : Bars())
+      delete bar.data();
+    Entry(menu, u"My Connections"_s)->trigger();
+    ASSERT_EQ(Bars().size(), 1);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().first()->Style() != nbsLoading; }));
+  };
+
+  sendHome(FFrame->FCopyToMenu);
+  EXPECT_EQ(Bars().first()->Message(), u"Copied snippet \"Open orders\" to project \"My Connections\"."_s);
+  QFile copied(local);
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  Engine::TSnippetValues values;
+  QString error;
+  ASSERT_TRUE(Engine::ParseSnippetFile(copied.readAll(), values, error)) << error.toStdString();
+  copied.close();
+  EXPECT_EQ(values.Code, u"SELECT 1"_s);
+  EXPECT_EQ(FService.Project(FSales).Objects.size(), 1) << "a copy leaves the service's";
+
+  // The user's own snippet of that name stays: the second copy is refused in its bar alone.
+  sendHome(FFrame->FCopyToMenu);
+  EXPECT_EQ(Bars().first()->Style(), nbsError);
+  EXPECT_EQ(Bars().first()->Message(), u"Failed to copy snippet \"Open orders\" to project \"My Connections\"."_s);
+  EXPECT_TRUE(FBoxes.isEmpty());
+
+  // Moved, it leaves the project on the service too, so that no sync brings it back.
+  ASSERT_TRUE(QFile::remove(local));
+  ListSnippets();
+  sendHome(FFrame->FMoveToMenu);
+  EXPECT_EQ(Bars().first()->Message(), u"Moved snippet \"Open orders\" to project \"My Connections\"."_s);
+  EXPECT_TRUE(QFile::exists(local));
+  EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
+  EXPECT_TRUE(CloudListed(sales).isEmpty());
+}
+
+// A cloud project's snippet moved to another project, or deleted, leaves its project on the
+// service too, so that no sync brings it back.
+TEST_F(CloudSnippetProjects, ACloudSnippetMovedAwayOrDeletedLeavesItsProjectOnTheService)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  TCMSnippet* snippet = CloudListed(sales).first();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    RightClick(snippet);
+    return Entries(FFrame->FMoveToMenu).contains(u"Support"_s);
+  }));
+  Entry(FFrame->FMoveToMenu, u"Support"_s)->trigger();
+  ASSERT_EQ(Bars().size(), 1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().first()->Style() != nbsLoading; }));
+  EXPECT_EQ(Bars().first()->Message(), u"Moved snippet \"Open orders\" to project \"Support\"."_s);
+  EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
+  ASSERT_EQ(FService.Project(FSupport).Objects.size(), 1);
+
+  // Synced into the project it went to, the delete there asks first and takes it off the service.
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  FThreads.WaitThreadsTerminate();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* support = FFrame->GetProject();
+  ASSERT_EQ(support->FName_Cache, u"Support"_s);
+  const QList<TCMSnippet*> synced = CloudListed(support);
+  ASSERT_EQ(NamesOf(synced), QStringList{u"Open orders"_s});
+  RightClick(synced.first());
+  ASSERT_TRUE(FFrame->miDeleteSnippet->isVisible());
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  FFrame->miDeleteSnippet->trigger();
+  FThreads.WaitThreadsTerminate();
+  EXPECT_TRUE(FService.Project(FSupport).Objects.isEmpty());
+  EXPECT_TRUE(CloudListed(support).isEmpty());
 }
 
 } // namespace

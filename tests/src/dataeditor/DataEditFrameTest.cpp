@@ -5,8 +5,10 @@
 #include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
+#include "dataeditor/KDBNavigator.h"
 #include "dataeditor/SideEditorPane.h"
 #include "forms/WDialogForm.h"
+#include "forms/WDialogs.h"
 #include "store/EngineUnavailableCalls.h"
 #include "widgets/DeverirComboBox.h"
 #include "widgets/ExEditor.h"
@@ -21,6 +23,7 @@
 #include "widgets/SearchBar2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1228,3 +1231,117 @@ TEST_F(DataEditQuickModeFrameTest, ACellBeingReadIsNotAskedForAgain)
   ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, GenerousMs));
   EXPECT_EQ(askedNow(), 2);
 }
+
+// The record navigator on its own over a data link that records the actions: the bar takes the
+// keyboard focus from a press on a button, the arrows move the focus frame over the shown
+// buttons, Space clicks the focused one, and the built-in delete asks first unless told not to.
+namespace {
+
+class TRecordingLink : public TNavigatorDataLink {
+public:
+  TNavigatorState NavigatorState() const override
+  {
+    TNavigatorState state;
+    state.Active = true;
+    state.Bof = false;
+    state.Eof = false;
+    state.CanModify = true;
+    state.CachedChanges = true;
+    return state;
+  }
+  void NavigatorAction(TKNavigateBtn button) override { Actions.append(button); }
+  QList<TKNavigateBtn> Actions;
+};
+
+class KDBNavigatorTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    FWindow.resize(320, 60);
+    FNavigator = new TKDBNavigator(&FWindow);
+    FNavigator->setGeometry(10, 10, 240, 25);
+    FNavigator->SetDataLink(&FLink);
+    FOther = new QPushButton(u"Other"_s, &FWindow);
+    FOther->setGeometry(260, 10, 50, 25);
+    FWindow.show();
+    QApplication::setActiveWindow(&FWindow);
+    FOther->setFocus();
+  }
+  QImage Shot(TKNavigateBtn button) const { return FNavigator->Button(button)->grab().toImage(); }
+
+  QWidget FWindow;
+  TKDBNavigator* FNavigator = nullptr;
+  QPushButton* FOther = nullptr;
+  TRecordingLink FLink;
+};
+
+TEST_F(KDBNavigatorTest, TheArrowsMoveTheFocusFrameOverTheShownButtonsAndSpaceClicksIt)
+{
+  const QImage unfocused = Shot(nbAppend);
+  QTest::mouseClick(FNavigator->Button(nbAppend), Qt::LeftButton);
+  ASSERT_TRUE(FNavigator->hasFocus()) << "a press takes the focus";
+  EXPECT_EQ(FNavigator->FocusedButton(), nbAppend);
+  EXPECT_EQ(FLink.Actions, QList<TKNavigateBtn>{nbAppend});
+  EXPECT_NE(Shot(nbAppend), unfocused) << "the focused button shows its frame";
+
+  // Grid layout: the movement buttons and Insert are hidden, so the keys pass over them; Left
+  // with no shown button before ends on the first button, hidden as it is.
+  struct TStep {
+    Qt::Key Key;
+    TKNavigateBtn Focused;
+  };
+  const TStep steps[] = {{Qt::Key_Right, nbDelete}, {Qt::Key_Right, nbPost}, {Qt::Key_Left, nbDelete},
+                         {Qt::Key_Left, nbAppend},  {Qt::Key_Left, nbFirst},  {Qt::Key_Right, nbAppend}};
+  for (const TStep& step : steps) {
+    QTest::keyClick(FNavigator, step.Key);
+    EXPECT_EQ(FNavigator->FocusedButton(), step.Focused) << step.Key;
+  }
+  QTest::keyClick(FNavigator, Qt::Key_Right);
+  QTest::keyClick(FNavigator, Qt::Key_Right);
+  ASSERT_EQ(FNavigator->FocusedButton(), nbPost);
+  QTest::keyClick(FNavigator, Qt::Key_Space);
+  EXPECT_EQ(FLink.Actions, (QList<TKNavigateBtn>{nbAppend, nbPost}));
+
+  // A disabled button takes no Space; without the focus no button shows the frame.
+  FNavigator->Button(nbPost)->setEnabled(false);
+  QTest::keyClick(FNavigator, Qt::Key_Space);
+  EXPECT_EQ(FLink.Actions.size(), 2);
+  FNavigator->Button(nbPost)->setEnabled(true);
+  const QImage framed = Shot(nbPost);
+  FOther->setFocus();
+  EXPECT_NE(Shot(nbPost), framed);
+}
+
+TEST_F(KDBNavigatorTest, TheBuiltInDeleteAsksFirstUnlessConfirmationIsOff)
+{
+  struct TCase {
+    const char* Name;
+    bool Confirm;
+    QPushButton* TWDialogForm::*Answer;
+    bool Deleted;
+  };
+  const TStrayDialogGuard guard(5000);
+  const TCase cases[] = {{"asked, cancelled", true, &TWDialogForm::btCancel, false},
+                         {"asked, confirmed", true, &TWDialogForm::btOK, true},
+                         {"not asked", false, nullptr, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FLink.Actions.clear();
+    int after = 0;
+    FNavigator->AfterAction = [&after](TKNavigateBtn button) { after += button == nbDelete ? 1 : 0; };
+    FNavigator->SetConfirmDelete(c.Confirm);
+    QString asked;
+    if (c.Answer)
+      OnModalDialog<TWDialogForm>([&asked, answer = c.Answer](TWDialogForm& box) {
+        asked = box.laMessage->text();
+        (box.*answer)->click();
+      });
+    QTest::mouseClick(FNavigator->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(asked, c.Answer ? u"Delete record?"_s : QString());
+    EXPECT_EQ(FLink.Actions.contains(nbDelete), c.Deleted);
+    EXPECT_EQ(after, 1) << "the click ends as any other, cancelled or not";
+  }
+  FNavigator->AfterAction = nullptr;
+}
+
+} // namespace

@@ -137,6 +137,29 @@ TEST_F(SnippetManagerFrame, ListsTheSnippetsOfTheEditorsDatabaseType)
   }
 }
 
+// The rows follow the project's list however its snippets came and went: a snippet added after
+// others left may take a place the list had before, and rows of several that leave at once all go.
+TEST_F(SnippetManagerFrame, TheRowsFollowTheSnippetsThatComeAndGo)
+{
+  FFrame->SetConnType(ccMYSQL);
+  const auto files = [&](const QStringList& gone, const QStringList& come) {
+    // The panel's own read of the folder ends first, so that it meets no file half written.
+    FCenter.WaitThreadsTerminate();
+    for (const QString& name : gone)
+      ASSERT_TRUE(QFile::remove(Engine::SnippetFolder() + u'/' + name + u".json"_s));
+    for (const QString& name : come)
+      WriteSnippet(UserSnippet(name, ccMYSQL, {}, {}, u"SELECT 0"_s));
+    ListSnippets();
+    FFrame->ReloadSnippets();
+  };
+  files({u"Snippet 10"_s}, {u"Snippet 3"_s});
+  EXPECT_EQ(Listed(), (QStringList{u"General one"_s, u"Snippet 2"_s, u"Snippet 3"_s}));
+  files({u"Snippet 2"_s, u"Snippet 3"_s}, {});
+  EXPECT_EQ(Listed(), QStringList{u"General one"_s});
+  files({u"General one"_s}, {u"Snippet 4"_s, u"Snippet 5"_s});
+  EXPECT_EQ(Listed(), (QStringList{u"Snippet 4"_s, u"Snippet 5"_s}));
+}
+
 TEST_F(SnippetManagerFrame, SearchAndLabelNarrowTheList)
 {
   FFrame->SetConnType(ccMYSQL);

@@ -426,6 +426,47 @@ TEST_F(DeverirGridNavigationTest, ShiftKeysOverSelectedColumnsSelectTheColumnsFr
   EXPECT_TRUE(selectedColumns().isEmpty());
 }
 
+// The summary of a cell range as Shift and the arrows make it: the rows counted whichever way the
+// range runs, nothing for a range back to one cell.
+TEST_F(DeverirGridNavigationTest, TheSummaryCountsTheRangeTheShiftKeysMake)
+{
+  ASSERT_GE(FGrid->model()->rowCount(), 8);
+  ASSERT_GE(FGrid->model()->columnCount(), 3);
+  MakeCurrent(6, 0);
+  struct TStep {
+    Qt::Key Key;
+    QString Summary;
+  };
+  const TStep steps[] = {{Qt::Key_Up, u"2 rows and 1 column selected"_s},
+                         {Qt::Key_Up, u"3 rows and 1 column selected"_s},
+                         {Qt::Key_Right, u"3 rows and 2 columns selected"_s},
+                         {Qt::Key_Down, u"2 rows and 2 columns selected"_s},
+                         {Qt::Key_Down, u"1 row and 2 columns selected"_s},
+                         {Qt::Key_Left, QString()}};
+  for (const TStep& step : steps) {
+    QTest::keyClick(FGrid.get(), step.Key, Qt::ShiftModifier);
+    EXPECT_EQ(FGrid->SelectionSummary(), step.Summary) << step.Key;
+  }
+}
+
+// The summary counts the selected columns the user sees; once every column left selected is
+// hidden, the status bar keeps the text it had.
+TEST_F(DeverirGridNavigationTest, TheSummaryStaysWhenEverySelectedColumnIsHidden)
+{
+  QSignalSpy told(FGrid.get(), &TDeverirGrid::UpdateStatusBar);
+  QWidget* titles = FGrid->horizontalHeader()->viewport();
+  QTest::mouseClick(titles, Qt::LeftButton, {}, TitleCenter(1));
+  QTest::mouseClick(titles, Qt::LeftButton, Qt::ShiftModifier, TitleCenter(2));
+  ASSERT_EQ(FGrid->SelectionSummary(), u"2 columns selected"_s);
+  FGrid->setColumnHidden(2, true);
+  // The title of the first is clicked with Ctrl: only the hidden one stays selected.
+  QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, TitleCenter(1));
+  ASSERT_EQ(FGrid->selectionModel()->selectedColumns().size(), 1);
+  EXPECT_EQ(FGrid->SelectionSummary(), u"2 columns selected"_s);
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_EQ(told.last().first().toString(), u"2 columns selected"_s);
+}
+
 TEST_F(DeverirGridNavigationTest, DraggingATitleMovesItsColumnOnceItHasGoneFourPixels)
 {
   QHeaderView* header = FGrid->horizontalHeader();
