@@ -6,11 +6,13 @@
 #include "theme/TextHighlight.h"
 #include "theme/ThemePalette.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -221,6 +223,59 @@ TEST_F(DarkPickers, DateTimeEditHasADarkFaceFrameAndButtons)
   EXPECT_TRUE(Shows(image, QRect(190, 3, 8, 20), Dark(TThemeColor::Text)));
   SwitchTo(themeWindows);
   EXPECT_NE(Pixel(Grab(edit), 0, 13), Dark(TThemeColor::Border));
+}
+
+// Up and down step the field the caret is in and wrap within it, in either theme: the hour
+// stays when the minutes pass 59, the minutes stay when the seconds do.
+TEST_F(DarkPickers, ArrowKeysStepATimeFieldWithinItsOwnRange)
+{
+  struct TCase {
+    const char* Name;
+    TDeverirTheme Theme;
+    QTime From;
+    int Tabs; // from the hours to the field stepped
+    Qt::Key Key;
+    QTime To;
+  };
+  const TCase cases[] = {
+    {"minutes up past 59", themeDark, QTime(23, 59, 30), 1, Qt::Key_Up, QTime(23, 0, 30)},
+    {"seconds up past 59", themeDark, QTime(10, 15, 59), 2, Qt::Key_Up, QTime(10, 15, 0)},
+    {"hours up past 23", themeWindows, QTime(23, 59, 30), 0, Qt::Key_Up, QTime(0, 59, 30)},
+    {"minutes down below 00", themeWindows, QTime(8, 0, 5), 1, Qt::Key_Down, QTime(8, 59, 5)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SwitchTo(c.Theme);
+    QTimeEdit edit(c.From);
+    edit.setDisplayFormat(u"HH:mm:ss"_s);
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 20000));
+    QTest::keyClick(&edit, Qt::Key_Home);
+    for (int tab = 0; tab < c.Tabs; ++tab)
+      QTest::keyClick(&edit, Qt::Key_Tab);
+    QTest::keyClick(&edit, c.Key);
+    EXPECT_EQ(edit.time(), c.To);
+  }
+}
+
+// The day-name row starts on the calendar's first day of the week.
+TEST_F(DarkPickers, TheDayNameRowStartsOnTheFirstDayOfTheWeek)
+{
+  SwitchTo(themeDark);
+  for (const Qt::DayOfWeek first : {Qt::Monday, Qt::Sunday}) {
+    QCalendarWidget calendar;
+    calendar.setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar.setFirstDayOfWeek(first);
+    calendar.show();
+    const auto* days = calendar.findChild<QAbstractItemView*>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    const QLocale locale = calendar.locale();
+    const int last = first == Qt::Monday ? Qt::Sunday : Qt::Saturday;
+    EXPECT_EQ(days->model()->index(0, 0).data().toString(), locale.dayName(first, QLocale::ShortFormat));
+    EXPECT_EQ(days->model()->index(0, 6).data().toString(), locale.dayName(last, QLocale::ShortFormat));
+  }
 }
 
 // The day-name row and the navigation bar take the dark colours and give them back in light.
