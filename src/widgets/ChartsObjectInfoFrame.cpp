@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -435,7 +434,7 @@ QToolButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
   button->setFocusPolicy(Qt::NoFocus);
   button->setFixedSize(24, 24);
   button->setIconSize(QSize(16, 16));
-  button->setIcon(QIcon::fromTheme(u"edit-copy"_s));
+  BindThemePicture(button, u"BTN_COPY_TO_CLIPBOARD"_s);
   button->setToolTip(Translate(u"Copy to Clipboard"_s));
   button->installEventFilter(this);
   button->hide();

@@ -49,6 +49,8 @@
 #include <QStackedWidget>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QScopeGuard>
+#include <QIcon>
 
 #include <gtest/gtest.h>
 
@@ -338,11 +340,21 @@ TEST_F(OptionFormTest, TheProxyPasswordIsRevealedOnlyOnceTyped)
   ExpectContrastInShots(
     form.get(), u"options-proxy-password-reveal"_s,
     [&] { return ToolButtonIconPlaces(password->findChildren<QToolButton*>(), form.get()); }, {}, u"completion"_s);
+  // Its pictures are the program's own, masked and revealed, with or without an icon theme.
+  const QString iconTheme = QIcon::themeName();
+  QIcon::setThemeName(u"no-such-icon-theme"_s);
+  const auto restoreTheme = qScopeGuard([&iconTheme] { QIcon::setThemeName(iconTheme); });
+  const auto picture = [reveal] { return reveal->icon().pixmap(16, 16).toImage(); };
+  const QImage masked = picture();
+  EXPECT_TRUE(HasPaintedPixel(masked));
   reveal->trigger();
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(password->text(), u"typed"_s);
+  EXPECT_TRUE(HasPaintedPixel(picture()));
+  EXPECT_NE(picture(), masked) << "the revealed text shows the picture in full colour";
   reveal->trigger();
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(picture(), masked);
 }
 
 // OK hands the proxy to the core library: SOCKS5 as 1, the password in plain form.

@@ -7,14 +7,17 @@
 #include "model/CMCloud.h"
 
 #include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTest>
@@ -258,9 +261,13 @@ TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
 namespace {
 
 // Hovering a value box shows its copy button, which copies the box's text; leaving the box
-// elsewhere hides it. A group's names have no copy button.
+// elsewhere hides it. A group's names have no copy button. The button's picture is the
+// program's own, so a desktop without an icon theme shows it too.
 TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
 {
+  const QString iconTheme = QIcon::themeName();
+  QIcon::setThemeName(u"no-such-icon-theme"_s);
+  const auto restoreTheme = qScopeGuard([&iconTheme] { QIcon::setThemeName(iconTheme); });
   FPane.SetObject(QString(), QString(), QString(),
                   {{u"Path=/data/sales.qbi"_s, 0, std::nullopt}, {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
   const QList<QWidget*> boxes = FPane.ValueBoxes();
@@ -275,6 +282,7 @@ TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
   QCoreApplication::sendEvent(boxes[0], &enter);
   EXPECT_TRUE(button->isVisible());
   EXPECT_TRUE(boxes[0]->geometry().contains(button->geometry().center()));
+  EXPECT_TRUE(HasPaintedPixel(button->icon().pixmap(16, 16).toImage()));
   button->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/data/sales.qbi"_s);
 
