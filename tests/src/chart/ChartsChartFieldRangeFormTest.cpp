@@ -15,6 +15,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QPushButton>
 #include <QDir>
