@@ -12,7 +12,7 @@
 // Each pair runs interleaved, round by round; prints the medians of the rounds' ratios. Both sides
 // of the first ratio stop their clock as the window's paint that drew the rows ends (painted and
 // flushed), not when the waiting loop next looks: what either side queued for after its paint is
-// not counted.
+// not counted. The main thread's processor time until that paint is printed for both sides too.
 //
 //   build/bin/deverir-bench-data-source [--folder=DIR] [--rows=N] [--benchmark_...]
 //
@@ -59,6 +59,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,17 @@ TInterleavedRounds SnapshotRounds;
 // The main thread's ticks while the tab opens, until its first page painted.
 std::optional<TMainThreadTicks> TabTicks;
 int PreviewLimit = 0;
+// Each side's main-thread processor time from its start until its paint with rows ended, in ms: a
+// side whose time is mostly its own work, not waiting for a worker, shows it here.
+std::vector<double> TabProcessorMs;
+std::vector<double> PlainViewProcessorMs;
+
+qint64 ThreadProcessorNs()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // Runs the event loop until done holds or the bound has passed; false when it passed.
 bool RunUntil(const std::function<bool()>& done)
@@ -113,6 +125,8 @@ public:
   }
   bool Painted() const { return FPaintedAt >= 0; }
   double SecondsToPaint() const { return static_cast<double>(FPaintedAt) / 1e9; }
+  // The thread's processor time when the paint ended (ThreadProcessorNs).
+  qint64 ProcessorNsAtPaint() const { return FProcessorAt; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
@@ -122,19 +136,25 @@ protected:
     if (watched == FViewport && event->type() == QEvent::Paint && FHasRows()) {
       FRowsDrawn = true;
       if (!FInUpdate)
-        FPaintedAt = FClock.nsecsElapsed();
+        MarkPainted();
     } else if (watched == FWindow && event->type() == QEvent::UpdateRequest && !FInUpdate) {
       FInUpdate = true;
       watched->event(event);
       FInUpdate = false;
       if (FRowsDrawn)
-        FPaintedAt = FClock.nsecsElapsed();
+        MarkPainted();
       return true;
     }
     return false;
   }
 
 private:
+  void MarkPainted()
+  {
+    FPaintedAt = FClock.nsecsElapsed();
+    FProcessorAt = ThreadProcessorNs();
+  }
+
   QWidget* const FViewport;
   QWidget* const FWindow;
   std::function<bool()> FHasRows;
@@ -142,6 +162,7 @@ private:
   bool FInUpdate = false;
   bool FRowsDrawn = false;
   qint64 FPaintedAt = -1;
+  qint64 FProcessorAt = 0;
 };
 
 // The sample open in a workspace window, and its data source.
@@ -182,6 +203,7 @@ struct TOpenWindow {
   TChartsDataSourceDesignForm* OpenDesigner(double* seconds = nullptr, QString* why = nullptr)
   {
     QElapsedTimer clock;
+    const qint64 processor = ThreadProcessorNs();
     clock.start();
     Window->OpenDataSourceObject(Source);
     auto* designer = Window->findChild<TChartsDataSourceDesignForm*>();
@@ -201,8 +223,10 @@ struct TOpenWindow {
       });
     const bool ended = RunUntil([&] { return shown && (!error.isEmpty() || painted.Painted()); });
     QObject::disconnect(connection);
-    if (seconds)
+    if (seconds) {
       *seconds = painted.SecondsToPaint();
+      TabProcessorMs.push_back(double(painted.ProcessorNsAtPaint() - processor) / 1e6);
+    }
     if (why)
       *why = !ended ? u"no painted page in time"_s : error;
     return ended && error.isEmpty() ? designer : nullptr;
@@ -349,6 +373,7 @@ void TabBesidePlainView(benchmark::State& state)
   const QSize windowSize = open.Window->size();
   const auto plainView = [&] {
     QElapsedTimer clock;
+    const qint64 processor = ThreadProcessorNs();
     clock.start();
     QWidget window;
     window.resize(windowSize);
@@ -364,6 +389,7 @@ void TabBesidePlainView(benchmark::State& state)
       state.SkipWithError("the plain view showed no rows");
       return -1.0;
     }
+    PlainViewProcessorMs.push_back(double(painted.ProcessorNsAtPaint() - processor) / 1e6);
     return painted.SecondsToPaint();
   };
   OpenRounds.Run(state, tab, plainView);
@@ -456,6 +482,10 @@ int main(int argc, char** argv)
                 "(goal at most 2)\n",
                 qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
+  if (OpenRounds.Rounds() > 0)
+    std::printf("main thread's processor time until the paint with rows ended, medians: tab %.2f ms, plain view "
+                "%.2f ms\n",
+                Median(TabProcessorMs), Median(PlainViewProcessorMs));
   if (TabTicks && OpenRounds.Rounds() > 0)
     std::printf("main thread while the tab opens until its first page painted: longest gap between two 1-ms ticks "
                 "%.2f ms, longest busy between two ticks %.2f ms, median of the rounds' longest busy %.2f ms (goal: "

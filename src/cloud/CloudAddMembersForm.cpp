@@ -7,7 +7,6 @@
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageRoutines.h"
-#include "model/CONotificationCenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -208,9 +207,6 @@ void TCloudAddMembersDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   painter->restore();
 }
 
-DEVERIR_NOTIFICATION_TABLE(TDeverirSyncAddProjectMembersForm, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncAddProjectMembersForm, OnQwsUserAvatarsFetched))
-
 TDeverirSyncAddProjectMembersForm::TDeverirSyncAddProjectMembersForm(QWidget* owner)
   : TBaseForm(owner), FModel(new TCloudAddMembersModel(this)), FFilter(new TCloudAddMembersFilter(this))
 {
@@ -292,16 +288,9 @@ TDeverirSyncAddProjectMembersForm::TDeverirSyncAddProjectMembersForm(QWidget* ow
     ++FLoadingDots;
   });
   UpdateSelectedLabel();
-  if (CONotificationCenter)
-    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
-                                      nullptr);
 }
 
-TDeverirSyncAddProjectMembersForm::~TDeverirSyncAddProjectMembersForm()
-{
-  if (CONotificationCenter)
-    CONotificationCenter->removeAllObserver(this);
-}
+TDeverirSyncAddProjectMembersForm::~TDeverirSyncAddProjectMembersForm() = default;
 
 void TDeverirSyncAddProjectMembersForm::PrepareShow(TDeverirHandle hCloud, const TCloudProjectInfo& project,
                                                     const QStringList& filterUserUUIDs)
@@ -352,25 +341,14 @@ void TDeverirSyncAddProjectMembersForm::CandidatesFetched(bool fetched,
   btAdd->setEnabled(true);
 }
 
-void TDeverirSyncAddProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
-                                                                void* ccUserInfo, void*)
-{
-  if (!ccUserInfo)
-    return;
-  const QByteArray json(static_cast<const char*>(ccUserInfo));
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, json] {
-    if (IsFormIDAlive(formID))
-      UserAvatarsFetched(ParseUserUUIDsJson(json));
-  });
-}
-
 void TDeverirSyncAddProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)
 {
-  // A picture read before may have been replaced under the same file.
-  FDelegate->ClearAvatars();
-  for (const QString& userUUID : userUUIDs)
-    FModel->SetAvatar(userUUID, CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FCloudInstanceUUID, userUUID));
+  for (const QString& userUUID : userUUIDs) {
+    const QString path = CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FCloudInstanceUUID, userUUID);
+    // A picture read before may have been replaced under the same file.
+    FDelegate->ForgetAvatar(path);
+    FModel->SetAvatar(userUUID, path);
+  }
 }
 
 TCMCloudProjectRights TDeverirSyncAddProjectMembersForm::SelectedRights() const

@@ -7,7 +7,6 @@
 #include "cloud/CloudMembersAvatar.h"
 #include "engine/CCDeverirCloud.h"
 #include "forms/BaseForm.h"
-#include "model/NotificationHandlers.h"
 
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
@@ -69,15 +68,15 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void ClearAvatars() { FAvatars.Clear(); }
+  // The rows' pictures of that file are read again when next drawn.
+  void ForgetAvatar(const QString& path) { FAvatars.Forget(path); }
 
 private:
   mutable TCloudAvatarCache FAvatars;
 };
 
-class TDeverirSyncAddProjectMembersForm : public TBaseForm, public TNotificationTarget {
+class TDeverirSyncAddProjectMembersForm : public TBaseForm {
   Q_OBJECT
-  DEVERIR_NOTIFICATION_HANDLERS(TDeverirSyncAddProjectMembersForm)
 public:
   explicit TDeverirSyncAddProjectMembersForm(QWidget* owner = nullptr);
   ~TDeverirSyncAddProjectMembersForm() override;
@@ -100,9 +99,6 @@ public:
   QPushButton* btCancel = nullptr;
   QMenu* PopupMenuCandidate = nullptr;
 
-  // The avatars the service sent since the list showed; a candidate's row shows its own.
-  void OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
-
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,4 +117,6 @@ private:
   QString FCloudInstanceUUID;
   QTimer tiCandidateLoading;
   int FLoadingDots = 0;
+  // The avatars the service sent since the list showed; a candidate's row shows its own.
+  TCloudAvatarNotices FAvatarNotices{*this, [this](const QStringList& userUUIDs) { UserAvatarsFetched(userUUIDs); }};
 };

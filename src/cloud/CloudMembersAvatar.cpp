@@ -2,10 +2,13 @@
 
 #include "cloud/CloudProjectRights.h"
 #include "core/DeverirTheme.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
 #include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
 #include "icons/ImageRoutines.h"
+#include "model/CONotificationCenter.h"
 
 #include "ThemeImages.h"
 
@@ -48,8 +51,9 @@ QImage Faded(QImage image)
 QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
 {
   const int pixels = qRound(side * ratio);
-  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(pixels) + u':' + path;
-  if (const auto found = FPictures.constFind(key); found != FPictures.constEnd())
+  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(pixels);
+  QHash<QString, QPixmap>& sizes = FPictures[path];
+  if (const auto found = sizes.constFind(key); found != sizes.constEnd())
     return found.value();
   QImage image = path.isEmpty() ? QImage() : QImage(path);
   if (image.isNull())
@@ -57,8 +61,33 @@ QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
   QPixmap pixmap = QPixmap::fromImage(
     image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(ratio);
-  FPictures.insert(key, pixmap);
+  sizes.insert(key, pixmap);
   return pixmap;
+}
+
+DEVERIR_NOTIFICATION_TABLE(TCloudAvatarNotices, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudAvatarNotices, OnQwsUserAvatarsFetched))
+
+TCloudAvatarNotices::TCloudAvatarNotices(const TBaseForm& form, std::function<void(const QStringList&)> arrived)
+  : FForm(form), FArrived(std::move(arrived))
+{
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
+                                      nullptr);
+}
+
+TCloudAvatarNotices::~TCloudAvatarNotices()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TCloudAvatarNotices::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QByteArray json(static_cast<const char*>(ccUserInfo));
+  DeverirThreadCenter->QueueForForm(FForm.FormID(), [this, json] { FArrived(ParseUserUUIDsJson(json)); });
 }
 
 QStringList ParseUserUUIDsJson(const QByteArray& json)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "model/NotificationHandlers.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,18 +14,41 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QPainter;
 class QRect;
+class TBaseForm;
 
-// Pictures by file and side, read once; main thread only.
+// Pictures by file and size, read once; main thread only.
 class TCloudAvatarCache {
 public:
   QPixmap Avatar(const QString& path, int side, qreal ratio);
   void Clear() { FPictures.clear(); }
+  // Drops the pictures read from the file, which changed: they are read again when next drawn.
+  void Forget(const QString& path) { FPictures.remove(path); }
 
 private:
-  QHash<QString, QPixmap> FPictures;
+  // By file, then by theme and pixel size.
+  QHash<QString, QHash<QString, QPixmap>> FPictures;
+};
+
+// The notice "QwsUserAvatarsFetched" for one form: the users whose avatar files arrived are
+// handed to the form's step on the main thread while the form lives; the posting thread only
+// reads the notice.
+class TCloudAvatarNotices : public TNotificationTarget {
+  DEVERIR_NOTIFICATION_HANDLERS(TCloudAvatarNotices)
+public:
+  TCloudAvatarNotices(const TBaseForm& form, std::function<void(const QStringList& userUUIDs)> arrived);
+  ~TCloudAvatarNotices() override;
+  TCloudAvatarNotices(const TCloudAvatarNotices&) = delete;
+  TCloudAvatarNotices& operator=(const TCloudAvatarNotices&) = delete;
+
+  void OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+private:
+  const TBaseForm& FForm;
+  std::function<void(const QStringList&)> FArrived;
 };
 
 // The users of "QwsUserAvatarsFetched": the texts of its "user_uuids" array; none for any other text.

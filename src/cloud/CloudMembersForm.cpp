@@ -51,7 +51,6 @@ void FetchMissingAvatars(uint32_t formID, TDeverirHandle hCloud, const QList<STC
 } // namespace
 
 DEVERIR_NOTIFICATION_TABLE(TDeverirSyncManageProjectMembersForm, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncManageProjectMembersForm, OnQwsUserAvatarsFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncManageProjectMembersForm,
                                                         OnDeverirCloudSaveProjectMemberQuotaExceeded))
 
@@ -129,9 +128,6 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   tiAddMembers.setInterval(8);
   connect(&tiAddMembers, &QTimer::timeout, this, &TDeverirSyncManageProjectMembersForm::AddMembersTimerTimer);
   PlaceControls();
-  if (CONotificationCenter)
-    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
-                                      nullptr);
 }
 
 TDeverirSyncManageProjectMembersForm::~TDeverirSyncManageProjectMembersForm()
@@ -585,28 +581,15 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
   });
 }
 
-void TDeverirSyncManageProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
-                                                                   void* ccUserInfo, void*)
-{
-  if (!ccUserInfo)
-    return;
-  const QByteArray json(static_cast<const char*>(ccUserInfo));
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, json] {
-    if (IsFormIDAlive(formID))
-      UserAvatarsFetched(ParseUserUUIDsJson(json));
-  });
-}
-
 void TDeverirSyncManageProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)
 {
-  // A picture read before may have been replaced under the same file.
-  FDelegate->ClearAvatars();
   for (const QString& userUUID : userUUIDs) {
     const QString path = CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FCloudInstanceUUID, userUUID);
     for (STCloudProjectMemberInfo& member : FMemberInfoList)
       if (member.userUUID == userUUID)
         member.avatarImagePath = path;
+    // A picture read before may have been replaced under the same file.
+    FDelegate->ForgetAvatar(path);
     FModel->SetAvatar(userUUID, path);
   }
 }

@@ -53,9 +53,6 @@ public:
   void reject() override;
   void done(int result) override;
 
-  // Avatars of members that arrived: the rows show them. Any thread.
-  void OnQwsUserAvatarsFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
-                               void* ccUserInfo, void* uiUserInfo);
   // An add past the plan's members: the service's text in a warning box. Any thread.
   void OnDeverirCloudSaveProjectMemberQuotaExceeded(void* observer, const QString& notificationName,
                                                     TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
@@ -117,4 +114,6 @@ private:
   bool FCanModify = false;
   // While an add runs; its failure is told once.
   TCloudQuotaNotice FQuotaNotice;
+  // Avatars of members that arrived: the rows show them.
+  TCloudAvatarNotices FAvatarNotices{*this, [this](const QStringList& userUUIDs) { UserAvatarsFetched(userUUIDs); }};
 };

@@ -85,7 +85,8 @@ public:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-  void ClearAvatars() { FAvatars.Clear(); }
+  // The rows' pictures of that file are read again when next drawn.
+  void ForgetAvatar(const QString& path) { FAvatars.Forget(path); }
 
 signals:
   void RemoveClicked(int row);

@@ -226,6 +226,56 @@ void TCloudPicture::paintEvent(QPaintEvent*)
     painter.drawImage(square.topLeft(), FDrawn);
 }
 
+void LoadCloudPictureAsync(uint32_t formID, std::function<QString()> pathOf, TCloudPicture* target, int size,
+                           std::function<bool()> stillWanted)
+{
+  if (!target)
+    return;
+  const int pixels = 2 * size;
+  DeverirThreadCenter->StartThread([pathOf = std::move(pathOf), stillWanted = std::move(stillWanted), target, pixels,
+                                    formID] {
+    QImage picture;
+    if (const QString path = pathOf(); !path.isEmpty()) {
+      QImageReader reader(path);
+      const QSize full = reader.size();
+      if (full.isValid() && (full.width() > pixels || full.height() > pixels))
+        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
+      picture = reader.read();
+    }
+    // A picture that comes after the form moved on (another user, another file) is not shown.
+    DeverirThreadCenter->Queue([stillWanted, target, picture, formID] {
+      if (IsFormIDAlive(formID) && !picture.isNull() && stillWanted())
+        target->SetOwnPicture(picture);
+    });
+  });
+}
+
+// The cached file names its revision: a new one is read again, one gone shows the default again.
+void ShowCloudInstanceAvatar(uint32_t formID, const QString& cloudInstanceUUID, TCloudPicture* picture,
+                             const QString& defaultResourceName)
+{
+  const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(cloudInstanceUUID);
+  if (path == picture->OwnSource())
+    return;
+  if (path.isEmpty()) {
+    picture->SetResourceName(defaultResourceName);
+    return;
+  }
+  picture->SetOwnSource(path);
+  LoadCloudPictureAsync(formID, [path] { return path; }, picture, picture->height(),
+                        [picture, path] { return picture->OwnSource() == path; });
+}
+
+// Before the service first told its names there is none to show; that is no failure to report.
+QString CloudInstanceServerName(const QString& cloudInstanceUUID)
+{
+  QString company;
+  QString server;
+  if (!CCDeverir->qwsObtainCloudInstanceServerInfo(cloudInstanceUUID, company, server))
+    CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+  return server;
+}
+
 TCloudLoginFrame::TCloudLoginFrame(QWidget* parent) : QWidget(parent)
 {
   FPages = new QStackedLayout(this);
@@ -481,7 +531,7 @@ void TCloudLoginFrame::RefreshPages()
 void TCloudLoginFrame::LayoutPage(TPage page)
 {
   const QString serverName = IsPublicCloud()    ? u"Deverir Cloud"_s
-                             : IsPrivateCloud() ? FInstanceInfo.value(u"name").toString()
+                             : IsPrivateCloud() ? CloudInstanceServerName(CloudInstanceUUID())
                                                 : u"--"_s;
   switch (page) {
   case TPage::SignIn: {
@@ -550,19 +600,8 @@ void TCloudLoginFrame::ShowCloudPicture(TCloudPicture* picture)
   if (picture->ResourceName() != name)
     picture->SetResourceName(name);
   picture->SetMask(isPrivate ? TCloudPicture::TMask::RoundedCorners : TCloudPicture::TMask::None);
-  if (!isPrivate)
-    return;
-  // The cached file names its revision: a new one is read again, one gone shows the default again.
-  const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(CloudInstanceUUID());
-  if (path == picture->OwnSource())
-    return;
-  if (path.isEmpty()) {
-    picture->SetResourceName(name);
-    return;
-  }
-  picture->SetOwnSource(path);
-  LoadImageSmoothAsync([path] { return path; }, picture, picture->height(),
-                       [picture, path] { return picture->OwnSource() == path; });
+  if (isPrivate)
+    ShowCloudInstanceAvatar(FFormID, CloudInstanceUUID(), picture, name);
 }
 
 // The avatar is asked for once per user shown; a page laid out again keeps the loaded picture.
@@ -584,27 +623,7 @@ void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
 void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
                                             std::function<bool()> stillWanted)
 {
-  if (!target)
-    return;
-  const uint32_t formID = FFormID;
-  // Read at up to twice the size, so that a denser screen shows it sharp.
-  const int pixels = 2 * size;
-  DeverirThreadCenter->StartThread([pathOf = std::move(pathOf), stillWanted = std::move(stillWanted), target, pixels,
-                                    formID] {
-    QImage picture;
-    if (const QString path = pathOf(); !path.isEmpty()) {
-      QImageReader reader(path);
-      const QSize full = reader.size();
-      if (full.isValid() && (full.width() > pixels || full.height() > pixels))
-        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
-      picture = reader.read();
-    }
-    // A picture that comes after the page moved on (another user, another file) is not shown.
-    DeverirThreadCenter->Queue([stillWanted, target, picture, formID] {
-      if (IsFormIDAlive(formID) && !picture.isNull() && stillWanted())
-        target->SetOwnPicture(picture);
-    });
-  });
+  LoadCloudPictureAsync(FFormID, std::move(pathOf), target, size, std::move(stillWanted));
 }
 
 void TCloudLoginFrame::SetControlsEnabled(bool enabled)

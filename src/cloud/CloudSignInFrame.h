@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -61,6 +62,18 @@ private:
   QImage FDrawn;
   QString FDrawnKey;
 };
+
+// Reads the image file that pathOf names on a worker, at up to twice size so that a denser screen
+// shows it sharp, and shows it on the target while the form of that identity lives, stillWanted
+// answers true and the file is a picture; otherwise the target keeps what it shows.
+void LoadCloudPictureAsync(uint32_t formID, std::function<QString()> pathOf, TCloudPicture* target, int size,
+                           std::function<bool()> stillWanted);
+// A cloud instance's own avatar as its cache folder keeps it, on the picture of a form of that
+// identity: a file the picture does not show yet is read anew, none shows the default resource.
+void ShowCloudInstanceAvatar(uint32_t formID, const QString& cloudInstanceUUID, TCloudPicture* picture,
+                             const QString& defaultResourceName);
+// A cloud instance's server name as its service last told it; empty before it did.
+QString CloudInstanceServerName(const QString& cloudInstanceUUID);
 
 class TCloudLoginFrame : public QWidget, public TNotificationTarget {
   Q_OBJECT

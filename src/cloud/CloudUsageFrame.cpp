@@ -25,7 +25,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
@@ -533,7 +532,7 @@ void TCloudUsageFrame::RefreshCloudInfo()
         return;
       FInstanceInfo = info;
       if (isPrivate) {
-        laCloudServerName->setText(info.value(u"name").toString());
+        laCloudServerName->setText(CloudInstanceServerName(CloudInstanceUUID()));
         ShowCloudAvatar();
       }
       LayoutUsageItems();
@@ -545,26 +544,7 @@ void TCloudUsageFrame::RefreshCloudInfo()
 // worker, one gone shows the default picture again.
 void TCloudUsageFrame::ShowCloudAvatar()
 {
-  const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(CloudInstanceUUID());
-  if (path == imgCloudAvatar->OwnSource())
-    return;
-  if (path.isEmpty()) {
-    imgCloudAvatar->SetResourceName(DefaultCloudAvatar);
-    return;
-  }
-  imgCloudAvatar->SetOwnSource(path);
-  const uint32_t formID = FFormID;
-  const int pixels = 2 * imgCloudAvatar->height();
-  DeverirThreadCenter->StartThread([this, formID, path, pixels] {
-    QImageReader reader(path);
-    if (const QSize full = reader.size(); full.isValid() && (full.width() > pixels || full.height() > pixels))
-      reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
-    const QImage picture = reader.read();
-    DeverirThreadCenter->Queue([this, formID, path, picture] {
-      if (IsFormIDAlive(formID) && !picture.isNull() && imgCloudAvatar->OwnSource() == path)
-        imgCloudAvatar->SetOwnPicture(picture);
-    });
-  });
+  ShowCloudInstanceAvatar(FFormID, CloudInstanceUUID(), imgCloudAvatar, DefaultCloudAvatar);
 }
 
 void TCloudUsageFrame::RefreshPlan()

@@ -21,6 +21,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/GroupObjectLists.h"
 #include "theme/ThemePictureBinding.h"
+#include "theme/SteadyScrollBar.h"
 
 #include "ccrecords.h"
 
@@ -293,6 +294,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   sbContent->setFrameShape(QFrame::NoFrame);
   sbContent->setWidgetResizable(true);
   sbContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Each page the list takes in grows the range; the bar paints only when its thumb changes.
+  sbContent->setVerticalScrollBar(new TSteadyScrollBar(Qt::Vertical, sbContent));
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
   content->setBackgroundRole(QPalette::Base);

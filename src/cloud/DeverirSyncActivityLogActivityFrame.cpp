@@ -127,22 +127,42 @@ QString SentenceLink(int index, const QString& html)
   return u"<a href=\"%1\">%2</a>"_s.arg(QString::number(index), html);
 }
 
+// A tag of an activity that names its placeholder, its type and its value.
+struct TActivityTag {
+  QJsonObject Object;
+  QString Name;
+  QString Type;
+  QString Raw;
+};
+
+// The activity's tags, read once for all its placeholders; a tag that is not an object ends them.
+QList<TActivityTag> ActivityTags(const QJsonArray& elements)
+{
+  QList<TActivityTag> tags;
+  for (const QJsonValue element : elements) {
+    if (!element.isObject())
+      break;
+    const QJsonObject tag = element.toObject();
+    if (tag.contains(u"t") && tag.contains(u"tn") && tag.contains(u"v"))
+      tags.append({tag, ReadJsonString(tag, u"tn"_s), ReadJsonString(tag, u"t"_s), ReadJsonString(tag, u"v"_s)});
+  }
+  return tags;
+}
+
 // The filled value of one placeholder: its tags' values joined, users as bold links, objects with
 // an action as links; every text is escaped here.
-QString FillPlaceholder(const QString& name, const QJsonObject& activity, int connType, TActivityContent& content)
+QString FillPlaceholder(const QString& name, const QList<TActivityTag>& tags, int connType, TActivityContent& content)
 {
   QStringList joined;
   QStringList text;
   int users = 0;
-  for (const QJsonValue element : activity.value(u"tg").toArray()) {
-    if (!element.isObject())
-      break;
-    const QJsonObject tag = element.toObject();
-    if (!tag.contains(u"t") || !tag.contains(u"tn") || !tag.contains(u"v") || ReadJsonString(tag, u"tn"_s) != name)
+  for (const TActivityTag& entry : tags) {
+    if (entry.Name != name)
       continue;
-    const QString raw = ReadJsonString(tag, u"v"_s);
+    const QJsonObject& tag = entry.Object;
+    const QString& raw = entry.Raw;
     const QString value = raw.toHtmlEscaped();
-    const QString type = ReadJsonString(tag, u"t"_s);
+    const QString& type = entry.Type;
     if (name == u"u"_s && type == u"ui"_s) {
       const QString first = ReadJsonString(tag, u"first_name"_s);
       const QString last = ReadJsonString(tag, u"last_name"_s);
@@ -223,8 +243,10 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivi
   TActivityContent content;
   if (parts.Names.isEmpty() && parts.Texts.value(0).isEmpty())
     return content;
-  if (!activity.value(u"tg").isArray())
+  const QJsonValue tagsValue = activity.value(u"tg");
+  if (!tagsValue.isArray())
     return content;
+  const QList<TActivityTag> tags = ActivityTags(tagsValue.toArray());
   bool timeRead = false;
   const qint64 milliseconds = ReadJsonString(activity, u"ts"_s).toLongLong(&timeRead);
   if (timeRead)
@@ -234,7 +256,7 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivi
   for (qsizetype i = 0; i < parts.Names.size(); ++i) {
     content.Html += parts.Htmls.at(i);
     content.Text += parts.Texts.at(i);
-    content.Html += FillPlaceholder(parts.Names.at(i), activity, connType, content);
+    content.Html += FillPlaceholder(parts.Names.at(i), tags, connType, content);
   }
   content.Html += parts.Htmls.last();
   content.Text += parts.Texts.last();

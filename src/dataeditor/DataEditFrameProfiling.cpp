@@ -131,12 +131,15 @@ void TDataEditFrame::SetupDataProfilingControls(TDeverirHandle dataProfiling)
     return int(std::ceil(CCDeverir->obtainProposedWidthOfDataDistributionDiagram(FCSDataProfiling) *
                          FGrid->ZoomRatio()));
   };
+  // The grid asks for the room of a diagram's column.
+  FGrid->updateGeometry();
 }
 
 void TDataEditFrame::FinalizeDataProfilingControls()
 {
   FGrid->TitleHost.ObtainCustomHeaderControl = nullptr;
   FGrid->TitleHost.ObtainCustomHeaderControlMinWidth = nullptr;
+  FGrid->updateGeometry();
   if (CONotificationCenter) {
     CONotificationCenter->removeAllObserver(this, QString::fromLatin1(WritePasteboard));
     CONotificationCenter->removeAllObserver(this, QString::fromLatin1(LayoutChanged));

@@ -478,12 +478,6 @@ void TChartsDataSourceDesignForm::EnableFirstPaint()
   // The tab paints on the loop's next turn: handing over the first page and painting it are two
   // busy stretches, not one.
   QueueStepOnNextTurn(this, [this] {
-    // First rows whose page was told meanwhile: the page is handed over first, and the tab
-    // paints on the turn after it rather than in the same busy stretch.
-    if (FShowingFirstRows && FPageTold) {
-      FFirstPaintEnabled = false;
-      return;
-    }
     setUpdatesEnabled(true);
     QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
   });
@@ -493,10 +487,33 @@ bool TChartsDataSourceDesignForm::event(QEvent* event)
 {
   if (event->type() != BuildAfterFirstPaintEvent)
     return QWidget::event(event);
-  // The paint has just ended: the pane comes on the loop's next turn, after the timers and input
-  // that waited during the paint.
-  QueueStepOnNextTurn(this, [this] { BuildAfterFirstPaint(); });
+  // The paint has just ended: a page that waited for it, then the pane, come on turns of their
+  // own, after the timers and input that waited during the paint.
+  FFirstPainted = true;
+  QueueStepOnNextTurn(this, [this] {
+    if (!FPageHandOverWaiting) {
+      BuildAfterFirstPaint();
+      return;
+    }
+    HandOverWaitingPage();
+    QueueStepOnNextTurn(this, [this] { BuildAfterFirstPaint(); });
+  });
   return true;
+}
+
+void TChartsDataSourceDesignForm::RunAfterWaitingPage(std::function<void()> step)
+{
+  if (FPageHandOverWaiting)
+    FStepsAfterPage.push_back(std::move(step));
+  else
+    step();
+}
+
+void TChartsDataSourceDesignForm::HandOverWaitingPage()
+{
+  FPageHandOverWaiting = false;
+  for (const std::function<void()>& step : std::exchange(FStepsAfterPage, {}))
+    step();
 }
 
 void TChartsDataSourceDesignForm::BuildAfterFirstPaint()
@@ -1644,12 +1661,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
   connect(FProfiling, &TDataSourceProfiling::Exited, this,
           &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
-  // The preview takes the least height of its titles' diagrams and statistics, from the diagram.
-  connect(FProfiling, &TDataSourceProfiling::Completed, this, [this] {
-    const int wanted = FGridSplitter->widget(1)->minimumSizeHint().height();
-    if (FGridSplitter->sizes().value(1) < wanted)
-      KeepPreviewHeight(wanted);
-  });
+  connect(FProfiling, &TDataSourceProfiling::Completed, this,
+          &TChartsDataSourceDesignForm::GivePreviewItsProfilingHeight);
   status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);
@@ -3045,8 +3058,10 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
     // over: the page was read while the tab was built and follows at once, so the design is
     // neither covered nor disabled for it before its first paint.
     const bool passOver = refreshing && !FPreviewShownOnce && (!FLastNoticeRefreshing || FFirstRowsTold);
-    if (!passOver)
-      SetRefreshing(refreshing);
+    if (passOver)
+      return;
+    // Told after a page that waits: it follows the page.
+    RunAfterWaitingPage([this, refreshing] { SetRefreshing(refreshing); });
   });
 }
 
@@ -4056,23 +4071,23 @@ void TChartsDataSourceDesignForm::ShowError(const QString& message)
 void TChartsDataSourceDesignForm::OnChartsShowPreviewDataset(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                              void*)
 {
-  FPageTold = true;
   const auto dataset = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, dataset] {
     if (!IsFormIDAlive(formID))
       return;
-    if (!FShowingFirstRows) {
+    if (!FShowingFirstRows && !FFirstRowsWaiting) {
       ShowPreviewDataset(dataset);
       return;
     }
-    // Over the first rows the tab may have just painted: handed over on the next turn, so that
-    // the paint and the hand-over are two busy stretches.
-    FPageHandOverWaiting = true;
-    QueueStepOnNextTurn(this, [this, dataset] {
-      FPageHandOverWaiting = false;
-      ShowPreviewDataset(dataset);
-    });
+    // Over the first rows, or after those that wait for their turn: handed over once the tab has
+    // painted them, on a turn of its own, so that the rows show before the rest of the page is
+    // taken in and the paint and the hand-over are two busy stretches. A page told while another
+    // waits follows it.
+    const bool waiting = std::exchange(FPageHandOverWaiting, true);
+    FStepsAfterPage.push_back([this, dataset] { ShowPreviewDataset(dataset); });
+    if (FFirstPainted && !waiting)
+      QueueStepOnNextTurn(this, [this] { HandOverWaitingPage(); });
   });
 }
 
@@ -4086,11 +4101,15 @@ void TChartsDataSourceDesignForm::OnChartsShowPreviewFirstRows(void*, const QStr
     if (!IsFormIDAlive(formID))
       return;
     // Handed over on the loop's next turn, so that making the tab and handing over its first
-    // rows are two busy stretches with the timers and input served between. Rows the page
-    // overtook, or that came while the design waits under its cover, are not shown.
+    // rows are two busy stretches with the timers and input served between. Rows that came while
+    // the design waits under its cover are not shown, and a page that waited for them follows.
+    FFirstRowsWaiting = true;
     QueueStepOnNextTurn(this, [this, dataset] {
+      FFirstRowsWaiting = false;
       if (!FPreviewShownOnce && !FRefreshing)
         ShowPreviewFirstRows(dataset);
+      else if (FPageHandOverWaiting && !FShowingFirstRows)
+        HandOverWaitingPage();
     });
   });
 }

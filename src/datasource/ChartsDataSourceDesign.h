@@ -498,6 +498,10 @@ private:
   // Made after the first paint: the right pane, and the filter, sort and projection bars of a data
   // source that holds criteria.
   void BuildAfterFirstPaint();
+  // A step of the page that replaces the first rows, or of a notice told after it: run now unless
+  // that page waits, else in order once it is handed over.
+  void RunAfterWaitingPage(std::function<void()> step);
+  void HandOverWaitingPage();
   void BuildRightPane();
   // The right pane keeps the width the last property pane measured while its own is made.
   void ReserveRightPaneWidth();
@@ -645,6 +649,9 @@ private:
   QString ColumnFieldUUID(int column) const;
   // When the grid splitter leaves the preview no room (or the diagram none), each takes half.
   void KeepGridSplitterInRange();
+  // While profiling, the preview takes the least height of its titles' diagrams and statistics
+  // from the diagram above it, which folds away when it cannot give that and keep its own.
+  void GivePreviewItsProfilingHeight();
   void UpdateRecordStatus();
   // A non-empty message of the grid (its selection's summary) stands for the record status.
   void GridUpdateStatusBar(const QString& message);
@@ -912,12 +919,16 @@ private:
   // them until their page comes.
   std::atomic<bool> FFirstRowsTold = false;
   bool FShowingFirstRows = false;
-  // A page was told (set on the thread that posts it).
-  std::atomic<bool> FPageTold = false;
-  // The page that replaces the first rows waits for the loop's next turn, and its end after it.
+  // The first rows wait for the loop's next turn to be handed over.
+  bool FFirstRowsWaiting = false;
+  // The page that replaces the first rows waits for the tab's first paint and then for the loop's
+  // next turn; the page's hand-over and the notices told after it wait in order.
   bool FPageHandOverWaiting = false;
+  std::vector<std::function<void()>> FStepsAfterPage;
   // The tab may paint: its first page came or the wait for it ended.
   bool FFirstPaintEnabled = false;
+  // The tab's first paint has ended.
+  bool FFirstPainted = false;
   // A discard of the pending criteria is under way: the bars take no edits until they show the
   // criteria it leaves (an edit made meanwhile would be overwritten).
   bool FDiscarding = false;

@@ -2,7 +2,6 @@
 // and what the end of a preview operation updates: the custom fields found among the preview's
 // columns (their title colours and hints), the new-custom-field button, the record status.
 #include "datasource/ChartsDataSourceDesign.h"
-#include "forms/MainThreadSteps.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -134,10 +133,7 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceEndOperation(void*, const QS
     if (!IsFormIDAlive(formID))
       return;
     // The end reads the grid as its page left it: after a page that waits, it waits too.
-    if (FPageHandOverWaiting)
-      QueueStepOnNextTurn(this, [this, dataset] { EndOperation(dataset); });
-    else
-      EndOperation(dataset);
+    RunAfterWaitingPage([this, dataset] { EndOperation(dataset); });
   });
 }
 
@@ -246,12 +242,23 @@ TCellPaint TChartsDataSourceDesignForm::GridObtainCustomCellPropertyValue(int co
 
 void TChartsDataSourceDesignForm::KeepGridSplitterInRange()
 {
-  // The preview area (or the diagram above it) squeezed to nothing by a smaller window gets half.
+  // The preview area (or the diagram above it) squeezed to nothing by a smaller window gets half;
+  // while profiling, the preview keeps the height of its titles' diagrams and statistics first.
   const QList<int> sizes = FGridSplitter->sizes();
   const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
   if (total > 0 && FGridSplitter->isVisible() && !FGridSplitter->widget(0)->isHidden() &&
       (sizes[0] <= 0 || sizes[1] <= 0))
     FGridSplitter->setSizes({total - total / 2, total / 2});
+  GivePreviewItsProfilingHeight();
+}
+
+void TChartsDataSourceDesignForm::GivePreviewItsProfilingHeight()
+{
+  if (!FProfiling->ProfilingMode())
+    return;
+  const int wanted = FGridSplitter->widget(1)->minimumSizeHint().height();
+  if (FGridSplitter->sizes().value(1) < wanted)
+    KeepPreviewHeight(wanted);
 }
 
 void TChartsDataSourceDesignForm::UpdateRecordStatus()

@@ -74,7 +74,7 @@ QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceAvatarImagePath(con
   return text.Text();
 }
 
-void TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
+bool TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
                                                                      QString& outCompanyName, QString& outServerName)
 {
   TCCTextResult company;
@@ -82,6 +82,7 @@ void TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QStri
   LibCC::qwsObtainCloudInstanceServerInfo(FCCHandle, TCCTextArg(cloudInstanceUUID), company.Out(), server.Out());
   outCompanyName = company.Text();
   outServerName = server.Text();
+  return server.Returned();
 }
 
 QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)

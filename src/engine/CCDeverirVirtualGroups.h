@@ -26,11 +26,13 @@ public:
                                  void* askReplaceConnectionCallback);
 
   // Cloud accounts: the sign-in state, the signed-in user's data object (nil when there is
-  // none) and a cloud instance's avatar image and server name.
+  // none) and a cloud instance's avatar image and names. The names are those its service last
+  // answered, read without a request; false (both empty, the reason under the last error
+  // ticket) while none was answered.
   bool deverirSyncIsSignedIn(const QString& cloudInstanceUUID);
   TDeverirHandle deverirSyncObtainUserData(const QString& cloudInstanceUUID);
   QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
-  void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
+  bool qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
                                         QString& outServerName);
   // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
   // cloud account's chosen object families with the cloud service.

@@ -106,6 +106,13 @@ QSize TDeverirGrid::minimumSizeHint() const
   const int rows = 2 * verticalHeader()->defaultSectionSize();
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   size.setHeight(std::max(size.height(), horizontalHeader()->sizeHint().height() + rows + scrollBar + 2 * frameWidth()));
+  // A column as wide as its hosted control beside the row numbers and the scroll bar, so that
+  // the column widths, held to the scrolling area, can give the control its width.
+  if (TitleHost.ObtainCustomHeaderControlMinWidth && FModel && FModel->columnCount() > 0) {
+    const int control = TitleHost.ObtainCustomHeaderControlMinWidth(FHeader->logicalIndex(0));
+    const int numbers = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    size.setWidth(std::max(size.width(), control + numbers + FrozenWidth() + scrollBar + 2 * frameWidth()));
+  }
   return size;
 }
 

@@ -295,8 +295,11 @@ void TCMPrivateCloud::fetchProperties()
   FPort_Cache = Port();
   if (CCDeverir) {
     FCloudInstanceAvatarImagePath_Cache = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(FCloudInstanceUUID_Cache);
+    // Before the service first told its names the server name stays empty; the reason is no
+    // failure of this read and is dropped.
     QString company;
-    CCDeverir->qwsObtainCloudInstanceServerInfo(FCloudInstanceUUID_Cache, company, FServerName_Cache);
+    if (!CCDeverir->qwsObtainCloudInstanceServerInfo(FCloudInstanceUUID_Cache, company, FServerName_Cache))
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
   }
   addObjectInfoDict(FHostPropertyIndex, &FHost_Cache);
   addObjectInfoDict(FPortPropertyIndex, &FPort_Cache);

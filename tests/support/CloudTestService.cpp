@@ -96,6 +96,8 @@ struct TCloudTestService::TState {
   int ProjectQuota = -1;
   QJsonObject Usage;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
+  QString ServerName = QStringLiteral("Test Cloud");
+  QString CompanyName = QStringLiteral("Example");
   QByteArray InstanceAvatarPng;
   int InstanceAvatarRevision = 0;
   QStringList RefusedMemberIds;
@@ -302,8 +304,8 @@ public:
 private:
   TAnswer Instance()
   {
-    return Json({{QStringLiteral("name"), QStringLiteral("Test Cloud")},
-                 {QStringLiteral("company"), QStringLiteral("Example")},
+    return Json({{QStringLiteral("name"), S.ServerName},
+                 {QStringLiteral("company"), S.CompanyName},
                  {QStringLiteral("maintenance"), false},
                  {QStringLiteral("features"), QJsonArray::fromStringList(S.Features)},
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
@@ -1224,6 +1226,13 @@ void TCloudTestService::SetFeatures(const QStringList& features)
 {
   const QMutexLocker lock(&FState->Lock);
   FState->Features = features;
+}
+
+void TCloudTestService::SetInstanceNames(const QString& serverName, const QString& companyName)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->ServerName = serverName;
+  FState->CompanyName = companyName;
 }
 
 void TCloudTestService::SetInstanceAvatar(const QByteArray& png)

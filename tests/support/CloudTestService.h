@@ -175,6 +175,8 @@ public:
   void SetMaintenance(bool on);
   // What the instance information says the service offers ("projects" and "activities" unless set).
   void SetFeatures(const QStringList& features);
+  // The names the instance information gives ("Test Cloud" of "Example" unless set).
+  void SetInstanceNames(const QString& serverName, const QString& companyName);
   // The instance's own avatar (a PNG; empty, the default, for none), under the next revision.
   void SetInstanceAvatar(const QByteArray& png);
   // How many projects an account may own; -1 for no limit.

@@ -64,6 +64,8 @@ struct TAccount {
   bool Maintenance = false;
   // What the instance offers, as its last instance information listed it.
   QStringList Features;
+  // The names of the last instance information answered from the instance's present address.
+  std::optional<TCloudInstanceServerInfo> ServerInfo;
   std::optional<TCloudUser> User;
   TCloudUsageExceedHistory UsageExceed;
   std::set<std::atomic<bool>*> Running;
@@ -605,6 +607,9 @@ void DefineCloudInstance(const TCloudInstance& instance)
   TAccount& account = *found->second;
   lock.unlock();
   const std::lock_guard accountLock(account.Lock);
+  // Names answered by another address are another server's.
+  if (account.Instance.Address != instance.Address)
+    account.ServerInfo.reset();
   account.Instance = instance;
 }
 
@@ -688,6 +693,11 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
     Fail(UnknownInstance(cloudInstanceUuid));
     return std::nullopt;
   }
+  QString address;
+  {
+    const std::lock_guard lock(account->Lock);
+    address = account->Instance.Address;
+  }
   const TCloudAnswer answer = Call(*account, Get(u"/instance"_s), false);
   if (!answer.Ok)
     return std::nullopt;
@@ -696,7 +706,30 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
   account->Features.clear();
   for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
     account->Features.append(feature.toString());
+  if (account->Instance.Address == address)
+    account->ServerInfo =
+      TCloudInstanceServerInfo{answer.Json.value(u"company").toString(), answer.Json.value(u"name").toString()};
   return answer.Json;
+}
+
+std::optional<TCloudInstanceServerInfo> CloudInstanceServerInfo(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account) {
+    Fail(UnknownInstance(cloudInstanceUuid));
+    return std::nullopt;
+  }
+  std::optional<TCloudInstanceServerInfo> info;
+  {
+    const std::lock_guard lock(account->Lock);
+    info = account->ServerInfo;
+  }
+  if (!info) {
+    Fail(u"The cloud service has not told its name yet: its information was not fetched."_s);
+    return std::nullopt;
+  }
+  SetLastCloudErrorTicket(0);
+  return info;
 }
 
 bool CloudInstanceOffers(const QString& cloudInstanceUuid, const QString& feature)

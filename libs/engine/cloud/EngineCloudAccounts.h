@@ -155,6 +155,12 @@ struct TCloudSignInStep {
 
 enum class TCloudActivityPage { Newest, Older, Newer };
 
+// The names an instance's information gives: "company" and "name".
+struct TCloudInstanceServerInfo {
+  QString CompanyName;
+  QString ServerName;
+};
+
 // Adds the instance or changes where it answers; its session (if any) stays.
 void DefineCloudInstance(const TCloudInstance& instance);
 std::optional<TCloudInstance> CloudInstanceOf(const QString& cloudInstanceUuid);
@@ -175,8 +181,13 @@ std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid);
 // The user of the last session as the cache keeps it, also after that session ended.
 std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid);
 
-// The instance's name, company and addresses (GET /instance); also notes maintenance.
+// The instance's name, company and addresses (GET /instance); also notes maintenance and keeps
+// the names for CloudInstanceServerInfo.
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
+// The instance's names as its last answered information gave them (empty texts where it named
+// none). Sends nothing: an instance whose information was never answered since it was defined, or
+// since its address changed, fails with its reason (the thread's last error ticket).
+std::optional<TCloudInstanceServerInfo> CloudInstanceServerInfo(const QString& cloudInstanceUuid);
 // The instance's own avatar as the cache keeps it (a PNG file); empty when none is. Sends nothing.
 QString CachedCloudInstanceAvatar(const QString& cloudInstanceUuid);
 // Brings the cached avatar of the instance in step with the revision its information names

@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 
 namespace Engine {
 
@@ -779,6 +780,17 @@ uint8_t QwsFetchCloudInstanceInfo(TDeverirHandle, const char* cloudInstanceUUID,
 void QwsObtainCloudInstanceAvatarImagePath(TDeverirHandle, const char* cloudInstanceUUID, char** result)
 {
   HandOut(CachedCloudInstanceAvatar(TextOf(cloudInstanceUUID)), result);
+}
+
+void QwsObtainCloudInstanceServerInfo(TDeverirHandle, const char* cloudInstanceUUID, char** outCompanyName,
+                                      char** outServerName)
+{
+  const std::optional<TCloudInstanceServerInfo> info = CloudInstanceServerInfo(TextOf(cloudInstanceUUID));
+  // A known name is handed out also when it is empty, so that nil stays the answer of an unknown one.
+  if (outCompanyName)
+    *outCompanyName = info ? DuplicateText(info->CompanyName.toUtf8()) : nullptr;
+  if (outServerName)
+    *outServerName = info ? DuplicateText(info->ServerName.toUtf8()) : nullptr;
 }
 
 uint8_t QwsRefreshCloudInstanceInfo(TDeverirHandle context, const char* cloudInstanceUUID)

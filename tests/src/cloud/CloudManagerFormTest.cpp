@@ -210,6 +210,45 @@ TEST_F(CloudManager, ChoosingAnOnPremServerAsksItAgainAndAnAnswerAfterTheUserMov
   EXPECT_EQ(FManager->plRight->currentWidget(), chosen);
 }
 
+// An on-prem server is named as its service names itself, on the sign-in and code pages, the
+// account page and the server's information; while the service has not answered, no name shows,
+// and the answer to the next choice of the row brings it.
+TEST_F(CloudManager, AnOnPremServerShowsTheNameItsServiceGivesOnceTheServiceAnswered)
+{
+  TCloudTestService tls;
+  TCloudTestAccount account{CloudUserId, CloudPassword};
+  account.TwoFactor = true;
+  tls.AddAccount(account);
+  tls.SetInstanceNames(u"Example Server"_s, u"Example"_s);
+  tls.FailCall(TCloudFault::ServerError, u"GET"_s, u"/instance"_s, 100);
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_LT(tls.FaultsLeft(u"GET"_s, u"/instance"_s), 100);
+  EXPECT_EQ(Login()->laSignInServerName->text(), QString());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  tls.ClearFaults();
+  FManager->vtCloud->setCurrentRow(0);
+  FManager->vtCloud->setCurrentRow(RowOf(u"127.0.0.1"_s));
+  QTRY_COMPARE(Login()->laSignInServerName->text(), u"Example Server"_s);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
+  EXPECT_EQ(Login()->la2FAServerName->text(), u"Example Server"_s);
+  RetypeText(Login()->ed2FACode, account.TwoFactorCode);
+  ClickMiddle(Login()->bt2FAVerify);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_COMPARE(Usage()->laCloudServerName->text(), u"Example Server"_s);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  TCMCloud* server = CloudAt(RowOf(u"127.0.0.1"_s));
+  TCMInfoLines avatar;
+  server->getImageIconInfo(avatar);
+  ASSERT_EQ(avatar.size(), 1);
+  EXPECT_EQ(avatar.first().Value(), u"Example Server"_s);
+}
+
 // Up and Down typed anywhere but in the list move its selection to the row shown above or below,
 // and stop at either end; in the list the list moves it, once.
 TEST_F(CloudManager, UpAndDownOutsideTheListMoveItsSelection)

@@ -1,16 +1,19 @@
 // What the members dialog learns from the engine after it opened: the avatars of members that
-// arrive after the list (the rows paint them, and a reopened list asks the service for nobody
-// again), and an add past the plan's members per project, told once in the quota box with
+// arrive after the list (the rows paint them, only the named users' pictures are read again, and
+// a reopened list asks the service for nobody again), and an add past the plan's members per project, told once in the quota box with
 // nobody added.
 #include "CloudProjectFixture.h"
 
 #include "cloud/CloudMembersForm.h"
 #include "core/MessageBoxes.h"
 
+#include "store/EngineNotifications.h"
+
 #include "support/Waiting.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -62,16 +65,18 @@ protected:
   qsizetype AvatarRequests() const { return RequestsTo(u"GET"_s, u"/user/avatar"_s).size(); }
 };
 
-QByteArray RedPng()
+QByteArray PngOf(const QColor& colour)
 {
   QImage picture(48, 48, QImage::Format_RGB32);
-  picture.fill(QColor(220, 20, 30));
+  picture.fill(colour);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   picture.save(&buffer, "PNG");
   return png;
 }
+
+QByteArray RedPng() { return PngOf(QColor(220, 20, 30)); }
 
 TEST_F(CloudMembersNotices, AvatarsThatArriveAfterTheListArePaintedAndNotAskedForAgain)
 {
@@ -104,6 +109,40 @@ TEST_F(CloudMembersNotices, AvatarsThatArriveAfterTheListArePaintedAndNotAskedFo
   EXPECT_FALSE(AvatarOf(*form, pictured.UserId).isEmpty()) << "the cached picture shows with the list";
   Drain();
   EXPECT_EQ(AvatarRequests(), 0);
+}
+
+// A notice of arrived avatars reads again only the pictures of the users it names: another
+// member's file, changed on disk meanwhile, keeps the picture the row showed.
+TEST_F(CloudMembersNotices, ANoticeNamingOneUserReadsOnlyThatUsersPictureAgain)
+{
+  const QString project = FService.AddProject(FOwner.UserId, u"Sales"_s);
+  QList<TCloudTestAccount> members;
+  for (const QString& name : {u"named"_s, u"other"_s}) {
+    TCloudTestAccount member{name + u"@example.com"_s, Password, u"Pat"_s, name};
+    member.AvatarPng = RedPng();
+    members.append(FService.AddAccount(member));
+    FService.AddMember(project, {members.last().UserUuid, members.last().UserId, CloudProjectRightsRead, true});
+  }
+  SignIn(FOwner.UserId);
+  auto form = OpenDialog(project);
+  for (const TCloudTestAccount& member : members)
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !AvatarOf(*form, member.UserId).isEmpty(); }));
+  Drain();
+  for (const TCloudTestAccount& member : members) {
+    EXPECT_GT(AvatarMiddle(*form, member.UserId).red(), 180);
+    QFile file(AvatarOf(*form, member.UserId));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+    file.write(PngOf(QColor(20, 30, 220)));
+  }
+
+  const QByteArray notice = R"({"user_uuids":[")" + members.first().UserUuid.toUtf8() + R"("]})";
+  Engine::NotificationPostToContext(FFacade.Handle(), "QwsUserAvatarsFetched", FCloud,
+                                    const_cast<char*>(notice.constData()));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return AvatarMiddle(*form, members.first().UserId).blue() > 180; }));
+  Drain();
+  const QColor other = AvatarMiddle(*form, members.last().UserId);
+  EXPECT_GT(other.red(), 180) << other.name().toStdString();
+  EXPECT_LT(other.blue(), 80) << other.name().toStdString();
 }
 
 TEST_F(CloudMembersNotices, AnAddPastThePlansMembersIsToldOnceInTheQuotaBoxAndAddsNobody)

@@ -45,6 +45,7 @@
 #include "theme/UnderlineTabControl.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
+#include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsDataSource.h"
@@ -122,6 +123,8 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -832,6 +835,52 @@ TEST_F(DataSourceDesigner, TheFirstPaintShowsTheDatabasesFirstRowsAndThePageFoll
   grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
   const QModelIndex last = grid->model()->index(int(page.size()) - 1, 0);
   EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last))) << "the scroll bar stops before the last row";
+}
+
+// A page read before the tab's first turn of the event loop (the window was busy meanwhile) does
+// not hold back the first rows: the tab paints them first and takes the page in on a later turn,
+// after which the grid, its status line and the total show the whole page.
+TEST_F(DataSourceDesigner, APageReadWhileTheWindowWasBusyFollowsThePaintOfItsFirstRows)
+{
+  struct TFirstPaint : QObject {
+    std::function<int()> Rows;
+    std::optional<int> RowsAtFirstPaint;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      if (event->type() == QEvent::Paint && !RowsAtFirstPaint)
+        RowsAtFirstPaint = Rows();
+      return false;
+    }
+  };
+  const QString total = HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0);
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(FWindow->CSFormHandle()));
+  ASSERT_TRUE(workspace);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  // The window serves no event until the page has been read: the first rows' notice and the
+  // page's wait in its queue together.
+  const QDeadlineTimer deadline(30'000);
+  while (!workspace->PreviewDataset(source) && !deadline.hasExpired())
+    QThread::yieldCurrentThread();
+  ASSERT_TRUE(workspace->PreviewDataset(source)) << "the page was not read";
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  TFirstPaint painted;
+  painted.Rows = [grid] { return grid->model() ? grid->model()->rowCount() : 0; };
+  grid->viewport()->installEventFilter(&painted);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && painted.RowsAtFirstPaint && TotalCounted(designer); }));
+  grid->viewport()->removeEventFilter(&painted);
+  EXPECT_EQ(*painted.RowsAtFirstPaint, Engine::TChartsWorkspaceService::PreviewFirstRows)
+    << "the grid painted first with the whole page, after taking it in";
+  EXPECT_EQ(grid->model()->rowCount(), 1000);
+  EXPECT_EQ(designer->RecordStatusLabel()->FullText().trimmed(), u"Record 1 of 1000 in page 1"_s);
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: "_s + total);
+  EXPECT_FALSE(designer->IsRefreshing());
 }
 
 // The right pane's pages are made after the tab's first paint, in the width they keep: the pane
@@ -5667,6 +5716,51 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   }
 }
 
+// A column's diagram painted in part, as when a message box over the preview leaves only a part
+// of it to draw again, shows in that part the very pixels a whole paint shows: the bars keep
+// their heights, whichever part of them is drawn.
+TEST_F(DataSourceDesigner, AProfilingDiagramPaintedInPartShowsThePixelsOfAWholePaint)
+{
+  const TDrawingLibraryScope drawing;
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1000}, designer));
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TQDPDiagramControl* diagram = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const TCCDataset* dataset = frame->CCDatasetForDisplay();
+    for (int column = 0; dataset && column < dataset->FieldCount() && !diagram; ++column) {
+      TQDPDiagramControl* control = frame->HeaderDiagramControl(dataset->FieldInfos().at(column).FieldName);
+      const auto scene = control && control->isVisible() && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+      if (scene && scene->Drawable && scene->Marks.size() > 1)
+        diagram = control;
+    }
+    return diagram != nullptr;
+  })) << "no column shows a diagram with bars";
+  QWidget* view = diagram->VFView()->viewport();
+  const QImage whole = view->grab().toImage();
+  const double ratio = whole.devicePixelRatio();
+  const QRect full = view->rect();
+  // The parts a box's edge leaves: right of a line through the bars, below one, a band inside.
+  const QRect parts[] = {full.adjusted(full.width() / 3, 0, 0, 0), full.adjusted(0, full.height() / 2, 0, 0),
+                         QRect(full.width() / 4, full.height() / 3, full.width() / 2, full.height() / 3)};
+  for (const QRect& part : parts) {
+    SCOPED_TRACE(testing::Message() << "part " << part.x() << ',' << part.y() << ' ' << part.width() << 'x'
+                                    << part.height());
+    QImage painted(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::transparent);
+    view->render(&painted, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+    int differing = 0;
+    const QRect inside(QPoint(int(std::ceil(part.left() * ratio)), int(std::ceil(part.top() * ratio))),
+                       QPoint(int((part.right() + 1) * ratio) - 1, int((part.bottom() + 1) * ratio) - 1));
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        differing += painted.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "of " << inside.width() * inside.height() << " pixels";
+  }
+}
+
 // A right click on a column's diagram, through the window as the mouse gives it, opens the
 // diagram's own menu and no other: the preview's cell menu stays shut, Escape leaves no menu open,
 // and the diagram's entries do what they say (its distribution copied, the layout switched).
@@ -6006,13 +6100,32 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
 
   // Each column in view, scrolled to in turn: its diagram whole in height with bar pixels in it.
-  const auto checkDiagrams = [&](const char* when) {
+  const auto checkDiagrams = [&](const char* when, bool whole) {
     SCOPED_TRACE(when);
     EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
+    // The quality and statistics toggles show their captions whole, inside the strip; at 2x the
+    // strip lacks the room for them even beside the caption's first word, and they show their
+    // pictures alone, their captions told by their tooltips.
+    QWidget* settings = designer->Profiling()->SettingStrip();
+    for (QToolButton* button : {designer->Profiling()->QualityButton(), designer->Profiling()->StatisticButton()}) {
+      const std::string name = button->text().toStdString();
+      if (screen->devicePixelRatio() < 1.5)
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+      else
+        EXPECT_TRUE(!button->icon().isNull() && button->toolTip() == button->text()) << name;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+      EXPECT_TRUE(settings->rect().contains(QRect(button->mapTo(settings, QPoint(0, 0)), button->size())))
+        << name << " in a strip " << settings->width() << " wide";
+    }
     for (int column = 0; column < header->count(); ++column) {
       if (header->isSectionHidden(column))
         continue;
       EXPECT_LE(header->sectionSize(column), header->viewport()->width()) << "column " << column;
+      // Sized before profiling or not, the column is as wide as its diagram asks.
+      const int asked = int(std::ceil(
+        CCDeverir->obtainProposedWidthOfDataDistributionDiagram(frame->CSDataProfiling()) * grid->ZoomRatio()));
+      EXPECT_GE(header->sectionSize(column), asked) << "column " << column << " in titles "
+                                                    << header->viewport()->width() << " wide";
       static_cast<QAbstractItemView*>(grid)->scrollTo(grid->model()->index(0, column));
       QCoreApplication::processEvents();
       TQDPDiagramControl* control = nullptr;
@@ -6023,14 +6136,19 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
       ASSERT_TRUE(control) << "column " << column << " shows no diagram";
       ASSERT_TRUE(WaitUntil([&] { return drawn(control); })) << "column " << column;
       const auto seen = [control] { return control->VFView()->viewport()->visibleRegion().boundingRect().height(); };
-      EXPECT_TRUE(WaitUntil([&] { return seen() == control->VFView()->viewport()->height(); }))
-        << "column " << column << "'s diagram is cut to " << seen() << " pixels";
-      const QImage shot = control->VFView()->viewport()->grab().toImage();
+      if (whole)
+        EXPECT_TRUE(WaitUntil([&] { return seen() == control->VFView()->viewport()->height(); }))
+          << "column " << column << "'s diagram is cut to " << seen() << " pixels";
+      // Bar pixels in the part of the diagram the panes leave in view.
+      QWidget* drawing = control->VFView()->viewport();
+      const QImage shot = drawing->grab().toImage();
+      const QRect inView = DeviceArea(shot, drawing->visibleRegion().boundingRect());
       int bars = 0;
-      for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
+      for (int y = inView.top(); y <= inView.bottom(); ++y)
+        for (int x = inView.left(); x <= inView.right(); ++x)
           bars += QColor(shot.pixel(x, y)) == barColour;
-      EXPECT_GT(bars, 0) << "column " << column << "'s diagram shows no bars";
+      EXPECT_GT(bars, 0) << "column " << column << "'s diagram shows no bars in its "
+                         << drawing->visibleRegion().boundingRect().height() << " pixels in view";
     }
     // The statistics keep the height of every line, their pane scrolling down to the last one.
     TQDPDiagramControl* statistics = frame->DataStatControl();
@@ -6040,6 +6158,10 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     ASSERT_TRUE(scroll);
     EXPECT_GT(scroll->viewport()->height(), 0);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, statistics->height() - scroll->viewport()->height()));
+    // The pane shows the column's name, the head line and figures under it, not a line alone.
+    const int line = statistics->fontMetrics().height();
+    EXPECT_GE(scroll->viewport()->height(), 4 * line) << "statistics shown in " << scroll->viewport()->height()
+                                                      << " pixels of " << statistics->height();
   };
   // The window as the screen shows it, in both themes: the caption and the texts and bars of every
   // diagram and of the statistics, where the panes show them, stand out from their background.
@@ -6065,14 +6187,31 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
       },
       [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); }, u"mends"_s, false);
   };
-  checkDiagrams("profiling");
+  checkDiagrams("profiling", true);
   shoot(u"profiling-full-hd"_s);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
-  checkDiagrams("with the Projection bar open");
+  checkDiagrams("with the Projection bar open", true);
   shoot(u"profiling-full-hd-projection"_s);
+
+  // A projection row added with "+" and applied: the preview is read and profiled again.
+  TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+  ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
+  list->AddNewProjectionNode(-1);
+  ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
+  QWidget* add = list->ProjectionRow(0)->AddImage();
+  QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  strip->ApplyButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  ASSERT_EQ(GridColumns(designer).size(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
+  // With the bar's two rows the window is shorter than the least height of all it holds at 2x:
+  // the diagram above the preview folds away, and the titles' diagrams keep their bars in view.
+  checkDiagrams("after a projection applied", screen->devicePixelRatio() < 1.5);
 }
 
 // In a window of an everyday size the data source's properties beside the designer show their

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -184,6 +185,49 @@ TEST_F(CCDeverirCloud, TheInstancesOwnAvatarFollowsItsRevisionWhileSignedOut)
     }
     before = path;
   }
+}
+
+// The names are read without a request: those of the last information answered from the
+// instance's present address, and a clear refusal before there is one.
+TEST_F(CCDeverirCloud, TheServerNamesAreThoseTheServiceLastAnsweredAndRefusedBeforeIt)
+{
+  const auto names = [this](const QString& uuid) {
+    QString company = u"stale"_s, server = u"stale"_s;
+    const bool known = CCDeverir->qwsObtainCloudInstanceServerInfo(uuid, company, server);
+    const QString reason = known ? QString()
+                                 : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    return std::tuple(known, company, server, reason);
+  };
+  const auto fetch = [this] {
+    QJsonObject info;
+    return CCDeverir->qwsFetchCloudInstanceInfo(FUuid, info);
+  };
+  const auto [knownBefore, companyBefore, serverBefore, reasonBefore] = names(FUuid);
+  EXPECT_FALSE(knownBefore);
+  EXPECT_EQ(companyBefore, QString());
+  EXPECT_EQ(serverBefore, QString());
+  EXPECT_TRUE(reasonBefore.contains(u"not fetched"_s)) << reasonBefore.toStdString();
+  EXPECT_TRUE(FService.Requests().isEmpty());
+  EXPECT_TRUE(std::get<3>(names(u"no-such-cloud"_s)).contains(u"not known"_s));
+
+  ASSERT_TRUE(fetch());
+  EXPECT_EQ(names(FUuid), std::tuple(true, u"Example"_s, u"Test Cloud"_s, QString()));
+  FService.SetInstanceNames(u"Second Server"_s, QString());
+  ASSERT_TRUE(fetch());
+  EXPECT_EQ(names(FUuid), std::tuple(true, QString(), u"Second Server"_s, QString()));
+  // A failed fetch keeps what the service said last.
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/instance"_s);
+  EXPECT_FALSE(fetch());
+  CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+  EXPECT_EQ(names(FUuid), std::tuple(true, QString(), u"Second Server"_s, QString()));
+
+  // Another address is another server: its names are not known until it answers.
+  TCloudTestService other{false};
+  other.SetInstanceNames(u"Other Server"_s, u"Example Two"_s);
+  CCDeverir->deverirSyncDefineCloudInstance(FUuid, other.Address(), true);
+  EXPECT_FALSE(std::get<0>(names(FUuid)));
+  ASSERT_TRUE(fetch());
+  EXPECT_EQ(names(FUuid), std::tuple(true, u"Example Two"_s, u"Other Server"_s, QString()));
 }
 
 TEST_F(CCDeverirCloud, SignInsThatEndWithoutASessionArriveAsTheirQuestionsAndTheEmailGoesAgain)

@@ -209,7 +209,7 @@ TEST_F(CCDatasetPatterns, TheEngineRefusesWhatItDoesNotKeep)
   EXPECT_EQ(CCDeverir->deverirSyncObtainUserData(u"any"_s), 0u);
   EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceAvatarImagePath(u"any"_s), QString());
   QString company = u"x"_s, server = u"y"_s;
-  CCDeverir->qwsObtainCloudInstanceServerInfo(u"any"_s, company, server);
+  EXPECT_FALSE(CCDeverir->qwsObtainCloudInstanceServerInfo(u"any"_s, company, server));
   EXPECT_EQ(company, QString());
   EXPECT_EQ(server, QString());
 }

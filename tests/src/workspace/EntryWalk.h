@@ -116,8 +116,8 @@ namespace {
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params, ...) "cc:" #name,
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
-// The cloud calls that have no behaviour yet.
-const char* const CloudEntries[] = {
+// The cloud calls that have no behaviour yet (none, as it stands).
+const std::vector<const char*> CloudEntries = {
 #include "cc/cloud.tbl"
 #include "cc/shellcloud.tbl"
 };
