@@ -144,8 +144,8 @@ TEST(EngineJoinTree, RemovingAJoinKeepsItsNodesButReadsOnlyWhatStillJoinsTheRoot
 
   for (const QString& refused : {u"orders"_s, u"customers"_s, u"nobody"_s}) {
     TDataSource copy = source;
-    EXPECT_FALSE(RemoveJoinTreeJoin(copy, refused).isEmpty()) << refused;
-    EXPECT_EQ(JoinTexts(copy), JoinTexts(source)) << refused;
+    EXPECT_FALSE(RemoveJoinTreeJoin(copy, refused).isEmpty()) << refused.toStdString();
+    EXPECT_EQ(JoinTexts(copy), JoinTexts(source)) << refused.toStdString();
   }
   // The detached part goes as one when its head is removed.
   ASSERT_EQ(RemoveJoinTreeNode(source, u"customers"_s), QString());
