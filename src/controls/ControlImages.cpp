@@ -3,8 +3,11 @@
 
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
+#include "engine/LibCF.h"
 #include "engine/ResourceLibraries.h"
+#include "icons/ImageRoutines.h"
 #include "icons/ImageCollections.h"
+#include "theme/ThemePalette.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 // Control images -----------------------------------------------------------------------------------
 
@@ -232,7 +236,45 @@ TControlImage::TControlImage(TControlFrameServices& frame, TDeverirHandle handle
   FImage->setAlignment(Qt::AlignCenter);
 }
 
-qreal TControlImage::ScaleFactor() const { return FFrame.Scaled(100) / 100.0; }
+qreal TControlImage::ScaleFactor() const { return FFrame.Scaled(100) / 100.0 * devicePixelRatioF(); }
+
+QString TControlImage::CacheKey(const QString& path)
+{
+  return LibCFLoadState() == lsLoaded ? ObtainExtendedFilePath(path) : path;
+}
+
+void TControlImage::paintEvent(QPaintEvent* event)
+{
+  QWidget::paintEvent(event);
+  if (!FBorder)
+    return;
+  QPainter painter(this);
+  painter.setPen(ThemeQColor(TThemeColor::Border));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool TControlImage::event(QEvent* event)
+{
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal && FShownScale > 0 && ScaleFactor() != FShownScale)
+    ChangeScale();
+  return handled;
+}
+
+void TControlImage::ChangeScale()
+{
+  if (FImageType == ControlImageTypeFilePath) {
+    LoadImageFile(true);
+    return;
+  }
+  const QImage picture = CreateGlyphImage(FImageType, false, ScaleFactor());
+  if (!picture.isNull()) {
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    FImage->setPixmap(pixmap);
+    FShownScale = ScaleFactor();
+  }
+}
 
 void TControlImage::objectToControl(bool layoutParent, bool refreshChildList)
 {
@@ -251,15 +293,21 @@ void TControlImage::objectToControl(bool layoutParent, bool refreshChildList)
   if (FImageType == ControlImageTypeFilePath) {
     LoadImageFile(false);
   } else {
-    // A control image with room round it; a type without a picture takes no room.
+    // A control image with room round it and no border; a type without a picture takes no room.
+    if (std::exchange(FBorder, false))
+      update();
+    const qreal ratio = devicePixelRatioF();
     const QImage picture = CreateGlyphImage(FImageType, false, ScaleFactor());
     if (picture.isNull()) {
       FImage->clear();
       resize(0, 0);
     } else {
-      FImage->setPixmap(QPixmap::fromImage(picture));
-      resize(picture.size() + QSize(FFrame.Scaled(8), FFrame.Scaled(8)));
+      QPixmap pixmap = QPixmap::fromImage(picture);
+      pixmap.setDevicePixelRatio(ratio);
+      FImage->setPixmap(pixmap);
+      resize((QSizeF(picture.size()) / ratio).toSize() + QSize(FFrame.Scaled(8), FFrame.Scaled(8)));
       FImage->setGeometry(rect());
+      FShownScale = ScaleFactor();
     }
   }
   if (layoutParent && (indent != IndentLevel || size() != before))
@@ -268,11 +316,15 @@ void TControlImage::objectToControl(bool layoutParent, bool refreshChildList)
 
 void TControlImage::LoadImageFile(bool forced)
 {
-  const int largest = width() - 4;
-  if (FImagePath.isEmpty() || !QFileInfo(FImagePath).isFile() || (!forced && FPreviousImagePath == FImagePath))
+  // The longer side in device pixels.
+  const int largest = int(std::lround((width() - 4) * devicePixelRatioF()));
+  if (FImagePath.isEmpty())
+    return;
+  const QString key = CacheKey(FImagePath);
+  if (!QFileInfo(key).isFile() || (!forced && FPreviousImagePath == FImagePath) || IsFileInUse(FImagePath))
     return;
   if (ImageCaches) {
-    const QImage held = ImageCaches->Find(FImagePath, ScaleFactor());
+    const QImage held = ImageCaches->Find(key, ScaleFactor());
     if (!held.isNull()) {
       Show(FImagePath, held);
       return;
@@ -318,13 +370,16 @@ void TControlImage::PictureLoaded(const QString& path, const QImage& picture)
   if (path != FImagePath || FImageType != ControlImageTypeFilePath || picture.isNull())
     return;
   if (ImageCaches)
-    ImageCaches->Add(path, ScaleFactor(), picture);
+    ImageCaches->Add(CacheKey(path), ScaleFactor(), picture);
   Show(path, picture);
 }
 
 void TControlImage::Show(const QString& path, const QImage& picture)
 {
   FImage->setGeometry(rect());
-  FImage->setPixmap(QPixmap::fromImage(picture));
+  QPixmap pixmap = QPixmap::fromImage(picture);
+  pixmap.setDevicePixelRatio(devicePixelRatioF());
+  FImage->setPixmap(pixmap);
   FPreviousImagePath = path;
+  FShownScale = ScaleFactor();
 }

@@ -704,14 +704,30 @@ public:
   TControlImageCache* ImageCaches = nullptr;
   std::function<void(TControlImage* image, const QString& path, int largest)> OnLoadPicture;
 
+  // Whether the single-line border is drawn: a picture file shows in one until the node first
+  // shows a control image, which never has one.
+  bool HasBorder() const { return FBorder; }
+  // The device pixels per logical pixel the shown picture was made for.
+  qreal ScaleFactor() const;
+  // The screen's density changed: a picture file is shown anew for it (from the cache when it
+  // holds one at that scale), a control image drawn anew.
+  void ChangeScale();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
 private:
   void LoadImageFile(bool forced);
   void Show(const QString& path, const QImage& picture);
-  qreal ScaleFactor() const;
+  // The file's key in the cache: its extended path.
+  static QString CacheKey(const QString& path);
   QLabel* FImage;
   QString FImagePath;
   int32_t FImageType = 0;
   QString FPreviousImagePath;
+  bool FBorder = true;
+  qreal FShownScale = 0;
 };
 
 // A list of texts with an Add and a Delete button below it. Add opens a check list of the texts

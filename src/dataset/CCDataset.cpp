@@ -213,9 +213,15 @@ TCMFieldTypeCategory TCCDataset::GetFieldTypeCategory(int32_t column) const
   return FDeverir.obtainFieldTypeCategory(FFieldInfos.at(column).FieldType);
 }
 
-bool TCCDataset::IsFloatCell(int32_t column) const
+bool TCCDataset::IsFloatCell(int32_t column, int64_t row) const
 {
-  if (column < 0 || column >= FieldCount() || !HasFloatCells(FConnType))
+  if (column < 0 || column >= FieldCount())
+    return false;
+  if (FConnType == ccMONGODB) {
+    const TCMDatasetValueType held = row < 0 ? DatasetValueTypeDefault : CellValueType(column, row);
+    return held == DatasetValueTypeDouble || held == DatasetValueTypeDecimal128;
+  }
+  if (!HasFloatCells(FConnType))
     return false;
   const TCMDatasetFieldType type = FFieldInfos.at(column).FieldType;
   return type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
@@ -226,7 +232,7 @@ QString TCCDataset::DisplayText(int32_t column, int64_t row) const
   if (!FActive)
     return {};
   QString text = FDeverir.obtainDisplayData(FCCHandle, column, int32_t(row));
-  if (IsFloatCell(column) && FDecimalSeparator != u'.')
+  if (FDecimalSeparator != u'.' && IsFloatCell(column, row))
     text.replace(u'.', FDecimalSeparator);
   return text;
 }

@@ -121,8 +121,10 @@ public:
   TCMDatasetValueType CellValueType(int32_t column, int64_t row) const;
   // The category of a column's type (string, number, date and time, other).
   TCMFieldTypeCategory GetFieldTypeCategory(int32_t column) const;
-  // Whether the cell holds a binary or floating-point number of a relational connection.
-  bool IsFloatCell(int32_t column) const;
+  // Whether the cell is shown and typed with this dataset's decimal separator: a binary or
+  // floating-point column of a relational connection, or of a collection a cell whose value is a
+  // double or a decimal (which takes its row; without one, no cell of a collection is).
+  bool IsFloatCell(int32_t column, int64_t row = -1) const;
 
   // A cell's stored bytes: their count (0 for a column out of range, -1 for a row not read), up to
   // maxBytes of them from offset on (a long binary value of a table view is read from its

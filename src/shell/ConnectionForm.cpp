@@ -167,6 +167,7 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   FPageControl->setObjectName(u"PageControl1"_s);
   FMembers = new TConnectionFormMembers([this] { return edPort->text(); }, this);
   connect(FMembers, &TConnectionFormMembers::Changed, this, &TConnectionForm::ResetConnStatus);
+  connect(FMembers, &TConnectionFormMembers::DiscoverClicked, this, &TConnectionForm::btDiscoverClick);
   FDatabases = new TConnectionFormDatabases(*this, this);
   connect(FDatabases, &TConnectionFormDatabases::FetchRunning, this, [this](bool running) {
     btOK->setEnabled(!running);
@@ -1286,6 +1287,31 @@ void TConnectionForm::btTestConnectionClick()
   });
 }
 
+void TConnectionForm::btDiscoverClick()
+{
+  if (FBusy || FConnType != ccMONGODB || !FCMServerSettings || !FCMServerSettings->FCCHandle)
+    return;
+  SaveControlsToSettings();
+  BeginWork(Translate(u"Discovering"_s) + u" - "_s);
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([target, formID, service] {
+    CCDeverir->connFormDiscoverMembers(service);
+    DeverirThreadCenter->Synchronize([target, formID] {
+      TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
+      if (!form)
+        return;
+      {
+        const TCMReadAccess access(*form->FCMServerSettings);
+        form->FMembers->LoadDiscovered(*form->FCMServerSettings);
+      }
+      form->EndWork();
+      emit form->MembersDiscovered();
+    });
+  });
+}
+
 void TConnectionForm::CancelTestConnection()
 {
   if (!FBusy)
@@ -1298,6 +1324,7 @@ void TConnectionForm::CancelTestConnection()
 
 void TConnectionForm::ResetConnStatus()
 {
+  FMembers->ClearMemberStates();
   UpdateConnStatus(TestConnectionStatusUnknown);
   if (!FBusy)
     FNotificationBar->hide();

@@ -116,6 +116,9 @@ public:
 
   void btOKClick();
   void btTestConnectionClick();
+  // MongoDB's Discover: the members the listed hosts lead to, asked on a worker with the settings
+  // as typed, listed with their states; MembersDiscovered reports the end.
+  void btDiscoverClick();
   // Cancel: refused while a save or a test runs; the host's cancel event runs first.
   void reject() override;
   // The settings as the program's URI and as the database's own, after the controls were
@@ -189,6 +192,7 @@ signals:
   void Prepared();
   void SaveFinished(bool saved);
   void TestFinished(int status);
+  void MembersDiscovered();
   void DatabaseListFetched(bool read);
   void SentinelsRefreshed(int count);
 

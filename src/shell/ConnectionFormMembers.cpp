@@ -2,12 +2,14 @@
 #include "shell/ConnectionFormMembers.h"
 
 #include "core/Localization.h"
-#include "core/MessageBoxes.h"
-#include "forms/WDialogs.h"
+#include "core/DeverirTheme.h"
+#include "icons/ImageCollections.h"
 #include "model/CMServerSettings.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPoint>
@@ -20,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +30,10 @@ namespace {
 
 constexpr int MemberHostColumn = 0;
 constexpr int MemberPortColumn = 1;
+constexpr int MemberStateColumn = 2;
 constexpr int MemberListRows = 4;
+// The handle of the entry a row was loaded from, on its host cell; none on an added row.
+constexpr int MemberEntryRole = Qt::UserRole + 1;
 
 // The member list's cell editor: digits only in the port column; Tab, Enter and (with the whole
 // text selected) the arrow keys are the editor's own: where the key leads somewhere, the cell is
@@ -109,10 +115,12 @@ TConnectionFormMembers::TConnectionFormMembers(std::function<QString()> defaultP
   FPanel->setObjectName(u"PanelMemberList"_s);
   auto* layout = new QVBoxLayout(FPanel);
   layout->setContentsMargins(0, 0, 0, 0);
-  FList = new QTableWidget(0, 2);
+  FList = new QTableWidget(0, 3);
   FList->setObjectName(u"lvMemberList"_s);
-  FList->setHorizontalHeaderLabels({Translate(u"Host"_s), Translate(u"Port"_s)});
+  FList->setHorizontalHeaderLabels({Translate(u"Host"_s), Translate(u"Port"_s), Translate(u"Status"_s)});
   FList->horizontalHeader()->setSectionResizeMode(MemberHostColumn, QHeaderView::Stretch);
+  // A state shows whole ("SECONDARY", "(not reachable/healthy)").
+  FList->horizontalHeader()->setSectionResizeMode(MemberStateColumn, QHeaderView::ResizeToContents);
   FList->verticalHeader()->hide();
   FList->setSelectionBehavior(QAbstractItemView::SelectRows);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -128,13 +136,9 @@ TConnectionFormMembers::TConnectionFormMembers(std::function<QString()> defaultP
   btInsertServer->setObjectName(u"btInsertServer"_s);
   btRemoveServer = new QPushButton(Translate(u"Remove"_s));
   btRemoveServer->setObjectName(u"btRemoveServer"_s);
-  // Asking a deployment for its members needs a MongoDB client, which this build does not have.
   btDiscoverServer_MONGODB = new QPushButton(Translate(u"Discover"_s));
   btDiscoverServer_MONGODB->setObjectName(u"btDiscoverServer_MONGODB"_s);
-  connect(btDiscoverServer_MONGODB, &QPushButton::clicked, this, [] {
-    WShowMessage(Translate(u"MongoDB: discovering the members of a replica set is not available in this build."_s),
-                 StockIconInformation);
-  });
+  connect(btDiscoverServer_MONGODB, &QPushButton::clicked, this, &TConnectionFormMembers::DiscoverClicked);
   buttons->addWidget(btInsertServer);
   buttons->addWidget(btRemoveServer);
   buttons->addWidget(btDiscoverServer_MONGODB);
@@ -157,6 +161,8 @@ int TConnectionFormMembers::RowCount() const { return FList->rowCount(); }
 
 void TConnectionFormMembers::AddRow()
 {
+  // No row lacks a state while states are shown.
+  ClearMemberStates();
   const int row = FList->rowCount();
   {
     const QSignalBlocker blocker(FList);
@@ -205,28 +211,99 @@ void TConnectionFormMembers::Load(TCMServerSettings& settings)
 {
   const QSignalBlocker blocker(FList);
   FList->setRowCount(0);
+  FStatusList.clear();
   for (uint32_t i = 0; i < settings.GetMemberListCount(); ++i) {
-    TCMReading<TCMServerSettingsMemberEntry> entry(settings.GetMemberEntry(i));
+    const TDeverirHandle handle = settings.GetMemberEntry(i);
+    TCMReading<TCMServerSettingsMemberEntry> entry(handle);
     const uint32_t port = entry.readUInt(TCMServerSettingsMemberEntry::pnPort, -1);
-    FList->insertRow(int(i));
-    FList->setItem(int(i), MemberHostColumn,
-                   new QTableWidgetItem(entry.readString(TCMServerSettingsMemberEntry::pnHostname, -1)));
-    FList->setItem(int(i), MemberPortColumn, new QTableWidgetItem(port ? QString::number(port) : QString()));
+    const int row = int(i);
+    FList->insertRow(row);
+    auto* host = new QTableWidgetItem(entry.readString(TCMServerSettingsMemberEntry::pnHostname, -1));
+    host->setData(MemberEntryRole, QVariant::fromValue<qulonglong>(handle));
+    FList->setItem(row, MemberHostColumn, host);
+    FList->setItem(row, MemberPortColumn, new QTableWidgetItem(port ? QString::number(port) : QString()));
+    auto* state = new QTableWidgetItem;
+    state->setFlags(state->flags() & ~Qt::ItemIsEditable);
+    FList->setItem(row, MemberStateColumn, state);
+    FStatusList.append(entry.readInt(TCMServerSettingsMemberEntry::pnStatus, -1));
+    if (FIsDiscover)
+      ShowState(row, FStatusList.last(), entry.readString(TCMServerSettingsMemberEntry::pnState, -1));
   }
+  btDiscoverServer_MONGODB->setEnabled(FList->rowCount() > 0);
+}
+
+void TConnectionFormMembers::LoadDiscovered(TCMServerSettings& settings)
+{
+  FIsDiscover = true;
+  Load(settings);
+}
+
+// The member's state text, after the image of a member that answered or did not.
+void TConnectionFormMembers::ShowState(int row, int32_t status, const QString& state)
+{
+  QTableWidgetItem* item = FList->item(row, MemberStateColumn);
+  item->setText(state);
+  const int image = status == ServerSettingsMemberStatusOnline    ? ImageIndex16x16::OV_Ready
+                    : status == ServerSettingsMemberStatusOffline ? ImageIndex16x16::OV_Error
+                                                                  : -1;
+  if (image >= 0 && ImageCollection16x16Module)
+    item->setIcon(QIcon(QPixmap::fromImage(ImageCollection16x16Module->ImageCollection16x16.DrawForScreen(
+      image, 16, FList->devicePixelRatioF(), IsDarkTheme()))));
+  else
+    item->setIcon(QIcon());
+}
+
+void TConnectionFormMembers::ClearMemberStates()
+{
+  if (!std::exchange(FIsDiscover, false))
+    return;
+  const QSignalBlocker blocker(FList);
+  for (int row = 0; row < FList->rowCount(); ++row)
+    if (QTableWidgetItem* state = FList->item(row, MemberStateColumn)) {
+      state->setText(QString());
+      state->setIcon(QIcon());
+    }
 }
 
 void TConnectionFormMembers::Save(TCMServerSettings& settings, bool several)
 {
   const TCMReadWriteAccess access(settings);
-  for (uint32_t count = settings.GetMemberListCount(); count > 0; --count)
-    settings.RemoveMemberEntry(settings.GetMemberEntry(count - 1));
-  for (int row = 0; several && row < FList->rowCount(); ++row) {
-    const QTableWidgetItem* host = FList->item(row, MemberHostColumn);
+  if (!several) {
+    for (uint32_t count = settings.GetMemberListCount(); count > 0; --count)
+      settings.RemoveMemberEntry(settings.GetMemberEntry(count - 1));
+    for (int row = 0; row < FList->rowCount(); ++row)
+      if (QTableWidgetItem* host = FList->item(row, MemberHostColumn))
+        host->setData(MemberEntryRole, QVariant());
+    return;
+  }
+  const auto portOf = [this](int row) {
     const QTableWidgetItem* port = FList->item(row, MemberPortColumn);
-    if (!host || host->text().trimmed().isEmpty())
+    return port ? port->text().toUInt() : 0u;
+  };
+  const auto rowOf = [this](TDeverirHandle handle) {
+    for (int row = 0; row < FList->rowCount(); ++row)
+      if (const QTableWidgetItem* host = FList->item(row, MemberHostColumn);
+          host && host->data(MemberEntryRole).toULongLong() == handle)
+        return row;
+    return -1;
+  };
+  for (uint32_t count = settings.GetMemberListCount(); count > 0; --count) {
+    const TDeverirHandle handle = settings.GetMemberEntry(count - 1);
+    const int row = rowOf(handle);
+    if (row < 0) {
+      settings.RemoveMemberEntry(handle);
+      continue;
+    }
+    TCMWriting<TCMServerSettingsMemberEntry> entry(handle);
+    entry.writeString(TCMServerSettingsMemberEntry::pnHostname, FList->item(row, MemberHostColumn)->text().trimmed(), -1);
+    entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, portOf(row), -1);
+  }
+  for (int row = 0; row < FList->rowCount(); ++row) {
+    const QTableWidgetItem* host = FList->item(row, MemberHostColumn);
+    if (!host || host->data(MemberEntryRole).isValid() || host->text().trimmed().isEmpty())
       continue;
     TCMWriting<TCMServerSettingsMemberEntry> entry(settings.AddMemberEntry());
     entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host->text().trimmed(), -1);
-    entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port ? port->text().toUInt() : 0, -1);
+    entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, portOf(row), -1);
   }
 }

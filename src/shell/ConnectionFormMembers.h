@@ -1,7 +1,10 @@
 // The member list of the connection dialog's General page: the hosts of a cluster or a replica
 // set, each with its port, edited in place (TMemberEditorMove says where a key typed into a cell
-// leads), with Add, Remove and MongoDB's Discover. The controller owns the panel and its rows and
-// reads and writes the settings' member entries it is given. Main thread only.
+// leads), with Add, Remove and MongoDB's Discover. After a discovery each row also shows what the
+// member said it is, with an image for a member that answered or did not, until the next edit.
+// A row loaded from an entry keeps that entry's handle, so that a save updates the entry in
+// place. The controller owns the panel and its rows and reads and writes the settings' member
+// entries it is given. Main thread only.
 #pragma once
 
 #include "shell/ConnectionFormRules.h"
@@ -34,18 +37,34 @@ public:
   void OpenEditor(const TMemberEditorMove& move);
   // MongoDB's Discover, shown for the kinds that offer it and enabled while rows are listed.
   void ShowDiscover(bool shown);
+  QPushButton* DiscoverButton() const { return btDiscoverServer_MONGODB; }
 
-  // The rows of the settings' member entries; the caller holds the settings' read access.
+  // The rows of the settings' member entries, with their states while a discovery's are shown;
+  // the caller holds the settings' read access.
   void Load(TCMServerSettings& settings);
-  // The entries written anew from the rows (none unless several), a row without a host left out.
+  // A discovery left its members in the settings: they are listed with their states.
+  void LoadDiscovered(TCMServerSettings& settings);
+  // The states of the last discovery go: the rows changed since.
+  void ClearMemberStates();
+  bool IsDiscover() const { return FIsDiscover; }
+  // Without several, every entry goes. Otherwise the entry of each loaded row takes the row's
+  // host and port, an entry whose row went is removed and each added row becomes a new entry;
+  // an added row without a host is left out.
   void Save(TCMServerSettings& settings, bool several);
 
 signals:
   // A row was added, removed or edited: the connection changed.
   void Changed();
+  // Discover was clicked.
+  void DiscoverClicked();
 
 private:
+  void ShowState(int row, int32_t status, const QString& state);
+
   std::function<QString()> FDefaultPort;
+  bool FIsDiscover = false;
+  // The status of each row's member while a discovery's states are shown.
+  QList<int32_t> FStatusList;
   QWidget* FPanel = nullptr;
   QTableWidget* FList = nullptr;
   QPushButton *btInsertServer = nullptr, *btRemoveServer = nullptr, *btDiscoverServer_MONGODB = nullptr;

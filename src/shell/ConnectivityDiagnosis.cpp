@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 #include <utility>
@@ -137,6 +138,7 @@ TConnectivityDiagnosis::TConnectivityDiagnosis(uint32_t formID, TSettingsReader 
   meDiagnosedIssues->setBackgroundRole(QPalette::Window);
   meDiagnosedIssues->viewport()->setAutoFillBackground(false);
   meDiagnosedIssues->hide();
+  meDiagnosedIssues->viewport()->installEventFilter(this);
   layout->addWidget(meDiagnosedIssues, 1);
 
   // The captions are asked for on the main thread while the dialog is made.
@@ -149,6 +151,19 @@ TConnectivityDiagnosis::TConnectivityDiagnosis(uint32_t formID, TSettingsReader 
   tmDiagnose->setInterval(200);
   connect(tmDiagnose, &QTimer::timeout, this, [this] { AdvanceDots(); });
   connect(btTestConnectivity, &QPushButton::clicked, this, [this] { TestConnectivity(); });
+}
+
+bool TConnectivityDiagnosis::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched != meDiagnosedIssues->viewport() || event->type() != QEvent::Wheel || !window()->isEnabled())
+    return QWidget::eventFilter(watched, event);
+  const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+  // A sideways turn says nothing about up or down.
+  if (delta == 0)
+    return QWidget::eventFilter(watched, event);
+  QScrollBar* bar = meDiagnosedIssues->verticalScrollBar();
+  bar->triggerAction(delta > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+  return true;
 }
 
 void TConnectivityDiagnosis::ResetDisplay()

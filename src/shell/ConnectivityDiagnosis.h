@@ -74,6 +74,10 @@ signals:
   // A run starts (true) or has ended (false): the dialog freezes what a run must not change.
   void TestingChanged(bool testing);
 
+protected:
+  // The wheel over the diagnosis scrolls it one line per turn of the wheel.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   struct TRow {
     QHBoxLayout* Layout;

@@ -9,13 +9,18 @@
 #include "core/RtfReader.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/LibraryFolder.h"
+#include "theme/ThemePalette.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,7 +41,7 @@ std::optional<QByteArray> ReadLocalTerms()
 } // namespace
 
 TUsageDataTermsForm::TUsageDataTermsForm(QWidget* owner)
-    : TBaseForm(owner), laGetting(new QLabel(Translate(u"Loading"_s))), reTerms(new QTextBrowser),
+    : TBaseForm(owner), laGetting(new QLabel(Translate(u"Loading"_s))), plTerms(new QFrame), reTerms(new QTextBrowser),
       btClose(new QPushButton(Translate(u"Close"_s))), tiGetTerms(new QTimer(this))
 {
   setObjectName(u"UsageDataTermsForm"_s);
@@ -45,8 +50,15 @@ TUsageDataTermsForm::TUsageDataTermsForm(QWidget* owner)
   resize(GetScaledValue(480), GetScaledValue(480));
   laGetting->setObjectName(u"laGetting"_s);
   laGetting->setAlignment(Qt::AlignCenter);
+  plTerms->setObjectName(u"plTerms"_s);
+  plTerms->hide();
+  auto* frame = new QVBoxLayout(plTerms);
+  frame->setContentsMargins(1, 1, 1, 1);
+  frame->addWidget(reTerms);
   reTerms->setObjectName(u"reTerms"_s);
   reTerms->setOpenLinks(false);
+  reTerms->setFrameShape(QFrame::NoFrame);
+  reTerms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reTerms->hide();
   btClose->setObjectName(u"btClose"_s);
   btClose->hide();
@@ -56,10 +68,20 @@ TUsageDataTermsForm::TUsageDataTermsForm(QWidget* owner)
   buttons->addWidget(btClose);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(laGetting, 1);
-  layout->addWidget(reTerms, 1);
+  layout->addWidget(plTerms, 1);
   layout->addLayout(buttons);
   connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(tiGetTerms, &QTimer::timeout, this, [this] { tiGetTermsTimer(); });
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TUsageDataTermsForm::ApplyTheme);
+  ApplyTheme();
+}
+
+void TUsageDataTermsForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  SetPanelColor(plTerms, IsDarkTheme() ? RGB(112, 112, 112) : ThemeColor(TThemeColor::Border, AppTheme()));
+  if (!reTerms->isHidden())
+    FillTerms();
 }
 
 QString TUsageDataTermsForm::TermsURL()
@@ -81,6 +103,15 @@ void TUsageDataTermsForm::showEvent(QShowEvent* event)
     tiGetTerms->start();
     StartDownloadTerms();
   }
+}
+
+void TUsageDataTermsForm::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  TBaseForm::keyPressEvent(event);
 }
 
 // The fetch runs on a worker; a window closed meanwhile drops its result.
@@ -110,15 +141,30 @@ void TUsageDataTermsForm::ShowTerms(const std::optional<QByteArray>& document)
   tiGetTerms->stop();
   FDownloadActive = false;
   unsetCursor();
+  plTerms->show();
   reTerms->show();
   btClose->show();
-  const std::optional<QString> html = document ? RtfToHtml(*document) : std::nullopt;
-  if (html)
-    reTerms->setHtml(*html);
+  FTermsHtml = document ? RtfToHtml(*document) : std::nullopt;
+  FillTerms();
+  emit TermsShown();
+}
+
+void TUsageDataTermsForm::FillTerms()
+{
+  if (FTermsHtml)
+    reTerms->setHtml(*FTermsHtml);
   else
     reTerms->setPlainText(Translate(u"There was a problem downloading the information about Deverir Usage Data. "
                                     "Please try again later."_s));
-  emit TermsShown();
+  if (!IsDarkTheme())
+    return;
+  // The document's own colours are written for a light page.
+  QTextCursor all(reTerms->document());
+  all.select(QTextCursor::Document);
+  QTextCharFormat light;
+  light.setForeground(QColor(240, 240, 240));
+  all.mergeCharFormat(light);
+  reTerms->moveCursor(QTextCursor::Start);
 }
 
 // One, two, three dots in turn, for about twenty seconds.

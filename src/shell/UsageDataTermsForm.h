@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -26,9 +27,14 @@ public:
   static QString LocalTermsFile();
 
   QLabel* laGetting;
+  // The frame round the document: shown with it.
+  QFrame* plTerms;
   QTextBrowser* reTerms;
   QPushButton* btClose;
   QTimer* tiGetTerms;
+
+  // The frame's colour, and in the dark theme the document's text made light on the dark page.
+  void ApplyTheme() override;
 
 signals:
   // The document or the failure text is shown.
@@ -36,11 +42,18 @@ signals:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // Escape closes the window whatever modifiers are held.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void StartDownloadTerms();
   void ShowTerms(const std::optional<QByteArray>& document);
+  // The document as it came, then coloured for the theme on.
+  void FillTerms();
   void tiGetTermsTimer();
+
+  // What reTerms shows: the document, or the failure text when there is none.
+  std::optional<QString> FTermsHtml;
 
   int FTimeCount = 0;
   bool FDownloadActive = false;

@@ -79,6 +79,11 @@ public:
   TDeverirHandle DiscoverSentinels(TCCChartsAskPasswordCallback ask, TDeverirHandle profile,
                                    const std::optional<QString>& master);
 
+  // The members of the MongoDB deployment that the active settings' member entries lead to, in
+  // place of those entries, each with its status and state; false, with the reason popped up and
+  // the entries kept, when no member answers or the settings need what this build cannot do.
+  bool DiscoverMembers();
+
   TDeverirHandle AddProfile();
   TDeverirHandle DuplicateProfile(TDeverirHandle profile);
   bool RenameProfile(TDeverirHandle profile, const QString& name);

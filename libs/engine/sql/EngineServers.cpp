@@ -361,6 +361,8 @@ bool IsServerType(int32_t type)
 
 int32_t SettingsProperty(TServerKind kind, int key) { return Numbers::Number(Numbers::TKindColumn(kind), key); }
 
+int32_t MemberListProperty(TServerKind kind) { return Numbers::Structure.MemberList[size_t(KindColumnOf(kind))]; }
+
 bool IsStoredType(int32_t type)
 {
   switch (type) {

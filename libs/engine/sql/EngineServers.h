@@ -175,6 +175,8 @@ int32_t ServerChildrenProperty(TServerKind kind);
 int32_t ServerChildrenPropertyOf(TDeverirHandle server);
 // The property number of a settings key for the kind; -1 when the kind has no such setting.
 int32_t SettingsProperty(TServerKind kind, int key);
+// The settings' list of cluster members for the kind; -1 when the kind has none.
+int32_t MemberListProperty(TServerKind kind);
 
 // Whether objects of the type are kept in the saved connections: the project, its groups of
 // connections, connections, their settings and the settings' sub-objects and entries (saved

@@ -19,6 +19,7 @@
 #include "icons/ImageCollections.h"
 #include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "widgets/DeverirComboBox.h"
 #include "widgets/ExEditor.h"
@@ -60,6 +61,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
 
 #include <functional>
 #include <tuple>
@@ -1683,7 +1686,7 @@ TEST_F(ControlFrame, PictureFilesAreReadAwayFromTheMainThreadShrunkWithinLimitsA
     ASSERT_TRUE(image);
     EXPECT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == wide; }, 20000));
     const int largest = image->width() - 4;
-    EXPECT_EQ(image->Picture()->pixmap().size(), QSize(largest, largest / 2));
+    EXPECT_EQ(image->Picture()->pixmap().deviceIndependentSize().toSize(), QSize(largest, largest / 2));
     EXPECT_EQ(own.Widget<TControlImage>(none)->size(), QSize(0, 0));
 
     // Another file is read; the first comes back from the frame's cache at once.
@@ -1704,6 +1707,82 @@ TEST_F(ControlFrame, PictureFilesAreReadAwayFromTheMainThreadShrunkWithinLimitsA
   EXPECT_TRUE(cache.Find(u"0"_s, 1).isNull());
   EXPECT_FALSE(cache.Find(u"1"_s, 1).isNull());
   EXPECT_TRUE(cache.Find(u"1"_s, 2).isNull());
+}
+
+// A picture file shows in a single-line border; the node's first control image takes the border
+// away for good. A refresh with the same path never reads the file again, even when the file
+// changed; a file locked by another holder is not shown; a link is followed to its file.
+TEST_F(ControlFrame, PictureFilesShowInABorderAndAreReadOnlyWhenFree)
+{
+  using namespace Engine;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto picture = [&](const QString& name, const QColor& colour) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  };
+  const QString red = picture(u"red.png"_s, Qt::red);
+  const QString blue = picture(u"blue.png"_s, Qt::blue);
+  const QString locked = picture(u"locked.png"_s, Qt::green);
+  const QString link = folder.filePath(u"link.png"_s);
+  ASSERT_TRUE(QFile::link(blue, link));
+
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle node =
+    AddControl(root, TControlKind::Image, {{ImageProp::ImageType, int32_t(ControlImageTypeFilePath)}, {ImageProp::ImagePath, red}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    auto* image = own.Widget<TControlImage>(node);
+    ASSERT_TRUE(image);
+    const auto shownColour = [&] { return image->Picture()->pixmap().toImage().pixelColor(0, 0); };
+    const auto showPath = [&](const QString& path) {
+      WriteControl(node, {{ImageProp::ImagePath, path}});
+      own.Frame.RefreshControl(node, image, false, false);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == red; }, 20000));
+    EXPECT_TRUE(image->HasBorder());
+    // The border in the frame colour of each theme, in shots of both themes at 1x and 2x.
+    const std::vector<TMendShot> shots = ShootMend(image, u"control-image-file-border"_s, {}, true, {}, u"completion"_s);
+    for (const TMendShot& shot : shots) {
+      const QColor border = ThemeQColor(TThemeColor::Border, shot.Dark ? themeDark : themeWindows);
+      EXPECT_EQ(shot.Image.pixelColor(0, shot.Image.height() / 2), border) << ShotName(shot);
+    }
+
+    // The same path again: the changed file is not read.
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(red));
+    own.Frame.RefreshControl(node, image, false, false);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+
+    // A file another holder keeps locked is not read; the picture stays.
+    QFile holder(locked);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+    showPath(locked);
+    EXPECT_EQ(image->ShownPath(), red);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    ::flock(holder.handle(), LOCK_UN);
+
+    // A link is followed to its file.
+    showPath(link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == link; }, 20000));
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+
+    // A control image takes the border away, and a file shown afterwards stays without one.
+    WriteControl(node, {{ImageProp::ImageType, int32_t(ControlImageTypeNew)}});
+    own.Frame.RefreshControl(node, image, false, false);
+    EXPECT_FALSE(image->HasBorder());
+    WriteControl(node, {{ImageProp::ImageType, int32_t(ControlImageTypeFilePath)}, {ImageProp::ImagePath, red}});
+    own.Frame.RefreshControl(node, image, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == red; }, 20000));
+    EXPECT_FALSE(image->HasBorder());
+  }
+  DestroyControlTree(root);
 }
 
 TEST(ControlImages, ScaleSuffixesAndWhereEachTypesPictureComesFrom)

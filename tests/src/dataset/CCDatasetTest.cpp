@@ -445,6 +445,37 @@ TEST_F(CCDatasetCollectionTest, CellQueriesCountFromOneAndAnswerTheirDefaultsBel
   EXPECT_EQ(FDataset->ObtainMinifiedStringData(address, 0), u"{\"city\":\"Lund\",\"zip\":\"22100\"}"_s);
 }
 
+// A collection's number cells take the decimal separator by the value each holds, whatever its
+// column: a double and a decimal do, an integer and a text do not.
+TEST_F(CCDatasetCollectionTest, ACollectionsFloatCellsGoByTheirValues)
+{
+  const QString path = FDir.filePath(u"totals.json"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([
+{"_id": 1, "total": 1.5},
+{"_id": 2, "total": {"$numberDecimal": "2.25"}},
+{"_id": 3, "total": 7},
+{"_id": 4, "total": "3.5 kg"}
+])");
+  file.close();
+  QString error;
+  const TDeverirHandle handle = Engine::OpenCollectionDataset(path, error);
+  ASSERT_NE(handle, 0u) << error.toStdString();
+  {
+    const std::unique_ptr<TCCDataset> totals = Opened(handle);
+    ASSERT_EQ(totals->ConnType(), ccMONGODB);
+    totals->SetDecimalSeparator(u',');
+    const int32_t total = Column(*totals, u"total"_s);
+    ASSERT_GE(total, 0);
+    const QString shown[] = {u"1,5"_s, u"2,25"_s, u"7"_s, u"3.5 kg"_s};
+    for (int row = 0; row < 4; ++row)
+      EXPECT_EQ(totals->DisplayText(total, row), shown[row]) << row;
+    EXPECT_FALSE(totals->IsFloatCell(total)) << "without a row no cell of a collection is one";
+  }
+  Engine::CloseCollectionDataset(handle);
+}
+
 // An array opened twice stacks two datasets on the root; collapsing at the first leaves the root
 // and the first. The stack knows the cell each dataset was opened from, and a dataset is
 // described when asked through another (its array and the record it came from).

@@ -38,6 +38,7 @@
 #include "libs/engine/SavedConnections.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
+#include "support/LoopbackMongoServer.h"
 #include "support/LoopbackSqlServerBrowser.h"
 #include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
@@ -1697,22 +1698,99 @@ TEST_F(ConnectionFormTest, TheSentinelSslRowsFollowTheBoxAndAreSavedApart)
   EXPECT_TRUE(Edit(u"edCACert"_s)->text().isEmpty());
 }
 
-// Asking MongoDB for the members of a replica set needs its client, which this build lacks: the
-// button says so, naming the kind, and changes nothing.
-TEST_F(ConnectionFormTest, AskingMongoDbForMembersIsNotAvailable)
+// Discover asks the listed host of a replica set for its members (loopback servers answer as a
+// primary and a secondary; Debian ships no MongoDB server): while it runs the caption says
+// "Discovering - " and the dialog is frozen; then the list holds the members with their states
+// and status images. Any edit takes the states away; hosts that do not answer stay listed as
+// typed, each shown as not reachable, and the reason is given.
+TEST_F(ConnectionFormTest, DiscoverListsTheMembersOfAReplicaSetWithTheirStates)
 {
+  TLoopbackMongoServer secondary(
+    TMongoWireDocument().Bool("isWritablePrimary", false).Bool("secondary", true).Text("setName", "rs0").Int32("ok", 1).Bytes());
+  TLoopbackMongoServer primary(TMongoWireDocument().Int32("ok", 1).Bytes());
+  primary.SetHello(TMongoWireDocument()
+                     .Bool("isWritablePrimary", true)
+                     .Text("setName", "rs0")
+                     .Texts("hosts", {primary.Address(), secondary.Address()})
+                     .Int32("ok", 1)
+                     .Bytes());
+  const TImageCollectionsInUse images;
   OpenNew(ccMONGODB);
   FMessages.clear();
   auto* method = Child<QComboBox>(u"cbConnMethod_MONGODB"_s);
   method->setCurrentIndex(method->findData(QVariant::fromValue<qlonglong>(MongoReplicaSet)));
   emit method->activated(method->currentIndex());
+  auto* discover = Child<QAbstractButton>(u"btDiscoverServer_MONGODB"_s);
+  QTableWidget* members = FForm->MemberList();
+  EXPECT_FALSE(discover->isEnabled()) << "no host to ask";
   FForm->AddMemberRow();
-  const int members = FForm->MemberList()->rowCount();
-  Child<QAbstractButton>(u"btDiscoverServer_MONGODB"_s)->click();
+  members->item(0, 0)->setText(u"127.0.0.1"_s);
+  members->item(0, 1)->setText(QString::number(primary.Port()));
+  ASSERT_TRUE(discover->isEnabled());
+
+  const auto runDiscover = [&] {
+    bool ended = false;
+    const QMetaObject::Connection done =
+      QObject::connect(FForm.get(), &TConnectionForm::MembersDiscovered, [&] { ended = true; });
+    discover->click();
+    EXPECT_TRUE(FForm->Caption().startsWith(u"Discovering - "_s)) << FForm->Caption().toStdString();
+    EXPECT_FALSE(discover->isEnabled());
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return ended; }, GenerousMs));
+    QObject::disconnect(done);
+    EXPECT_FALSE(FForm->Caption().startsWith(u"Discovering"_s));
+  };
+  runDiscover();
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+  ASSERT_EQ(members->rowCount(), 2);
+  const struct {
+    uint16_t Port;
+    QString State;
+  } rows[] = {{primary.Port(), u"PRIMARY"_s}, {secondary.Port(), u"SECONDARY"_s}};
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(members->item(row, 0)->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(members->item(row, 1)->text(), QString::number(rows[row].Port));
+    EXPECT_EQ(members->item(row, 2)->text(), rows[row].State);
+    EXPECT_FALSE(members->item(row, 2)->icon().isNull()) << "a member that answered shows the image";
+    const QRect cell = members->visualItemRect(members->item(row, 2));
+    EXPECT_GE(cell.width(), members->fontMetrics().horizontalAdvance(rows[row].State) + 16) << "the state shows whole";
+  }
+  EXPECT_TRUE(discover->isEnabled());
+  EXPECT_EQ(members->horizontalHeaderItem(2)->text(), u"Status"_s);
+  // The states read in both themes, at 1x and 2x.
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ExpectContrastInShots(
+    members, u"connection-discovered-members"_s,
+    [&] {
+      QList<TContrastPlace> places;
+      for (int row = 0; row < 2; ++row) {
+        const QRect cell = members->visualItemRect(members->item(row, 2));
+        places.append({"state " + std::to_string(row), QRect(members->viewport()->mapTo(members, cell.topLeft()), cell.size())});
+      }
+      return places;
+    },
+    {}, u"completion"_s);
+
+  // An edit takes the states away; the members stay.
+  members->item(1, 1)->setText(u"27019"_s);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_TRUE(members->item(row, 2)->text().isEmpty()) << row;
+    EXPECT_TRUE(members->item(row, 2)->icon().isNull()) << row;
+  }
+
+  // Hosts that do not answer stay as typed, shown as not reachable, and the reason is given.
+  const uint16_t gone = TLoopbackMongoServer::ClosedPort();
+  members->item(0, 1)->setText(QString::number(gone));
+  members->item(1, 1)->setText(QString::number(gone));
+  runDiscover();
   ASSERT_EQ(FMessages.size(), 1);
-  EXPECT_TRUE(FMessages.first().contains(u"not available"_s)) << FMessages.first().toStdString();
-  EXPECT_TRUE(FMessages.first().contains(u"MongoDB"_s)) << FMessages.first().toStdString();
-  EXPECT_EQ(FForm->MemberList()->rowCount(), members);
+  EXPECT_TRUE(FMessages.first().contains(u"127.0.0.1:"_s + QString::number(gone))) << FMessages.first().toStdString();
+  ASSERT_EQ(members->rowCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(members->item(row, 1)->text(), QString::number(gone)) << row;
+    EXPECT_EQ(members->item(row, 2)->text(), u"(not reachable/healthy)"_s) << row;
+  }
 }
 
 TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)

@@ -24,6 +24,7 @@
 #include "store/EngineCallbacks.h"
 #include "sql/EngineConnectivity.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
@@ -412,6 +415,53 @@ TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
     }
     return places;
   });
+}
+
+// A web service that fails with a long diagnosis shows it in a box that the wheel scrolls one line
+// per turn, up and down, and not past its ends.
+TEST_F(ConnectivityDiagnosisTest, TheWheelScrollsTheDiagnosisOneLineAtATime)
+{
+  const TScopedEntry serviceGroup(
+    LibCC::qwsObtainConnectivityTestingURLs_DeverirWebService, +[](TDeverirHandle, char** name, char** urls) {
+      HandOut("Service", name);
+      HandOut("http://service.example.com/\n", urls);
+    });
+  const TScopedEntry failingTest(
+    LibCC::qwsTestConnectivity, +[](TDeverirHandle, TDeverirHandle, const char*, char** diagnosis) -> uint8_t {
+      std::string text;
+      for (int line = 1; line <= 60; ++line)
+        text += "diagnosis line " + std::to_string(line) + "\n";
+      HandOut(text, diagnosis);
+      return 0;
+    });
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  SetProxy(*form, false, 0, {}, {}, {});
+  ASSERT_TRUE(RunTest(*form));
+  QPlainTextEdit* box = form->ConnectivityDiagnosis()->meDiagnosedIssues;
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->toPlainText().contains(u"diagnosis line 60"_s));
+  QScrollBar* bar = box->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 3) << "the box shows the whole text";
+  EXPECT_EQ(bar->value(), 0);
+  const auto turn = [&](int delta) {
+    const QPoint at = box->viewport()->rect().center();
+    QWheelEvent wheel(at, box->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+  };
+  const struct {
+    int Delta;
+    int Value;
+  } turns[] = {{-120, 1}, {-120, 2}, {-120, 3}, {120, 2}, {120, 1}, {120, 0}, {120, 0}};
+  for (const auto& t : turns) {
+    turn(t.Delta);
+    EXPECT_EQ(bar->value(), t.Value) << t.Delta;
+  }
+  bar->setValue(bar->maximum());
+  turn(-120);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace

@@ -12,12 +12,16 @@
 
 #include "src/core/OptionsFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ContrastShots.h"
 #include "support/Waiting.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 #include <mutex>
 
@@ -107,6 +111,74 @@ TEST_F(UsageDataTermsFormTest, ALateDocumentForAClosedWindowIsDropped)
     TUsageDataTermsForm form;
     form.show();
     EXPECT_TRUE(form.laGetting->isVisible());
+  }
+  gate.unlock();
+  FThreads.WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+}
+
+// The document in both themes at 1x and 2x: its text stands out from the page by 4.5:1, in the dark
+// theme as light text, and the page sits in a one-pixel frame of the theme's frame colour.
+TEST_F(UsageDataTermsFormTest, TheDocumentReadsInBothThemes)
+{
+  TLoopbackHttpServer server([](const TLoopbackHttpServer::TRequest&) {
+    return TLoopbackHttpServer::Response(200, R"({\rtf1 {\b Terms} of the usage data\par What is sent\par})");
+  });
+  Store(ProductKey, u"UsageDataTermsURL"_s, QString::fromUtf8(server.Url("/terms.rtf")));
+  TUsageDataTermsForm form;
+  ShownTerms(form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto textArea = [&] {
+    QTextCursor cursor(form.reTerms->document());
+    cursor.movePosition(QTextCursor::End);
+    const QRect last = form.reTerms->cursorRect(cursor);
+    const QRect lines(QPoint(0, 0), QPoint(form.reTerms->viewport()->width() - 1, last.bottom()));
+    return QRect(form.reTerms->viewport()->mapTo(&form, lines.topLeft()), lines.size());
+  };
+  const std::vector<TMendShot> shots = ExpectContrastInShots(
+    &form, u"usage-data-terms"_s, [&] { return QList<TContrastPlace>{{"the document's text", textArea()}}; }, {},
+    u"completion"_s);
+  for (const TMendShot& shot : shots) {
+    SCOPED_TRACE(ShotName(shot));
+    const QRect frame(form.plTerms->mapTo(&form, QPoint(0, 0)), form.plTerms->size());
+    const QColor edge = shot.Image.pixelColor(DeviceArea(shot.Image, QRect(frame.left(), frame.center().y(), 1, 1)).topLeft());
+    if (shot.Dark) {
+      EXPECT_EQ(edge, QColor(112, 112, 112));
+      // The text is drawn in the light colour whatever the document says.
+      const QRect ink = DeviceArea(shot.Image, textArea());
+      bool light = false;
+      for (int y = ink.top(); y <= ink.bottom() && !light; ++y)
+        for (int x = ink.left(); x <= ink.right() && !light; ++x)
+          light = shot.Image.pixelColor(x, y) == QColor(240, 240, 240);
+      EXPECT_TRUE(light);
+    } else {
+      EXPECT_GE(ContrastRatio(edge, DominantColor(shot.Image, DeviceArea(shot.Image, textArea()))), 1.3);
+    }
+  }
+  // Back in the light theme the document is shown as it came, with the light theme's text colour.
+  QTextCursor first(form.reTerms->document());
+  first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  EXPECT_NE(first.charFormat().foreground().color(), QColor(240, 240, 240));
+}
+
+// Escape closes the window while the document is still coming.
+TEST_F(UsageDataTermsFormTest, EscapeClosesTheWindowWhileLoading)
+{
+  std::mutex gate;
+  gate.lock();
+  TLoopbackHttpServer server([&gate](const TLoopbackHttpServer::TRequest&) {
+    const std::lock_guard wait(gate);
+    return TLoopbackHttpServer::Response(200, R"({\rtf1 late})");
+  });
+  Store(ProductKey, u"UsageDataTermsURL"_s, QString::fromUtf8(server.Url("/terms.rtf")));
+  {
+    TUsageDataTermsForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(form.laGetting->isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
   }
   gate.unlock();
   FThreads.WaitThreadsTerminate();
