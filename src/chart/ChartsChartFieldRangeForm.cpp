@@ -404,7 +404,11 @@ void TChartsChartFieldRangeForm::done(int result)
 {
   if (FChartsFormSessionInfoSaveLoadManager) {
     FChartsFormSessionInfoSaveLoadManager->SaveRect(this);
-    FChartsFormSessionInfoSaveLoadManager->SaveGridColumnWidth(this, u"Value"_s, CurrentGrid()->horizontalHeader(), 0);
+    QHeaderView* header = CurrentGrid()->horizontalHeader();
+    FChartsFormSessionInfoSaveLoadManager->SaveGridColumnWidth(this, u"Value"_s, header, 0);
+    // The quarter or month beside a year.
+    if (CurrentGrid() == ngCustomRangesNumber && header->count() > 1)
+      FChartsFormSessionInfoSaveLoadManager->SaveGridColumnWidth(this, u"SubValue"_s, header, 1);
   }
   TBaseForm::done(result);
 }
@@ -686,6 +690,9 @@ void TChartsChartFieldRangeForm::ShowDatePartColumns()
   QTableWidget* grid = ngCustomRangesNumber;
   const QSignalBlocker blocker(grid);
   grid->setColumnCount(parts > 1 ? 2 : 1);
+  // The quarter or month column comes with the field's answer, after the layout was restored.
+  if (parts > 1 && FChartsFormSessionInfoSaveLoadManager)
+    FChartsFormSessionInfoSaveLoadManager->LoadGridColumnWidth(this, u"SubValue"_s, grid->horizontalHeader(), 1);
   if (parts == 0)
     grid->setHorizontalHeaderLabels({Translate(u"Value"_s)});
   else if (parts == 1)

@@ -7,6 +7,7 @@
 #include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ExEditor.h"
+#include "forms/PasswordEdit.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>

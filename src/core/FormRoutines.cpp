@@ -4,22 +4,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QIcon>
-#include <QIconEngine>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,96 +46,6 @@ bool CanFocus(const QWidget* control)
 
 // The tool bar names its extension button so; it is no public class of its own.
 const QString ToolBarExtensionName = u"qt_toolbar_ext_button"_s;
-
-// A symbolic picture drawn in the text colour of the palette in use when it is drawn, so that it
-// reads in either theme: the desktop's symbolic pictures come in one dark ink.
-class TTextInkIconEngine final : public QIconEngine {
-public:
-  explicit TTextInkIconEngine(QIcon shape) : FShape(std::move(shape)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-  {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap inked = scaledPixmap(rect.size(), mode, state, ratio);
-    painter->drawPixmap(rect, inked);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-  {
-    return scaledPixmap(size, mode, state, 1.0);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-  {
-    QPixmap inked = FShape.pixmap(size, scale, QIcon::Normal, state);
-    if (inked.isNull())
-      return inked;
-    QPainter painter(&inked);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-    painter.fillRect(QRect(QPoint(0, 0), inked.size()), QGuiApplication::palette().color(group, QPalette::Text));
-    return inked;
-  }
-  QIconEngine* clone() const override { return new TTextInkIconEngine(FShape); }
-
-private:
-  QIcon FShape;
-};
-
-QIcon RevealIcon(const QString& name)
-{
-  const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                              u"icons/Adwaita/scalable/actions/"_s + name + u".svg"_s);
-  return QIcon(new TTextInkIconEngine(QIcon::fromTheme(name, QIcon(file))));
-}
-
-constexpr int RevealMilliseconds = 15000;
-
-// The reveal button of a password edit; the edit owns it.
-class TPasswordReveal final : public QObject {
-public:
-  explicit TPasswordReveal(QLineEdit* edit) : QObject(edit), FEdit(edit)
-  {
-    FAction = edit->addAction(RevealIcon(u"view-reveal-symbolic"_s), QLineEdit::TrailingPosition);
-    FAction->setVisible(false);
-    QObject::connect(FAction, &QAction::triggered, this, [this] { Revealed() ? Mask() : Reveal(); });
-    FTimer->setSingleShot(true);
-    FTimer->setInterval(RevealMilliseconds);
-    QObject::connect(FTimer, &QTimer::timeout, this, [this] { Mask(); });
-    edit->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override
-  {
-    if (event->type() == QEvent::KeyPress) {
-      if (!FAction->isVisible() && FEdit->text().isEmpty())
-        FAction->setVisible(true);
-      else if (Revealed())
-        FTimer->start();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  bool Revealed() const { return FEdit->echoMode() == QLineEdit::Normal; }
-
-  void Reveal()
-  {
-    FEdit->setEchoMode(QLineEdit::Normal);
-    FAction->setIcon(RevealIcon(u"view-conceal-symbolic"_s));
-    FTimer->start();
-  }
-
-  void Mask()
-  {
-    FEdit->setEchoMode(QLineEdit::Password);
-    FAction->setIcon(RevealIcon(u"view-reveal-symbolic"_s));
-    FTimer->stop();
-  }
-
-  QLineEdit* FEdit;
-  QAction* FAction;
-  QTimer* FTimer = new QTimer(this);
-};
 
 template <class Layout>
 Layout* NewTightLayout(QWidget* panel)
@@ -192,14 +92,6 @@ int ModifierKeyBits(Qt::KeyboardModifiers modifiers)
 {
   return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) + (modifiers.testFlag(Qt::AltModifier) ? 2 : 0) +
          (modifiers.testFlag(Qt::ControlModifier) ? 4 : 0);
-}
-
-void SetupPasswordEdit(QLineEdit* edit)
-{
-  if (!edit)
-    return;
-  edit->setEchoMode(QLineEdit::Password);
-  new TPasswordReveal(edit);
 }
 
 void SetListViewSortArrow(QHeaderView* header, int column, int order)

@@ -50,12 +50,6 @@ int GetModifierKeys();
 // The same bits for a set of modifiers.
 int ModifierKeyBits(Qt::KeyboardModifiers modifiers);
 
-// Masks the edit's text and gives it a reveal button. The button appears only once the user
-// presses a key in the empty edit, so a password the program filled in is never shown without
-// being typed again; a click toggles between masked and plain text, and the text masks itself
-// 15 seconds after it was revealed or after the last key press while revealed.
-void SetupPasswordEdit(QLineEdit* edit);
-
 // The column's sort arrow: 1 ascending, 2 descending, any other order none. A column the header
 // does not have is left alone.
 void SetListViewSortArrow(QHeaderView* header, int column, int order);

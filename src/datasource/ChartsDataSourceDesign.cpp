@@ -3362,10 +3362,45 @@ QJsonObject TChartsDataSourceDesignForm::AddSourceObjectEdit(const QString& sche
 
 void TChartsDataSourceDesignForm::RemoveNode(const QString& node)
 {
-  ApplyEdit({{"edit"_L1, u"remove"_s}, {"node"_L1, node}});
+  RemoveFromTree([handle = JoinTreeNodeHandle(node)](TDeverirHandle service, TDeverirHandle source) {
+    return CCDeverir->chartsWorkspaceFormRemoveJoinTreeNode(service, source, handle);
+  });
 }
 
-void TChartsDataSourceDesignForm::RemoveAll() { ApplyEdit({{"edit"_L1, u"clear"_s}}); }
+void TChartsDataSourceDesignForm::RemoveJoin(const QString& node)
+{
+  TDeverirHandle join = 0;
+  if (const TDeverirHandle handle = JoinTreeNodeHandle(node))
+    join = TCMReading<TCMChartsDataSourceJoinTreeNode>(handle).Join();
+  RemoveFromTree([join](TDeverirHandle service, TDeverirHandle source) {
+    return CCDeverir->chartsWorkspaceFormRemoveJoinTreeNodeJoin(service, source, join);
+  });
+}
+
+void TChartsDataSourceDesignForm::RemoveAll()
+{
+  RemoveFromTree([](TDeverirHandle service, TDeverirHandle source) {
+    return CCDeverir->chartsWorkspaceFormClearJoinTree(service, source);
+  });
+}
+
+void TChartsDataSourceDesignForm::RemoveFromTree(std::function<bool(TDeverirHandle, TDeverirHandle)> remove)
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, remove = std::move(remove)] {
+    const bool removed = remove(service, source);
+    DeverirThreadCenter->Queue([this, formID, removed] {
+      if (!IsFormIDAlive(formID))
+        return;
+      // A refusal leaves the tree as it was and shows nothing; the diagram follows the tree.
+      if (removed)
+        FErrorBar->hide();
+      emit EditFinished(removed ? QString() : Translate(u"The join tree was not changed."_s));
+    });
+  });
+}
 
 void TChartsDataSourceDesignForm::RenameNode(const QString& node, const QString& newName)
 {
@@ -3398,7 +3433,7 @@ QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
     FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveNode(node); })
       ->setObjectName(u"acRemoveNode"_s);
   if (hit.Kind == TJoinDiagramHit::TKind::Join)
-    FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveNode(node); })
+    FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveJoin(node); })
       ->setObjectName(u"acRemoveJoin"_s);
   FDiagramMenu->addAction(Translate(u"Remove All"_s), this, &TChartsDataSourceDesignForm::RemoveAll)
     ->setObjectName(u"acRemoveAll"_s);

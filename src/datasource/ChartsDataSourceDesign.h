@@ -157,6 +157,8 @@ public:
   void AddSourceObject(const QString& schema, const QString& name, const QString& left = {}, int joinType = 1,
                        const QList<TJoinConditionRow>& conditions = {});
   void RemoveNode(const QString& node);
+  // Removes the join that attaches the node; the node and those joined below it stay, unread.
+  void RemoveJoin(const QString& node);
   void RemoveAll();
   void RenameNode(const QString& node, const QString& newName);
   void UpdateJoin(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
@@ -606,6 +608,9 @@ private:
   void KeepPreviewHeight(int preview);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
+  // Runs a removal of the core library (service, data source) on a worker; EditFinished tells
+  // whether it was taken.
+  void RemoveFromTree(std::function<bool(TDeverirHandle, TDeverirHandle)> remove);
   void ApplyQueryEdit(const QString& name, const QString& sql);
   // Before another query or pipeline editor opens: an open editor holding edits asks "Do you want
   // to apply changes?". Apply saves them and runs openAfter once they were taken (false now);

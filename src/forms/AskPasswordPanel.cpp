@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+#include "forms/PasswordEdit.h"
 
 #include <cstring>
 

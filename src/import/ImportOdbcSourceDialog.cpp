@@ -12,6 +12,7 @@
 #include "engine/LibODBC.h"
 #include "forms/WDialogs.h"
 #include "model/CMImport.h"
+#include "forms/PasswordEdit.h"
 
 #include <QAction>
 #include <QApplication>

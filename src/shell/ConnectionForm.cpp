@@ -26,6 +26,7 @@
 #include "theme/NotificationBar.h"
 
 #include "ccrecords.h"
+#include "forms/PasswordEdit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -21,6 +21,7 @@
 #include "shell/UsageDataForm.h"
 #include "shell/UsageDataTermsForm.h"
 #include "theme/FolderPicker.h"
+#include "forms/PasswordEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -542,6 +542,10 @@ void TDeverirStyle::polish(QWidget* widget)
     widget->setAttribute(Qt::WA_Hover);
     static_cast<QHeaderView*>(widget)->viewport()->setAttribute(Qt::WA_Hover);
   }
+  // A time field steps within its own range, as a time picker does: minutes up from 59 give 00
+  // and leave the hour as it is.
+  if (auto edit = qobject_cast<QDateTimeEdit*>(widget); edit && (edit->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+    edit->setWrapping(true);
   ApplyBoundThemeColors(widget, FTheme);
   ApplyBoundThemePicture(widget, FTheme);
 }

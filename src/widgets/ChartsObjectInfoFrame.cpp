@@ -4,17 +4,15 @@
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
+#include "theme/CopyToClipboardButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
 #include "ThemeImages.h"
 
-#include <QClipboard>
 #include <QCursor>
 #include <QFontInfo>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +20,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -89,7 +86,10 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
   edTitle->installEventFilter(this);
   laSubtitle->setGeometry(78, 46, 192, 13);
   FTitleCopyPanel = MakeCopyButton(plTitle);
+  // The copy button copies the whole title, which the box may show shortened.
+  FTitleCopyPanel->SetRefControl(edTitle, [this] { return FShownTitle; });
   FCopyButtonOf.insert(edTitle, FTitleCopyPanel);
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, [this] { ColourCopyButtons(); });
   QFont titleFont = edTitle->font();
   titleFont.setPixelSize(QFontInfo(titleFont).pixelSize() + 1);
   titleFont.setBold(true);
@@ -428,49 +428,36 @@ int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& 
   return y + ScaleValue(this, 10);
 }
 
-QToolButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
+TCopyToClipboardButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
 {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setFixedSize(24, 24);
-  button->setIconSize(QSize(16, 16));
-  button->setIcon(QIcon::fromTheme(u"edit-copy"_s));
-  button->setToolTip(Translate(u"Copy to Clipboard"_s));
+  auto* button = new TCopyToClipboardButton(parent);
+  button->SetNormalColor(ThemeQColor(TThemeColor::RefButtonFace));
   button->installEventFilter(this);
   button->hide();
-  connect(button, &QToolButton::clicked, this, [this, button] {
-    for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
-      if (it.value() == button)
-        QGuiApplication::clipboard()->setText(it.key() == edTitle ? FShownTitle : TextOf(it.key()));
-  });
   return button;
 }
 
 void TChartsObjectInfoFrame::AttachCopyButton(TRowPools& pools, QWidget* valueBox)
 {
-  QToolButton* button = TakeLast(pools.CopyButtons);
+  TCopyToClipboardButton* button = TakeLast(pools.CopyButtons);
   if (!button)
     button = MakeCopyButton(plObjectInfo);
   button->hide();
+  button->SetRefControl(valueBox);
   FCopyButtonOf.insert(valueBox, button);
   valueBox->installEventFilter(this);
-  PlaceCopyButton(button, valueBox);
+  button->UpdatePosition();
   FCopyPanels.append(button);
 }
 
-void TChartsObjectInfoFrame::PlaceCopyButton(QToolButton* button, const QWidget* box)
+void TChartsObjectInfoFrame::ColourCopyButtons()
 {
-  const int line = std::min(box->height(), box->fontMetrics().height() + 4);
-  button->move(box->x() + box->width() - button->width(), box->y() + (line - button->height()) / 2);
-}
-
-QString TChartsObjectInfoFrame::TextOf(const QWidget* box)
-{
-  if (const auto* edit = qobject_cast<const QLineEdit*>(box))
-    return edit->text();
-  const auto* memo = qobject_cast<const QPlainTextEdit*>(box);
-  return memo ? memo->toPlainText() : QString();
+  FTitleCopyPanel->SetNormalColor(ThemeQColor(TThemeColor::RefButtonFace));
+  FTitleCopyPanel->SetBorderColor(ThemeQColor(TThemeColor::RefButtonBorder));
+  for (TCopyToClipboardButton* button : std::as_const(FCopyPanels)) {
+    button->SetNormalColor(ThemeQColor(TThemeColor::RefButtonFace));
+    button->SetBorderColor(ThemeQColor(TThemeColor::RefButtonBorder));
+  }
 }
 
 void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
@@ -521,8 +508,8 @@ bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
     return true;
   } else if (auto* box = qobject_cast<QWidget*>(watched);
              event->type() == QEvent::Enter && FCopyButtonOf.contains(box)) {
-    QToolButton* button = FCopyButtonOf.value(box);
-    PlaceCopyButton(button, box);
+    TCopyToClipboardButton* button = FCopyButtonOf.value(box);
+    button->UpdatePosition();
     if (box == edTitle)
       button->move(button->x(), button->y() - ScaleValue(this, 1));
     button->show();

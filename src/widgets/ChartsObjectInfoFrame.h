@@ -16,8 +16,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
-class QToolButton;
 class TCMBase;
+class TCopyToClipboardButton;
 
 class TChartsObjectInfoFrame : public QFrame {
   Q_OBJECT
@@ -56,8 +56,8 @@ public:
   QList<QWidget*> ValueBoxes() const { return FValues; }
   // The copy button of a value box (nil for a group's names), shown while the mouse is over the
   // box or the button.
-  QToolButton* CopyButtonOf(QWidget* valueBox) const { return FCopyButtonOf.value(valueBox); }
-  QToolButton* TitleCopyButton() const { return FTitleCopyPanel; }
+  TCopyToClipboardButton* CopyButtonOf(QWidget* valueBox) const { return FCopyButtonOf.value(valueBox); }
+  TCopyToClipboardButton* TitleCopyButton() const { return FTitleCopyPanel; }
   QList<QLabel*> StatusIcons() const { return FImages; }
   int StatusRowCount() const { return FImages.size(); }
   QString EmptyText() const;
@@ -84,7 +84,7 @@ private:
     QList<QLabel*> Labels;
     QList<QLineEdit*> Edits;
     QList<QPlainTextEdit*> Memos;
-    QList<QToolButton*> CopyButtons;
+    QList<TCopyToClipboardButton*> CopyButtons;
   };
 
   void UpdatePanels();
@@ -101,11 +101,10 @@ private:
   QLineEdit* TakeEdit(TRowPools& pools);
   QPlainTextEdit* TakeMemo(TRowPools& pools, bool wrapped, const QString& value);
   int MeasureHeight(const QString& value, bool wrapped, int width) const;
-  QToolButton* MakeCopyButton(QWidget* parent);
+  TCopyToClipboardButton* MakeCopyButton(QWidget* parent);
   void AttachCopyButton(TRowPools& pools, QWidget* valueBox);
-  // Inside the box at its right end, on its first line.
-  static void PlaceCopyButton(QToolButton* button, const QWidget* box);
-  static QString TextOf(const QWidget* box);
+  // The buttons' face follows the theme, as the pane's background does.
+  void ColourCopyButtons();
 
   QLabel* plEmpty;
   QWidget* plClient;
@@ -131,9 +130,9 @@ private:
   QList<QLabel*> FImages;
   QList<QLabel*> FLabels;
   QList<QWidget*> FValues;
-  QList<QToolButton*> FCopyPanels;
-  QHash<QWidget*, QToolButton*> FCopyButtonOf;
-  QToolButton* FTitleCopyPanel;
+  QList<TCopyToClipboardButton*> FCopyPanels;
+  QHash<QWidget*, TCopyToClipboardButton*> FCopyButtonOf;
+  TCopyToClipboardButton* FTitleCopyPanel;
   bool FShowObjectLog = false;
   bool FShowMultipleObjectLog = false;
   bool FShowTitlePanel = false;

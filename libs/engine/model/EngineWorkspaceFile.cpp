@@ -784,8 +784,7 @@ private:
       source.Sampling = ReadSampling(TObject(item.Value("sampling"_L1, TNeed::Required), item.At("sampling"_L1)));
     CheckPipelineSource(item, source);
     TSourceFields& fields = FieldsOfSource[source.Name];
-    for (const TDataSourceNode& node : source.Nodes)
-      fields.Nodes.insert(node.Name);
+    fields.Nodes = source.ReadNodeNames();
     for (const TCustomField& field : source.CustomFields)
       fields.CustomFields.insert(field.Name);
     return source;
@@ -921,23 +920,27 @@ private:
   }
 
   // The joins make a tree rooted at the first node: each attaches one node not yet joined to
-  // one that is, so that the nodes run as one statement of joins in the order given.
+  // one joined before, so that the nodes run as one statement of joins in the order given. A
+  // node whose join was removed heads a part of the tree that is kept but not read: joins may
+  // hang further nodes below it, in the same order.
   static void ReadJoins(const TObject& item, TDataSource& source, const TNames& nodeNames)
   {
-    std::set<QString> joined{source.Nodes.front().Name};
-    const auto isJoined = [&](const QString& name) { return joined.contains(name); };
+    std::set<QString> attached{source.Nodes.front().Name};
+    std::set<QString> lefts;
     ReadList(item, "joins"_L1, [&](const TObject& entry) {
       entry.AllowOnly({"left"_L1, "right"_L1, "type"_L1, "conditions"_L1});
       TDataSourceJoin join;
       join.Left = entry.Text("left"_L1, TNeed::Required);
       nodeNames.Require(join.Left, entry.At("left"_L1));
-      if (!isJoined(join.Left))
-        Fail(entry.At("left"_L1), u"the node "_s + QuotedName(join.Left) + u" is not joined yet"_s);
       join.Right = entry.Text("right"_L1, TNeed::Required);
       nodeNames.Require(join.Right, entry.At("right"_L1));
-      if (isJoined(join.Right))
+      if (attached.contains(join.Right))
         Fail(entry.At("right"_L1), u"the node "_s + QuotedName(join.Right) + u" is already joined"_s);
-      joined.insert(join.Right);
+      if (join.Right == join.Left || lefts.contains(join.Right))
+        Fail(entry.At("right"_L1),
+             u"the node "_s + QuotedName(join.Right) + u" has nodes joined to it before its own join"_s);
+      attached.insert(join.Right);
+      lefts.insert(join.Left);
       join.Type = entry.Enum("type"_L1, JoinTypeNames, u"join type"_s, std::optional(TJoinType::Inner));
       ReadList(
         entry, "conditions"_L1,
@@ -957,10 +960,6 @@ private:
         Fail(entry.At("conditions"_L1), u"must hold at least one condition"_s);
       source.Joins.push_back(join);
     });
-    for (size_t i = 0; i < source.Nodes.size(); ++i)
-      if (!isJoined(source.Nodes[i].Name))
-        Fail(Element(item.At("nodes"_L1), static_cast<qsizetype>(i)),
-             u"the node "_s + QuotedName(source.Nodes[i].Name) + u" is not joined to the others"_s);
   }
 
   static std::vector<QString> ScalarTexts(const TObject& item, QLatin1StringView key)

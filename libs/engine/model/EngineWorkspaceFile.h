@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Engine {
@@ -358,6 +359,20 @@ struct TDataSource {
   {
     return Connection == name ||
            std::find(MoreConnections.begin(), MoreConnections.end(), name) != MoreConnections.end();
+  }
+  // The nodes the rows are read from: the root and those a chain of joins attaches to it. A node
+  // whose join was removed is kept, with what hangs below it, but not read.
+  std::set<QString> ReadNodeNames() const
+  {
+    std::set<QString> reached;
+    if (Nodes.empty())
+      return reached;
+    reached.insert(Nodes.front().Name);
+    // Joins come in the order they attach, a node's own before those below it.
+    for (const TDataSourceJoin& join : Joins)
+      if (reached.count(join.Left))
+        reached.insert(join.Right);
+    return reached;
   }
 };
 

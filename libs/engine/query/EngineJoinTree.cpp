@@ -142,7 +142,10 @@ TChartSource ChartSourceOf(const TDataSource& source)
   std::map<QString, const TDataSourceNode*> nodes;
   for (const TDataSourceNode& node : source.Nodes)
     nodes.emplace(node.Name, &node);
+  const std::set<QString> read = source.ReadNodeNames();
   for (const TDataSourceJoin& join : source.Joins) {
+    if (!read.count(join.Right))
+      continue;
     TChartJoin joined;
     joined.Left = join.Left;
     if (const auto right = nodes.find(join.Right); right != nodes.end())
@@ -224,6 +227,16 @@ void ClearJoinTree(TDataSource& source)
 {
   source.Nodes.clear();
   source.Joins.clear();
+}
+
+QString RemoveJoinTreeJoin(TDataSource& source, const QString& right)
+{
+  const auto found = FindNode(source, right);
+  if (found == source.Nodes.end())
+    return UnknownNodeError(right);
+  if (std::erase_if(source.Joins, [&](const TDataSourceJoin& join) { return join.Right == found->Name; }) == 0)
+    return LocaliseText(u"The node \"%1\" is joined to no other node."_s).arg(found->Name);
+  return {};
 }
 
 QString RenameJoinTreeNode(TDataSource& source, const QString& name, const QString& newName)

@@ -1,5 +1,7 @@
 // A data source's join tree as the designer edits it: nodes (tables, views and SQL queries) and
-// the joins that attach each further node to one joined before. The edits work on a copy of the
+// the joins that attach each further node to one joined before. A node whose join was removed
+// stays in the tree, with the nodes joined below it, but is not read until it is removed in turn
+// or the removal is taken back. The edits work on a copy of the
 // data source's definition and say what is wrong instead of making a tree the data engine cannot
 // read; whether the tree fits a kind of database (comparisons, a full join on MySQL and MariaDB)
 // and whether its fields are real columns is checked on the edited copy (SourceError,
@@ -17,7 +19,7 @@
 namespace Engine {
 
 // The data source's rows as the chart engine reads them: the first node the root, the joins in
-// the order they attach.
+// the order they attach, leaving out the nodes no chain of joins attaches to the root.
 TChartSource ChartSourceOf(const TDataSource& source);
 
 // A pipeline node's stages (an Extended JSON array) followed by the stages of its fields' array
@@ -43,6 +45,8 @@ QString AddJoinTreeNode(TDataSource& source, TDataSourceNode node, TDataSourceJo
 // tree.
 QString RemoveJoinTreeNode(TDataSource& source, const QString& name);
 void ClearJoinTree(TDataSource& source);
+// Removes the join that attaches the node; the node and the nodes joined below it stay.
+QString RemoveJoinTreeJoin(TDataSource& source, const QString& right);
 // Renames a node; the joins follow it. A node that reads documents takes no name with ".".
 QString RenameJoinTreeNode(TDataSource& source, const QString& name, const QString& newName);
 // Sets the type and conditions of the join that attaches the node.

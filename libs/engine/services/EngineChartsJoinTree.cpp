@@ -9,6 +9,8 @@
 #include "documents/EngineDocumentFile.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "model/EngineChartsWorkspace.h"
 #include "documents/EnginePipeline.h"
 #include "documents/EngineShellScript.h"
 #include "sql/EngineServerConnections.h"
@@ -25,6 +27,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -622,6 +625,56 @@ uint8_t ChartsWorkspaceFormEditJoinTree(TDeverirHandle context, TDeverirHandle h
   if (error && !refusal.isEmpty())
     *error = DuplicateText(refusal.toUtf8());
   return refusal.isEmpty();
+}
+
+namespace {
+
+// The name under which the data source's definition keeps the tree object: the display name of
+// one of its nodes, or the attached node of one of its joins; empty for an object of elsewhere.
+QString NameOfTreeObject(TDeverirHandle source, int32_t list, int32_t type, int32_t nameProperty, TDeverirHandle object)
+{
+  const TObjectList held = ReadChildren(source, list);
+  if (!object || ObjectTypeOf(object) != type || std::find(held.begin(), held.end(), object) == held.end())
+    return {};
+  return ReadText(object, nameProperty);
+}
+
+uint8_t EditJoinTreeBy(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                       const std::function<QString(TDataSource&)>& edit)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service && service->EditJoinTree(hChartsDataSource, edit).isEmpty();
+}
+
+} // namespace
+
+uint8_t ChartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hChartsDataSource, TDeverirHandle hNode)
+{
+  const QString name = NameOfTreeObject(hChartsDataSource, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode,
+                                        JoinTreeNodeProp::DisplayName, hNode);
+  return !name.isEmpty() && EditJoinTreeBy(context, hCMFormService, hChartsDataSource, [&](TDataSource& source) {
+    return RemoveJoinTreeNode(source, name);
+  });
+}
+
+uint8_t ChartsWorkspaceFormRemoveJoinTreeNodeJoin(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hJoin)
+{
+  const QString right = NameOfTreeObject(hChartsDataSource, DataSourceProp::Joins, ChartsType::DataSourceJoin,
+                                         JoinProp::RightObjectDisplayName, hJoin);
+  return !right.isEmpty() && EditJoinTreeBy(context, hCMFormService, hChartsDataSource, [&](TDataSource& source) {
+    return RemoveJoinTreeJoin(source, right);
+  });
+}
+
+uint8_t ChartsWorkspaceFormClearJoinTree(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                         TDeverirHandle hChartsChart)
+{
+  return EditJoinTreeBy(context, hCMFormService, hChartsChart, [](TDataSource& source) {
+    ClearJoinTree(source);
+    return QString();
+  });
 }
 
 } // namespace Engine

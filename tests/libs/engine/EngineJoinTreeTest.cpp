@@ -130,6 +130,28 @@ TEST(EngineJoinTree, RemovingANodeTakesWhatIsJoinedBelowItAndRenamingCarriesTheJ
   EXPECT_TRUE(source.Joins.empty());
 }
 
+// Removing a join keeps both nodes and what hangs below the detached one; the chart reads only
+// what joins still attach to the root, and a node without a join has none to remove.
+TEST(EngineJoinTree, RemovingAJoinKeepsItsNodesButReadsOnlyWhatStillJoinsTheRoot)
+{
+  TDataSource source = ThreeNodes();
+  ASSERT_EQ(RemoveJoinTreeJoin(source, u"Customers"_s), QString());
+  EXPECT_EQ(NodeNames(source), (QStringList{u"orders"_s, u"customers"_s, u"regions"_s}));
+  EXPECT_EQ(JoinTexts(source), QStringList{u"customers>regions"_s});
+  const TChartSource read = ChartSourceOf(source);
+  EXPECT_EQ(read.Table, u"orders"_s);
+  EXPECT_TRUE(read.Joins.empty());
+
+  for (const QString& refused : {u"orders"_s, u"customers"_s, u"nobody"_s}) {
+    TDataSource copy = source;
+    EXPECT_FALSE(RemoveJoinTreeJoin(copy, refused).isEmpty()) << refused.toStdString();
+    EXPECT_EQ(JoinTexts(copy), JoinTexts(source)) << refused.toStdString();
+  }
+  // The detached part goes as one when its head is removed.
+  ASSERT_EQ(RemoveJoinTreeNode(source, u"customers"_s), QString());
+  EXPECT_EQ(NodeNames(source), QStringList{u"orders"_s});
+}
+
 // A node of documents is named in its fields' paths ("node.field"): a "." in its name would
 // split them, so such a name is refused and a collection's name proposed without it. Table nodes
 // are named in SQL, where the name is quoted whole.

@@ -379,6 +379,23 @@ TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayAc
   EXPECT_EQ(leftOut, QStringList{u"d"_s});
 }
 
+// A node whose join was removed is kept with the node hung below it; charts name the columns of
+// the one node still read without a node, as for a source of one node.
+TEST(EngineWorkspaceFile, ANodeWithoutAJoinIsKeptWithWhatHangsBelowItAndNotRead)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"dataSources": [ { "name": "Orders",
+      "connection": "Db", "nodes": [ { "name": "orders", "type": "table", "object": "orders" },
+        { "name": "customers", "type": "table", "object": "customers" }, { "name": "regions", "type": "table", "object": "regions" } ],
+      "joins": [ { "left": "customers", "right": "regions", "conditions": [ { "leftField": "region_id", "rightField": "id" } ] } ] } ],
+    "charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders", "dimensions": [ { "shelf": "category", "field": "segment" } ] } ]})"),
+                                                            DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const TDataSource& source = result.Document->DataSources[0];
+  EXPECT_EQ(ItemNames(source.Nodes), (QStringList{u"orders"_s, u"customers"_s, u"regions"_s}));
+  ASSERT_EQ(source.Joins.size(), 1);
+  EXPECT_EQ(source.ReadNodeNames(), std::set<QString>{u"orders"_s});
+}
+
 TEST(EngineWorkspaceFile, TableNodesReadTheFieldsTheyTakeAndTheirFilter)
 {
   const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"dataSources": [ { "name": "Orders",
@@ -577,9 +594,12 @@ const TBrokenCase BrokenCases[] = {
    Changed(
      R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "q", "type": "query" } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0].sql: required member is missing"},
-  {"node left unjoined", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
-      "nodes": [ { "name": "orders", "type": "table", "object": "orders" }, { "name": "customers", "type": "table", "object": "customers" } ] } ]})"),
-   "Sales.qbi: dataSources[0].nodes[1]: the node 'customers' is not joined to the others"},
+  {"node joined after nodes hang below it", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" }, { "name": "customers", "type": "table", "object": "customers" },
+        { "name": "countries", "type": "table", "object": "countries" } ],
+      "joins": [ { "left": "customers", "right": "countries", "conditions": [ { "leftField": "a", "rightField": "b" } ] },
+        { "left": "orders", "right": "customers", "conditions": [ { "leftField": "a", "rightField": "b" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].joins[1].right: the node 'customers' has nodes joined to it before its own join"},
   {"join to an unknown node", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
       "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ],
       "joins": [ { "left": "orders", "right": "people", "conditions": [ { "leftField": "a", "rightField": "b" } ] } ] } ]})"),

@@ -15,6 +15,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QPushButton>
 #include <QDir>
@@ -359,6 +360,10 @@ TEST_F(RangeDialog, TheDialogComesBackAtTheSizeAndColumnWidthItWasLeftAt)
     ASSERT_TRUE(WaitUntil([&] { return dialog.CurrentGrid()->columnWidth(0) > 0 && dialog.size() == left; }));
     closedAt = dialog.size();
     columnAt = dialog.CurrentGrid()->columnWidth(0);
+    // A date by month lists the month beside the year, in a column remembered on its own.
+    dialog.ChooseRangeList(ChartsFieldTypeDate, ChartsAggregateTypeMonth);
+    dialog.ngCustomRangesNumber->horizontalHeader()->setStretchLastSection(false);
+    dialog.ngCustomRangesNumber->setColumnWidth(1, 157);
     dialog.btCancel->click();
   });
   FForm->MetricShelves()->OpenRangeDialog(true);
@@ -367,18 +372,24 @@ TEST_F(RangeDialog, TheDialogComesBackAtTheSizeAndColumnWidthItWasLeftAt)
     FForm->ChartsFormSessionInfoSaveLoadManager().Find(u"TChartsChartFieldRangeForm"_s);
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(kept->GridColumnWidths.contains(u"Value"_s));
+  EXPECT_TRUE(kept->GridColumnWidths.contains(u"SubValue"_s));
 
   QSize reopenedAt;
   int reopenedColumn = 0;
+  int reopenedSubColumn = 0;
   OnModalDialog<TChartsChartFieldRangeForm>([&](TChartsChartFieldRangeForm& dialog) {
     ASSERT_TRUE(WaitUntil([&] { return Ready(dialog); }));
     reopenedAt = dialog.size();
     reopenedColumn = dialog.CurrentGrid()->columnWidth(0);
+    dialog.ngCustomRangesNumber->horizontalHeader()->setStretchLastSection(false);
+    dialog.ChooseRangeList(ChartsFieldTypeDate, ChartsAggregateTypeMonth);
+    reopenedSubColumn = dialog.ngCustomRangesNumber->columnWidth(1);
     dialog.btCancel->click();
   });
   FForm->MetricShelves()->OpenRangeDialog(false);
   EXPECT_EQ(reopenedAt, closedAt);
   EXPECT_EQ(reopenedColumn, columnAt);
+  EXPECT_EQ(reopenedSubColumn, 157);
   EXPECT_EQ(Open(false)->size(), QSize(520, 480));
 }
 

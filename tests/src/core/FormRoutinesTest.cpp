@@ -1,6 +1,7 @@
 #include "core/FormRoutines.h"
 
 #include "support/QtPrinters.h"
+#include "forms/PasswordEdit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2174,6 +2174,42 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
   }
 }
 
+// "Remove" on a join takes only the join: both tables stay in the diagram, the preview reads the
+// root alone, and Ctrl+Z brings the join back. "Remove All" empties the diagram.
+TEST_F(DataSourceDesigner, RemoveOnAJoinKeepsBothTablesAndCtrlZBringsTheJoinBack)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  const TJoinDiagramView* diagram = designer->Diagram();
+  const auto readsCustomers = [designer] {
+    const QStringList columns = GridColumns(designer);
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const QString& column) { return column.startsWith(u"customers."_s); });
+  };
+  ASSERT_EQ(diagram->Joins().size(), 1);
+  ASSERT_TRUE(readsCustomers());
+  const TJoinDiagramHit hit = diagram->HitTest(diagram->Joins()[0].LabelBox.center());
+  ASSERT_EQ(hit.Kind, TJoinDiagramHit::TKind::Join);
+
+  ASSERT_EQ(Edit(designer, [&] { designer->DiagramMenu(hit)->findChild<QAction*>(u"acRemoveJoin"_s)->trigger(); }),
+            QString());
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  EXPECT_TRUE(diagram->Joins().empty());
+  EXPECT_FALSE(readsCustomers());
+
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  designer->activateWindow();
+  QTest::keyClick(designer->Diagram(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return diagram->Joins().size() == 1 && shown.count() > 0 && !designer->IsRefreshing(); }));
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  EXPECT_TRUE(readsCustomers());
+
+  const TJoinDiagramHit background = diagram->HitTest(diagram->Nodes()[1].Box.bottomRight() + QPointF(5, 40));
+  ASSERT_EQ(Edit(designer, [&] { designer->DiagramMenu(background)->findChild<QAction*>(u"acRemoveAll"_s)->trigger(); }),
+            QString());
+  EXPECT_TRUE(diagram->Nodes().empty());
+}
+
 // Rename on a pipeline node of the diagram asks for the new name in a box that says what it
 // renames: the node's name in its caption and "Name:" before the edit, which holds the name as it
 // stands. OK gives the node the typed name.

@@ -49,9 +49,12 @@
 #include <QStackedWidget>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QScopeGuard>
+#include <QIcon>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -316,9 +319,14 @@ TEST_F(OptionFormTest, WithNoStoredPasswordThePasswordFieldIsEmpty)
 }
 
 // The proxy password has the reveal button of every password edit: the stored password's
-// placeholder is never revealed, and a password typed over it shows in plain text on a click.
+// placeholder is never revealed, and a password typed over it shows in plain text on a click. The
+// button shows the program's own pictures, greyed while masked, also on a desktop without an icon
+// theme; the revealed one stands out from the edit in both themes.
 TEST_F(OptionFormTest, TheProxyPasswordIsRevealedOnlyOnceTyped)
 {
+  const QString iconTheme = QIcon::themeName();
+  QIcon::setThemeName(u"no-such-icon-theme"_s);
+  const auto restoreTheme = qScopeGuard([&iconTheme] { QIcon::setThemeName(iconTheme); });
   Store(ProductKey, u"DeverirProxyPassword"_s, EncryptStoredString(u"old secret"_s));
   const std::unique_ptr<TOptionForm> form = Open();
   form->show();
@@ -333,16 +341,28 @@ TEST_F(OptionFormTest, TheProxyPasswordIsRevealedOnlyOnceTyped)
   QTest::keyClicks(password, u"typed"_s);
   EXPECT_EQ(password->text(), u"typed"_s);
   ASSERT_TRUE(reveal->isVisible());
-  // The button's picture stands out from the edit in both themes. Pictures in
-  // test-output/completion.
-  ExpectContrastInShots(
-    form.get(), u"options-proxy-password-reveal"_s,
-    [&] { return ToolButtonIconPlaces(password->findChildren<QToolButton*>(), form.get()); }, {}, u"completion"_s);
+
+  const auto picture = [reveal] { return reveal->icon().pixmap(16, 16).toImage(); };
+  // The masked picture is the greyed one in either theme; pictures in test-output/completion.
+  std::array<QImage, 2> masked;
+  DrawInBothThemes([&](bool dark) {
+    masked[dark] = picture();
+    EXPECT_TRUE(HasPaintedPixel(masked[dark])) << dark;
+    return masked[dark];
+  });
+  ShootInBothThemes(form.get(), u"completion"_s, u"options-proxy-password-masked"_s);
   reveal->trigger();
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(password->text(), u"typed"_s);
+  ExpectContrastInShots(
+    form.get(), u"options-proxy-password-reveal"_s,
+    [&] { return ToolButtonIconPlaces(password->findChildren<QToolButton*>(), form.get()); }, [&](bool dark) {
+      EXPECT_TRUE(HasPaintedPixel(picture())) << dark;
+      EXPECT_NE(picture(), masked[dark]) << dark << ": the revealed text shows the picture in full colour";
+    }, u"completion"_s);
   reveal->trigger();
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(picture(), masked[0]);
 }
 
 // OK hands the proxy to the core library: SOCKS5 as 1, the password in plain form.

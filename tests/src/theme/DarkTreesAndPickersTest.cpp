@@ -6,11 +6,13 @@
 #include "theme/TextHighlight.h"
 #include "theme/ThemePalette.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -221,6 +223,76 @@ TEST_F(DarkPickers, DateTimeEditHasADarkFaceFrameAndButtons)
   EXPECT_TRUE(Shows(image, QRect(190, 3, 8, 20), Dark(TThemeColor::Text)));
   SwitchTo(themeWindows);
   EXPECT_NE(Pixel(Grab(edit), 0, 13), Dark(TThemeColor::Border));
+}
+
+// Up and down step the field the caret is in and wrap within it, in either theme: the hour
+// stays when the minutes pass 59, the minutes stay when the seconds do. On a twelve-hour clock the
+// hours run through the whole day (11 AM up is 12 PM) and the day-half field turns AM to PM and
+// back whichever way it is stepped.
+TEST_F(DarkPickers, ArrowKeysStepATimeFieldWithinItsOwnRange)
+{
+  struct TCase {
+    const char* Name;
+    TDeverirTheme Theme;
+    const char* Format;
+    QTime From;
+    int Tabs; // from the hours to the field stepped
+    Qt::Key Key;
+    QTime To;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+    {"minutes up past 59", themeDark, "HH:mm:ss", QTime(23, 59, 30), 1, Qt::Key_Up, QTime(23, 0, 30), "23:00:30"},
+    {"seconds up past 59", themeDark, "HH:mm:ss", QTime(10, 15, 59), 2, Qt::Key_Up, QTime(10, 15, 0), "10:15:00"},
+    {"hours up past 23", themeWindows, "HH:mm:ss", QTime(23, 59, 30), 0, Qt::Key_Up, QTime(0, 59, 30), "00:59:30"},
+    {"hours down below 00", themeDark, "HH:mm:ss", QTime(0, 5, 0), 0, Qt::Key_Down, QTime(23, 5, 0), "23:05:00"},
+    {"minutes down below 00", themeWindows, "HH:mm:ss", QTime(8, 0, 5), 1, Qt::Key_Down, QTime(8, 59, 5), "08:59:05"},
+    {"12-hour: hours up from 11 AM", themeDark, "h:mm:ss AP", QTime(11, 15, 0), 0, Qt::Key_Up, QTime(12, 15, 0),
+     "12:15:00 PM"},
+    {"12-hour: hours up from 11 PM", themeWindows, "h:mm:ss AP", QTime(23, 15, 0), 0, Qt::Key_Up, QTime(0, 15, 0),
+     "12:15:00 AM"},
+    {"12-hour: day half up from AM", themeDark, "h:mm:ss AP", QTime(0, 15, 0), 3, Qt::Key_Up, QTime(12, 15, 0),
+     "12:15:00 PM"},
+    {"12-hour: day half down from AM", themeDark, "h:mm:ss AP", QTime(0, 15, 0), 3, Qt::Key_Down, QTime(12, 15, 0),
+     "12:15:00 PM"},
+    {"12-hour: day half down from PM", themeWindows, "h:mm:ss AP", QTime(13, 15, 0), 3, Qt::Key_Down, QTime(1, 15, 0),
+     "1:15:00 AM"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SwitchTo(c.Theme);
+    QTimeEdit edit(c.From);
+    edit.setLocale(QLocale::c());
+    edit.setDisplayFormat(QString::fromLatin1(c.Format));
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 20000));
+    QTest::keyClick(&edit, Qt::Key_Home);
+    for (int tab = 0; tab < c.Tabs; ++tab)
+      QTest::keyClick(&edit, Qt::Key_Tab);
+    QTest::keyClick(&edit, c.Key);
+    EXPECT_EQ(edit.time(), c.To);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.Shown));
+  }
+}
+
+// The day-name row starts on the calendar's first day of the week.
+TEST_F(DarkPickers, TheDayNameRowStartsOnTheFirstDayOfTheWeek)
+{
+  SwitchTo(themeDark);
+  for (const Qt::DayOfWeek first : {Qt::Monday, Qt::Sunday}) {
+    QCalendarWidget calendar;
+    calendar.setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar.setFirstDayOfWeek(first);
+    calendar.show();
+    const auto* days = calendar.findChild<QAbstractItemView*>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    const QLocale locale = calendar.locale();
+    const int last = first == Qt::Monday ? Qt::Sunday : Qt::Saturday;
+    EXPECT_EQ(days->model()->index(0, 0).data().toString(), locale.dayName(first, QLocale::ShortFormat));
+    EXPECT_EQ(days->model()->index(0, 6).data().toString(), locale.dayName(last, QLocale::ShortFormat));
+  }
 }
 
 // The day-name row and the navigation bar take the dark colours and give them back in light.

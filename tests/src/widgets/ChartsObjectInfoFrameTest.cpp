@@ -5,16 +5,21 @@
 #include "widgets/ChartsObjectInfoFrame.h"
 
 #include "model/CMCloud.h"
+#include "theme/CopyToClipboardButton.h"
+#include "theme/ThemePalette.h"
 
 #include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTest>
@@ -258,14 +263,18 @@ TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
 namespace {
 
 // Hovering a value box shows its copy button, which copies the box's text; leaving the box
-// elsewhere hides it. A group's names have no copy button.
+// elsewhere hides it. A group's names have no copy button. The button's picture is the
+// program's own, so a desktop without an icon theme shows it too.
 TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
 {
+  const QString iconTheme = QIcon::themeName();
+  QIcon::setThemeName(u"no-such-icon-theme"_s);
+  const auto restoreTheme = qScopeGuard([&iconTheme] { QIcon::setThemeName(iconTheme); });
   FPane.SetObject(QString(), QString(), QString(),
                   {{u"Path=/data/sales.qbi"_s, 0, std::nullopt}, {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
   const QList<QWidget*> boxes = FPane.ValueBoxes();
   ASSERT_EQ(boxes.size(), 3);
-  QToolButton* button = FPane.CopyButtonOf(boxes[0]);
+  TCopyToClipboardButton* button = FPane.CopyButtonOf(boxes[0]);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(FPane.CopyButtonOf(boxes[1]), nullptr);
   EXPECT_NE(FPane.CopyButtonOf(boxes[2]), nullptr);
@@ -275,6 +284,7 @@ TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
   QCoreApplication::sendEvent(boxes[0], &enter);
   EXPECT_TRUE(button->isVisible());
   EXPECT_TRUE(boxes[0]->geometry().contains(button->geometry().center()));
+  EXPECT_TRUE(HasPaintedPixel(button->icon().pixmap(16, 16).toImage()));
   button->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/data/sales.qbi"_s);
 
@@ -282,6 +292,61 @@ TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(boxes[0], &leave);
   EXPECT_FALSE(button->isVisible());
+}
+
+// The copy button sits just right of the value's text. It has the pane's face, a hover colour ten
+// steps off it (lighter in the dark theme, darker in the light one) and the theme's border
+// colour; a click shows the copied picture and tip and keeps the hover colour after the mouse
+// left, until the button shows again. In both themes; pictures in test-output/completion.
+TEST_F(ChartsObjectInfoFrameTest, TheCopyButtonShowsItsHoverAndCopiedLookInBothThemes)
+{
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Path=/data/sales.qbi"_s}));
+  QWidget* box = FPane.ValueBoxes().first();
+  TCopyToClipboardButton* button = FPane.CopyButtonOf(box);
+  ASSERT_NE(button, nullptr);
+  const QString folder = TestOutputFolder(u"completion"_s);
+  const auto moveAway = [this] { QCursor::setPos(FPane.mapToGlobal(QPoint(-500, -500))); };
+  const auto picture = [button] { return button->grab().toImage(); };
+  const auto corner = [&picture] { return picture().pixelColor(1, 1).toRgb(); };
+  const auto shownPicture = [button] { return button->icon().pixmap(16, 16).toImage(); };
+  DrawInBothThemes([&](bool dark) -> QImage {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor face = ThemeQColor(TThemeColor::RefButtonFace);
+    if (dark)
+      EXPECT_EQ(face, QColor(0x28, 0x28, 0x28));
+    const int step = dark ? 10 : -10;
+    const auto channel = [step](int value) { return std::clamp(value + step, 0, 255); };
+    const QColor hover(channel(face.red()), channel(face.green()), channel(face.blue()));
+    EXPECT_EQ(button->BorderColor(), dark ? QColor(0x1E, 0x50, 0x78) : QColor(0x96, 0xD2, 0xFF));
+
+    moveAway();
+    QEvent enterBox(QEvent::Enter);
+    QCoreApplication::sendEvent(box, &enterBox);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->x(), box->x() + box->fontMetrics().horizontalAdvance(u"/data/sales.qbi"_s) + 4);
+    EXPECT_EQ(corner(), face);
+    const QImage copyPicture = shownPicture();
+    EXPECT_TRUE(HasPaintedPixel(copyPicture));
+    EXPECT_EQ(button->toolTip(), u"Copy to Clipboard"_s);
+
+    QEnterEvent enterButton(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(button, &enterButton);
+    EXPECT_EQ(corner(), hover);
+    button->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/data/sales.qbi"_s);
+    EXPECT_EQ(button->toolTip(), u"Copied"_s);
+    const QImage copied = picture();
+    copied.save(folder + (dark ? u"/information-pane-copied-dark.png"_s : u"/information-pane-copied-light.png"_s));
+    EXPECT_TRUE(HasPaintedPixel(shownPicture()));
+    EXPECT_NE(shownPicture(), copyPicture) << "the copied picture";
+
+    moveAway();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(corner(), hover) << "the copied state keeps the hover colour";
+    return copied;
+  });
 }
 
 } // namespace
