@@ -243,6 +243,23 @@ QString TCCDeverirCloudFamily::qwsObtainCloudInstanceUpgradePlanURL(const QStrin
   return url.Text();
 }
 
+QString TCCDeverirCloudFamily::qwsObtainCloudInstanceForgotPasswordURL(const QString& cloudInstanceUUID,
+                                                                       const QString& userID)
+{
+  TCCTextResult url;
+  LibCC::qwsObtainCloudInstanceForgotPasswordURL(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userID),
+                                                 url.Out());
+  return url.Text();
+}
+
+QString TCCDeverirCloudFamily::qwsObtainCloudInstanceTwoFAHelpURL(const QString& cloudInstanceUUID,
+                                                                  const QString& userID)
+{
+  TCCTextResult url;
+  LibCC::qwsObtainCloudInstanceTwoFAHelpURL(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userID), url.Out());
+  return url.Text();
+}
+
 bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(
   TDeverirHandle hCloud, const QString& projectUUID, int64_t sizeToGet,
   QList<STCloudProjectMemberCandidateInfo>& outCandidateList)

@@ -192,6 +192,10 @@ public:
                              void* clientContext);
   // Where the cloud instance's plan is raised (a request); empty when it names none.
   QString qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID);
+  // The forgot-password and two-factor help pages for the ID the user typed; empty for none. A
+  // request: call from a worker.
+  QString qwsObtainCloudInstanceForgotPasswordURL(const QString& cloudInstanceUUID, const QString& userID);
+  QString qwsObtainCloudInstanceTwoFAHelpURL(const QString& cloudInstanceUUID, const QString& userID);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
                                                      int64_t sizeToGet,
                                                      QList<STCloudProjectMemberCandidateInfo>& outCandidateList);

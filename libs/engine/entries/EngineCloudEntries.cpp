@@ -19,6 +19,7 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
+#include "store/EngineVariants.h"
 #include "cc_engine.h"
 #include "CloudFeatures.h"
 
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdint>
 #include <optional>
@@ -371,12 +373,40 @@ uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, co
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
-void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+namespace {
+
+// The web address the instance information names under the key, when it is an http or https one;
+// a user ID that is not empty goes with it as the query item "id", percent-encoded.
+QString InstanceWebAddress(const char* cloudInstanceUUID, const char* key, const QString& userID = QString())
 {
   const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
-  const QUrl address(info ? info->value(QStringLiteral("upgradePlanUrl")).toString() : QString());
-  const bool web = address.isValid() && (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
-  HandOut(web ? address.toString() : QString(), url);
+  QUrl address(info ? info->value(QLatin1String(key)).toString() : QString());
+  if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
+    return QString();
+  if (!userID.isEmpty()) {
+    QUrlQuery query(address);
+    query.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(userID)));
+    address.setQuery(query);
+  }
+  return address.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "upgradePlanUrl"), url);
+}
+
+void QwsObtainCloudInstanceForgotPasswordURL(TDeverirHandle, const char* cloudInstanceUUID, const char* userID,
+                                             char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "forgotPasswordUrl", TextOf(userID)), url);
+}
+
+void QwsObtainCloudInstanceTwoFAHelpURL(TDeverirHandle, const char* cloudInstanceUUID, const char* userID, char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "twoFactorHelpUrl", TextOf(userID)), url);
 }
 
 uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
@@ -850,10 +880,22 @@ bool HasFeature(TDeverirHandle features, const char* name)
   return false;
 }
 
+// Asks an open cloud manager to choose the cloud, its sign-in ID preset to the user name (empty
+// for none): "RequestOpenCloudManager" with the cloud as subject and a variant map holding
+// "username" as user information, alive while the observers run.
+void RequestCloudManager(TDeverirHandle context, TDeverirHandle hCloud, const QString& username)
+{
+  const TDeverirHandle request = VariantMapCreate();
+  VariantMapSet(request, "username", VariantCreateString(username.toUtf8()));
+  NotificationPostToContext(context, "RequestOpenCloudManager", hCloud, reinterpret_cast<void*>(uintptr_t(request)));
+  VariantMapDelete(request);
+}
+
 } // namespace
 
 // A URI asked for under the on-prem server feature that names such a server adds it as a new
-// private cloud, which the cloud list then shows; any other text is a connection URI's case.
+// private cloud, which the cloud list then shows and the cloud manager chooses; any other text is
+// a connection URI's case.
 uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
 {
   const QString text = TextOf(uri).trimmed();
@@ -865,11 +907,13 @@ uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHa
     ShowUriError(error);
     return 0;
   }
-  if (!SavePrivateCloud(0, *settings)) {
+  const TDeverirHandle saved = SavePrivateCloud(0, *settings);
+  if (!saved) {
     ShowUriError(RetrieveCloudError(LastCloudErrorTicket()));
     return 0;
   }
   ListChangedClouds(context);
+  RequestCloudManager(context, saved, PrivateCloudUsernameOfUri(text));
   return 1;
 }
 
