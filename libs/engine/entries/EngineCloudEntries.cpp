@@ -23,6 +23,8 @@
 #include "cc_engine.h"
 #include "CloudFeatures.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,6 +145,40 @@ private:
   uint64_t FSession;
 };
 
+// Tells the windows that the signed-in user's data changed ("QwsUserInfoChanged", the sign-in
+// session as user information) when the call made their avatar's cached file come, change or go:
+// the user data names that file.
+class TOwnAvatarWatch {
+public:
+  TOwnAvatarWatch(TDeverirHandle context, const QString& uuid)
+      : FContext(context), FUuid(uuid), FBefore(OwnAvatarStamp(uuid))
+  {}
+  ~TOwnAvatarWatch()
+  {
+    if (OwnAvatarStamp(FUuid) != FBefore)
+      NotificationPostToContext(FContext, "QwsUserInfoChanged", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+  }
+  TOwnAvatarWatch(const TOwnAvatarWatch&) = delete;
+  TOwnAvatarWatch& operator=(const TOwnAvatarWatch&) = delete;
+
+private:
+  // The cached file's path and a digest of its bytes; empty for none.
+  static QByteArray OwnAvatarStamp(const QString& uuid)
+  {
+    const std::optional<TCloudUser> user = uuid.isEmpty() ? std::nullopt : CloudSignedInUser(uuid);
+    QFile file(user ? CachedCloudAvatar(uuid, user->UserUuid) : QString());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+      return {};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(&file);
+    return file.fileName().toUtf8() + '\0' + digest.result();
+  }
+
+  TDeverirHandle FContext;
+  QString FUuid;
+  QByteArray FBefore;
+};
+
 // The instance of a cloud object; an unknown one files its failure as the thread's last error.
 QString InstanceOf(TDeverirHandle hCloud)
 {
@@ -258,9 +294,10 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   return 1;
 }
 
-void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
-                                                  char** path)
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
+                                                  const char* userUUID, char** path)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
 
@@ -275,6 +312,7 @@ int32_t DeverirSyncFetchUserAvatars(TDeverirHandle context, TDeverirHandle hClou
   QStringList wanted;
   for (const QJsonValue value : ArrayOf(userUUIDsJson))
     wanted.append(value.toString());
+  const TOwnAvatarWatch ownAvatar(context, uuid);
   const QStringList fetched = FetchMissingCloudAvatars(uuid, wanted);
   if (!fetched.isEmpty()) {
     const QByteArray info = QJsonDocument(QJsonObject{{QStringLiteral("user_uuids"), QJsonArray::fromStringList(fetched)}})
@@ -325,13 +363,16 @@ uint8_t DeverirSyncCopySnippetToProject(TDeverirHandle context, TDeverirHandle h
   return 1;
 }
 
-uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, const char* userAvatarFilePath, void*)
+uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID,
+                                    const char* userAvatarFilePath, void*)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
 }
 
-uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, void*)
+uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID, void*)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
 }
 
