@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <cstdint>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +52,8 @@ DEVERIR_NOTIFICATION_TABLE(TCloudManagerForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInEnded),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSessionStateChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsCloudInstanceInfoChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsCloudInstanceInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnRequestOpenCloudManager))
 
 namespace {
 
@@ -249,19 +251,21 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   connect(&tiLoadingAnimation, &QTimer::timeout, this, &TCloudManagerForm::AnimationStep);
 
   if (CONotificationCenter) {
-    const std::pair<const char*, const char*> notices[] = {{"ContextObjectListCached", "OnContextObjectListCached"},
-                                                           {"QwsSigningIn", "OnQwsSigningIn"},
-                                                           {"QwsSigningOut", "OnQwsSigningIn"},
-                                                           {"QwsSignInFailed", "OnQwsSignInEnded"},
-                                                           {"QwsShow2FAAndSignInRequired", "OnQwsSignInEnded"},
-                                                           {"QwsShowAgreementAndSignInRequired", "OnQwsSignInEnded"},
-                                                           {"QwsSignedIn", "OnQwsSignInStateChanged"},
-                                                           {"QwsSignedOut", "OnQwsSignInStateChanged"},
-                                                           {"QwsSignOutCancelled", "OnQwsSignInStateChanged"},
-                                                           {"QwsSignInExpired", "OnQwsSessionStateChanged"},
-                                                           {"QwsMaintenance", "OnQwsSessionStateChanged"},
-                                                           {"QwsMaintenanceEnded", "OnQwsSessionStateChanged"},
-                                                           {"QwsCloudInstanceInfoChanged", "OnQwsCloudInstanceInfoChanged"}};
+    const std::pair<const char*, const char*> notices[] = {
+      {"ContextObjectListCached", "OnContextObjectListCached"},
+      {"QwsSigningIn", "OnQwsSigningIn"},
+      {"QwsSigningOut", "OnQwsSigningIn"},
+      {"QwsSignInFailed", "OnQwsSignInEnded"},
+      {"QwsShow2FAAndSignInRequired", "OnQwsSignInEnded"},
+      {"QwsShowAgreementAndSignInRequired", "OnQwsSignInEnded"},
+      {"QwsSignedIn", "OnQwsSignInStateChanged"},
+      {"QwsSignedOut", "OnQwsSignInStateChanged"},
+      {"QwsSignOutCancelled", "OnQwsSignInStateChanged"},
+      {"QwsSignInExpired", "OnQwsSessionStateChanged"},
+      {"QwsMaintenance", "OnQwsSessionStateChanged"},
+      {"QwsMaintenanceEnded", "OnQwsSessionStateChanged"},
+      {"QwsCloudInstanceInfoChanged", "OnQwsCloudInstanceInfoChanged"},
+      {"RequestOpenCloudManager", "OnRequestOpenCloudManager"}};
     for (const auto& [notice, handler] : notices)
       CONotificationCenter->addObserver(this, this, QLatin1String(handler), QLatin1String(notice), 0, nullptr);
   }
@@ -467,14 +471,23 @@ void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
     panel->PrepareShow();
   }
   plRight->setCurrentWidget(panel);
-  if (cloud->CCHandle() == FCMCloudHandleToBeSelected)
-    FCMCloudHandleToBeSelected = 0;
+  TakeWaitingSelection(cloud, panel);
   if (QWidget* control = panel->ObtainDefaultActiveControl())
     control->setFocus();
   // What the server says of itself may have changed since the page was made: its name,
   // addresses and maintenance come back as notifications. A page made now asked already.
   if (!made && dynamic_cast<TCMPrivateCloud*>(cloud))
     CCDeverir->qwsFetchCloudInstanceInfoAsync(cloud->FCloudInstanceUUID_Cache);
+}
+
+// The cloud waited for is shown: its waiting user name goes into its sign-in ID field.
+void TCloudManagerForm::TakeWaitingSelection(TCMCloud* cloud, TCloudPanel* panel)
+{
+  if (cloud->CCHandle() != FCMCloudHandleToBeSelected)
+    return;
+  if (!FCloudUsernameToBeSet.isEmpty())
+    panel->SetUsername(std::exchange(FCloudUsernameToBeSet, QString()));
+  FCMCloudHandleToBeSelected = 0;
 }
 
 TCMCloud* TCloudManagerForm::ShownCloud() const
@@ -802,5 +815,23 @@ void TCloudManagerForm::OnQwsCloudInstanceInfoChanged(void*, const QString&, TDe
   QueueStep([this, uuid] {
     if (TCMCloud* cloud = SelectedCloud(); cloud && cloud->FCloudInstanceUUID_Cache == uuid)
       RefreshCloudNode(vtCloud->currentItem());
+  });
+}
+
+// The core library asks to choose a cloud (one just made from a URI), with a user name for its
+// sign-in. The user name is read while the notice's information lives. A cloud not listed yet is
+// chosen by the list refresh that brings its row.
+void TCloudManagerForm::OnRequestOpenCloudManager(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                  void*)
+{
+  const auto info = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  const QString username = info ? CCDeverir->variantMapGetString(info, u"username"_s) : QString();
+  QueueStep([this, subject, username] {
+    FCMCloudHandleToBeSelected = subject;
+    FCloudUsernameToBeSet = username;
+    SelectCloudByHandle(subject);
+    // Already the shown cloud: no change of row shows its page again.
+    if (TCMCloud* shown = ShownCloud(); shown && shown->CCHandle() == subject)
+      TakeWaitingSelection(shown, PanelOf(shown));
   });
 }

@@ -3,7 +3,8 @@
 // a red dot on an account that needs attention, and on the right the selected account's panel
 // (sign-in or usage) or the promotion page. Its menu makes, edits, removes, renames and copies
 // the URI of private clouds, clears an account's cache and switches push synchronization; what
-// a signed-in account does not allow is refused with its reason.
+// a signed-in account does not allow is refused with its reason. The core library's requests choose
+// a cloud (one made from a URI), with a user name for its sign-in, as soon as its row exists.
 //
 // Main thread only, except the notification handlers, which only read the notice and queue.
 #pragma once
@@ -62,6 +63,7 @@ public:
   void OnQwsSignInStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnQwsSessionStateChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnRequestOpenCloudManager(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
 
   // Where "Learn More" on the on-prem server page leads.
   static const QString LearnMoreAddress;
@@ -101,6 +103,7 @@ private:
   void LayoutPrivateCloudAd();
   void RefreshCloudList();
   void ShowCloudPanel(QListWidgetItem* item);
+  void TakeWaitingSelection(TCMCloud* cloud, TCloudPanel* panel);
   void SortRows();
   QListWidgetItem* FindRowByCloudHandle(TDeverirHandle handle) const;
   QListWidgetItem* FindRowByCloudInstanceUUID(const QString& uuid) const;
@@ -133,6 +136,8 @@ private:
   TDeverirHandle FCMCloudHandleDefault = 0;
   TDeverirHandle FCMCloudHandleToBeSelected = 0;
   QString FCloudUsernameDefault;
+  // The user name for the sign-in of the cloud waiting to be selected.
+  QString FCloudUsernameToBeSet;
   QHash<TCMCloud*, TCloudPanel*> FCloudPanelDictionary;
   QSet<TDeverirHandle> FLoadingAnimation;
   QTimer tiLoadingAnimation;

@@ -322,7 +322,9 @@ void TCloudLoginFrame::BuildSignInPage()
   laSignInCreateDeverirID = NewLink(plSignIn, u"laSignInCreateDeverirID"_s, [this] { OpenWebPage(u"signUpUrl"_s); });
   laSignInForgotPassword = NewLink(plSignIn, u"laSignInForgotPassword"_s, [this] { OpenForgotPassword(); });
   laSignInWhatIsDeverirCloud = NewLink(plSignIn, u"laSignInWhatIsDeverirCloud"_s, [this] { OpenWebPage(u"webUrl"_s); });
-  AddHelpBar(column, {laSignInCreateDeverirID, NewSeparator(plSignIn), laSignInForgotPassword, NewSeparator(plSignIn),
+  laSignInHelpSeparator = NewSeparator(plSignIn);
+  laSignInHelpSeparator2 = NewSeparator(plSignIn);
+  AddHelpBar(column, {laSignInCreateDeverirID, laSignInHelpSeparator, laSignInForgotPassword, laSignInHelpSeparator2,
                       laSignInWhatIsDeverirCloud});
   connect(btSignIn, &QPushButton::clicked, this, &TCloudLoginFrame::SignIn);
   connect(btSignInGoogle, &QPushButton::clicked, this, &TCloudLoginFrame::SignInIdP);
@@ -365,7 +367,8 @@ void TCloudLoginFrame::Build2FAPage()
   for (QWidget* widget : std::initializer_list<QWidget*>{img2FAAvatar, la2FAServerName, la2FAEnterCode, la2FAResendCode,
                                                          ed2FACode, bt2FAVerify, la2FAErrorMessage})
     AddCentred(column, widget);
-  la2FAHelp = NewLink(plSignIn2FA, u"la2FAHelp"_s, [this] { OpenWebPage(u"twoFactorHelpUrl"_s); });
+  la2FAHelp = NewLink(plSignIn2FA, u"la2FAHelp"_s,
+                      [this] { OpenPageForTypedID(&TCCDeverir::qwsObtainCloudInstanceTwoFAHelpURL); });
   AddHelpBar(column, {la2FAHelp});
   connect(bt2FAVerify, &QPushButton::clicked, this, &TCloudLoginFrame::SignIn2FA);
   FPages->addWidget(plSignIn2FA);
@@ -543,8 +546,9 @@ void TCloudLoginFrame::LayoutPage(TPage page)
     const bool offered = FInstanceInfo.value(u"features").toArray().contains(u"identityProvider"_s);
     spSignIn->setVisible(offered);
     btSignInGoogle->setVisible(offered);
-    laSignInCreateDeverirID->setVisible(IsPublicCloud());
-    laSignInWhatIsDeverirCloud->setVisible(IsPublicCloud());
+    for (QLabel* publicOnly :
+         {laSignInCreateDeverirID, laSignInHelpSeparator, laSignInHelpSeparator2, laSignInWhatIsDeverirCloud})
+      publicOnly->setVisible(IsPublicCloud());
     laSignInErrorMessage->setVisible(!laSignInErrorMessage->text().isEmpty());
     if (!tiSigningIn.isActive())
       btSignIn->setText(Translate(u"Sign In"_s));
@@ -953,7 +957,29 @@ void TCloudLoginFrame::OpenForgotPassword()
   if (IsPrivateCloud())
     WShowMessage(Translate(u"Please contact your local admin to reset your password."_s), 32516);
   else if (IsPublicCloud())
-    OpenWebPage(u"forgotPasswordUrl"_s);
+    OpenPageForTypedID(&TCCDeverir::qwsObtainCloudInstanceForgotPasswordURL);
+}
+
+// A page of the instance for the ID typed on the sign-in page (also from the other pages): the
+// service names the address, asked on a worker; a failure is told where the page shows errors.
+void TCloudLoginFrame::OpenPageForTypedID(QString (TCCDeverirCloudFamily::*addressOf)(const QString&, const QString&))
+{
+  const QString uuid = CloudInstanceUUID();
+  const QString id = edSignInID->text();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, id, formID, addressOf] {
+    const QString address = (CCDeverir->*addressOf)(uuid, id);
+    const int32_t ticket = address.isEmpty() ? CCDeverir->deverirSyncObtainLastErrorTicket() : 0;
+    DeverirThreadCenter->Queue([this, address, ticket, formID] {
+      if (!IsFormIDAlive(formID)) {
+        CCDeverir->qwsDiscardErrorMessage(ticket);
+        return;
+      }
+      if (ticket != 0)
+        ShowSignInError(ticket);
+      OpenAddress(address);
+    });
+  });
 }
 
 // The instance's web pages: its own addresses, the sign-up and terms pages under its web address.

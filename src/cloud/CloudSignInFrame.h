@@ -137,6 +137,9 @@ public:
   QLabel* laSignInCreateDeverirID;
   QLabel* laSignInForgotPassword;
   QLabel* laSignInWhatIsDeverirCloud;
+  // The help bar's separators around "Forgot Password"; shown with the links beside it.
+  QLabel* laSignInHelpSeparator;
+  QLabel* laSignInHelpSeparator2;
   QLabel* laExpiredLoginID;
   QLineEdit* edExpiredPassword;
   QPushButton* btExpiredSignIn;
@@ -209,6 +212,7 @@ private:
   void AskSetPassword(const QString& address, const QString& message, const QString& caption);
   void RefreshMaintenanceState();
   void OpenForgotPassword();
+  void OpenPageForTypedID(QString (TCCDeverirCloudFamily::*addressOf)(const QString&, const QString&));
   void OpenWebPage(const QString& key);
   void ShowSignInError(int32_t ticket);
   void FocusIfPossible(QWidget* widget);

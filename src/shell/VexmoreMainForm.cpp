@@ -802,6 +802,18 @@ void TVexmoreMainForm::OnProjectObjectListCached(void*, const QString&, TDeverir
   });
 }
 
+// A new session, or none, ends what the last one was told of maintenance and expiry, wherever the
+// user signed in or out: no window keeps asking for attention for it.
+namespace {
+
+void ClearSessionState(TCMCloud* cloud)
+{
+  cloud->FUnderMaintenance_Cache = false;
+  cloud->FSignInExpired_Cache = false;
+}
+
+} // namespace
+
 void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
   DeverirThreadCenter->StartThread([this, subject] {
@@ -809,7 +821,10 @@ void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subje
     if (!cloud)
       return;
     RefreshUnderReadAccess(cloud);
-    SynchronizeGuarded([this] { NotifyObjectListChanged(FCMContext.get(), gnCloud); });
+    SynchronizeGuarded([this, cloud] {
+      ClearSessionState(cloud);
+      NotifyObjectListChanged(FCMContext.get(), gnCloud);
+    });
     if (CCDeverir)
       CCDeverir->deverirSyncBigSync(cloud->CCHandle(), true, false, true, nullptr);
     SynchronizeGuarded([this] { DeverirCloudUpdateUserInfo(); });
@@ -819,11 +834,14 @@ void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subje
 void TVexmoreMainForm::OnQwsSignedOut(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
   DeverirThreadCenter->StartThread([this, subject] {
-    TCMBase* cloud = ObtainCMBase(subject, false);
+    auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
     if (!cloud)
       return;
     RefreshUnderReadAccess(cloud);
-    SynchronizeGuarded([this] { DeverirCloudUpdateUserInfo(); });
+    SynchronizeGuarded([this, cloud] {
+      ClearSessionState(cloud);
+      DeverirCloudUpdateUserInfo();
+    });
   });
 }
 

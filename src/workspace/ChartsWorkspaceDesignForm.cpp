@@ -210,7 +210,10 @@ void TChartsWorkspaceDesignForm::FormCreate()
   ConnectNotifications();
   SetLocalization();
   ShowStartupPanel();
-  new TChartsCloudAccountArea(this);
+  FCloudAccountArea = new TChartsCloudAccountArea(
+    this, [this] { return FStartupScreenFrame ? FStartupScreenFrame->CurrentViewTarget() : nullptr; });
+  if (FStartupScreenFrame)
+    FStartupScreenFrame->SetupListBoxViewTargetClickCallback([this] { FCloudAccountArea->UpdateFromMainForm(); });
   InstallApplicationMessageHandler(this);
 }
 
@@ -1068,6 +1071,8 @@ void TChartsWorkspaceDesignForm::ShowStartupPanel()
   BuildTitleCaption();
   RefreshCaption();
   UpdateWorkspaceActions();
+  if (FCloudAccountArea)
+    FCloudAccountArea->UpdateFromMainForm();
 }
 
 void TChartsWorkspaceDesignForm::ShowWorkspacePanel()
@@ -1078,6 +1083,8 @@ void TChartsWorkspaceDesignForm::ShowWorkspacePanel()
   BuildTitleCaption();
   RefreshCaption();
   UpdateWorkspaceActions();
+  if (FCloudAccountArea)
+    FCloudAccountArea->UpdateFromMainForm();
 }
 
 void TChartsWorkspaceDesignForm::ShowLoadingPanel()

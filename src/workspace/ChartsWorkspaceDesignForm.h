@@ -51,6 +51,7 @@ class TCMChartsObject;
 class TCMChartsWorkspace;
 class TChartsChartDesignForm;
 class TChartsDashboardDesignForm;
+class TChartsCloudAccountArea;
 class TChartsNarrowSplitter;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
@@ -326,6 +327,7 @@ private:
   QLabel* laLoading = nullptr;
   QWidget* plStartup = nullptr;
   TStartupScreenFrame* FStartupScreenFrame = nullptr;
+  TChartsCloudAccountArea* FCloudAccountArea = nullptr;
   QWidget* plMain = nullptr;
   TChartsWorkspaceTabs* FTabs = nullptr;
   QWidget* plWorkspace = nullptr;

@@ -3,7 +3,6 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "cloud/CloudManagerForm.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -32,6 +31,7 @@
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/ChartsWorkspaceServices.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/WorkspaceWindowActions.h"
 
@@ -67,19 +67,6 @@ bool AnyCloudSignedIn()
 {
   TVexmoreMainForm* mainForm = VexmoreMainForm();
   return mainForm && HasActiveCloudSignIn(mainForm->CMContext());
-}
-
-void ShowCloudManager(QWidget* owner)
-{
-  TVexmoreMainForm* mainForm = VexmoreMainForm();
-  if (!mainForm)
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  TCloudManagerForm manager(owner);
-  manager.SetCMContext(mainForm->CMContext());
-  manager.PrepareShow();
-  QApplication::restoreOverrideCursor();
-  manager.exec();
 }
 
 } // namespace
@@ -389,7 +376,8 @@ void TChartsWorkspaceMenus::FillListMenu()
 void TChartsWorkspaceMenus::OpenCloudWorkspace()
 {
   if (!AnyCloudSignedIn()) {
-    ShowCloudManager(FWindow);
+    TStartupScreenFrame* startPage = FParts.StartPage();
+    ShowCloudManager(FWindow, startPage ? startPage->CurrentViewTarget() : nullptr);
     return;
   }
   TStartupScreenFrame* page = FParts.IsStartPageShown() ? FParts.StartPage() : nullptr;

@@ -1,11 +1,14 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
+#include "cloud/CloudManagerForm.h"
 #include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/Dock2Form.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
+#include "shell/GroupNames.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +54,14 @@ QString CloudBadgeImageName(int badgeNumber)
 
 // --- Cloud account area ----------------------------------------------------------------------
 
-TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window) : QWidget(window)
+TCMCloud* SignedInViewCloud(TCMContext* context, TCMBase* startPageTarget)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(startPageTarget);
+  return cloud && context && context->getCloudLoggedInCount() > 0 ? cloud : nullptr;
+}
+
+TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window, std::function<TCMBase*()> startPageTarget)
+    : QWidget(window), FStartPageTarget(std::move(startPageTarget))
 {
   setObjectName(u"plQSYUserInfo"_s);
   auto* layout = NewRowLayout(this);
@@ -73,21 +84,63 @@ TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window) : QWidget(wind
   layout->addSpacing(SpaceWidth);
   setCursor(Qt::PointingHandCursor);
   window->installEventFilter(this);
+  // Sign-ins, sign-outs and a cloud's changed user data reach the windows through the hidden
+  // main form's list and property notices.
+  if (TVexmoreMainForm* mainForm = VexmoreMainForm()) {
+    mainForm->registerObjectListChangeCallback(this, [this](TCMBase*, TGroupName group) {
+      if (group == gnCloud)
+        UpdateFromMainForm();
+    });
+    mainForm->registerObjectPropertiesChangeCallback(this, [this](TCMBase* object) {
+      if (!object || dynamic_cast<TCMCloud*>(object))
+        UpdateFromMainForm();
+    });
+  }
   UpdateCloudAccountArea(nullptr);
+}
+
+TChartsCloudAccountArea::~TChartsCloudAccountArea()
+{
+  if (TVexmoreMainForm* mainForm = VexmoreMainForm()) {
+    mainForm->removeObjectListChangeCallback(this);
+    mainForm->removeObjectPropertiesChangeCallback(this);
+  }
+}
+
+void TChartsCloudAccountArea::UpdateFromMainForm()
+{
+  UpdateCloudAccountArea(VexmoreMainForm() ? VexmoreMainForm()->CMContext() : nullptr);
 }
 
 void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
 {
-  // Signed-in accounts would show their user here; this program signs in to no cloud.
-  laCloudDesc->setText(Translate(u"Manage Cloud"_s));
-  const QString avatar = ThemedResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s);
-  imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
-  setToolTip(QString());
+  if (TCMCloud* cloud = SignedInViewCloud(context, FStartPageTarget ? FStartPageTarget() : nullptr)) {
+    laCloudDesc->setText(cloud->FUserFullName_Cache);
+    ShowAvatar(cloud->FUserAvatarPath_Cache);
+    setToolTip(cloud->FUserFullName_Cache + u" ("_s + cloud->FUsername_Cache + u')');
+  } else {
+    laCloudDesc->setText(Translate(u"Manage Cloud"_s));
+    ShowAvatar(QString());
+    setToolTip(QString());
+  }
   FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);
   imgUserAvatarBadge->setVisible(!FBadgeImageName.isEmpty());
   if (!FBadgeImageName.isEmpty())
     imgUserAvatarBadge->setPixmap(ScaledProgramPicture(FBadgeImageName, 16));
   PlaceInWindow();
+}
+
+// The user's picture, or the default avatar when there is none or it cannot be read.
+void TChartsCloudAccountArea::ShowAvatar(const QString& path)
+{
+  const QImage image = path.isEmpty() ? QImage() : QImage(path);
+  if (!image.isNull()) {
+    imgUserAvatar->setPixmap(
+      QPixmap::fromImage(image.scaled(AvatarSize, AvatarSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return;
+  }
+  const QString avatar = ThemedResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s);
+  imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
 }
 
 void TChartsCloudAccountArea::PlaceInWindow()
@@ -111,7 +164,7 @@ void TChartsCloudAccountArea::PlaceInWindow()
 bool TChartsCloudAccountArea::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == parentWidget() && event->type() == QEvent::Show)
-    UpdateCloudAccountArea(VexmoreMainForm() ? VexmoreMainForm()->CMContext() : nullptr);
+    UpdateFromMainForm();
   else if (watched == parentWidget() && event->type() == QEvent::Resize)
     PlaceInWindow();
   return QWidget::eventFilter(watched, event);
@@ -120,10 +173,24 @@ bool TChartsCloudAccountArea::eventFilter(QObject* watched, QEvent* event)
 void TChartsCloudAccountArea::mouseReleaseEvent(QMouseEvent* event)
 {
   QWidget::mouseReleaseEvent(event);
-  ShowCloudManager(qobject_cast<TChartsWorkspaceDesignForm*>(window()));
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    ShowCloudManager(window(), FStartPageTarget ? FStartPageTarget() : nullptr);
 }
 
-bool ShowCloudManager(TChartsWorkspaceDesignForm*) { return false; }
+void ShowCloudManager(QWidget* owner, TCMBase* startPageTarget)
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TCloudManagerForm manager(owner);
+  manager.SetCMContext(mainForm->CMContext());
+  if (TCMCloud* cloud = SignedInViewCloud(mainForm->CMContext(), startPageTarget))
+    manager.SetCMCloudHandleDefault(cloud->CCHandle());
+  manager.PrepareShow();
+  QApplication::restoreOverrideCursor();
+  manager.exec();
+}
 
 // --- Tab strip menu --------------------------------------------------------------------------
 

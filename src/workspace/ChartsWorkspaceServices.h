@@ -11,25 +11,38 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class TChartsWorkspaceDesignForm;
+class TCMBase;
+class TCMCloud;
 class TCMContext;
 class TDock2Form;
 
 // The picture of a notification count: none for 0 or less, one per count up to 5, then "5+".
 QString CloudBadgeImageName(int badgeNumber);
 
-// The account area: "Manage Cloud" and the default avatar while no cloud account is signed in,
-// and a badge with the number of cloud notifications. It keeps itself right-aligned at the top of
-// its window.
+// The cloud whose account the window stands for: the start page's view target (startPageTarget)
+// when it is a cloud and some cloud of the context is signed in; nil otherwise.
+TCMCloud* SignedInViewCloud(TCMContext* context, TCMBase* startPageTarget);
+
+// The account area: the signed-in user's full name and avatar while the start page shows a cloud
+// of a signed-in account, else "Manage Cloud" and the default avatar, and a badge with the number
+// of cloud notifications. A click opens the cloud manager. It follows the hidden main form's
+// cloud notices and keeps itself right-aligned at the top of its window.
 class TChartsCloudAccountArea : public QWidget {
   Q_OBJECT
 public:
-  explicit TChartsCloudAccountArea(QWidget* window);
+  // startPageTarget answers the start page's current view target (nil for none).
+  TChartsCloudAccountArea(QWidget* window, std::function<TCMBase*()> startPageTarget);
+  ~TChartsCloudAccountArea() override;
 
   // Refreshes name, avatar, hint and badge from the context (nil: signed out, no badge).
   void UpdateCloudAccountArea(TCMContext* context);
+  // The same from the hidden main form's context.
+  void UpdateFromMainForm();
   QString BadgeImageName() const { return FBadgeImageName; }
 
   QLabel* laCloudDesc = nullptr;
@@ -43,12 +56,15 @@ protected:
 
 private:
   void PlaceInWindow();
+  void ShowAvatar(const QString& path);
 
+  std::function<TCMBase*()> FStartPageTarget;
   QString FBadgeImageName;
 };
 
-// Opens the cloud manager; false: this program has no cloud manager to open.
-bool ShowCloudManager(TChartsWorkspaceDesignForm* window);
+// Opens the hidden main form's cloud manager modally over owner, the cloud of
+// SignedInViewCloud(startPageTarget) selected first; nothing without the main form.
+void ShowCloudManager(QWidget* owner, TCMBase* startPageTarget);
 
 // The tab strip's menu: copies of the visible items of popupTab with the enabled states for the
 // tab that was right-clicked (popUpTab, -1 for none) among tabCount tabs; the delete, duplicate

@@ -388,6 +388,15 @@ std::optional<TPrivateCloudSettings> PrivateCloudSettingsOfUri(const QString& ur
   return settings;
 }
 
+QString PrivateCloudUsernameOfUri(const QString& uri)
+{
+  const QUrlQuery query(QUrl(uri.trimmed(), QUrl::StrictMode));
+  const QString username = query.queryItemValue(u"username"_s, QUrl::FullyDecoded).trimmed();
+  const bool printable =
+    std::none_of(username.cbegin(), username.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  return printable ? username : QString();
+}
+
 bool PushPersonalProfileSettings(TDeverirHandle hCloud)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);

@@ -65,6 +65,9 @@ bool IsPrivateCloudUri(const QString& uri);
 // The settings such a URI carries, checked as a new private cloud's are; nothing, and the reason,
 // when a part is missing or cannot be taken.
 std::optional<TPrivateCloudSettings> PrivateCloudSettingsOfUri(const QString& uri, QString& error);
+// The user name such a URI may suggest for the sign-in ("username", trimmed); empty when it names
+// none or one with a control character.
+QString PrivateCloudUsernameOfUri(const QString& uri);
 // Sends the cloud's personal-profile sync settings to its service; false with the reason as the
 // thread's last cloud error.
 bool PushPersonalProfileSettings(TDeverirHandle hCloud);

@@ -60,6 +60,16 @@ QString RoleText(int32_t rights)
   }
 }
 
+// Two syncs of one account may run at once (the sign-in's and the user's Refresh). Each asks the
+// service first and then makes the objects one sync at a time, deciding again from the lists as
+// they are then, so that two syncs meeting a new object keep one copy and a slow service holds up
+// no other sync.
+std::mutex& ListWrites()
+{
+  static std::mutex writes;
+  return writes;
+}
+
 // Keeps a list of the account in the instance's cache folder, readable by the user only.
 void CacheList(const QString& uuid, const QString& name, const QJsonArray& list)
 {
@@ -146,6 +156,7 @@ bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const std::
                     const QList<TCloudObject>& objects)
 {
   RegisterChartsObjectTypes();
+  const std::lock_guard lock(ListWrites());
   const std::map<QString, TDeverirHandle> held =
     ChildrenByText(hProject, ProjectProp::ChartsWorkspaces, WorkspaceProp::CloudObjectUUID);
   std::map<QString, TDeverirHandle> gone = MayLeave(held, before);
@@ -242,26 +253,42 @@ private:
 bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QList<TCloudObject>& objects,
                      TContentFetches& fetches)
 {
-  std::map<QString, TDeverirHandle> gone = ChildrenByText(hProject, ProjectProp::Children, ServerProp::CloudObjectUUID);
+  const auto isConnection = [](const TCloudObject& object) {
+    return object.Kind == u"connection"_s && IsSafeUuid(object.ObjectUuid);
+  };
+  const auto heldNow = [hProject] {
+    return ChildrenByText(hProject, ProjectProp::Children, ServerProp::CloudObjectUUID);
+  };
+  const auto current = [](const std::map<QString, TDeverirHandle>& held, const TCloudObject& object) {
+    const auto found = held.find(object.ObjectUuid);
+    return found != held.end() && ReadPlain<int32_t>(found->second, ServerProp::CloudRevision) == object.Revision;
+  };
+  std::map<QString, QByteArray> contents;
+  {
+    const std::map<QString, TDeverirHandle> held = heldNow();
+    for (const TCloudObject& object : objects)
+      if (isConnection(object) && !current(held, object))
+        if (std::optional<QByteArray> content = fetches.Fetch(object))
+          contents.emplace(object.ObjectUuid, std::move(*content));
+  }
+  const std::lock_guard lock(ListWrites());
+  std::map<QString, TDeverirHandle> gone = heldNow();
+  const std::map<QString, TDeverirHandle> held = gone;
   bool changed = false;
   for (const TCloudObject& object : objects) {
-    if (object.Kind != u"connection"_s || !IsSafeUuid(object.ObjectUuid))
+    if (!isConnection(object))
       continue;
-    const auto kept = gone.find(object.ObjectUuid);
-    const TDeverirHandle held = kept != gone.end() ? kept->second : 0;
-    if (held) {
-      gone.erase(kept);
-      if (ReadPlain<int32_t>(held, ServerProp::CloudRevision) == object.Revision)
-        continue;
-    }
-    const std::optional<QByteArray> content = fetches.Fetch(object);
-    if (!content)
+    gone.erase(object.ObjectUuid);
+    const auto content = contents.find(object.ObjectUuid);
+    if (current(held, object) || content == contents.end())
       continue;
-    const QJsonObject json = QJsonDocument::fromJson(*content).object();
-    const TDeverirHandle server = held ? held : ConnectionFromJson(hProject, json);
+    const auto kept = held.find(object.ObjectUuid);
+    const TDeverirHandle local = kept != held.end() ? kept->second : 0;
+    const QJsonObject json = QJsonDocument::fromJson(content->second).object();
+    const TDeverirHandle server = local ? local : ConnectionFromJson(hProject, json);
     if (!server)
       continue;
-    if (held)
+    if (local)
       FillConnectionFromJson(server, json);
     {
       TObjectWriter writer(server);
@@ -347,8 +374,7 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const TCloudS
                   TContentFetches& fetches)
 {
   const std::map<QString, QByteArray> contents = FetchTakenContents(hProject, kind, before, objects, fetches);
-  static std::mutex oneAtATime;
-  const std::lock_guard lock(oneAtATime);
+  const std::lock_guard lock(ListWrites());
   const TCloudSyncProps& props = kind.Props;
   const std::map<QString, TDeverirHandle> held = ToldCloudObjects(hProject, props);
   std::map<QString, TDeverirHandle> gone;
@@ -478,26 +504,38 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
     return false;
   RegisterServerTypes();
   const std::optional<TCloudUser> self = CloudSignedInUser(uuid);
-  std::map<QString, TDeverirHandle> gone = ChildrenByText(hCloud, CloudProp::Children, ProjectProp::CloudProjectUUID);
-  QJsonArray cached;
+  std::map<QString, QList<TCloudMember>> membersOf;
   for (const TCloudProject& project : *projects) {
     if (!IsSafeUuid(project.ProjectUuid))
       continue;
-    const std::optional<QList<TCloudMember>> members = FetchCloudMembers(uuid, project.ProjectUuid);
+    std::optional<QList<TCloudMember>> members = FetchCloudMembers(uuid, project.ProjectUuid);
     if (!members)
       return false;
-    TDeverirHandle object = 0;
-    if (const auto kept = gone.find(project.ProjectUuid); kept != gone.end()) {
-      object = kept->second;
-      gone.erase(kept);
-    } else {
-      object = TObjectWriter(hCloud).NewChild(CloudProp::Children, ObjectTypeNumber::Project);
-    }
-    WriteProject(object, project, *members, self ? self->UserUuid : QString());
-    cached.append(QJsonObject{{u"projectUuid"_s, project.ProjectUuid}, {u"name"_s, project.Name},
-                              {u"ownerUuid"_s, project.OwnerUuid}, {u"rights"_s, project.Rights}});
+    membersOf.emplace(project.ProjectUuid, std::move(*members));
   }
-  RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
+  QJsonArray cached;
+  {
+    const std::lock_guard lock(ListWrites());
+    std::map<QString, TDeverirHandle> gone = ChildrenByText(hCloud, CloudProp::Children, ProjectProp::CloudProjectUUID);
+    for (const TCloudProject& project : *projects) {
+      const auto members = membersOf.find(project.ProjectUuid);
+      if (members == membersOf.end())
+        continue;
+      TDeverirHandle object = 0;
+      if (const auto kept = gone.find(project.ProjectUuid); kept != gone.end()) {
+        object = kept->second;
+        gone.erase(kept);
+      } else {
+        object = TObjectWriter(hCloud).NewChild(CloudProp::Children, ObjectTypeNumber::Project);
+      }
+      WriteProject(object, project, members->second, self ? self->UserUuid : QString());
+      cached.append(QJsonObject{{u"projectUuid"_s, project.ProjectUuid},
+                                {u"name"_s, project.Name},
+                                {u"ownerUuid"_s, project.OwnerUuid},
+                                {u"rights"_s, project.Rights}});
+    }
+    RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
+  }
   CacheList(uuid, u"projects.json"_s, cached);
   NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
   return true;

@@ -19,14 +19,18 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
+#include "store/EngineVariants.h"
 #include "cc_engine.h"
 #include "CloudFeatures.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdint>
 #include <optional>
@@ -139,6 +143,40 @@ private:
   TDeverirHandle FContext;
   QString FUuid;
   uint64_t FSession;
+};
+
+// Tells the windows that the signed-in user's data changed ("QwsUserInfoChanged", the sign-in
+// session as user information) when the call made their avatar's cached file come, change or go:
+// the user data names that file.
+class TOwnAvatarWatch {
+public:
+  TOwnAvatarWatch(TDeverirHandle context, const QString& uuid)
+      : FContext(context), FUuid(uuid), FBefore(OwnAvatarStamp(uuid))
+  {}
+  ~TOwnAvatarWatch()
+  {
+    if (OwnAvatarStamp(FUuid) != FBefore)
+      NotificationPostToContext(FContext, "QwsUserInfoChanged", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+  }
+  TOwnAvatarWatch(const TOwnAvatarWatch&) = delete;
+  TOwnAvatarWatch& operator=(const TOwnAvatarWatch&) = delete;
+
+private:
+  // The cached file's path and a digest of its bytes; empty for none.
+  static QByteArray OwnAvatarStamp(const QString& uuid)
+  {
+    const std::optional<TCloudUser> user = uuid.isEmpty() ? std::nullopt : CloudSignedInUser(uuid);
+    QFile file(user ? CachedCloudAvatar(uuid, user->UserUuid) : QString());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+      return {};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(&file);
+    return file.fileName().toUtf8() + '\0' + digest.result();
+  }
+
+  TDeverirHandle FContext;
+  QString FUuid;
+  QByteArray FBefore;
 };
 
 // The instance of a cloud object; an unknown one files its failure as the thread's last error.
@@ -256,9 +294,10 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   return 1;
 }
 
-void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
-                                                  char** path)
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
+                                                  const char* userUUID, char** path)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
 
@@ -273,6 +312,7 @@ int32_t DeverirSyncFetchUserAvatars(TDeverirHandle context, TDeverirHandle hClou
   QStringList wanted;
   for (const QJsonValue value : ArrayOf(userUUIDsJson))
     wanted.append(value.toString());
+  const TOwnAvatarWatch ownAvatar(context, uuid);
   const QStringList fetched = FetchMissingCloudAvatars(uuid, wanted);
   if (!fetched.isEmpty()) {
     const QByteArray info = QJsonDocument(QJsonObject{{QStringLiteral("user_uuids"), QJsonArray::fromStringList(fetched)}})
@@ -323,13 +363,16 @@ uint8_t DeverirSyncCopySnippetToProject(TDeverirHandle context, TDeverirHandle h
   return 1;
 }
 
-uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, const char* userAvatarFilePath, void*)
+uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID,
+                                    const char* userAvatarFilePath, void*)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
 }
 
-uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, void*)
+uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID, void*)
 {
+  const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
 }
 
@@ -371,12 +414,40 @@ uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, co
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
-void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+namespace {
+
+// The web address the instance information names under the key, when it is an http or https one;
+// a user ID that is not empty goes with it as the query item "id", percent-encoded.
+QString InstanceWebAddress(const char* cloudInstanceUUID, const char* key, const QString& userID = QString())
 {
   const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
-  const QUrl address(info ? info->value(QStringLiteral("upgradePlanUrl")).toString() : QString());
-  const bool web = address.isValid() && (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
-  HandOut(web ? address.toString() : QString(), url);
+  QUrl address(info ? info->value(QLatin1String(key)).toString() : QString());
+  if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
+    return QString();
+  if (!userID.isEmpty()) {
+    QUrlQuery query(address);
+    query.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(userID)));
+    address.setQuery(query);
+  }
+  return address.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "upgradePlanUrl"), url);
+}
+
+void QwsObtainCloudInstanceForgotPasswordURL(TDeverirHandle, const char* cloudInstanceUUID, const char* userID,
+                                             char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "forgotPasswordUrl", TextOf(userID)), url);
+}
+
+void QwsObtainCloudInstanceTwoFAHelpURL(TDeverirHandle, const char* cloudInstanceUUID, const char* userID, char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "twoFactorHelpUrl", TextOf(userID)), url);
 }
 
 uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
@@ -850,10 +921,22 @@ bool HasFeature(TDeverirHandle features, const char* name)
   return false;
 }
 
+// Asks an open cloud manager to choose the cloud, its sign-in ID preset to the user name (empty
+// for none): "RequestOpenCloudManager" with the cloud as subject and a variant map holding
+// "username" as user information, alive while the observers run.
+void RequestCloudManager(TDeverirHandle context, TDeverirHandle hCloud, const QString& username)
+{
+  const TDeverirHandle request = VariantMapCreate();
+  VariantMapSet(request, "username", VariantCreateString(username.toUtf8()));
+  NotificationPostToContext(context, "RequestOpenCloudManager", hCloud, reinterpret_cast<void*>(uintptr_t(request)));
+  VariantMapDelete(request);
+}
+
 } // namespace
 
 // A URI asked for under the on-prem server feature that names such a server adds it as a new
-// private cloud, which the cloud list then shows; any other text is a connection URI's case.
+// private cloud, which the cloud list then shows and the cloud manager chooses; any other text is
+// a connection URI's case.
 uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
 {
   const QString text = TextOf(uri).trimmed();
@@ -865,11 +948,13 @@ uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHa
     ShowUriError(error);
     return 0;
   }
-  if (!SavePrivateCloud(0, *settings)) {
+  const TDeverirHandle saved = SavePrivateCloud(0, *settings);
+  if (!saved) {
     ShowUriError(RetrieveCloudError(LastCloudErrorTicket()));
     return 0;
   }
   ListChangedClouds(context);
+  RequestCloudManager(context, saved, PrivateCloudUsernameOfUri(text));
   return 1;
 }
 

@@ -703,6 +703,8 @@ TEST_F(CloudWizardLinks, RefreshInTheLinkingTreesMenuSyncsThePickedRowsCloudWhil
   EXPECT_EQ(tree.currentIndex(), Find(*tree.model(), u"Team Warehouse"_s));
 
   FService.AddObject(FSales, {QString(), u"connection"_s, u"Night Batch"_s, 1, ConnectionContent(u"Night Batch"_s)});
+  // The syncs the sign-ins started are done: the request held is the Refresh's.
+  FThreads.WaitThreadsTerminate();
   FService.HoldCall(u"GET"_s, u"/projects"_s);
   menu->actions().first()->trigger();
   menu->close();
@@ -713,6 +715,7 @@ TEST_F(CloudWizardLinks, RefreshInTheLinkingTreesMenuSyncsThePickedRowsCloudWhil
   EXPECT_EQ(model.LoadingFrame(handleOf(u"Sales"_s)), -1) << "only the cloud's row turns";
   EXPECT_FALSE(wizard.IsBusy()) << "the wizard waits for the sync";
   EXPECT_TRUE(wizard.rbNewServer->isEnabled());
+  QTRY_COMPARE(FService.HeldRequests(), 1);
   FService.ReleaseHeld();
   QTRY_VERIFY(!wizard.IsLinkServersAnimating());
   EXPECT_EQ(model.LoadingFrame(FCloud), -1);
@@ -728,6 +731,8 @@ TEST_F(CloudWizardLinks, RefreshInTheLinkingTreesMenuSyncsThePickedRowsCloudWhil
   wizard.rbNewServer->click();
   EXPECT_FALSE(wizard.IsLinkServersAnimating());
   EXPECT_EQ(model.LoadingFrame(FCloud), -1);
+  // Released once it is held, or the hold would catch a later request and keep it to the stall.
+  QTRY_COMPARE(FService.HeldRequests(), 1);
   FService.ReleaseHeld();
 
   TChartsAddDataSourceConnectionForm& local = OpenOnMySql(LocalProject());

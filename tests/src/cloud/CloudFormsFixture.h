@@ -92,6 +92,13 @@ protected:
     // accounts for the process), so that the next case does not start on the maintenance page.
     FService.SetMaintenance(false);
     Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
+    // The clouds' wrappers live for the process too: what the case's sessions told them of
+    // maintenance and expiry (a sign-out here tells no window) would put the red dot on the
+    // next case's rows.
+    for (TCMCloud* cloud : ListedClouds()) {
+      cloud->FUnderMaintenance_Cache = false;
+      cloud->FSignInExpired_Cache = false;
+    }
     FMainForm.reset();
     SetMessagePresenter({});
     CONotificationCenter = nullptr;

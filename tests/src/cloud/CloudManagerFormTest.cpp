@@ -2,7 +2,7 @@
 // private cloud exists, the red dot of an account that needs attention (an unread usage-exceeded
 // history, maintenance) and how it goes, the arrow keys, the promotion page, the context menu's
 // entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in, Copy URI and a new server from a copied
-// URI, and the private cloud dialog's Test Connection against the service (with and without the
+// URI (chosen, with the user name a URI suggests), and the private cloud dialog's Test Connection against the service (with and without the
 // certificate check) and a closed port, and closing a window while its request runs.
 #include "src/cloud/CloudFormsFixture.h"
 
@@ -459,6 +459,38 @@ TEST_F(CloudManager, NewServerWithUriTakesACopiedUriAndRefusesAMalformedOne)
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
   }
   EXPECT_EQ(instances.size(), 2);
+}
+
+// A server made from a URI is chosen as soon as its row comes, its sign-in ID holding the user name
+// the URI suggests: none, or one with a control character, leaves the ID empty.
+TEST_F(CloudManager, AServerMadeFromAUriIsChosenWithTheUserNameItSuggests)
+{
+  OpenManager();
+  const QString address = u"deverir://onpremserver?host=127.0.0.1&verify=0&port="_s + QString::number(FService.Port());
+  const struct {
+    QString Username; // as the URI holds it
+    QString Shown;
+  } cases[] = {{u"&username=pat%40example.com"_s, u"pat@example.com"_s},
+               {QString(), QString()},
+               {u"&username=pat%0Aexample"_s, QString()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Username.toStdString());
+    FManager->vtCloud->setCurrentRow(0);
+    QSet<TCMCloud*> before;
+    for (int row = 0; row < FManager->vtCloud->count(); ++row)
+      before.insert(CloudAt(row));
+    OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+      dialog.meURI->setPlainText(address + c.Username);
+      ClickMiddle(dialog.btOK);
+      QTRY_VERIFY(!dialog.isVisible());
+    });
+    FManager->PreparePopup(true);
+    FManager->acNewCloudWithURI->trigger();
+    QTRY_VERIFY(CloudAt(FManager->vtCloud->currentRow()) && !before.contains(CloudAt(FManager->vtCloud->currentRow())));
+    EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+    QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+    EXPECT_EQ(Login()->edSignInID->text(), c.Shown);
+  }
 }
 
 // Closing the manager while the service holds the sign-in, or the private cloud dialog while it

@@ -187,8 +187,26 @@ TEST_F(CloudScreens, APrivateCloudsSignInPageShowsItsDefaultPicture)
   TCloudPicture* picture = Login()->imgSignInAvatar;
   EXPECT_EQ(picture->width(), picture->height());
   EXPECT_LT(picture->geometry().bottom(), Login()->laSignInServerName->y());
+  // Nothing the private cloud does not need is left from the public cloud: its row needs no
+  // attention, and of the help bar only "Forgot Password" shows, centred, no separator beside it.
+  EXPECT_FALSE(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
+  QLabel* forgot = Login()->laSignInForgotPassword;
+  ASSERT_TRUE(forgot->isVisibleTo(FManager));
+  const QWidget* page = forgot->parentWidget();
+  EXPECT_LE(qAbs(forgot->geometry().center().x() - page->rect().center().x()), 2);
   ShootAndCheck(u"sign-in-private-cloud"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     ExpectShowsPicture(shot, picture, u"PRIVATE_CLOUD_DEFAULT_CLOUD_AVATAR_100"_s, dark, ratio);
+    // The bar's row beside the link is page background only.
+    const QPoint at = forgot->mapTo(FManager, QPoint());
+    for (const QRect& beside : {QRect(at.x() - 40, at.y(), 40, forgot->height()),
+                                QRect(at.x() + forgot->width(), at.y(), 40, forgot->height())}) {
+      const QImage strip = shot.copy(DeviceArea(shot, beside));
+      int other = 0;
+      for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+          other += strip.pixel(x, y) != strip.pixel(0, 0);
+      EXPECT_EQ(other, 0) << beside.x();
+    }
   });
 }
 

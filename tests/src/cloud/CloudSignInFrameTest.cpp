@@ -4,7 +4,8 @@
 // service's faults, each ending in one clear message with the sign-in ready to be tried again;
 // a sign-out the service cannot be told of, signed out here with a notice;
 // an unverified e-mail address (with the e-mail sent again) and a password to be created or
-// changed on the service's web page, each asked and then back on the sign-in page.
+// changed on the service's web page, each asked and then back on the sign-in page; the help bar's
+// links and bars, and the service's pages opened for the ID the user typed.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "forms/WDialogForm.h"
@@ -12,7 +13,9 @@
 #include "support/OpenedUrls.h"
 
 #include <QLabel>
+#include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +91,75 @@ TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
   EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
   EXPECT_FALSE(SignedIn());
   EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+}
+
+// The sign-in page's help bar as the user reads it, left to right: the public cloud's three links
+// with a bar between each; of a private cloud only "Forgot Password", no bar beside it.
+TEST_F(CloudSignIn, TheHelpBarShowsABarOnlyBetweenTwoShownLinks)
+{
+  OpenManager();
+  const auto helpBar = [this] {
+    const QRect forgot = Login()->laSignInForgotPassword->geometry();
+    QList<QLabel*> row;
+    for (QLabel* label : Login()->laSignInForgotPassword->parentWidget()->findChildren<QLabel*>())
+      if (label->isVisibleTo(FManager) && label->geometry().top() <= forgot.bottom() &&
+          label->geometry().bottom() >= forgot.top())
+        row.append(label);
+    std::sort(row.begin(), row.end(), [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (const QLabel* label : std::as_const(row))
+      texts.append(label->text());
+    return texts;
+  };
+  QTRY_COMPARE(helpBar(),
+               (QStringList{u"Create Deverir ID"_s, u"|"_s, u"Forgot Password"_s, u"|"_s, u"What is Deverir Cloud"_s}));
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, FService.Port(), false, false);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::SignIn);
+  QTRY_COMPARE(helpBar(), QStringList{u"Forgot Password"_s});
+}
+
+// "Forgot Password" and the code page's help open the service's pages for the ID typed on the
+// sign-in page, the ID whole whatever it holds; an empty ID sends none. A service that cannot be
+// asked says so where the page shows errors and opens nothing.
+TEST_F(CloudSignIn, TheSignInLinksOpenTheServicesPagesForTheTypedID)
+{
+  TCloudTestAccount account{u"pat+tag@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  OpenManager();
+  TOpenedUrls opened;
+  const auto lastOpened = [&opened](const QString& page, const QString& id) {
+    ASSERT_FALSE(opened.Urls.isEmpty());
+    const QUrl url = opened.Urls.last();
+    EXPECT_EQ(url.adjusted(QUrl::RemoveQuery).toString(), u"https://example.com/"_s + page);
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.hasQueryItem(u"id"_s), !id.isEmpty());
+    EXPECT_EQ(query.queryItemValue(u"id"_s, QUrl::FullyDecoded), id);
+  };
+  const QString ids[] = {u"a&b=c#d e+f@example.com"_s, QString()};
+  for (const QString& id : ids) {
+    SCOPED_TRACE(id.toStdString());
+    RetypeText(Login()->edSignInID, id);
+    const qsizetype before = opened.Urls.size();
+    ClickMiddle(Login()->laSignInForgotPassword);
+    QTRY_COMPARE(opened.Urls.size(), before + 1);
+    lastOpened(u"forgot"_s, id);
+  }
+
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+  ClickMiddle(Login()->la2FAHelp);
+  QTRY_COMPARE(opened.Urls.size(), 3);
+  lastOpened(u"two-factor"_s, account.UserId);
+
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/instance"_s);
+  ClickMiddle(Login()->la2FAHelp);
+  QTRY_VERIFY(!Login()->la2FAErrorMessage->text().isEmpty());
+  FThreads.WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened.Urls.size(), 3);
 }
 
 // The declined sign-in's answer may come after the next sign-in began; it must not end that one.

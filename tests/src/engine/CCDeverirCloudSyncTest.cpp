@@ -217,6 +217,51 @@ TEST_F(CCDeverirCloudSync, AListOlderThanADeleteDoesNotBringTheWorkspaceBack)
   EXPECT_TRUE(Workspaces().empty());
 }
 
+// A sync that waits for the service while another one runs (the sign-in's and the user's Refresh)
+// finds what the other made: a new project, or a new connection, is listed once.
+TEST_F(CCDeverirCloudSync, TwoSyncsAtOnceListANewProjectOrConnectionOnce)
+{
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+  const auto keys = [](TDeverirHandle holder, int32_t list, int32_t key) {
+    QStringList found;
+    for (const TDeverirHandle child : Engine::ReadChildren(holder, list))
+      found.append(Engine::ReadText(child, key));
+    found.sort();
+    return found;
+  };
+  const QString field = FService.AddProject(UserId, u"Field"_s);
+  const QString batch =
+    FService.AddObject(FProject, {QString(), u"connection"_s, u"Night Batch"_s, 1, ConnectionContent()});
+  const struct {
+    const char* Label;
+    QString Held;
+  } cases[] = {{"the new project's members", u"/projects/%1/members"_s.arg(field)},
+               {"the new connection's content", u"/projects/%1/objects/%2"_s.arg(FProject, batch)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    ASSERT_EQ(Engine::CloudSignIn(FUuid, UserId, Password).Result, Engine::TCloudSignInResult::SignedIn);
+    FService.HoldCall(u"GET"_s, c.Held);
+    std::thread waiting([this] { CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr); });
+    const bool held = QTest::qWaitFor([&] { return FService.HeldRequests() == 1; }, 20000);
+    const bool other = held && CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr);
+    FService.ReleaseHeld();
+    waiting.join();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(other);
+    const Engine::TObjectList projects = Engine::ReadChildren(FCloud, Engine::CloudProp::Children);
+    QStringList expected{FProject, field};
+    expected.sort();
+    EXPECT_EQ(keys(FCloud, Engine::CloudProp::Children, Engine::ProjectProp::CloudProjectUUID), expected);
+    for (const TDeverirHandle project : projects)
+      if (Engine::ReadText(project, Engine::ProjectProp::CloudProjectUUID) == FProject) {
+        QStringList connections{FConnection, batch};
+        connections.sort();
+        EXPECT_EQ(keys(project, Engine::ProjectProp::Children, Engine::ServerProp::CloudObjectUUID), connections);
+      }
+  }
+}
+
 TEST_F(CCDeverirCloudSync, AWorkspaceIsDownloadedOncePerRevisionIntoTheCache)
 {
   ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));

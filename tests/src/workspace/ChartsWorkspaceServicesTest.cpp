@@ -568,7 +568,6 @@ TEST_F(WorkspaceServices, TheCloudAreaOffersTheCloudManagerAtTheTopRightWhenSign
   EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);
   FWindow->resize(FWindow->width() + 50, FWindow->height());
   EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);
-  EXPECT_FALSE(ShowCloudManager(FWindow));
 }
 
 TEST(CloudAccountArea, BadgePictureByNotificationCount)
