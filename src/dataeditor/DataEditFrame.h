@@ -468,6 +468,8 @@ public:
   // The title band's diagram of a field, nil when it has none.
   TQDPDiagramControl* HeaderDiagramControl(const QString& fieldName) const;
   TQDPDiagramControl* DataStatControl() const { return FDataStatControl; }
+  // The least height of the statistics pane: the column's name, the head line and two figures.
+  int StatisticsLeastHeight() const;
   TDeverirBalloonHint* DataProfilingHint() const { return FDataProfilingHint; }
   // The point size matching the text height of a font on this frame.
   int FontPointHeight(const QFont& font) const;

@@ -73,15 +73,20 @@ QList<TDeverirHandle> SpotlightedObjects(TDeverirHandle diagram)
   return objects;
 }
 
-// The height at which the statistics show whole: the column's name over a table of a head line
-// and at most seven figures, each line with room around it, inside the diagram's margins.
-int StatisticsHeight(const QFont& font, double zoom)
+// The height of the statistics' first lines: the column's name over a table of a head line and
+// figures, each line with room around it, inside the diagram's margins. Whole, the table holds at
+// most seven figures.
+int StatisticsHeight(const QFont& font, double zoom, int figures)
 {
-  constexpr int Lines = 1 + 8;
+  const int lines = 2 + figures;
   constexpr int LinePadding = 8;
   constexpr int Margins = 2 * 8;
-  return int(std::ceil((Lines * (QFontMetrics(font).height() + LinePadding) + Margins) * zoom));
+  return int(std::ceil((lines * (QFontMetrics(font).height() + LinePadding) + Margins) * zoom));
 }
+
+constexpr int AllFigures = 7;
+// Where the window lacks the room for every line, the pane still shows this many figures.
+constexpr int LeastFigures = 2;
 
 void SetDefaultColour(int32_t slot, TColor option)
 {
@@ -202,7 +207,7 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
     FDataStatControl = new TQDPDiagramControl(scroll);
     scroll->setWidget(FDataStatControl);
     FDataStatControl->SetupControl(FContext.get(), CCDeverir->obtainDataStatisticsDiagram(FCSDataProfiling));
-    FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio()));
+    FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio(), AllFigures));
     scroll->setMinimumHeight(FDataStatControl->minimumHeight());
     FDataStatControl->OnCustomRightClickMenu = [this](int32_t actionType, TDeverirHandle item) {
       return StatisticsMenuAction(actionType, item);
@@ -218,6 +223,11 @@ void TDataEditFrame::UpdateGridHeaderDiagramsHeight()
   if (CCDeverir && !CCDeverir->obtainColumnQualityAndDistributionDiagramIsCompact(FCSDataProfiling))
     height += ScaleValue(this, 15) + ScaleValue(this, 40);
   FGrid->SetHeaderCustomControlHeight(int(std::ceil(height * FGrid->ZoomRatio())));
+}
+
+int TDataEditFrame::StatisticsLeastHeight() const
+{
+  return StatisticsHeight(FGrid->font(), GridZoomRatio(), LeastFigures);
 }
 
 bool TDataEditFrame::IsShowingDataProfilerBottom() const { return FSidePane->IsShowing(aetColumnStat); }

@@ -52,13 +52,13 @@ void TDataEditFrame::KeepGridTitlesInView()
   if (FDataStatControl && FSidePane->IsShowing(aetColumnStat)) {
     QWidget* page = FDataStatControl->parentWidget()->parentWidget();
     const int around = FSidePane->minimumSizeHint().height() - page->minimumHeight();
-    const int line = FDataStatControl->fontMetrics().height() * 2;
+    const int least = StatisticsLeastHeight();
     // What the window lacks with the statistics at their full height: only a window that cannot
-    // give it makes them scroll.
-    const int full = std::max(line, FDataStatControl->minimumHeight());
+    // give it makes them scroll, down to the height of their first figures.
+    const int full = std::max(least, FDataStatControl->minimumHeight());
     const int lacking =
       window()->minimumSizeHint().height() + full - page->minimumHeight() - window()->height();
-    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, total - grid - around), line, full);
+    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, total - grid - around), least, full);
     if (page->minimumHeight() != statistics) {
       page->setMinimumHeight(statistics);
       // The pane's least height follows now, not at its posted layout pass.

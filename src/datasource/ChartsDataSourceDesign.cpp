@@ -1842,12 +1842,17 @@ TChartsDataSourceDesignForm::TSourceOwner TChartsDataSourceDesignForm::ReadSourc
     CreateCMBaseForHandle(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(service)));
   if (!workspaceOwner)
     return owner;
-  if (const std::unique_ptr<TCMBase> wrapped(CreateCMBaseForHandle(workspaceOwner->GetCCProject()));
+  // The owner's project, or the owner itself where the workspace is owned by its project.
+  const TDeverirHandle projectHandle = dynamic_cast<TCMProject*>(workspaceOwner.get())
+                                         ? workspaceOwner->CCHandle()
+                                         : workspaceOwner->GetCCProject();
+  if (const std::unique_ptr<TCMBase> wrapped(CreateCMBaseForHandle(projectHandle));
       auto* project = dynamic_cast<TCMProject*>(wrapped.get())) {
     const TCMReadAccess access(*project);
     project->fetchProperties();
     owner.ProjectHandle = project->CCHandle();
-    owner.Project = project->DisplayName();
+    // The user's own project ("My Connections") has a name and no display name.
+    owner.Project = project->DisplayName().isEmpty() ? project->Name() : project->DisplayName();
     if (project->CloudProjectIsSharedByOthers())
       owner.Owner = project->CloudOwnerFullName();
   }
@@ -2327,10 +2332,16 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
   const QPersistentModelIndex row(server);
   // What each entry says and does.
   const auto convert = [this, row] {
-    RunConnectionCommand(u"acConvertToWorkspaceConnection"_s, [service = FWorkspaceDesignFormHandle,
-                                                               source = FDataSourceHandle, server = ServerOfRow(row)] {
-      return CCDeverir->chartsWorkspaceFormConvertLinkedServerToImportServer(service, source, server);
-    });
+    // An open connection is closed first, once the user agrees.
+    const TDeverirHandle server = ServerOfRow(row);
+    if (!server ||
+        !CloseOpenConnectionFirst(server, Translate(u"The server connection must be closed. Close the connection?"_s), {}))
+      return;
+    RunConnectionCommand(u"acConvertToWorkspaceConnection"_s,
+                         [service = FWorkspaceDesignFormHandle, source = FDataSourceHandle, server] {
+                           return CCDeverir->chartsWorkspaceFormConvertLinkedServerToImportServer(service, source,
+                                                                                                  server);
+                         });
   };
   const std::map<QString, std::pair<QString, std::function<void()>>> entries{
     {u"acChangeConnectionPassword"_s,

@@ -1498,6 +1498,21 @@ QString JsonFaultMeaning(QJsonParseError::ParseError error)
   }
 }
 
+// An object left unterminated where a member's name was due (after its '{' or a ','): the parser
+// stopped just after the character it found instead of the name's opening quote.
+bool MemberNameUnquoted(const QByteArray& contents, const QJsonParseError& fault)
+{
+  if (fault.error != QJsonParseError::UnterminatedObject || fault.offset < 2 || fault.offset > contents.size())
+    return false;
+  const char found = contents.at(fault.offset - 1);
+  if (found == '"' || found == '}' || found == ',')
+    return false;
+  qsizetype before = fault.offset - 2;
+  while (before >= 0 && QChar::isSpace(uchar(contents.at(before))))
+    --before;
+  return before >= 0 && (contents.at(before) == '{' || contents.at(before) == ',');
+}
+
 // A file that is no JSON document: where it goes wrong (the line, and the column where the
 // parser stopped, just after the fault) and why; a file that
 // ends before its document does says so with its size, as a file cut short by a copy does.
@@ -1523,7 +1538,9 @@ QString JsonFaultText(const QByteArray& contents, const QJsonParseError& fault)
       ++column;
     }
   }
-  return u"line %1, near column %2: %3"_s.arg(line).arg(column).arg(JsonFaultMeaning(fault.error));
+  return u"line %1, near column %2: %3"_s.arg(line).arg(column).arg(MemberNameUnquoted(contents, fault)
+                                                                         ? u"a member's name is not in double quotes"_s
+                                                                         : JsonFaultMeaning(fault.error));
 }
 
 } // namespace

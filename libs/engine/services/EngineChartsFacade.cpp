@@ -13,6 +13,7 @@
 // Threads: every function may be called from any thread; callbacks are called with no engine lock
 // held.
 #include "store/EngineCallbacks.h"
+#include "services/EngineSavedServers.h"
 #include "services/EngineChartsFormService.h"
 #include "model/EngineChartsRelations.h"
 #include "store/EngineContext.h"
@@ -656,18 +657,21 @@ TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDe
   return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
 }
 
-// Where a connection of the data source lives: every connection a data source draws from is kept
-// in the workspace file itself (2), unless the workspace does not hold the connection the data
-// source names (1, not found); a connection that is none of the data source's gives -1.
+// Where a connection of the data source lives: in the workspace file itself (2), among the user's
+// saved connections of the workspace's project when the workspace holds none of the name the data
+// source names (0), or nowhere (1, not found); a connection that is none of the data source's
+// gives -1.
 int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  constexpr int32_t OwnershipDangling = 1, OwnershipWorkspace = 2;
+  constexpr int32_t OwnershipProject = 0, OwnershipDangling = 1, OwnershipWorkspace = 2;
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
   if (!hServer || std::find(servers.begin(), servers.end(), hServer) == servers.end())
     return -1;
-  return service->IsDanglingServer(hServer) ? OwnershipDangling : OwnershipWorkspace;
+  if (service->IsDanglingServer(hServer))
+    return OwnershipDangling;
+  return IsSavedServer(context, hServer) ? OwnershipProject : OwnershipWorkspace;
 }
 
 uint8_t ChartsWorkspaceFormPrepareImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -1,4 +1,5 @@
 #include "services/EngineChartsFormService.h"
+#include "services/EngineSavedServers.h"
 #include "store/EngineDataFiles.h"
 #include "store/EngineLinkedFileCache.h"
 
@@ -15,6 +16,7 @@
 #include "store/EngineLogs.h"
 #include "model/EngineRecents.h"
 #include "scene/EngineSnapshots.h"
+#include "sql/EngineServerConnections.h"
 #include "store/EngineNotifications.h"
 #include "documents/EnginePipeline.h"
 #include "query/EnginePipelineCharts.h"
@@ -1165,16 +1167,26 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
                                                     TDeverirHandle source)
 {
   TConnection connection;
+  bool held = false;
   {
     const std::lock_guard lock(FChartsLock);
     const auto found = std::find_if(FConnections.begin(), FConnections.end(),
                                     [&](const TConnection& item) { return item.Name == name; });
-    if (found == FConnections.end())
-      return name.isEmpty() ? LocaliseText(u"The data source has no connection."_s)
-                            : LocaliseText(u"The workspace holds no connection named %1: choose another connection "
-                                           "for the data source."_s)
-                                .arg(name);
-    connection = *found;
+    held = found != FConnections.end();
+    if (held)
+      connection = *found;
+  }
+  if (!held) {
+    if (name.isEmpty())
+      return LocaliseText(u"The data source has no connection."_s);
+    // A connection the workspace does not hold is read where the user saved it.
+    if (const TDeverirHandle saved = SavedServerNamed(Context(), name)) {
+      QString error;
+      return ServerConnectionSettings(saved, QString(), settings, error) ? QString() : error;
+    }
+    return LocaliseText(u"The workspace holds no connection named %1: choose another connection "
+                        "for the data source."_s)
+      .arg(name);
   }
   settings = SettingsOf(connection);
   if (const QString kind = ClientlessKindName(connection.Kind); !kind.isEmpty())

@@ -4,6 +4,7 @@
 // about gets a connection object of its own, made on the first ask and kept for the service's life.
 #include "store/EngineCallbacks.h"
 #include "services/EngineChartsFormService.h"
+#include "services/EngineSavedServers.h"
 #include "store/EngineLinkedFileCache.h"
 #include "sql/EngineConnectionStore.h"
 #include "store/EngineContext.h"
@@ -20,7 +21,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -824,11 +827,12 @@ bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle s
                   .arg(ObjectNameOf(server)));
     return false;
   }
-  // Every connection a data source reads is kept in the workspace file already.
+  // A connection of the workspace's that the data source reads is the workspace's already.
   const TObjectList servers = SourceServers(source);
-  if (std::find(servers.begin(), servers.end(), server) != servers.end())
+  if (std::find(servers.begin(), servers.end(), server) != servers.end() && !IsSavedServer(Context(), server))
     return true;
-  // A saved connection is copied into the workspace file, and the data source reads the copy.
+  // A saved connection is copied into the workspace file under its name, and the data source
+  // reads the copy: one it read where it was saved goes on by that name.
   return AddServersToDataSource(source, TObjectList{server});
 }
 
@@ -900,19 +904,36 @@ bool TChartsWorkspaceService::IsDanglingServer(TDeverirHandle server)
 
 TObjectList TChartsWorkspaceService::SourceServers(TDeverirHandle source)
 {
-  const std::lock_guard lock(FChartsLock);
-  const auto definition = FDefinitions.find(source);
-  const TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
-  TObjectList servers;
-  if (!held || !Holds(ChartsProp::DataSources, source))
-    return servers;
   std::vector<QString> names;
-  if (!held->Connection.isEmpty())
-    names.push_back(held->Connection);
-  names.insert(names.end(), held->MoreConnections.begin(), held->MoreConnections.end());
-  for (const QString& name : names)
-    if (TDeverirHandle server = ConnectionServer(name); server || (server = DanglingServer(name, *held)))
+  TDataSource held;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto definition = FDefinitions.find(source);
+    const TDataSource* found = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+    if (!found || !Holds(ChartsProp::DataSources, source))
+      return {};
+    held = *found;
+  }
+  if (!held.Connection.isEmpty())
+    names.push_back(held.Connection);
+  names.insert(names.end(), held.MoreConnections.begin(), held.MoreConnections.end());
+  TObjectList servers;
+  for (const QString& name : names) {
+    TDeverirHandle server = 0;
+    {
+      const std::lock_guard lock(FChartsLock);
+      server = ConnectionServer(name);
+    }
+    // The saved connections are read without the lock: reading them tells their observers.
+    if (!server)
+      server = SavedServerNamed(Context(), name);
+    if (!server) {
+      const std::lock_guard lock(FChartsLock);
+      server = DanglingServer(name, held);
+    }
+    if (server)
       servers.push_back(server);
+  }
   return servers;
 }
 
@@ -1095,6 +1116,37 @@ void TChartsWorkspaceService::ReleaseServerObjects()
   }
   for (const TDeverirHandle object : objects)
     DestroyObject(object);
+}
+
+TDeverirHandle SavedServerNamed(TDeverirHandle context, const QString& name)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(context);
+  if (!project || name.isEmpty())
+    return 0;
+  // Read from their file once per project; later asks take the project as it stands.
+  static std::mutex lock;
+  static std::set<TDeverirHandle> read;
+  bool first = false;
+  {
+    const std::lock_guard guard(lock);
+    first = read.insert(project).second;
+  }
+  if (QString error; first && !FetchLocalProject(context, project, error))
+    return 0;
+  const std::optional<TPropertyValue> children = ReadObjectProperty(project, ProjectProp::Children);
+  const TObjectList* list = children ? std::get_if<TObjectList>(&*children) : nullptr;
+  if (!list)
+    return 0;
+  const auto saved = std::find_if(list->begin(), list->end(), [&](TDeverirHandle child) {
+    return IsServerType(ObjectTypeOf(child)) && ObjectNameOf(child) == name;
+  });
+  return saved == list->end() ? 0 : *saved;
+}
+
+bool IsSavedServer(TDeverirHandle context, TDeverirHandle server)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(context);
+  return server && project && ParentOf(server) == project;
 }
 
 } // namespace Engine

@@ -13,6 +13,7 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 #include "store/EngineOptions.h"
+#include "sql/EngineConnectionStore.h"
 #include "sql/EngineConnections.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSqlCipher.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -592,6 +594,63 @@ TEST_F(EngineChartsFormService, ADataSourceWhoseConnectionIsNotFoundTakesAnother
   EXPECT_NE(FService->PreviewDataset(orders), 0u) << "the preview reads the table from the connection taken";
   EXPECT_TRUE(PoppedErrors.empty());
   ASSERT_TRUE(FService->CloseObjectDesigns(orders));
+}
+
+// A data source naming a connection its workspace does not hold reads the user's saved one of
+// that name: it belongs to the project (ownership 0) and the preview reads through it. Converted,
+// it is the workspace's (2) under the same name, the data source still reads, and the saved
+// connection stays among the saved ones.
+TEST_F(EngineChartsFormService, ADataSourceReadsTheSavedConnectionItNamesUntilItIsConvertedIntoTheWorkspace)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(FContext);
+  QString error;
+  ASSERT_TRUE(FetchLocalProject(FContext, project, error)) << error.toStdString();
+  RegisterServerTypes();
+  const TDeverirHandle saved = ConnectionFromJson(project, {{u"type"_s, ServerTypeOf(TServerKind::Sqlite)}});
+  ASSERT_NE(saved, 0u);
+  const auto forget = qScopeGuard([project, saved, this] {
+    const TDeverirHandle writer = BeginAccess(project, TAccessKind::ReadWrite);
+    RemoveObject(FContext, writer, ProjectProp::Children, saved, false);
+    EndAccess(writer);
+    QFile::remove(ConnectionStoreFile());
+  });
+  TObjectWriter(saved).Set(ServerProp::Name, u"Saved Sales"_s);
+  TObjectWriter(ActiveSettingsOf(saved))
+    .Set(SettingsProperty(TServerKind::Sqlite, SettingsKey::DatabaseFile),
+         QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Linked.qbi"_s);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "deverir-charts-workspace", "version": 1, "connections": [],
+      "dataSources": [
+        { "name": "Orders", "connection": "Saved Sales", "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] } ]})");
+  }
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  const auto readsRows = [&] {
+    Clear();
+    PoppedErrors.clear();
+    EXPECT_TRUE(FService->OpenDataSourceDesign(orders));
+    EXPECT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+    const bool read = FService->PreviewDataset(orders) != 0 && PoppedErrors.empty();
+    EXPECT_TRUE(FService->CloseObjectDesigns(orders));
+    return read;
+  };
+  ASSERT_EQ(FService->SourceServers(orders), TObjectList{saved});
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServerOwnership(FContext, FHandle, orders, saved), 0);
+  EXPECT_TRUE(readsRows()) << "the preview reads the saved connection";
+
+  ASSERT_EQ(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, orders, saved), 1);
+  const TObjectList servers = FService->SourceServers(orders);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_NE(servers.front(), saved);
+  EXPECT_EQ(ReadText(servers.front(), ServerProp::Name), u"Saved Sales"_s);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServerOwnership(FContext, FHandle, orders, servers.front()), 2);
+  EXPECT_TRUE(readsRows()) << "the preview reads the workspace's copy";
+  EXPECT_EQ(ParentOf(saved), project);
 }
 
 TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesItsPicture)

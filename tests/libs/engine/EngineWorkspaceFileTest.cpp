@@ -438,6 +438,8 @@ const TBrokenCase BrokenCases[] = {
   {"cut short inside an object", "{\"format\": ", "Sales.qbi: the file ends inside an object (byte 11 of 11): it may have been cut short"},
   {"cut short inside a text", "{\"format\": \"deverir", "Sales.qbi: the file ends in the middle of a text (byte 20 of 19): it may have been cut short"},
   {"comma missing", "{\"format\": 1\n \"version\": 1}", "Sales.qbi: line 2, near column 3: a ',' between two members, or the '}' that closes the object, is missing"},
+  {"name not in quotes", "{ format: 1}", "Sales.qbi: line 1, near column 4: a member's name is not in double quotes"},
+  {"name not in quotes after a comma", "{\"format\": 1, version: 1}", "Sales.qbi: line 1, near column 16: a member's name is not in double quotes"},
   {"no value", "{\"format\": nope}", "Sales.qbi: line 1, near column 14: a value was expected: a number, a text in double quotes, true, false, null, an object or a list"},
   {"binary", QByteArray("\x89PNG\r\n\x1a\n", 8), "Sales.qbi: line 1, near column 1: a value was expected: a number, a text in double quotes, true, false, null, an object or a list"},
   {"not an object", "[1, 2]", "Sales.qbi: the document is not a JSON object"},

@@ -54,8 +54,10 @@
 #include "model/ConnectionKinds.h"
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
+#include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "scene/EngineProfilingObjects.h"
+#include "sql/EngineConnectionStore.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 #include "grid/DeverirGrid.h"
@@ -210,6 +212,15 @@ public:
   }
   int Count = 0;
 };
+
+// The menu of a builder list opened with the right button at a point of the list.
+void OpenListMenu(QAbstractScrollArea* list, QPoint at)
+{
+  QWidget* viewport = list->viewport();
+  const QPoint local = viewport->mapFrom(list, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
+  QApplication::sendEvent(viewport, &event);
+}
 
 class DataSourceDesigner : public TChartTabFixture {
 protected:
@@ -456,14 +467,14 @@ protected:
     designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
-  // Adds a row to the open projection bar with its "+" and applies the bar: the preview is read
-  // again with the column the row names.
+  // Adds a row to the open projection bar from its menu's "Add", a second with the row's "+", and
+  // applies the bar: the preview is read again with the columns the rows name.
   static void ApplyAddedProjection(TChartsDataSourceDesignForm* designer)
   {
     TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
     TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
     ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
-    list->AddNewProjectionNode(-1);
+    ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(list, QPoint(20, list->height() - 5)); }, u"Add"_s));
     ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
     QWidget* add = list->ProjectionRow(0)->AddImage();
     QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
@@ -1252,19 +1263,6 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
 }
-
-namespace {
-
-// The menu of a builder list opened with the right button at a point of the list.
-void OpenListMenu(QAbstractScrollArea* list, QPoint at)
-{
-  QWidget* viewport = list->viewport();
-  const QPoint local = viewport->mapFrom(list, at);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
-  QApplication::sendEvent(viewport, &event);
-}
-
-} // namespace
 
 // The bars as a user drives them: a condition added with the filter bar's "+", its field and
 // criterion picked from their menus and its value typed; a sort added from the sort bar's menu
@@ -5042,6 +5040,86 @@ TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItC
             ChartsDataSourceServerOwnershipDangling);
 }
 
+// A data source that names a connection its workspace does not hold reads the user's saved
+// connection of that name, listed under "My Connections". "Convert to Workspace Connection",
+// picked from that row's menu as the user picks it, makes it the workspace's: the tree lists it
+// under "Workspace", and a chart on the data source draws the same bars after Refresh Data.
+TEST_F(DataSourceDesigner, ASavedConnectionConvertedFromItsRowIsListedUnderTheWorkspaceAndTheChartsStillRead)
+{
+  const TDeverirHandle sample =
+    CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), DataSourceNamed(u"Orders"_s), 0);
+  QJsonObject stored = Engine::ConnectionToJson(sample);
+  ASSERT_FALSE(stored.isEmpty());
+  const TDeverirHandle project = Engine::ContextLocalProjectOf(CCDeverir->FCCHandle);
+  ASSERT_NE(project, 0u);
+  const TDeverirHandle saved = Engine::ConnectionFromJson(project, stored);
+  ASSERT_NE(saved, 0u);
+  const auto forget = qScopeGuard([project, saved] {
+    const TDeverirHandle writer = Engine::BeginAccess(project, Engine::TAccessKind::ReadWrite);
+    Engine::RemoveObject(CCDeverir->FCCHandle, writer, Engine::ProjectProp::Children, saved, false);
+    Engine::EndAccess(writer);
+    QFile::remove(Engine::ConnectionStoreFile());
+  });
+  Engine::TObjectWriter(saved).Set(Engine::ServerProp::Name, u"Saved Sales"_s);
+  OpenWorkspace(WriteSampleCopy(
+    FFolder, u"Linked.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (QJsonValueRef value : sources)
+        if (QJsonObject source = value.toObject(); source[u"name"_s] == u"Orders"_s) {
+          source[u"connection"_s] = u"Saved Sales"_s;
+          value = source;
+        }
+      document[u"dataSources"_s] = sources;
+    },
+    true));
+  ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+
+  // A chart on the data source draws its bars from the saved connection.
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
+  TChartsChartDesignForm* design = OpenChart(chart);
+  ASSERT_TRUE(design);
+  ASSERT_TRUE(WaitUntil([&] { return !Bars(chart).empty(); }));
+  const std::map<QString, double> drawn = Bars(chart);
+
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto sections = [model] { return SourceTreeRows(*model); };
+  ASSERT_EQ(sections(), (QStringList{u"My Connections"_s, u"  Saved Sales"_s}));
+
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex row = model->item(0)->child(0)->index();
+  tree->scrollTo(row);
+  OpenListMenu(tree, tree->viewport()->mapTo(tree, tree->visualRect(row).center()));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&menu] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  }));
+  QAction* convert = MenuItem(*menu, u"Convert to Workspace Connection"_s);
+  ASSERT_TRUE(convert && convert->isVisible() && convert->isEnabled());
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  FBoxes.clear();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(convert).center());
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(finished.first().at(0).toString(), u"acConvertToWorkspaceConnection"_s);
+  EXPECT_TRUE(finished.first().at(1).toBool()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return sections() == QStringList{u"Workspace"_s, u"  Saved Sales"_s}; }))
+    << sections().join(u" / "_s).toStdString();
+
+  // Refresh Data in the chart's properties pane reads the workspace's copy and draws the same bars.
+  FWindow->OpenChartObject(chart);
+  QToolButton* refresh = design->findChild<TOrvantaGeneralInfoFrame*>()->GeneralRefreshDataButton();
+  ASSERT_TRUE(WaitUntil([&] { return design->ControlsEnabled() && refresh->isVisible() && refresh->isEnabled(); }));
+  QTest::mouseClick(refresh, Qt::LeftButton, {}, QPoint(4, refresh->height() / 2));
+  ASSERT_FALSE(design->ControlsEnabled()) << "the click started no read";
+  ASSERT_TRUE(WaitUntil([&] { return design->ControlsEnabled(); }));
+  EXPECT_EQ(Bars(chart), drawn);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
 {
   TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders with Customers"_s);
@@ -6106,6 +6184,31 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   };
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
 
+  // The rows of figures past the statistics' head line that their pane shows whole, each with a
+  // name and a value: the cells of each, in the window's coordinates.
+  const auto wholeFigureRows = [&] {
+    std::map<int, QList<TContrastPlace>> rows;
+    TQDPDiagramControl* statistics = frame->DataStatControl();
+    auto* scroll = qobject_cast<QScrollArea*>(statistics->parentWidget()->parentWidget());
+    TVFView* view = statistics->VFView();
+    const auto scene = SceneOf(view);
+    if (!scroll || !scene)
+      return rows;
+    // What of the diagram its pane and the panes around leave in view.
+    QWidget* drawing = view->viewport();
+    const QRect seen = drawing->visibleRegion().boundingRect().translated(drawing->mapTo(FWindow, QPoint(0, 0)));
+    for (int mark = 0; mark < scene->Marks.size(); ++mark) {
+      const Engine::TSceneMark& cell = scene->Marks.at(mark);
+      if (cell.Kind != Engine::TSceneMarkKind::Cell || cell.Row < 1 || cell.Text.trimmed().isEmpty())
+        continue;
+      const QRect box = Engine::DiagramPainter::MarkBounds(*scene, QRectF(view->rect()), mark).toAlignedRect();
+      const QRect inWindow(view->mapTo(FWindow, box.topLeft()), box.size());
+      if (!box.isEmpty() && seen.contains(inWindow))
+        rows[cell.Row].append({"figure \"" + cell.Text.toStdString() + '"', inWindow});
+    }
+    std::erase_if(rows, [](const auto& row) { return row.second.size() < 2; });
+    return rows;
+  };
   // Each column in view, scrolled to in turn: its diagram whole in height with bar pixels in it.
   const auto checkDiagrams = [&](const char* when, bool whole) {
     SCOPED_TRACE(when);
@@ -6169,6 +6272,14 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     const int line = statistics->fontMetrics().height();
     EXPECT_GE(scroll->viewport()->height(), 4 * line) << "statistics shown in " << scroll->viewport()->height()
                                                       << " pixels of " << statistics->height();
+    // Past the head line, at least two rows of figures lie whole inside the pane, their names
+    // and their values.
+    std::string shown;
+    for (const auto& [row, cells] : wholeFigureRows())
+      for (const TContrastPlace& cell : cells)
+        shown += cell.Name + ' ';
+    EXPECT_GE(wholeFigureRows().size(), 2u)
+      << "rows of figures in a pane " << scroll->viewport()->height() << " pixels high: " << shown;
   };
   // The window as the screen shows it, in both themes: the caption and the texts and bars of every
   // diagram and of the statistics, where the panes show them, stand out from their background.
@@ -6187,6 +6298,9 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
         QList<TContrastPlace> places{{"caption \"" + caption->text().toStdString() + '"',
                                       QRect(caption->mapTo(FWindow, QPoint(0, 0)), caption->size())}};
         places += seenPlaces(frame->DataStatControl()->VFView());
+        // The names and values of the figures the statistics pane shows whole read in the shot.
+        for (const auto& [row, cells] : wholeFigureRows())
+          places += cells;
         for (QWidget* child : grid->findChildren<QWidget*>())
           if (auto* each = dynamic_cast<TQDPDiagramControl*>(child); each && each->isVisibleTo(grid) && drawn(each))
             places += seenPlaces(each->VFView());
@@ -6200,16 +6314,20 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
-  checkDiagrams("with the Projection bar open", true);
+  // At 2x the bar leaves the preview less than its titles' diagrams and the statistics' first
+  // figures ask for together: the statistics keep their figures, and the titles' diagrams their
+  // bars in view.
+  checkDiagrams("with the Projection bar open", screen->devicePixelRatio() < 1.5);
   shoot(u"profiling-full-hd-projection"_s);
 
-  // A projection row added with "+" and applied: the preview is read and profiled again.
+  // A projection row added from the bar's menu, a second with its "+", and applied: the preview is read and profiled again.
   ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer));
   ASSERT_EQ(GridColumns(designer).size(), 2);
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
   // With the bar's two rows the window is shorter than the least height of all it holds at 2x:
   // the diagram above the preview folds away, and the titles' diagrams keep their bars in view.
   checkDiagrams("after a projection applied", screen->devicePixelRatio() < 1.5);
+  shoot(u"profiling-full-hd-applied"_s);
 }
 
 // In a window of an everyday size the data source's properties beside the designer show their

@@ -34,6 +34,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/ChartsObjectImages.h"
 
 #include "services/EngineChartsFormService.h"
@@ -44,6 +45,7 @@
 #include "WorkspaceWindowFixture.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/LinkCatcher.h"
+#include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallScreen.h"
@@ -689,6 +691,9 @@ TEST_F(WorkspaceWindow, AKindWithAnInvalidObjectShowsItsButtonCaptionInTheErrorC
   EXPECT_EQ(caption(u"FWorkspaceShowAllButton"_s), error);
 }
 
+// The box of a file that is no workspace says, in words a user follows, which file it is and
+// where and why its text goes wrong; it stands out in both themes at one and two device pixels
+// per logical pixel.
 TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAndShowsTheError)
 {
   QTemporaryDir folder;
@@ -699,14 +704,23 @@ TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAn
   file.close();
 
   TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWaitUntilPrepared(window, path);
+  QString told;
+  {
+    const TShownMessageBoxes boxes;
+    OnModalDialog<TWDialogForm>([&told](TWDialogForm& box) {
+      told = box.laMessage->text();
+      ExpectContrastInShots(&box, u"workspace-unreadable"_s, [&box] { return MessageBoxPlaces(box); });
+      box.btOK->click();
+    });
+    OpenAndWaitUntilPrepared(window, path);
+    ASSERT_TRUE(WaitUntil([&told] { return !told.isEmpty(); }));
+  }
   EXPECT_TRUE(window->IsStartPageShown());
   EXPECT_TRUE(window->isEnabled());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
   EXPECT_EQ(window->CSFormHandle(), 0u);
-  ASSERT_EQ(FBoxes.size(), 1);
-  EXPECT_TRUE(FBoxes.first().contains(u"Broken.qbi"_s)) << FBoxes.first().toStdString();
+  EXPECT_EQ(told, u"Broken.qbi: line 1, near column 4: a member's name is not in double quotes"_s);
 
   // The same file asked for in a new window closes that window.
   QPointer<TChartsWorkspaceDesignForm> other = OpenNewWorkspaceForm(false, path, false);
@@ -1249,6 +1263,75 @@ TEST_F(WorkspaceWindow, AFileNamedForAMissingDatabaseIsReadAtLaterStartsUntilThe
   EXPECT_EQ(start(path), QFileInfo(folder.filePath(u"Sales.sqlite"_s)).absoluteFilePath());
   EXPECT_EQ(answers.Asked, before + 1);
   EXPECT_EQ(contents(), written);
+}
+
+// The workspace's database moved away and the user named the moved file for its chart: Refresh
+// Data in the chart's properties pane reads that file again without asking. Once File's "Clear All
+// Cached Passwords/File Connection Paths for This Workspace" is confirmed, its box says what was
+// cleared, standing out in both themes at one and two device pixels per logical pixel, and the
+// next Refresh Data asks for the file again.
+TEST_F(WorkspaceWindow, AfterTheCacheIsClearedFromTheFileMenuTheNextRefreshDataAsksForTheFileAgain)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Moved.qbi"_s, {}, true);
+  const QString moved = QFileInfo(folder.filePath(u"Sales-moved.sqlite"_s)).absoluteFilePath();
+  ASSERT_TRUE(QFile::rename(folder.filePath(u"Sales.sqlite"_s), moved));
+  TFilePathAnswers answers;
+  answers.Choose(moved);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(1200, 800);
+  window->show();
+  OpenAndWait(window, path);
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  window->OpenChartObject(chart);
+  TChartsChartDesignForm* design = window->DesignTabs()->ChartDesignOfTab(window->FindTabIndexOfObject(chart));
+  ASSERT_TRUE(design);
+  const auto engine = Engine::FindChartsWorkspaceService(service);
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(WaitUntil([&] { return engine->ChartDataTime(chart) > 0; }));
+  EXPECT_EQ(answers.Asked, 1);
+  QToolButton* refresh = design->findChild<TOrvantaGeneralInfoFrame*>()->GeneralRefreshDataButton();
+  // Refresh Data as the user clicks it, once the chart's controls are back; until the read ends.
+  const auto refreshData = [&] {
+    ASSERT_TRUE(WaitUntil([&] { return design->ControlsEnabled() && refresh->isVisible() && refresh->isEnabled(); }))
+      << "controls enabled " << design->ControlsEnabled() << ", Refresh Data shown " << refresh->isVisible()
+      << ", enabled " << refresh->isEnabled();
+    QTest::mouseClick(refresh, Qt::LeftButton, {}, QPoint(4, refresh->height() / 2));
+    ASSERT_FALSE(design->ControlsEnabled()) << "the click started no read";
+    ASSERT_TRUE(WaitUntil([&] { return design->ControlsEnabled(); }));
+  };
+  ASSERT_NO_FATAL_FAILURE(refreshData());
+  EXPECT_EQ(answers.Asked, 1) << "the named file is read without asking";
+
+  QString result;
+  {
+    const TShownMessageBoxes boxes;
+    OnModalDialog<TWDialogForm>([&result](TWDialogForm& box) {
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&result](TWDialogForm& told) {
+        result = told.laMessage->text();
+        ExpectContrastInShots(&told, u"clear-cached-paths-result"_s, [&told] { return MessageBoxPlaces(told); });
+        told.btOK->click();
+      });
+    });
+    // The entry clicked in the File menu, the menu prepared as the menu bar opens it.
+    window->ActionMainMenuBarEnterMenuLoop();
+    QMenu* file = window->MainMenuBar()->findChild<QMenu*>(u"FileMenu"_s);
+    ASSERT_TRUE(file);
+    file->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(WaitUntil([file] { return file->isVisible(); }));
+    QAction* clear = MenuItem(*file, u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s);
+    ASSERT_TRUE(clear && clear->isEnabled());
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(clear).center());
+    ASSERT_TRUE(WaitUntil([&result] { return !result.isEmpty(); }));
+  }
+  EXPECT_TRUE(result.startsWith(u"The cached passwords and file connection paths of this workspace were cleared."_s))
+    << result.toStdString();
+  ASSERT_NO_FATAL_FAILURE(refreshData());
+  EXPECT_EQ(answers.Asked, 2) << "the next Refresh Data asks for the file again";
+  EXPECT_EQ(engine->ChartDataRequest(chart).Connection.DatabasePath, moved);
 }
 
 TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)
