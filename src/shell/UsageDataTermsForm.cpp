@@ -79,7 +79,7 @@ TUsageDataTermsForm::TUsageDataTermsForm(QWidget* owner)
 void TUsageDataTermsForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  SetPanelColor(plTerms, IsDarkTheme() ? RGB(112, 112, 112) : ThemeColor(TThemeColor::Border, AppTheme()));
+  SetPanelColor(plTerms, ThemeColor(TThemeColor::Border, AppTheme()));
   if (!reTerms->isHidden())
     FillTerms();
 }
@@ -158,11 +158,12 @@ void TUsageDataTermsForm::FillTerms()
                                     "Please try again later."_s));
   if (!IsDarkTheme())
     return;
-  // The document's own colours are written for a light page.
+  // The document's own colours are written for a light page: on a dark one its text takes the
+  // theme's text colour.
   QTextCursor all(reTerms->document());
   all.select(QTextCursor::Document);
   QTextCharFormat light;
-  light.setForeground(QColor(240, 240, 240));
+  light.setForeground(ThemeQColor(TThemeColor::Text));
   all.mergeCharFormat(light);
   reTerms->moveCursor(QTextCursor::Start);
 }

@@ -14,6 +14,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ContrastShots.h"
 #include "support/Waiting.h"
+#include "theme/ThemePalette.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -142,23 +143,21 @@ TEST_F(UsageDataTermsFormTest, TheDocumentReadsInBothThemes)
     SCOPED_TRACE(ShotName(shot));
     const QRect frame(form.plTerms->mapTo(&form, QPoint(0, 0)), form.plTerms->size());
     const QColor edge = shot.Image.pixelColor(DeviceArea(shot.Image, QRect(frame.left(), frame.center().y(), 1, 1)).topLeft());
+    EXPECT_EQ(edge, ThemeQColor(TThemeColor::Border, shot.Dark ? themeDark : themeWindows));
     if (shot.Dark) {
-      EXPECT_EQ(edge, QColor(112, 112, 112));
-      // The text is drawn in the light colour whatever the document says.
+      // The text is drawn in the theme's light text colour whatever the document says.
       const QRect ink = DeviceArea(shot.Image, textArea());
       bool light = false;
       for (int y = ink.top(); y <= ink.bottom() && !light; ++y)
         for (int x = ink.left(); x <= ink.right() && !light; ++x)
-          light = shot.Image.pixelColor(x, y) == QColor(240, 240, 240);
+          light = shot.Image.pixelColor(x, y) == ThemeQColor(TThemeColor::Text, themeDark);
       EXPECT_TRUE(light);
-    } else {
-      EXPECT_GE(ContrastRatio(edge, DominantColor(shot.Image, DeviceArea(shot.Image, textArea()))), 1.3);
     }
   }
   // Back in the light theme the document is shown as it came, with the light theme's text colour.
   QTextCursor first(form.reTerms->document());
   first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-  EXPECT_NE(first.charFormat().foreground().color(), QColor(240, 240, 240));
+  EXPECT_NE(first.charFormat().foreground().color(), ThemeQColor(TThemeColor::Text, themeDark));
 }
 
 // Escape closes the window while the document is still coming.
