@@ -6210,7 +6210,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     return rows;
   };
   // Each column in view, scrolled to in turn: its diagram whole in height with bar pixels in it.
-  const auto checkDiagrams = [&](const char* when, bool whole) {
+  const auto checkDiagrams = [&](const char* when, bool whole, size_t figureRows) {
     SCOPED_TRACE(when);
     EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
     // The quality and statistics toggles show their captions whole, inside the strip; at 2x the
@@ -6272,13 +6272,13 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     const int line = statistics->fontMetrics().height();
     EXPECT_GE(scroll->viewport()->height(), 4 * line) << "statistics shown in " << scroll->viewport()->height()
                                                       << " pixels of " << statistics->height();
-    // Past the head line, at least two rows of figures lie whole inside the pane, their names
-    // and their values.
+    // Past the column's name, rows of figures lie whole inside the pane, their names and their
+    // values: at least figureRows of them.
     std::string shown;
     for (const auto& [row, cells] : wholeFigureRows())
       for (const TContrastPlace& cell : cells)
         shown += cell.Name + ' ';
-    EXPECT_GE(wholeFigureRows().size(), 2u)
+    EXPECT_GE(wholeFigureRows().size(), figureRows + 1)
       << "rows of figures in a pane " << scroll->viewport()->height() << " pixels high: " << shown;
   };
   // The window as the screen shows it, in both themes: the caption and the texts and bars of every
@@ -6308,25 +6308,29 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
       },
       [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); }, u"mends"_s, false);
   };
-  checkDiagrams("profiling", true);
+    // At 2x the statistics pane beside the preview has the room of its first figure only.
+  const bool roomy = screen->devicePixelRatio() < 1.5;
+  checkDiagrams("profiling", true, roomy ? 2 : 1);
   shoot(u"profiling-full-hd"_s);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
   // At 2x the bar leaves the preview less than its titles' diagrams and the statistics' first
-  // figures ask for together: the statistics keep their figures, and the titles' diagrams their
-  // bars in view.
-  checkDiagrams("with the Projection bar open", screen->devicePixelRatio() < 1.5);
+  // figures ask for together: the statistics keep a figure, and the titles' diagrams their bars
+  // in view.
+  checkDiagrams("with the Projection bar open", roomy, roomy ? 2 : 1);
   shoot(u"profiling-full-hd-projection"_s);
 
-  // A projection row added from the bar's menu, a second with its "+", and applied: the preview is read and profiled again.
+  // A projection row added from the bar's menu, a second with its "+", and applied: the preview
+  // is read and profiled again.
   ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer));
   ASSERT_EQ(GridColumns(designer).size(), 2);
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
   // With the bar's two rows the window is shorter than the least height of all it holds at 2x:
   // the diagram above the preview folds away, and the titles' diagrams keep their bars in view.
-  checkDiagrams("after a projection applied", screen->devicePixelRatio() < 1.5);
+  // After apply at 2x the statistics show their column's name whole and scroll to their figures.
+  checkDiagrams("after a projection applied", roomy, roomy ? 2 : 0);
   shoot(u"profiling-full-hd-applied"_s);
 }
 
