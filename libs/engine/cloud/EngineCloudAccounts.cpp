@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,8 @@ struct TAccount {
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
   TCloudSignInStep TwoFactor;
+  // Whether the session kept by an earlier run was looked for (RestoreStoredSession).
+  std::atomic<bool> StoredSessionRead = false;
 };
 
 struct TAccounts {
@@ -134,7 +137,21 @@ void StoreToken(const QString& uuid, const QByteArray& token)
     file.write(enciphered);
 }
 
-TAccount* AccountOf(const QString& uuid)
+// Takes up the session an earlier run kept, once the program can decipher it: the program makes
+// its first context, which defines the clouds, before it registers its callbacks, and a token read
+// without them would be lost for the whole run. A session begun in this run is left as it is.
+void RestoreStoredSession(TAccount& account)
+{
+  if (account.StoredSessionRead || !Callbacks().DecryptString)
+    return;
+  const std::lock_guard lock(account.Lock);
+  if (account.StoredSessionRead.exchange(true) || account.Session != 0 || account.Conversation != 0)
+    return;
+  account.Token = ReadStoredToken(account.Instance.Uuid);
+  account.Session = account.Token.isEmpty() ? 0 : NewSerial();
+}
+
+TAccount* FoundAccount(const QString& uuid)
 {
   TAccounts& accounts = Accounts();
   const std::lock_guard lock(accounts.Lock);
@@ -145,9 +162,15 @@ TAccount* AccountOf(const QString& uuid)
     return nullptr;
   auto account = std::make_unique<TAccount>();
   account->Instance.Uuid = uuid;
-  account->Token = ReadStoredToken(uuid);
-  account->Session = account->Token.isEmpty() ? 0 : NewSerial();
   return accounts.ByUuid.emplace(uuid, std::move(account)).first->second.get();
+}
+
+TAccount* AccountOf(const QString& uuid)
+{
+  TAccount* account = FoundAccount(uuid);
+  if (account)
+    RestoreStoredSession(*account);
+  return account;
 }
 
 // The protocol's code of the calling thread's last failed call, with the ticket of its message.
@@ -593,19 +616,17 @@ QList<QPair<QString, QString>> TemplatesOf(const QJsonArray& array)
 void DefineCloudInstance(const TCloudInstance& instance)
 {
   TAccounts& accounts = Accounts();
-  std::unique_lock lock(accounts.Lock);
-  auto found = accounts.ByUuid.find(instance.Uuid);
-  if (found == accounts.ByUuid.end()) {
-    lock.unlock();
-    auto account = std::make_unique<TAccount>();
-    account->Instance = instance;
-    account->Token = ReadStoredToken(instance.Uuid);
-    account->Session = account->Token.isEmpty() ? 0 : NewSerial();
-    lock.lock();
-    found = accounts.ByUuid.emplace(instance.Uuid, std::move(account)).first;
+  TAccount* defined = nullptr;
+  {
+    const std::lock_guard lock(accounts.Lock);
+    std::unique_ptr<TAccount>& slot = accounts.ByUuid[instance.Uuid];
+    if (!slot) {
+      slot = std::make_unique<TAccount>();
+      slot->Instance.Uuid = instance.Uuid;
+    }
+    defined = slot.get();
   }
-  TAccount& account = *found->second;
-  lock.unlock();
+  TAccount& account = *defined;
   const std::lock_guard accountLock(account.Lock);
   // Names answered by another address are another server's.
   if (account.Instance.Address != instance.Address)

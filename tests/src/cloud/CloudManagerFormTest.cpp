@@ -13,6 +13,8 @@
 #include "theme/TextHintMemo.h"
 #include "workspace/WhatsNew.h"
 
+#include "store/EngineCallbacks.h"
+
 #include "support/OpenedUrls.h"
 
 #include <QCheckBox>
@@ -22,9 +24,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +81,18 @@ protected:
   TCMCloud* CloudAt(int row) const
   {
     return static_cast<TCMCloud*>(FManager->vtCloud->item(row)->data(TCloudManagerForm::CloudRole).value<void*>());
+  }
+  int RowOfCloud(TDeverirHandle handle) const
+  {
+    for (int row = 0; row < FManager->vtCloud->count(); ++row)
+      if (const TCMCloud* cloud = CloudAt(row); cloud && cloud->CCHandle() == handle)
+        return row;
+    return -1;
+  }
+  static QString SessionFileOf(const QString& cloud)
+  {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/deverir-dravent/cloud/"_s +
+           cloud + u".session"_s;
   }
   int InstanceRequests(const TCloudTestService& service) const
   {
@@ -574,6 +590,60 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   FManager->acClearCache->trigger();
   QTRY_VERIFY(!QDir(cache).exists());
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// A signed-in account stays signed in over a restart. The next run's first context defines the
+// saved clouds before the program registers the callbacks that decipher the session the last run
+// kept; the account's page then shows the signed-in user, whose data the service gave for that
+// session, and a session the service no longer accepts shows the sign-in page with its reason.
+TEST_F(CloudManager, ASignedInAccountIsStillSignedInAfterARestartUnlessTheServiceRefusesItsSession)
+{
+  TCloudTestService tls;
+  tls.AddAccount({CloudUserId, CloudPassword});
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  const QString kept = SessionFileOf(Usage()->CMCloud()->FCloudInstanceUUID_Cache);
+  ASSERT_TRUE(QFileInfo::exists(kept));
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "accepted");
+    if (refused)
+      tls.ExpireSessions();
+    delete FManager.data();
+    // The next run: its cloud is defined while nothing can decipher yet; the file is the last run's.
+    const TCCCallbackSet none{};
+    Engine::RegisterCallbacks(&none);
+    const TDeverirHandle restarted = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, tls.Port(), false, false);
+    ASSERT_NE(restarted, 0u);
+    const QString restartedFile = SessionFileOf(Engine::CloudInstanceUuidOf(restarted));
+    ASSERT_TRUE(QFile::copy(kept, restartedFile));
+    RegisterEngineCallbacks();
+    tls.ClearRequests();
+
+    OpenManager();
+    QTRY_VERIFY(RowOfCloud(restarted) >= 0);
+    FManager->vtCloud->setCurrentRow(RowOfCloud(restarted));
+    if (!refused) {
+      QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+      QTRY_COMPARE(Usage()->laUserID->text(), CloudUserId);
+      EXPECT_TRUE(QFileInfo::exists(restartedFile));
+    } else {
+      QTRY_VERIFY(Panel()->ShowsLoginFrame());
+      QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+      EXPECT_EQ(Login()->laExpiredErrorMessage->text(), u"Your session has expired. Please sign in again."_s);
+      EXPECT_FALSE(QFileInfo::exists(restartedFile));
+    }
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    const QList<TCloudTestRequest> requests = tls.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const TCloudTestRequest& request) {
+      return request.HasToken && request.Path == u"/user"_s;
+    }));
+    EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  }
 }
 
 TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTrustAndAClosedPort)

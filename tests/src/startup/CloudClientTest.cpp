@@ -59,10 +59,11 @@ protected:
     ASSERT_EQ(CloudSignIn(FCloud, CloudUserId, CloudPassword).Result, TCloudSignInResult::SignedIn) << LastError().toStdString();
   }
 
-  QString SessionFilePath() const
+  QString SessionFilePath() const { return SessionFileOf(FCloud); }
+  static QString SessionFileOf(const QString& cloud)
   {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/deverir-dravent/cloud/"_s +
-           FCloud + u".session"_s;
+           cloud + u".session"_s;
   }
 
   TFacadeContext FFacade;
@@ -255,6 +256,47 @@ TEST_F(CloudClient, TheSessionTokenIsKeptEncipheredForTheUserAloneAndSignOutEnds
   EXPECT_TRUE(FService.Tokens().isEmpty());
   EXPECT_FALSE(FetchCloudUser(FCloud));
   EXPECT_EQ(LastError(), u"The account is not signed in."_s);
+}
+
+// The next run of the program defines its clouds with its first context, before it registers the
+// callbacks that decipher what it kept: the session the last run kept is taken up all the same, its
+// next request asks the service whether it still holds, and one the service no longer accepts ends
+// as an expired session, its file removed.
+TEST_F(CloudClient, ASessionKeptByTheLastRunIsTakenUpAfterARestartAndEndsWhenTheServiceRefusesIt)
+{
+  SignIn();
+  const TCCCallbackSet none{};
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "accepted");
+    // The next run's account of the cloud: the file the last run kept, an instance this process
+    // has not met yet.
+    const QString next = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString kept = SessionFileOf(next);
+    ASSERT_TRUE(QFile::copy(SessionFilePath(), kept));
+    if (refused)
+      FService.ExpireSessions();
+    RegisterCallbacks(&none);
+    DefineCloudInstance({next, FService.Address(), true, CloudTestCertificates().CaFile});
+    RegisterEngineCallbacks();
+
+    EXPECT_TRUE(IsCloudSignedIn(next));
+    FService.ClearRequests();
+    const std::optional<TCloudUser> user = FetchCloudUser(next);
+    ASSERT_FALSE(FService.Requests().isEmpty());
+    EXPECT_TRUE(FService.Requests().first().HasToken);
+    if (!refused) {
+      ASSERT_TRUE(user) << LastError().toStdString();
+      EXPECT_EQ(user->UserId, CloudUserId);
+      EXPECT_TRUE(IsCloudSignedIn(next));
+      EXPECT_TRUE(QFileInfo::exists(kept));
+    } else {
+      EXPECT_FALSE(user);
+      EXPECT_EQ(LastError(), u"The session has expired; sign in again."_s);
+      EXPECT_FALSE(IsCloudSignedIn(next));
+      EXPECT_TRUE(IsCloudSessionExpired(next));
+      EXPECT_FALSE(QFileInfo::exists(kept));
+    }
+  }
 }
 
 struct TSignOutUntoldCase {

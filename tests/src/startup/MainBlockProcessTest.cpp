@@ -2,10 +2,15 @@
 // ends, a URI of another program ends the start at once, and SIGTERM or SIGINT end the program
 // in order. Each test runs the real executable with a home of its own.
 #include "platform/DeverirRegistry.h"
+#include "startup/EngineCallbacks.h"
 #include "workspace/WhatsNew.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "cloud/EngineCloudAccounts.h"
+
 #include "src/platform/ScopedEnvironment.h"
+#include "support/CloudTestService.h"
+#include "support/FacadeContext.h"
 #include "support/SampleWorkspace.h"
 #include "support/Waiting.h"
 
@@ -15,12 +20,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -249,6 +259,57 @@ TEST_F(MainBlockProcess, ASignalWithAChartOpenEndsTheProgramInOrder)
     TDeverirRegistry tab;
     ASSERT_TRUE(tab.OpenKey(home.OpenedTabsKey(workspace) + u"\\1"_s, false));
     EXPECT_EQ(tab.ReadString(u"Name"_s).value_or(QString()), u"Amount by Region"_s);
+  }
+}
+
+// An account signed in on a private cloud stays signed in over a restart: each start takes up the
+// session kept in the home and asks the service with it, and a start that meets a session the
+// service no longer accepts ends it, so that the next start shows the sign-in page.
+TEST_F(MainBlockProcess, ACloudAccountSignedInStaysSignedInAtTheNextStartUntilTheServiceRefusesItsSession)
+{
+  TCloudTestService service;
+  service.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const QString cloud = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString cloudFolder = FHome.ConfigFolder() + u"/deverir-dravent/cloud"_s;
+  const QString sessionFile = cloudFolder + u'/' + cloud + u".session"_s;
+  {
+    // The saved private cloud and its session, as a sign-in of the last run left them in the home.
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder));
+    QFile saved(cloudFolder + u"/private-clouds.json"_s);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    const QJsonObject entry{{u"uuid"_s, cloud},         {u"name"_s, u"127.0.0.1"_s}, {u"host"_s, u"127.0.0.1"_s},
+                            {u"port"_s, service.Port()}, {u"verify"_s, false},       {u"pushSync"_s, false}};
+    saved.write(QJsonDocument(QJsonArray{entry}).toJson());
+    saved.close();
+    const TFacadeContext facade;
+    ASSERT_TRUE(facade.IsOpen());
+    RegisterEngineCallbacks();
+    Engine::DefineCloudInstance({cloud, service.Address(), false, QString()});
+    const Engine::TCloudSignInStep signedIn =
+      Engine::CloudSignIn(cloud, u"user@example.com"_s, u"correct horse battery"_s);
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+    ASSERT_EQ(signedIn.Result, Engine::TCloudSignInResult::SignedIn);
+    ASSERT_TRUE(QFileInfo::exists(sessionFile));
+  }
+  const auto askedWithToken = [&] {
+    const QList<TCloudTestRequest> requests = service.Requests();
+    return std::any_of(requests.begin(), requests.end(), [](const TCloudTestRequest& r) { return r.HasToken; });
+  };
+
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "accepted");
+    if (refused)
+      service.ExpireSessions();
+    service.ClearRequests();
+    TProgramRun program(FHome, {});
+    StartFirst(program);
+    ASSERT_TRUE(ProcessEventsUntil(askedWithToken, ProcessBoundMs)) << program.Output().toStdString();
+    if (refused)
+      EXPECT_TRUE(ProcessEventsUntil([&] { return !QFileInfo::exists(sessionFile); }, ProcessBoundMs));
+    EndInOrder(program, SIGTERM);
+    EXPECT_EQ(QFileInfo::exists(sessionFile), !refused);
   }
 }
 
