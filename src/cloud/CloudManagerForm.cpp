@@ -176,8 +176,11 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   left->addWidget(vtCloud, 1);
   left->addWidget(laNewOnPremServer);
   row->addWidget(plLeft);
-  auto* plLine = new QFrame(this);
-  plLine->setFrameShape(QFrame::VLine);
+  // A plain filled line in the theme's colour; a styled frame line would draw the style's own light edge.
+  auto* plLine = new QWidget(this);
+  plLine->setObjectName(u"plLine"_s);
+  plLine->setFixedWidth(1);
+  BindThemeColor(plLine, QPalette::Window, TThemeColor::CloudManagerDivider);
   row->addWidget(plLine);
   plRight = new QStackedWidget(this);
   plRight->setObjectName(u"plRight"_s);
@@ -303,11 +306,13 @@ void TCloudManagerForm::SetLocalization()
 const QString TCloudManagerForm::LearnMoreAddress = u"https://www.example.com/on-prem-server/"_s;
 
 // The on-prem server page's picture in the colours of the running theme, fitted to its place and
-// loaded again on a screen of another density.
+// loaded again on a screen of another density; its message keeps the height of all its wrapped
+// lines, so a short window grows the page rather than cutting the text's first and last lines.
 void TCloudManagerForm::LayoutPrivateCloudAd()
 {
   LoadImageFromResourceName(this, imgPrivateCloudAd, DarkResourceName(u"PRIVATE_CLOUD_WELCOME"_s, IsDarkTheme()), true,
                             true);
+  laPrivateCloudAdMessage->setMinimumHeight(laPrivateCloudAdMessage->heightForWidth(laPrivateCloudAdMessage->width()));
 }
 
 void TCloudManagerForm::ApplyTheme()
@@ -724,8 +729,11 @@ void TCloudManagerForm::keyPressEvent(QKeyEvent* event)
   if (TCloudPanel* panel = PanelOf(SelectedCloud());
       panel && plRight->currentWidget() == panel && panel->HandleKeyDown(event->key(), event->modifiers()))
     return;
-  if (event->key() == Qt::Key_Escape && focusWidget() == beTextFilter)
+  // Escape in the search box empties it, as the clear button does, and leaves the window open.
+  if (event->key() == Qt::Key_Escape && focusWidget() == beTextFilter) {
+    beTextFilter->clear();
     return;
+  }
   if (event->key() == Qt::Key_Delete && focusWidget() == vtCloud) {
     RemoveSelectedCloud();
     return;

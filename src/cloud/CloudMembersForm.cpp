@@ -474,10 +474,7 @@ void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
     DeverirThreadCenter->Queue([this, formID, updated, removed, messages] {
       if (!IsFormIDAlive(formID))
         return;
-      // The service names the members it refused by UUID; the user knows them by user ID.
-      QString refusals = Joined(messages);
-      for (const STCloudProjectMemberInfo& member : FMemberInfoList)
-        refusals.replace(member.userUUID, member.isUserInfoFetched ? member.userID : member.userUUID);
+      const QString refusals = RefusalsByUserID(Joined(messages));
       for (const STCloudProjectMemberUpdateEntry& entry : updated)
         for (STCloudProjectMemberInfo& member : FMemberInfoList)
           if (member.userUUID == entry.userUUID)
@@ -489,6 +486,19 @@ void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
         WShowWarning(refusals);
     });
   });
+}
+
+// The service names the members it refused by UUID; the user knows them by user ID. A member
+// without a UUID (invited, not yet known to the service) is skipped: replacing an empty text would
+// write the user ID into the message, and into an empty message when nothing was refused.
+QString TDeverirSyncManageProjectMembersForm::RefusalsByUserID(QString refusals) const
+{
+  if (refusals.isEmpty())
+    return refusals;
+  for (const STCloudProjectMemberInfo& member : FMemberInfoList)
+    if (!member.userUUID.isEmpty() && member.isUserInfoFetched)
+      refusals.replace(member.userUUID, member.userID);
+  return refusals;
 }
 
 void TDeverirSyncManageProjectMembersForm::UpdateOwnRights(TCMCloudProjectRights rights)

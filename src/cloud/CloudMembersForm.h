@@ -82,6 +82,7 @@ private:
   void EnterEditMode();
 
   void UpdateAndRemoveProjectMember(const QList<STCloudProjectMemberUpdateEntry>& updates, const QStringList& removals);
+  QString RefusalsByUserID(QString refusals) const;
   void UpdateOwnRights(TCMCloudProjectRights rights);
   void QuitProject();
   void AddProjectMember(const QStringList& userIDs, TCMCloudProjectRights rights);

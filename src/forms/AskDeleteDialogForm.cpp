@@ -285,8 +285,9 @@ void TAskDeleteDialogForm::Layout()
   ckConfirm->setVisible(FUseSafeConfirm);
   if (FUseSafeConfirm) {
     ckConfirm->setText(Translate(u"I understand that this action is permanent and cannot be undone"_s));
-    const int width = ckConfirm->fontMetrics().horizontalAdvance(ckConfirm->text()) + S(20);
-    ckConfirm->setGeometry(laMessage->x(), Y + S(16), width, S(17));
+    // The style's own measure of the box, its gap and the caption, so no word of it is cut.
+    const QSize hint = ckConfirm->sizeHint();
+    ckConfirm->setGeometry(laMessage->x(), Y + S(16), hint.width(), std::max(S(17), hint.height()));
     W = std::max(W, Right(ckConfirm));
     if (Right(ckConfirm) < W)
       ckConfirm->resize(W - ckConfirm->x(), ckConfirm->height());

@@ -247,6 +247,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudLearnMoreButton, RGB(69, 173, 168), RGB(69, 173, 168)},
   {TThemeColor::CloudLearnMorePressed, RGB(49, 153, 148), RGB(49, 153, 148)},
   {TThemeColor::CloudLearnMoreText, clWhite, clWhite},
+  {TThemeColor::CloudManagerDivider, RGB(80, 80, 80), clBtnShadow},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},

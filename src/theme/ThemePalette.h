@@ -285,6 +285,7 @@ enum class TThemeColor {
   CloudLearnMoreButton,     // the cloud manager's "Learn More" button on the on-prem server page
   CloudLearnMorePressed,    // the same while the mouse holds it down
   CloudLearnMoreText,       // its caption
+  CloudManagerDivider,      // the line between the cloud manager's list and its page
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
@@ -357,8 +358,34 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   RetypeText(FManager->beTextFilter, u"127"_s);
   EXPECT_TRUE(FManager->vtCloud->item(0)->isHidden());
   EXPECT_FALSE(FManager->vtCloud->item(1)->isHidden());
+  // Escape in the search box empties it and keeps the window; from the list it closes the window.
   QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
   EXPECT_TRUE(FManager->isVisible());
+  EXPECT_EQ(FManager->beTextFilter->text(), QString());
+  EXPECT_FALSE(FManager->vtCloud->item(0)->isHidden());
+  QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
+  EXPECT_TRUE(FManager->isVisible());
+  FManager->vtCloud->setFocus();
+  QTest::keyClick(FManager->vtCloud, Qt::Key_Escape);
+  QTRY_VERIFY(!FManager || !FManager->isVisible());
+}
+
+// The on-prem server page's message shows all its wrapped lines, in the window as it opens and
+// at the smallest size the window takes.
+TEST_F(CloudManager, ThePromotionPageShowsItsWholeMessage)
+{
+  OpenManager();
+  FManager->vtCloud->setCurrentRow(1);
+  ASSERT_EQ(FManager->plRight->currentWidget(), FManager->plPrivateCloudAd);
+  QLabel* message = FManager->laPrivateCloudAdMessage;
+  for (const QSize size : {FManager->size(), QSize(FManager->width(), 1)}) {
+    FManager->resize(size);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(FManager->height());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GE(message->y(), 0);
+    EXPECT_LE(message->geometry().bottom(), FManager->plPrivateCloudAd->height());
+  }
 }
 
 TEST_F(CloudManager, TheMenuShowsPerRowWhatTheRowAllows)

@@ -217,6 +217,29 @@ TEST_F(CloudMembersForm, ApplySendsOnlyTheChangesAndShowsOnlyWhatTheServiceDid)
   EXPECT_EQ(form->btClose->text(), u"Close"_s);
 }
 
+// An invitee the service keeps without a user UUID, removed: an Apply the service carried out whole
+// shows no box; a refusal names the member by user ID with the service's reason.
+TEST_F(CloudMembersForm, ApplyIsSilentWhenEverythingWasDoneAndGivesTheReasonOfARefusal)
+{
+  FService.AddMember(FProjectUuid, {QString(), u"invited@example.com"_s, CloudProjectRightsRead, false});
+  SignIn(FOwner.UserId);
+  auto form = OpenDialog();
+  ASSERT_GE(RowOf(*form, u"invited@example.com"_s), 0);
+  ClickRemove(*form, u"invited@example.com"_s);
+  QTest::mouseClick(form->btApply, Qt::LeftButton);
+  ASSERT_TRUE(Settled(*form));
+  EXPECT_EQ(BoxTexts(), QStringList());
+  EXPECT_EQ(RowOf(*form, u"invited@example.com"_s), -1);
+  EXPECT_EQ(RequestsTo(u"POST"_s, u"/members/remove"_s).size(), 1);
+
+  FService.RefuseMemberIds({u"reader@example.com"_s});
+  ClickRemove(*form, u"reader@example.com"_s);
+  QTest::mouseClick(form->btApply, Qt::LeftButton);
+  ASSERT_TRUE(Settled(*form));
+  EXPECT_EQ(BoxTexts(), QStringList{u"reader@example.com: No such member."_s});
+  EXPECT_GE(RowOf(*form, u"reader@example.com"_s), 0);
+}
+
 TEST_F(CloudMembersForm, CancelDropsEveryChoiceAndMarkWithoutARequest)
 {
   SignIn(FOwner.UserId);

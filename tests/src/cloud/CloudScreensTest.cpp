@@ -108,6 +108,14 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   QTRY_VERIFY(!Login()->laSignInServerName->text().isEmpty());
   ShootAndCheck(u"manager-signed-out"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     ExpectShowsPicture(shot, Login()->imgSignInAvatar, u"DEVERIR_CLOUD_LOGO"_s, dark, ratio);
+    // The line between the list and the page: dark grey in the dark theme, the button shadow in
+    // the light one, never the style's white edge.
+    QWidget* line = FManager->findChild<QWidget*>(u"plLine"_s);
+    ASSERT_TRUE(line);
+    const QRect middle(line->mapTo(FManager, QPoint(0, line->height() / 2)), QSize(1, 10));
+    const QColor drawn = DominantColor(shot, DeviceArea(shot, middle));
+    EXPECT_EQ(drawn, dark ? QColor(80, 80, 80) : ThemeQColor(TThemeColor::CloudManagerDivider));
+    EXPECT_NE(drawn, QColor(Qt::white));
   });
 
   SignInAs(CloudUserId, u"not the password"_s);

@@ -25,6 +25,8 @@
 #include "FormsFixture.h"
 
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +96,14 @@ TEST_F(AskDeleteDialogTest, ASafeConfirmationKeepsOKOffUntilTicked)
     EXPECT_EQ(dialog.btOK->isEnabled(), !safe);
     if (safe) {
       EXPECT_EQ(dialog.ckConfirm->text(), u"I understand that this action is permanent and cannot be undone"_s);
+      // The caption's place beside the box, as the style lays it out, holds the whole caption.
+      QStyleOptionButton option;
+      option.initFrom(dialog.ckConfirm);
+      option.text = dialog.ckConfirm->text();
+      const QRect caption = dialog.ckConfirm->style()->subElementRect(QStyle::SE_CheckBoxContents, &option,
+                                                                      dialog.ckConfirm);
+      EXPECT_GE(caption.width(), dialog.ckConfirm->fontMetrics().horizontalAdvance(option.text));
+      EXPECT_GE(dialog.ckConfirm->height(), dialog.ckConfirm->fontMetrics().height());
       dialog.ckConfirm->setChecked(true);
       EXPECT_TRUE(dialog.btOK->isEnabled());
       dialog.ckConfirm->setChecked(false);
