@@ -362,6 +362,7 @@ TStartupScreenFrame::TStartupScreenFrame(QWidget* owner) : QFrame(owner)
   // The page keeps colours and pictures of its own: a switch of theme while it shows (the
   // welcome window offers one) repaints them.
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, [this] {
+    FCloudProjectBitmapDictionary.clear();
     if (FPrepared)
       ApplyTheme();
   });
@@ -724,6 +725,8 @@ void TStartupScreenFrame::BuildObjectViews()
     grid->ItemHeight = grid->DefaultImageHeight + ScaleValue(this, 44);
     grid->ApplyCellSize();
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A double click opens the card; its caption is edited through F2 and Rename only.
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& point) {
       PopupMain->clear();
@@ -741,7 +744,8 @@ void TStartupScreenFrame::BuildObjectViews()
   TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
   objectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object)),
+                              object->FName_Cache}
                   : TCardItem{};
   };
   // A card is its object: a new list keeps the cards (and the selection) of the objects still listed.
@@ -767,8 +771,22 @@ void TStartupScreenFrame::BuildObjectViews()
   TCustomDrawGridView* projectGrid = FCloudAllProjectsGridViewFrame->GridView();
   projectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FProjectList && row < FProjectList->size() ? FProjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object)),
+                              object->FName_Cache}
                   : TCardItem{};
+  };
+  // A project's card shows the project picture, the shared one when others are members too.
+  projectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
+                                                   QPixmap& bitmap, bool& drawBorder) {
+    auto* project = dynamic_cast<TCMProject*>(
+      static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>()));
+    if (!project)
+      return;
+    bitmap = ObtainCloudProjectBitmap(project->FCloudProjectMembersCount_Cache > 1
+                                        ? u"DEVERIR_CLOUD_PROJECT_COLLABORATE200"_s
+                                        : u"DEVERIR_CLOUD_PROJECT200"_s);
+    useBitmap = !bitmap.isNull();
+    drawBorder = true;
   };
   projectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FProjectList->at(row))); };
   // A caption typed on a card renames its object as one typed in the detail list does.
@@ -781,6 +799,22 @@ void TStartupScreenFrame::BuildObjectViews()
     if (FProjectList && row < FProjectList->size())
       ListViewEdited(FProjectList->at(row), caption);
   };
+}
+
+QPixmap TStartupScreenFrame::ObtainCloudProjectBitmap(const QString& name)
+{
+  auto found = FCloudProjectBitmapDictionary.constFind(name);
+  if (found != FCloudProjectBitmapDictionary.cend())
+    return *found;
+  const TCustomDrawGridView* grid = FCloudAllProjectsGridViewFrame->GridView();
+  const QSize size(grid->DefaultImageWidth, grid->DefaultImageHeight);
+  const qreal ratio = grid->devicePixelRatioF();
+  QPixmap picture = ProgramImage(name, IsDarkTheme(), grid);
+  if (!picture.isNull() && LogicalSize(picture) != size) {
+    picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+  }
+  return *FCloudProjectBitmapDictionary.insert(name, picture);
 }
 
 TListView* TStartupScreenFrame::ListViewOf(const TStartupObjectListModel* model) const
@@ -1910,6 +1944,7 @@ void TStartupScreenFrame::changeEvent(QEvent* event)
   QFrame::changeEvent(event);
   if (event->type() != QEvent::FontChange || !FPrepared)
     return;
+  FCloudProjectBitmapDictionary.clear();
   InitViewTargetItems();
   RefreshViewTarget();
   RefreshPath();

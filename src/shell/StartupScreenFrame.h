@@ -285,6 +285,8 @@ protected:
 private:
   void BuildControls();
   void InitControls();
+  // A project card's picture at the project grid's image size, loaded once per name and theme.
+  QPixmap ObtainCloudProjectBitmap(const QString& name);
   void InitCaptions();
   void PrepareIntroInfo();
   void InitViewTargetItems();
@@ -421,6 +423,8 @@ private:
   // The list of the objects on show, whether or not its report list is built yet.
   const TStartupObjectListModel* FCurrentObjectList = nullptr;
   QHash<const TStartupObjectListModel*, TListViewColumnSortInfo> FListViewColumnSortInfoDict;
+  // Project card pictures by resource name; emptied when the font or the theme changes.
+  QHash<QString, QPixmap> FCloudProjectBitmapDictionary;
   int FCurrentTab = 0;
   // The press point of a possible drag; (-1, -1) when none may start, (-2, -2) after an open.
   QPoint FDragPoint{-1, -1};

@@ -255,7 +255,8 @@ void TStartupScreenFrame::renameMenuExecute()
 
 void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
 {
-  if (!object || !CCDeverir || name == object->FName_Cache)
+  // An emptied caption cancels the rename: no object goes without a name.
+  if (!object || !CCDeverir || name == object->FName_Cache || name.trimmed().isEmpty())
     return;
   if (auto* project = dynamic_cast<TCMProject*>(object); project && !project->FCloudProjectUUID_Cache.isEmpty()) {
     RenameProject(project, name);

@@ -244,6 +244,8 @@ QVariant TCardGridModel::data(const QModelIndex& index, int role) const
     return {};
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
     return row.Item.caption;
+  if (role == Qt::EditRole)
+    return row.Item.editText.isEmpty() ? row.Item.caption : row.Item.editText;
   if (role == ItemDataRole)
     return row.Item.data;
   return {};
@@ -260,7 +262,7 @@ bool TCardGridModel::setData(const QModelIndex& index, const QVariant& value, in
 {
   if (!OnEdited || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
     return false;
-  if (value.toString() != Rows().at(index.row()).Item.caption)
+  if (value.toString() != index.data(Qt::EditRole).toString())
     OnEdited(index.row(), value.toString());
   return true;
 }

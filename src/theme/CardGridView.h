@@ -32,6 +32,8 @@ QString CardCaption(const QString& caption, const QFont& font, const QSize& box)
 struct TCardItem {
   QString caption;
   QVariant data;
+  // The text the caption's editor starts with; the caption when empty.
+  QString editText = {};
 };
 
 // A row of the grid: a host's card or a placeholder card after them.

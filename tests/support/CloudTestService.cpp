@@ -759,8 +759,11 @@ private:
     return Json({{QStringLiteral("conflicts"), conflicts}});
   }
 
+  // Changes of the project's objects; a member who may only read changes none.
   TAnswer Upload(TCloudTestProject& project)
   {
+    if (RightsIn(project) < 2)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("A member who may only read cannot change objects."));
     QJsonArray results;
     for (const QJsonValue value : Body.value(u"changes").toArray()) {
       const QJsonObject change = value.toObject();

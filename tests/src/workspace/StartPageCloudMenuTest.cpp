@@ -772,6 +772,106 @@ TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
   EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"North Sales"_s}; })) << Rows().join(u',').toStdString();
 }
 
+// Rename opens the caption's editor holding the current name, all of it selected, so that typing
+// replaces it: in the grid and in the detail list, for a project and for a workspace.
+TEST_F(StartPageCloudMenu, RenameStartsFromTheCurrentNameSelected)
+{
+  const auto expectEditorHolds = [this](const QString& caption) {
+    for (const bool grid : {true, false}) {
+      SCOPED_TRACE((caption + (grid ? u" in the grid"_s : u" in the list"_s)).toStdString());
+      grid ? FPage->showGridView() : FPage->showListView();
+      QLineEdit* editor = StartRename(caption);
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->text(), caption);
+      EXPECT_EQ(editor->selectedText(), caption);
+      QTest::keyClick(editor, Qt::Key_Escape);
+    }
+  };
+  expectEditorHolds(u"Sales Team"_s);
+  ASSERT_NO_FATAL_FAILURE(OpenSalesTeam());
+  expectEditorHolds(u"Regional Sales"_s);
+}
+
+// A caption emptied in its editor cancels the rename: nothing goes to the service, no box, the
+// old name stays.
+TEST_F(StartPageCloudMenu, AnEmptiedCaptionCancelsTheRename)
+{
+  FPage->showGridView();
+  for (const QString& typed : {QString(), u"   "_s}) {
+    QStringList boxes;
+    SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+    RenameRow(u"Sales Team"_s, typed);
+    Settle();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(std::ranges::any_of(FService.Requests(),
+                                     [](const TCloudTestRequest& request) { return request.Path.endsWith(u"/rename"_s); }));
+    EXPECT_EQ(Rows(), (QStringList{u"Sales Team"_s, u"Support"_s}));
+    EXPECT_EQ(ServiceProjects(), (QStringList{u"Sales Team"_s, u"Support"_s}));
+    SetMessagePresenter({});
+  }
+}
+
+// In the grid a click, a second click a while later and a double click open the project; a
+// double click on its workspace opens no caption editor either; no rename is sent.
+TEST_F(StartPageCloudMenu, ADoubleClickInTheGridOpensAndNeverRenames)
+{
+  FPage->showGridView();
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }));
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  const auto cardCentre = [this](const QString& caption) {
+    for (int row = 0; row < View()->model()->rowCount(); ++row)
+      if (const QModelIndex index = View()->model()->index(row, 0); index.data().toString() == caption)
+        return View()->visualRect(index).center();
+    return QPoint(-1, -1);
+  };
+  const QPoint sales = cardCentre(u"Sales Team"_s);
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, sales);
+  // Past the double-click interval: the second click is a click of its own.
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, sales, QApplication::doubleClickInterval() + 100);
+  EXPECT_FALSE(OpenEditor());
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, sales);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  EXPECT_FALSE(OpenEditor());
+  Settle();
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, cardCentre(u"Regional Sales"_s));
+  EXPECT_FALSE(OpenEditor());
+  Settle();
+  EXPECT_FALSE(std::ranges::any_of(FService.Requests(),
+                                   [](const TCloudTestRequest& request) { return request.Path.endsWith(u"/rename"_s); }));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+  EXPECT_EQ(ServiceProjects(), (QStringList{u"Sales Team"_s, u"Support"_s}));
+  SetMessagePresenter({});
+}
+
+// A project's card in the grid shows the project picture in its cell, in both themes: the cell
+// holds more than the card's background.
+TEST_F(StartPageCloudMenu, TheGridDrawsEachProjectsPicture)
+{
+  FPage->showGridView();
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }));
+  auto* grid = qobject_cast<TCustomDrawGridView*>(View());
+  ASSERT_TRUE(grid);
+  const TRunningThemeKept kept;
+  const auto shots = ShootInBothThemes(grid, u"cloud"_s, u"start-page-project-cards"_s);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QImage& shot = shots[dark];
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      const QRect card = grid->visualRect(grid->model()->index(row, 0));
+      const QRect picture(card.left() + grid->ItemWidth / 4, card.top() + grid->DefaultImageHeight / 4,
+                          grid->ItemWidth / 2, grid->DefaultImageHeight / 2);
+      // The caption row's far left is the card's background.
+      const QColor background = shot.pixelColor(card.left() + 2, card.bottom() - 2);
+      int drawn = 0;
+      for (int y = picture.top(); y <= picture.bottom(); y += 2)
+        for (int x = picture.left(); x <= picture.right(); x += 2)
+          drawn += std::abs(shot.pixelColor(x, y).lightness() - background.lightness()) > 40;
+      EXPECT_GT(drawn, picture.width() * picture.height() / 4 / 20) << "row " << row;
+    }
+  }
+}
+
 // A workspace of a cloud project has no file on this computer: its card shows the default
 // picture, and drawing it opens no file (Qt would complain of a file without a name).
 TEST_F(StartPageCloudMenu, TheGridDrawsAWorkspaceWithoutAFileAsTheDefaultPicture)
