@@ -92,6 +92,12 @@ class DataSourceDesignNotices : public TChartTabFixture {
 protected:
   void SetUp() override { SetUpOnSampleCopy(FFolder); }
 
+  // Whether the designer's filter bar offers a field of that name.
+  static bool FilterBarOffers(TChartsDataSourceDesignForm* designer, const QString& name)
+  {
+    const TFilterChoices fields = designer->FilterFrame()->FilterList()->FieldNameList();
+    return std::any_of(fields.begin(), fields.end(), [&](const TFilterChoice& field) { return field.Text == name; });
+  }
 
   // The window shown active at size with the designer of "Orders with Customers", profiled.
   void ShowProfiledOrdersWithCustomers(const QSize& size, TChartsDataSourceDesignForm*& designer)
@@ -326,10 +332,7 @@ TEST_F(DataSourceDesignNotices, TheBarsStopOfferingACustomFieldOnceItIsRemoved)
 {
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
-  const auto offered = [&](const QString& name) {
-    const TFilterChoices fields = designer->FilterFrame()->FilterList()->FieldNameList();
-    return std::any_of(fields.begin(), fields.end(), [&](const TFilterChoice& field) { return field.Text == name; });
-  };
+  const auto offered = [designer](const QString& name) { return FilterBarOffers(designer, name); };
   ASSERT_TRUE(WaitUntil([&] { return offered(u"Region and Country"_s); }));
   const TDeverirHandle field =
     CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), designer->DataSourceHandle(), u"Region and Country"_s);
@@ -346,10 +349,7 @@ TEST_F(DataSourceDesignNotices, ARenamedCustomFieldIsOfferedByItsNewName)
 {
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
-  const auto offered = [&](const QString& name) {
-    const TFilterChoices fields = designer->FilterFrame()->FilterList()->FieldNameList();
-    return std::any_of(fields.begin(), fields.end(), [&](const TFilterChoice& field) { return field.Text == name; });
-  };
+  const auto offered = [designer](const QString& name) { return FilterBarOffers(designer, name); };
   ASSERT_TRUE(WaitUntil([&] { return offered(u"Region and Country"_s); }));
   const TDeverirHandle source = designer->DataSourceHandle();
   const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Region and Country"_s);

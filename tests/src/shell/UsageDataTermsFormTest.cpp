@@ -24,6 +24,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 
+#include <functional>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,23 @@ protected:
     FinalizeQSYHttp();
     FinalizeLibCurl();
     TOptionsFixture::TearDown();
+  }
+
+  // Runs shown while the terms' address answers nothing yet; the answer goes out after it, and
+  // the window's fetch is waited for.
+  void WhileTheTermsAreHeld(const std::function<void()>& shown)
+  {
+    std::mutex gate;
+    gate.lock();
+    TLoopbackHttpServer server([&gate](const TLoopbackHttpServer::TRequest&) {
+      const std::lock_guard wait(gate);
+      return TLoopbackHttpServer::Response(200, R"({\rtf1 late})");
+    });
+    Store(ProductKey, u"UsageDataTermsURL"_s, QString::fromUtf8(server.Url("/terms.rtf")));
+    shown();
+    gate.unlock();
+    FThreads.WaitThreadsTerminate();
+    QCoreApplication::processEvents();
   }
 
   // Shows the window and waits until it shows the document or the failure.
@@ -101,21 +119,11 @@ TEST_F(UsageDataTermsFormTest, TheDocumentComesFromTheAddressOrTheFailureShows)
 // Closed while fetching, the window drops the late document.
 TEST_F(UsageDataTermsFormTest, ALateDocumentForAClosedWindowIsDropped)
 {
-  std::mutex gate;
-  gate.lock();
-  TLoopbackHttpServer server([&gate](const TLoopbackHttpServer::TRequest&) {
-    const std::lock_guard wait(gate);
-    return TLoopbackHttpServer::Response(200, R"({\rtf1 late})");
-  });
-  Store(ProductKey, u"UsageDataTermsURL"_s, QString::fromUtf8(server.Url("/terms.rtf")));
-  {
+  WhileTheTermsAreHeld([] {
     TUsageDataTermsForm form;
     form.show();
     EXPECT_TRUE(form.laGetting->isVisible());
-  }
-  gate.unlock();
-  FThreads.WaitThreadsTerminate();
-  QCoreApplication::processEvents();
+  });
 }
 
 // The document in both themes at 1x and 2x: its text stands out from the page by 4.5:1, in the dark
@@ -163,14 +171,7 @@ TEST_F(UsageDataTermsFormTest, TheDocumentReadsInBothThemes)
 // Escape closes the window while the document is still coming.
 TEST_F(UsageDataTermsFormTest, EscapeClosesTheWindowWhileLoading)
 {
-  std::mutex gate;
-  gate.lock();
-  TLoopbackHttpServer server([&gate](const TLoopbackHttpServer::TRequest&) {
-    const std::lock_guard wait(gate);
-    return TLoopbackHttpServer::Response(200, R"({\rtf1 late})");
-  });
-  Store(ProductKey, u"UsageDataTermsURL"_s, QString::fromUtf8(server.Url("/terms.rtf")));
-  {
+  WhileTheTermsAreHeld([] {
     TUsageDataTermsForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -178,10 +179,7 @@ TEST_F(UsageDataTermsFormTest, EscapeClosesTheWindowWhileLoading)
     QTest::keyClick(&form, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
-  }
-  gate.unlock();
-  FThreads.WaitThreadsTerminate();
-  QCoreApplication::processEvents();
+  });
 }
 
 } // namespace
