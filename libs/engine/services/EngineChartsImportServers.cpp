@@ -1123,15 +1123,8 @@ TDeverirHandle SavedServerNamed(TDeverirHandle context, const QString& name)
   const TDeverirHandle project = ContextLocalProjectOf(context);
   if (!project || name.isEmpty())
     return 0;
-  // Read from their file once per project; later asks take the project as it stands.
-  static std::mutex lock;
-  static std::set<TDeverirHandle> read;
-  bool first = false;
-  {
-    const std::lock_guard guard(lock);
-    first = read.insert(project).second;
-  }
-  if (QString error; first && !FetchLocalProject(context, project, error))
+  // Read from their file once; later asks take the project as it stands.
+  if (QString error; !IsLocalProjectRead(project) && !FetchLocalProject(context, project, error))
     return 0;
   const std::optional<TPropertyValue> children = ReadObjectProperty(project, ProjectProp::Children);
   const TObjectList* list = children ? std::get_if<TObjectList>(&*children) : nullptr;

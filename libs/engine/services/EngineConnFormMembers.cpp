@@ -17,10 +17,6 @@ namespace Engine {
 
 namespace {
 
-// The settings numbers of the tunnels and SSL (the keys of the settings table).
-constexpr int UseHttpKey = 36;
-constexpr int UseSshKey = 37;
-constexpr int UseSslKey = 38;
 // How long each member may take to connect and answer, unless the settings say otherwise.
 constexpr int DefaultDiscoveryTimeoutSeconds = 10;
 
@@ -55,8 +51,8 @@ bool TConnFormService::DiscoverMembers()
   if (!settings || list < 0)
     return false;
   // The members are asked over plain TCP; what reaches them otherwise is not asked around.
-  if (MongoSetting<bool>(settings, UseSslKey) || MongoSetting<bool>(settings, UseSshKey) ||
-      MongoSetting<bool>(settings, UseHttpKey)) {
+  if (MongoSetting<bool>(settings, SettingsKey::UseSsl) || MongoSetting<bool>(settings, SettingsKey::UseSsh) ||
+      MongoSetting<bool>(settings, SettingsKey::UseHttp)) {
     PopUpError(u"MongoDB: discovering the members through SSL or a tunnel is not available in this build."_s);
     return false;
   }

@@ -3,6 +3,7 @@
 #include "store/EngineCallbacks.h"
 #include "services/EngineConnForms.h"
 #include "sql/EngineRedisSentinels.h"
+#include "sql/EngineServers.h"
 #include "store/EngineVariants.h"
 
 #include "cc_engine.h"
@@ -13,14 +14,6 @@ namespace Engine {
 
 namespace {
 
-// The settings numbers of the main sentinel (the keys of the settings table).
-constexpr int SentinelAuthenticationKey = 75;
-constexpr int SentinelUsernameKey = 76;
-constexpr int SentinelPasswordKey = 77;
-constexpr int SentinelSavePasswordKey = 78;
-constexpr int SentinelHostnameKey = 79;
-constexpr int SentinelPortKey = 80;
-constexpr int SentinelUseSslKey = 81;
 // How the sentinel wants its clients to log in.
 constexpr int32_t SentinelPasswordOnly = 1;
 constexpr int32_t SentinelUserAndPassword = 2;
@@ -56,24 +49,24 @@ TDeverirHandle TConnFormService::DiscoverSentinels(TCCChartsAskPasswordCallback 
   }
   const TDeverirHandle settings = SettingsOf(profile);
   // The Redis client of this build speaks to sentinels without SSL only.
-  if (SentinelSetting<bool>(settings, SentinelUseSslKey)) {
+  if (SentinelSetting<bool>(settings, SettingsKey::SentinelUseSsl)) {
     PopUpError(u"Redis: asking a sentinel over SSL is not available in this build."_s);
     return 0;
   }
   TSentinelAddress sentinel;
-  sentinel.Host = SentinelSetting<QString>(settings, SentinelHostnameKey).trimmed();
-  sentinel.Port = int(SentinelSetting<uint32_t>(settings, SentinelPortKey));
-  const int32_t mode = SentinelSetting<int32_t>(settings, SentinelAuthenticationKey);
+  sentinel.Host = SentinelSetting<QString>(settings, SettingsKey::SentinelHostname).trimmed();
+  sentinel.Port = int(SentinelSetting<uint32_t>(settings, SettingsKey::SentinelPort));
+  const int32_t mode = SentinelSetting<int32_t>(settings, SettingsKey::SentinelAuthenticationMode);
   if (mode == SentinelUserAndPassword)
-    sentinel.User = SentinelSetting<QString>(settings, SentinelUsernameKey);
+    sentinel.User = SentinelSetting<QString>(settings, SettingsKey::SentinelUsername);
   const QString name = SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name);
   const auto askPassword = [&] {
     sentinel.Password = AskConnectionPassword(ask, name, sentinel.Host, sentinel.Port, sentinel.User);
     return sentinel.Password.has_value();
   };
   if (mode == SentinelPasswordOnly || mode == SentinelUserAndPassword) {
-    const QString stored = SentinelSetting<QString>(settings, SentinelPasswordKey);
-    if (SentinelSetting<bool>(settings, SentinelSavePasswordKey))
+    const QString stored = SentinelSetting<QString>(settings, SettingsKey::SentinelPassword);
+    if (SentinelSetting<bool>(settings, SettingsKey::SentinelSavePassword))
       sentinel.Password = stored.isEmpty() ? QString() : QString::fromUtf8(DecryptText(stored.toUtf8()));
     else if (!askPassword())
       return 0;

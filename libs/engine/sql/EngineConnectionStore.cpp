@@ -472,6 +472,14 @@ bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& 
   return error.isEmpty();
 }
 
+bool IsLocalProjectRead(TDeverirHandle project)
+{
+  TConnectionStore& store = ConnectionStore();
+  const std::lock_guard lock(store.Lock);
+  const auto it = store.Projects.find(project);
+  return it != store.Projects.end() && !it->second.Loading && !it->second.Unreadable;
+}
+
 void ForgetLocalProject(TDeverirHandle project)
 {
   TConnectionStore& store = ConnectionStore();

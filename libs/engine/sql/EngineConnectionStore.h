@@ -25,6 +25,8 @@ QString ConnectionStoreFile();
 // stay valid. Tells the context's observers "ProjectObjectListFetched". False, and an error
 // that names the file and the place, when the file cannot be read.
 [[nodiscard]] bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& error);
+// Whether FetchLocalProject has read the project's file, read it whole and is done with it.
+bool IsLocalProjectRead(TDeverirHandle project);
 // The project leaves the store: nothing is written for it any more.
 void ForgetLocalProject(TDeverirHandle project);
 
