@@ -213,19 +213,36 @@ void TParserThread::PulseLoopStart()
   FLoopStarted.notify_all();
 }
 
-bool TParserThread::WaitForLoopStart(int waitForMs)
+uint64_t TParserThread::LoopStartCount()
 {
+  std::lock_guard guard(FLoopStartLock);
+  return FLoopStartCount;
+}
+
+// Serves what workers queue for the main thread while it waits: a pass may be held in a
+// synchronized step of its own until the main thread answers.
+bool TParserThread::WaitForLoopStartAfter(uint64_t seen, int waitForMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitForMs);
   std::unique_lock lock(FLoopStartLock);
-  const uint64_t seen = FLoopStartCount;
-  return FLoopStarted.wait_for(lock, std::chrono::milliseconds(waitForMs), [&] { return FLoopStartCount != seen; });
+  while (!FLoopStarted.wait_for(lock, std::chrono::milliseconds(5), [&] { return FLoopStartCount != seen; })) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    lock.unlock();
+    DeverirThreadCenter->ServeSynchronize();
+    lock.lock();
+  }
+  return true;
 }
 
 bool TParserThread::WaitForUpdatedParseResult(int waitForMs)
 {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  // Counted before the wake, so that a pass starting at once is not missed.
+  const uint64_t seen = LoopStartCount();
   Wake();
   bool parsed = false;
-  if (!FFetchedEvent.WaitFor(1) || WaitForLoopStart(waitForMs)) {
+  if (!FFetchedEvent.WaitFor(1) || WaitForLoopStartAfter(seen, waitForMs)) {
     FParsedEvent.ResetEvent();
     TakeSnapshot(false);
     FFetchedEvent.SetEvent();

@@ -56,7 +56,8 @@ private:
   // Copies the editor's text and its first changed position into the snapshot.
   void TakeSnapshot(bool fromStart);
   void PulseLoopStart();
-  bool WaitForLoopStart(int waitForMs);
+  uint64_t LoopStartCount();
+  bool WaitForLoopStartAfter(uint64_t seen, int waitForMs);
 
   TEEAutoCompleteMemo* const FEEMemo;
   std::mutex FParserRefLock; // the parser and the reference to its latest result
