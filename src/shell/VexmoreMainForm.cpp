@@ -721,7 +721,7 @@ void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeve
                                                     void*)
 {
   const auto workspace = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
-  DeverirThreadCenter->Queue([this, subject, workspace] {
+  QueueGuarded([this, subject, workspace] {
     if (subject == FCMContext->CCHandle()) {
       for (auto it = FSnapshotDict.begin(); it != FSnapshotDict.end(); ++it)
         it->clear();
@@ -880,7 +880,7 @@ void TVexmoreMainForm::OnQwsSignInExpired(void*, const QString&, TDeverirHandle,
   if (!ccUserInfo || !CCDeverir)
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
-  DeverirThreadCenter->Queue([this, uuid] {
+  QueueGuarded([this, uuid] {
     WithCloudOfInstance(uuid, [](TCMCloud* cloud) {
       if (cloud)
         cloud->FSignInExpired_Cache = true;
@@ -893,7 +893,7 @@ void TVexmoreMainForm::SetMaintenance(void* session, bool underMaintenance)
   if (!session || !CCDeverir)
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(session);
-  DeverirThreadCenter->Queue([this, uuid, underMaintenance] {
+  QueueGuarded([this, uuid, underMaintenance] {
     WithCloudOfInstance(uuid, [this, underMaintenance](TCMCloud* cloud) {
       if (!cloud)
         return;

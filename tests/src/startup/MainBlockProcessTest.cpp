@@ -81,6 +81,9 @@ public:
     // No desktop tools: the registration of a first start must not leave processes behind that
     // still write into the home while the test removes it.
     environment.insert(u"PATH"_s, FHome.filePath(u"bin"_s));
+    // Freed memory is overwritten, so that a use after free at the program's end fails the run
+    // instead of passing by chance.
+    environment.insert(u"MALLOC_PERTURB_"_s, u"85"_s);
     return environment;
   }
 
