@@ -143,6 +143,12 @@ void TDataEditFindBar::StopDatasetSearch()
     static_cast<TSearchBar2HandlerForDataEdit&>(*FHandler).StopSearch();
 }
 
+void TDataEditFindBar::CancelRun()
+{
+  if (TSearchBar2Handler* handler = FBar ? FBar->Handler() : nullptr)
+    handler->Cancel(true);
+}
+
 void TDataEditFindBar::ForgetFrame()
 {
   // The host may be gone already: a search dropped now tells nobody.

@@ -47,6 +47,9 @@ public:
   TSearchBar2Handler* WaitingReplaceAll() const;
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
+  // The handler on the bar, when it was made, stops its run and forgets what it found or
+  // replaced: the rows are about to be read anew.
+  void CancelRun();
   // The bar's controls, when it was made, off while the rows are read anew and on again.
   void SetControlsEnabled(bool enabled);
   // The frame closes: a search dropped now tells nobody, and no handler stays on the bar.

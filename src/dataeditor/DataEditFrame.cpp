@@ -21,6 +21,7 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/DocumentTreeFrame.h"
 #include "widgets/ExEditor.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
@@ -90,6 +91,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   SetupFindBar();
   SetupZoom();
   FOverlay = new TFetchingOverlay(this);
+  FFetchProgressTimer.setInterval(50);
   connect(FOverlay, &TFetchingOverlay::StopClicked, this, [this] {
     if (OnNavigatorStop)
       OnNavigatorStop();
@@ -373,6 +375,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   if (FDataset)
     FDataset->Close();
   FDataset = std::move(dataset);
+  FFetchedNewDataset = FFetchedNewDataset || FDataset;
   FGrid->SetDataset(FDataset.get());
   if (FDataset) {
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -625,8 +628,10 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
 void TDataEditFrame::DisableControls()
 {
   // A second call while the controls are off keeps the place saved first.
-  if (!FLastPosition)
+  if (!FLastPosition) {
     FLastPosition = TLastGridPosition{SaveGridPosition(), FGrid->columnAt(0), FGrid->FixedCols()};
+    FFocusInFrameWhenDisabled = isAncestorOf(QApplication::focusWidget());
+  }
   FGrid->UnFreezeCol();
   FFindBar->SetControlsEnabled(false);
   SetControlsEnabled(false);
@@ -646,6 +651,80 @@ void TDataEditFrame::EnableControls()
   SetControlsEnabled(true);
   if (dataset && dataset == FDataset.get())
     dataset->SetDisablePostAll(false);
+}
+
+void TDataEditFrame::QueryThreadForDataset(std::function<void()> threadExec,
+                                           std::function<void(bool)> beforeThreadDone,
+                                           std::function<void(bool)> afterThreadDone)
+{
+  FFindBar->CancelRun();
+  FFetchedNewDataset = false;
+  DisableControls();
+  const uint32_t formID = FParentFormID;
+  const QPointer<TDataEditFrame> frame = this;
+  const auto alive = [frame, formID] { return frame && IsFormIDAlive(formID); };
+  DeverirThreadCenter->StartThread([alive, frame, threadExec = std::move(threadExec),
+                                    before = std::move(beforeThreadDone), after = std::move(afterThreadDone)] {
+    DeverirThreadCenter->Synchronize([alive, frame] {
+      if (alive())
+        frame->FFetchProgressTimer.start();
+    });
+    threadExec();
+    DeverirThreadCenter->Queue([alive, frame, before, after] {
+      if (alive())
+        frame->QueryThreadDone(before, after);
+    });
+  });
+}
+
+void TDataEditFrame::QueryThreadDone(const std::function<void(bool)>& beforeThreadDone,
+                                     const std::function<void(bool)>& afterThreadDone)
+{
+  const bool fetchedNewDataset = FFetchedNewDataset;
+  try {
+    FFetchProgressTimer.stop();
+    if (beforeThreadDone)
+      beforeThreadDone(fetchedNewDataset);
+    if (!FExecFailInQueryThreadForDataset)
+      SetupControlsForQueryThreadDone(fetchedNewDataset);
+  } catch (const std::exception& failure) {
+    WShowError(QString::fromUtf8(failure.what()));
+  }
+  if (afterThreadDone)
+    afterThreadDone(fetchedNewDataset);
+  FFetchedNewDataset = false;
+  FExecFailInQueryThreadForDataset = false;
+}
+
+void TDataEditFrame::SetupControlsForQueryThreadDone(bool fetchedNewDataset)
+{
+  if (!IsFormIDAlive(FParentFormID))
+    return;
+  UpdatePageRecordViewControls();
+  EnableControls();
+  if (fetchedNewDataset) {
+    // The summary of the selection described the rows that went.
+    emit FGrid->UpdateStatusBar(QString());
+    if (FViewMode == vmTree)
+      RefreshTreeView();
+    else if (FViewMode != vmJson)
+      GetBlobData();
+  }
+  TryFocusOnMain();
+}
+
+void TDataEditFrame::TryFocusOnMain()
+{
+  // The focus comes back to the view when the job took it from the frame, or left it nowhere.
+  QWidget* focused = QApplication::focusWidget();
+  if (!std::exchange(FFocusInFrameWhenDisabled, false) && focused && !isAncestorOf(focused))
+    return;
+  QWidget* view = FViewMode == vmForm   ? static_cast<QWidget*>(FFormView)
+                  : FViewMode == vmJson ? static_cast<QWidget*>(JsonView())
+                  : FViewMode == vmTree ? static_cast<QWidget*>(FTreeViewFrame)
+                                        : static_cast<QWidget*>(FGrid);
+  if (view && view->isVisible())
+    view->setFocus();
 }
 
 void TDataEditFrame::RestoreLastGridPosition(const TLastGridPosition& last)

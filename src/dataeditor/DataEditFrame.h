@@ -8,8 +8,9 @@
 // changes (SaveDataset) and then hands the outcome to the host through the click's "done" event;
 // the host moves to the page and answers the page, page size and limit switch.
 //
-// Threads: the main thread, except the host's OnActionPostAll (a worker) and the notification
-// handlers (any thread), which only queue steps that first check the host form's identity.
+// Threads: the main thread, except the host's OnActionPostAll and a job's work
+// (QueryThreadForDataset), both on workers, and the notification handlers (any thread), which
+// only queue steps that first check the host form's identity.
 #pragma once
 
 #include "dataeditor/ColumnLayout.h"
@@ -447,6 +448,27 @@ public:
   void DisableControls();
   void EnableControls();
 
+  // Runs a job that reads rows on a worker: a find's run stops and forgets its results, the
+  // controls go off (DisableControls), the title band's diagrams hide and FetchProgressTimer runs
+  // while threadExec runs on the worker. threadExec binds what it read through its own
+  // synchronisation with the main thread (SetCCDataset marks a new dataset). Back on the main
+  // thread, while the host form lives: the timer stops, beforeThreadDone, the controls come back
+  // (SetupControlsForQueryThreadDone) unless the job reported a failure, then afterThreadDone; the
+  // last two are told whether a new dataset was bound, and either may be empty. A failure shown
+  // while the controls come back is named in an error box; afterThreadDone runs all the same.
+  void QueryThreadForDataset(std::function<void()> threadExec, std::function<void(bool)> beforeThreadDone,
+                             std::function<void(bool)> afterThreadDone);
+  // The controls come back after a job; with a new dataset the grid's summary is told anew, the
+  // tree and JSON views are read again when next shown (at once when one shows) and the side
+  // editors follow the current cell. The main view takes the focus.
+  void SetupControlsForQueryThreadDone(bool fetchedNewDataset);
+  // Set by a job that failed: its controls stay off until the host (or a later job) brings them
+  // back. Cleared at the end of every job.
+  bool ExecFailInQueryThreadForDataset() const { return FExecFailInQueryThreadForDataset; }
+  void SetExecFailInQueryThreadForDataset(bool failed) { FExecFailInQueryThreadForDataset = failed; }
+  // Runs while a job runs; the host's timeout handler shows the progress. 50 ms.
+  QTimer* FetchProgressTimer() { return &FFetchProgressTimer; }
+
   void ApplyTheme();
 
   // Data profiling of the rows shown (the core library's profiling handle): a small diagram in
@@ -803,6 +825,17 @@ private:
     int FixedCols = 0;
   };
   std::optional<TLastGridPosition> FLastPosition;
+  QTimer FFetchProgressTimer;
+  bool FExecFailInQueryThreadForDataset = false;
+  // A dataset was bound since the running job started.
+  bool FFetchedNewDataset = false;
+  // The focus was inside the frame when its controls went off.
+  bool FFocusInFrameWhenDisabled = false;
+  // The end of a job on the main thread, while its host form lives.
+  void QueryThreadDone(const std::function<void(bool)>& beforeThreadDone,
+                       const std::function<void(bool)>& afterThreadDone);
+  // The view shown takes the focus back when it was inside the frame as the job started.
+  void TryFocusOnMain();
   void RestoreLastGridPosition(const TLastGridPosition& last);
   // The views and the bottom bar's buttons, off while a save runs as well as while the rows are
   // read anew.

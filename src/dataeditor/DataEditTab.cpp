@@ -147,18 +147,21 @@ void TDataEditTab::StartFetch(std::function<void()> work, bool fetch)
 {
   FFetched = false;
   FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, nullptr);
-  FFrame->DisableControls();
   const uint32_t formID = FormID();
   const TDeverirHandle form = FCSFormHandle;
-  DeverirThreadCenter->StartThread([this, formID, form, work, fetch] {
-    work();
-    const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
-    const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
-    DeverirThreadCenter->Queue([this, formID, dataset] {
-      if (IsFormIDAlive(formID))
-        TakeDataset(dataset);
-    });
-  });
+  // The rows read are shown from the worker's step on the main thread; the frame brings its
+  // controls back, on the record the grid stood on, once they show.
+  FFrame->QueryThreadForDataset(
+    [this, formID, form, work, fetch] {
+      work();
+      const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
+      const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
+      DeverirThreadCenter->Synchronize([this, formID, dataset] {
+        if (IsFormIDAlive(formID))
+          TakeDataset(dataset);
+      });
+    },
+    nullptr, [this](bool) { FetchDone(); });
 }
 
 void TDataEditTab::SendStop()
@@ -172,7 +175,6 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   const bool stopped = FStopRepeat.isActive();
   FStopRepeat.stop();
   FFrame->HideFetchingOverlay();
-  FFetched = true;
   // The fetch stopped the profiling of the rows shown before.
   if (FFrame->CSDataProfiling()) {
     FFrame->FinalizeDataProfilingControls();
@@ -195,8 +197,11 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   } else {
     FStatus->setText(FFetchError);
   }
-  // The grid goes back to the record it stood on once the rows read anew show.
-  FFrame->EnableControls();
+}
+
+void TDataEditTab::FetchDone()
+{
+  FFetched = true;
   FFrame->SetHistory(HistoryItemsOf(FCSFormHandle));
   FStatusCap.clear();
   UpdateSaveCaption();

@@ -51,6 +51,8 @@ private:
   // shows the service's dataset.
   void StartFetch(std::function<void()> work, bool fetch);
   void TakeDataset(TDeverirHandle dataset);
+  // After the frame's controls came back: the history and the caption follow what was read.
+  void FetchDone();
   void PageMoved(const std::function<void()>& move, bool success);
   void UpdateSaveCaption();
   // Asks the form service, from a worker, to stop the read under way.

@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 TChartsDataSourcePreviewDataForm::TChartsDataSourcePreviewDataForm(QWidget* owner) : TWindowBaseForm(owner)
@@ -137,43 +139,41 @@ void TChartsDataSourcePreviewDataForm::RefreshDatasetAction(std::function<void()
   RefreshCaption();
   FThreadOpened = true;
   FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, nullptr);
-  FFrame->DisableControls();
   const uint32_t formID = FormID();
   const TDeverirHandle form = FCSFormHandle;
-  DeverirThreadCenter->StartThread([this, formID, form, work = std::move(work), fetch] {
-    work();
-    const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
-    const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
-    DeverirThreadCenter->Queue([this, formID, dataset] {
-      if (IsFormIDAlive(formID))
-        TakeDataset(dataset);
-    });
-  });
+  // The page read shows from the worker's step on the main thread; the frame brings its controls
+  // back, on the record the grid stood on, once it shows.
+  auto shown = std::make_shared<QString>();
+  FFrame->QueryThreadForDataset(
+    [this, formID, form, work = std::move(work), fetch, shown] {
+      work();
+      const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
+      const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
+      DeverirThreadCenter->Synchronize([this, formID, dataset, shown] {
+        if (IsFormIDAlive(formID))
+          *shown = TakeDataset(dataset);
+      });
+    },
+    nullptr, [this, shown](bool) { emit PageShown(*shown); });
 }
 
-void TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
+QString TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
 {
   FFrame->HideFetchingOverlay();
   FThreadOpened = false;
   FStatusCap.clear();
   RefreshCaption();
   // Without a dataset the grid stays as it was.
-  if (!handle) {
-    FFrame->EnableControls();
-    emit PageShown(Translate(u"The rows of %1 could not be read."_s).arg(FName));
-    return;
-  }
+  if (!handle)
+    return Translate(u"The rows of %1 could not be read."_s).arg(FName);
   auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
   dataset->SetCCHandle(handle);
   dataset->SetCMHolder(FCSFormHandle);
   dataset->SetReadOnly(true);
   dataset->Open();
   FFrame->SetCCDataset(std::move(dataset));
-  FFrame->UpdatePageRecordViewControls();
   HideRowIDColumn();
-  // The grid goes back to the record it stood on once the rows read anew show.
-  FFrame->EnableControls();
-  emit PageShown({});
+  return {};
 }
 
 void TChartsDataSourcePreviewDataForm::HideRowIDColumn()

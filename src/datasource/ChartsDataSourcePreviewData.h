@@ -63,7 +63,8 @@ protected:
 private:
   // Runs work on a worker and then takes the form service's dataset on the main thread.
   void RefreshDatasetAction(std::function<void()> work, bool fetch);
-  void TakeDataset(TDeverirHandle dataset);
+  // Shows the dataset read; answers why nothing could be shown, empty when it was.
+  QString TakeDataset(TDeverirHandle dataset);
   // SQLite's row identifier of a table is not shown.
   void HideRowIDColumn();
 

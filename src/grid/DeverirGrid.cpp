@@ -502,7 +502,9 @@ void TDeverirGrid::SetupFrozenColumnFollowing()
 
 void TDeverirGrid::SetFixedCols(int count)
 {
-  FFixedCols = std::max(0, count);
+  // One column at least is left to scroll; without columns yet the count waits for them.
+  const int columns = FModel ? FModel->columnCount() : 0;
+  FFixedCols = std::max(0, columns > 0 ? std::min(count, columns - 1) : count);
   if (FFixedCols > 0)
     SetupFrozenView();
   if (FFrozen)
@@ -562,6 +564,15 @@ bool TDeverirGrid::IsFrozenColumn(int column) const
 {
   const int position = horizontalHeader()->visualIndex(column);
   return position >= 0 && position < FFixedCols;
+}
+
+int TDeverirGrid::FirstScrollableColumn() const
+{
+  const QHeaderView* header = horizontalHeader();
+  for (int position = std::max(0, FFixedCols); position < header->count(); ++position)
+    if (const int column = header->logicalIndex(position); !isColumnHidden(column) && columnWidth(column) > 0)
+      return column;
+  return -1;
 }
 
 void TDeverirGrid::FreezeSelectedCol()
@@ -738,7 +749,16 @@ void TDeverirGrid::resizeEvent(QResizeEvent* event)
 
 QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-  const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+  QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+  // Keys never take the cursor into the frozen columns: a move that would stops at the first
+  // column right of them, where Ctrl+Left goes at once. A frozen cell made current by the mouse
+  // moves up and down as any other.
+  const QModelIndex from = currentIndex();
+  const bool ctrlLeft = cursorAction == MoveLeft && modifiers.testFlag(Qt::ControlModifier);
+  if (FFixedCols > 0 && selectionBehavior() != SelectRows && current.isValid() &&
+      (ctrlLeft || (IsFrozenColumn(current.column()) && !(from.isValid() && IsFrozenColumn(from.column())))))
+    if (const int first = FirstScrollableColumn(); first >= 0)
+      current = current.siblingAtColumn(first);
   // A cell moved to under the frozen columns is scrolled out from under them.
   if (cursorAction == MoveLeft && !IsFrozenColumn(current.column()) && FFixedCols > 0 &&
       visualRect(current).topLeft().x() < FFrozen->width()) {
@@ -772,6 +792,9 @@ void TDeverirGrid::focusInEvent(QFocusEvent* event)
 void TDeverirGrid::focusOutEvent(QFocusEvent* event)
 {
   QTableView::focusOutEvent(event);
+  // A drag selection ends once neither the grid nor its cell editor has the focus.
+  if (FDragging && !(CellEditor() && CellEditor()->hasFocus()))
+    EndDragSelection();
   ThumbDragInterrupted();
   UpdateMarkers();
 }

@@ -29,8 +29,11 @@
 // without changes of its own asks the host to save the changes of the records left behind.
 // Escape outside the editor drops the unsaved records (several once the user confirms),
 // Ctrl+0, Ctrl+plus and Ctrl+minus zoom, and Down or Tab past the last row adds a row while
-// EnableAddRow allows it. A column moves by dragging its title; a double click on a border fits
-// the column, or every selected column when it is one of them.
+// EnableAddRow allows it; the keys never take the cursor into the frozen columns. A column moves
+// by dragging its title; a double click on a border fits the column, or every selected column
+// when it is one of them. A right click on a title or an indicator selects the column or the row
+// its menu acts on; a click on a Boolean cell with a value turns it over; the context-menu key or
+// the focus going ends a drag selection.
 #pragma once
 
 #include "core/DeverirOptions.h"
@@ -121,11 +124,14 @@ public:
   TCCDataset* Dataset() const { return FDataset; }
   TDatasetGridModel* GridModel() const { return FModel.get(); }
 
-  // Columns frozen at the left edge: the first count columns in the order they are shown in.
+  // Columns frozen at the left edge: the first count columns in the order they are shown in. One
+  // column at least stays unfrozen; a count set before the grid has columns waits for them.
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int count);
   // Whether a column (by its model index) lies in the frozen area.
   bool IsFrozenColumn(int column) const;
+  // The first column right of the frozen ones that shows (by its model index); -1 for none.
+  int FirstScrollableColumn() const;
   // Moves the current column to just after the frozen ones and freezes it too; a frozen current
   // column changes nothing.
   void FreezeSelectedCol();
@@ -378,6 +384,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   // A drag selection that starts on the row indicator scrolls on past the data rows too.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -399,6 +406,10 @@ private:
   void LayoutFrozenView();
   // A right click on the title row pops the header menu up (frozen: naming the frozen column).
   void SetupTitlePopup(QHeaderView* header, bool frozen);
+  // What a right click on a column's title selects and makes current, with the keys held.
+  void TitleMenuPress(int column, Qt::KeyboardModifiers modifiers);
+  // What a right click on a row's indicator selects and makes current.
+  void IndicatorMenuPress(int row, Qt::KeyboardModifiers modifiers);
   int FrozenWidth() const;
   void SelectionChanged();
   void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
@@ -460,6 +471,8 @@ private:
   void DragSelectTo(const QModelIndex& target);
   void UpdateDragScroll(const QPoint& position);
   void StopDragScroll();
+  // Ends a drag selection before the button is released (the context-menu key, the focus going).
+  void EndDragSelection();
   // Presses, moves and releases on the indicator; true when the indicator must not see the event
   // (a move too short yet to drag).
   bool IndicatorMouseEvent(QEvent* event);
@@ -469,6 +482,8 @@ private:
   QPointer<QMenu> FHeaderPopupMenu;
   QPointer<QMenu> FIndicatorPopupMenu;
   int FPopupFreezedCol = -1;
+  // The keys held when the last menu of the titles or the indicator was asked for.
+  Qt::KeyboardModifiers FMenuModifiers;
   TDeverirGridHeader* FHeader = nullptr;
   TDeverirGridIndicator* FIndicator = nullptr;
   bool FFixedHighlightOn = true;
@@ -486,6 +501,8 @@ private:
   TGridDisplayFormats FFormats;
   bool FAutoFillPickList = true;
   QPersistentModelIndex FDragAnchor;
+  // The cell a plain left press was on, for the click its release makes.
+  QPersistentModelIndex FClickPressed;
   bool FDragging = false;
   // The drag started on the indicator: it selects whole rows and scrolls only up and down.
   bool FIndicatorDrag = false;
@@ -493,6 +510,8 @@ private:
   // these many pixels over the cells (either way) and over the indicator (up or down).
   QPoint FDragPress;
   bool FDragStarted = false;
+  // A drag selection was ended before its button was released: moves select nothing till then.
+  bool FDragEnded = false;
   static constexpr int CellDragThreshold = 5;
   static constexpr int IndicatorDragThreshold = 3;
   QTimer FDragRowTimer;

@@ -2,9 +2,11 @@
 // the cursor is above, below, left or right of the scrolling cells, timers move the current cell a
 // row or a column at a time and the selection runs from the pressed cell to it. A drag of whole
 // rows on the indicator scrolls on above and below the same way. The farther out
-// the cursor, the quicker the rows go; at the screen's edge they go at the quickest.
+// the cursor, the quicker the rows go; at the screen's edge they go at the quickest. A click on a
+// Boolean cell with a value turns it over.
 #include "grid/DeverirGrid.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
@@ -29,6 +31,7 @@ bool CursorAtScreenEdge(const QWidget* widget, bool vertical)
 
 void TDeverirGrid::mousePressEvent(QMouseEvent* event)
 {
+  FDragEnded = false;
   QTableView::mousePressEvent(event);
   const QModelIndex pressed = indexAt(event->position().toPoint());
   FDragging = event->button() == Qt::LeftButton && pressed.isValid();
@@ -37,10 +40,21 @@ void TDeverirGrid::mousePressEvent(QMouseEvent* event)
   FDragPress = event->position().toPoint();
   if (FDragging)
     FDragAnchor = pressed;
+  FClickPressed = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier ? pressed : QModelIndex();
+}
+
+void TDeverirGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+  // The release after a double click is no click of its own.
+  FClickPressed = QPersistentModelIndex();
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 bool TDeverirGrid::eventFilter(QObject* watched, QEvent* event)
 {
+  // The keys held as a menu is asked for over the titles or the indicator.
+  if (event->type() == QEvent::ContextMenu)
+    FMenuModifiers = static_cast<QContextMenuEvent*>(event)->modifiers();
   // The wheel over the indicator and the frozen columns moves the rows as over the cells.
   if (event->type() == QEvent::Wheel &&
       ((FIndicator && watched == FIndicator->viewport()) || (FFrozen && watched == FFrozen->viewport())) &&
@@ -58,6 +72,10 @@ bool TDeverirGrid::IndicatorMouseEvent(QEvent* event)
     return false;
   // The indicator's rows lie level with the data rows: a point on it is a row of the data area.
   const int y = viewport()->mapFromGlobal(mouse->globalPosition().toPoint()).y();
+  if (event->type() != QEvent::MouseMove)
+    FDragEnded = false;
+  else if (FDragEnded && mouse->buttons().testFlag(Qt::LeftButton))
+    return true;
   switch (event->type()) {
   case QEvent::MouseButtonPress: {
     const int row = FIndicator->logicalIndexAt(mouse->position().toPoint());
@@ -93,6 +111,8 @@ bool TDeverirGrid::IndicatorMouseEvent(QEvent* event)
 
 void TDeverirGrid::mouseMoveEvent(QMouseEvent* event)
 {
+  if (FDragEnded && event->buttons().testFlag(Qt::LeftButton))
+    return;
   // A drag selection over the cells starts once the mouse has gone more than 5 pixels either way:
   // a hand that shakes while clicking selects one cell.
   if (FDragging && !FDragStarted && event->buttons().testFlag(Qt::LeftButton)) {
@@ -108,8 +128,26 @@ void TDeverirGrid::mouseMoveEvent(QMouseEvent* event)
 
 void TDeverirGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+  // A click on a Boolean cell with a value turns it over; a drag or a click that ends elsewhere
+  // does not.
+  const QModelIndex released = indexAt(event->position().toPoint());
+  const bool clicked = event->button() == Qt::LeftButton && !FDragStarted && released.isValid() &&
+                       released == FClickPressed && state() != EditingState;
+  FClickPressed = QPersistentModelIndex();
+  FDragEnded = false;
   StopDragScroll();
   QTableView::mouseReleaseEvent(event);
+  if (clicked && FDataset && !FDataset->CellIsNull(released.column(), released.row()))
+    ToggleBooleanCell(released);
+}
+
+void TDeverirGrid::EndDragSelection()
+{
+  StopDragScroll();
+  // The mouse, still pressed, moves the selection no further until it is released.
+  FDragEnded = true;
+  if (state() == DragSelectingState)
+    setState(NoState);
 }
 
 void TDeverirGrid::StopDragScroll()

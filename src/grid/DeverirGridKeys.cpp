@@ -1,7 +1,7 @@
-// The data grid's keys: Escape drops the unsaved records, Ctrl+0, Ctrl+plus and Ctrl+minus zoom,
-// Down and Tab past the last row add a row, Shift with Home, End, Left or Right extends a column
-// selection, and Shift with Up, Down, Page Up or Page Down moves the current row while nothing is
-// selected.
+// The data grid's keys: the context-menu key ends a drag selection, Escape drops the unsaved
+// records, Ctrl+0, Ctrl+plus and Ctrl+minus zoom, Down and Tab past the last row add a row, Shift
+// with Home, End, Left or Right extends a column selection, and Shift with Up, Down, Page Up or
+// Page Down moves the current row while nothing is selected.
 #include "grid/DeverirGrid.h"
 
 #include "core/Localization.h"
@@ -20,6 +20,12 @@ void TDeverirGrid::keyPressEvent(QKeyEvent* event)
   // A grid without rows to show takes no key: it goes on to the window.
   if (!FModel) {
     event->ignore();
+    return;
+  }
+  // The context-menu key ends a drag selection where it stands.
+  if (FDragging && event->key() == Qt::Key_Menu) {
+    EndDragSelection();
+    QTableView::keyPressEvent(event);
     return;
   }
   if (event->matches(QKeySequence::Copy)) {

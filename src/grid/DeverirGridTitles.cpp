@@ -53,22 +53,84 @@ void TDeverirGrid::SetupTitleRow()
 void TDeverirGrid::SetupTitlePopup(QHeaderView* header, bool frozen)
 {
   header->setContextMenuPolicy(Qt::CustomContextMenu);
+  header->viewport()->installEventFilter(this);
   connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
     const int column = header->logicalIndexAt(pos);
     FPopupFreezedCol = frozen && column >= 0 && IsFrozenColumn(column) ? column : -1;
+    if (column >= 0)
+      TitleMenuPress(column, FMenuModifiers);
     if (FHeaderPopupMenu && column >= 0)
       FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
   });
 }
 
+void TDeverirGrid::TitleMenuPress(int column, Qt::KeyboardModifiers modifiers)
+{
+  QItemSelectionModel* selection = selectionModel();
+  const int rows = FModel ? FModel->rowCount() : 0;
+  if (!selection || rows == 0)
+    return;
+  // The columns selected stay, a cell range or rows go. With Ctrl the title's column joins them or
+  // leaves; without, a column not selected becomes the only one; with Shift the columns from the
+  // anchor's to it join too.
+  QList<int> columns;
+  for (const QModelIndex& index : selection->selectedColumns())
+    columns.append(index.column());
+  if (modifiers.testFlag(Qt::ControlModifier)) {
+    if (!columns.removeOne(column))
+      columns.append(column);
+  } else if (!columns.contains(column)) {
+    columns = {column};
+  }
+  const QHeaderView* header = horizontalHeader();
+  if (modifiers.testFlag(Qt::ShiftModifier) && FColumnAnchor >= 0 && FColumnAnchor < FModel->columnCount()) {
+    const auto [first, last] = std::minmax(header->visualIndex(FColumnAnchor), header->visualIndex(column));
+    for (int position = first; position <= last; ++position)
+      if (const int shown = header->logicalIndex(position); !isColumnHidden(shown) && !columns.contains(shown))
+        columns.append(shown);
+  } else {
+    FColumnAnchor = column;
+  }
+  QItemSelection chosen;
+  for (const int shown : columns)
+    chosen.select(FModel->index(0, shown), FModel->index(rows - 1, shown));
+  // The commands of the title's menu act on its column: it becomes current, or the first column
+  // right of the frozen ones for a frozen title.
+  const int target = IsFrozenColumn(column) && FirstScrollableColumn() >= 0 ? FirstScrollableColumn() : column;
+  selection->setCurrentIndex(FModel->index(std::max(0, currentIndex().row()), target), QItemSelectionModel::NoUpdate);
+  selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
+void TDeverirGrid::IndicatorMenuPress(int row, Qt::KeyboardModifiers modifiers)
+{
+  QItemSelectionModel* selection = selectionModel();
+  if (!selection || !FModel || row < 0 || row >= FModel->rowCount())
+    return;
+  // The commands of the row's menu act on its record: it becomes current and selected, with the
+  // rows selected already when it is one of them; Ctrl adds it to them or takes it out.
+  const QModelIndex record = FModel->index(row, std::max(0, currentIndex().column()));
+  const QItemSelection whole(FModel->index(row, 0), FModel->index(row, FModel->columnCount() - 1));
+  if (modifiers.testFlag(Qt::ControlModifier))
+    selection->select(whole, (selection->isRowSelected(row) ? QItemSelectionModel::Deselect
+                                                           : QItemSelectionModel::Select) |
+                               QItemSelectionModel::Rows);
+  else if (!selection->isRowSelected(row))
+    selection->select(whole, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selection->setCurrentIndex(record, QItemSelectionModel::NoUpdate);
+}
+
 void TDeverirGrid::SetupPopupMenus()
 {
-  // A right click on a title pops the header menu up, naming the frozen column it was on (see
-  // SetupFrozenView); on a row's indicator the indicator menu.
+  // A right click on a title selects its column and pops the header menu up, naming the frozen
+  // column it was on (see SetupFrozenView); on a row's indicator it selects the row and pops the
+  // indicator menu up.
   SetupTitlePopup(FHeader, false);
   verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (FIndicatorPopupMenu && verticalHeader()->logicalIndexAt(pos) >= 0)
+    const int row = verticalHeader()->logicalIndexAt(pos);
+    if (row >= 0)
+      IndicatorMenuPress(row, FMenuModifiers);
+    if (FIndicatorPopupMenu && row >= 0)
       FIndicatorPopupMenu->popup(verticalHeader()->viewport()->mapToGlobal(pos));
   });
 }

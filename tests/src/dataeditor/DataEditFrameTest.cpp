@@ -43,11 +43,13 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -631,6 +633,69 @@ TEST_F(DataEditFrameTest, TheControlsComeBackOnWithThePostAllHeldWhileTheGridMov
   EXPECT_EQ(told, 2);
 }
 
+// A job that reads rows anew runs on a worker with the controls off and the progress timer
+// running; it binds what it read from the worker through the main thread, and the frame comes back
+// on the record and column it stood on before the host's last step. A failed job leaves the
+// controls off for its host; a job whose host form went ends without a word.
+TEST_F(DataEditFrameTest, AJobReadsTheRowsOnAWorkerAndTheFrameComesBackOnItsRecord)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(7, 2));
+  const TDeverirHandle shown = FHandle;
+  OpenTable(u"items"_s);
+  ASSERT_TRUE(FView->WaitForCount(GenerousMs));
+  FDataset->SyncRowCount();
+  auto read = std::make_shared<std::unique_ptr<TCCDataset>>(std::move(FDataset));
+  TCCDataset* const next = read->get();
+  std::promise<void> release;
+  const std::shared_future<void> gate = release.get_future().share();
+  QStringList steps;
+  const auto step = [&](const QString& name) {
+    return [&steps, name, this](bool fetched) {
+      steps << u"%1 %2 %3"_s.arg(name).arg(fetched ? u"new"_s : u"same"_s).arg(Grid()->isEnabled() ? u"on"_s : u"off"_s);
+    };
+  };
+  FFrame->QueryThreadForDataset(
+    [gate, read, this] {
+      gate.wait();
+      DeverirThreadCenter->Synchronize([read, this] { FFrame->SetCCDataset(std::move(*read)); });
+    },
+    step(u"before"_s), step(u"after"_s));
+  EXPECT_FALSE(Grid()->isEnabled());
+  EXPECT_FALSE(FFrame->Navigator()->Button(nbRefresh)->isEnabled());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return FFrame->FetchProgressTimer()->isActive(); }, GenerousMs));
+  release.set_value();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return steps.size() == 2; }, GenerousMs));
+  Engine::TakeItem(shown);
+  EXPECT_EQ(steps, (QStringList{u"before new off"_s, u"after new on"_s}));
+  EXPECT_FALSE(FFrame->FetchProgressTimer()->isActive());
+  EXPECT_EQ(Data(), next);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(7, 2));
+  EXPECT_EQ(Grid()->model()->index(7, 0).data().toString(), u"8"_s);
+
+  // A job that failed: both host steps run, the controls stay off, the failure is forgotten.
+  steps.clear();
+  FFrame->QueryThreadForDataset(
+    [this] { DeverirThreadCenter->Synchronize([this] { FFrame->SetExecFailInQueryThreadForDataset(true); }); },
+    step(u"before"_s), step(u"after"_s));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return steps.size() == 2; }, GenerousMs));
+  EXPECT_EQ(steps, (QStringList{u"before same off"_s, u"after same off"_s}));
+  EXPECT_FALSE(FFrame->ExecFailInQueryThreadForDataset());
+  FFrame->EnableControls();
+  EXPECT_TRUE(Grid()->isEnabled());
+
+  // The host's form closes while the job runs: nothing of the frame's end runs.
+  steps.clear();
+  std::promise<void> closed;
+  const std::shared_future<void> closing = closed.get_future().share();
+  FFrame->QueryThreadForDataset([closing] { closing.wait(); }, step(u"before"_s), step(u"after"_s));
+  RemoveFormID(FFormID);
+  closed.set_value();
+  FCenters.Threads().WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_FALSE(Grid()->isEnabled());
+}
+
 TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothWays)
 {
   FFrame->SetGridZoomRatio(1.5);
@@ -698,6 +763,56 @@ TEST_F(DataEditFrameTest, TheFormTakesTheRowsWhenFirstShownOnTheGridsRecord)
 
 // A frame makes the form's page only when the form view first shows; made then, the navigation
 // grid takes the grid's zoom and its zoom steps show the zoom bar.
+// In the form view a turn of the wheel over the navigation grid moves the record the form shows,
+// a record a notch; over the form's fields the wheel leaves the record.
+TEST_F(DataEditFrameTest, TheWheelOverTheFormsNavigationGridMovesTheRecordShown)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 1));
+  FFrame->SetIsFormView(true);
+  TDeverirGrid* navigation = FFrame->NavigationGrid();
+  ASSERT_TRUE(navigation->isVisible());
+  const auto turn = [](QWidget* widget, int delta) {
+    const QPoint pos = widget->rect().center();
+    QWheelEvent wheel(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+  };
+  struct TCase {
+    QWidget* Over;
+    int Delta;
+    int Record;
+  };
+  const TCase cases[] = {{navigation->viewport(), -240, 5},
+                         {navigation->viewport(), 120, 4},
+                         {FFrame->FormView()->viewport(), -120, 4}};
+  for (const TCase& c : cases) {
+    turn(c.Over, c.Delta);
+    EXPECT_EQ(FFrame->FormView()->Record(), c.Record) << c.Delta;
+    EXPECT_EQ(Grid()->currentIndex().row(), c.Record) << c.Delta;
+    EXPECT_EQ(navigation->currentIndex().row(), c.Record) << c.Delta;
+  }
+}
+
+// The grid's own keys act inside the frame: Ctrl+plus zooms in and Ctrl+0 back to the frame's
+// zoom, Down on the last row adds a row to fill in and Escape drops it again.
+TEST_F(DataEditFrameTest, TheGridsZoomAddAndDropKeysActInTheFrame)
+{
+  Grid()->setFocus();
+  const double shown = Grid()->ZoomRatio();
+  QTest::keyClick(Grid(), Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_GT(Grid()->ZoomRatio(), shown);
+  QTest::keyClick(Grid(), Qt::Key_0, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(Grid()->ZoomRatio(), shown);
+  const int rows = Grid()->model()->rowCount();
+  Grid()->setCurrentIndex(Grid()->model()->index(rows - 1, 1));
+  QTest::keyClick(Grid(), Qt::Key_Down);
+  EXPECT_EQ(Grid()->model()->rowCount(), rows + 1);
+  EXPECT_EQ(Grid()->currentIndex().row(), rows);
+  QTest::keyClick(Grid(), Qt::Key_Escape);
+  EXPECT_EQ(Grid()->model()->rowCount(), rows);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+}
+
 TEST_F(DataEditFrameTest, TheFormPageIsMadeWhenTheFormViewFirstShows)
 {
   EXPECT_EQ(FFrame->findChild<QWidget*>(u"PanelFormView"_s), nullptr);

@@ -381,4 +381,36 @@ TEST_F(DeverirGridBooleanTest, SpaceTurnsABooleanCellOver)
   EXPECT_FALSE(FDataset->CellIsChanged(0, 0));
 }
 
+// A click on a Boolean cell with a value turns it over, once for a double click; NULL stays, and
+// a press released on another cell, a click with Ctrl or a drag changes nothing.
+TEST_F(DeverirGridBooleanTest, AClickOnABooleanCellWithAValueTurnsItOver)
+{
+  QWidget* viewport = FGrid->viewport();
+  const auto centre = [&](int row) { return FGrid->visualRect(FGrid->model()->index(row, 1)).center(); };
+  const auto changed = [&] {
+    QList<int> rows;
+    for (int row = 0; row < 3; ++row)
+      if (FDataset->CellIsChanged(1, row))
+        rows.append(row);
+    return rows;
+  };
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+  EXPECT_TRUE(FDataset->CellIsNull(1, 0));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(1));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
+  EXPECT_TRUE(changed().isEmpty());
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
+  EXPECT_EQ(changed(), QList<int>{1});
+  EXPECT_EQ(FGrid->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  // A double click as the window system delivers it: press, release, press, double click, release.
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre(2));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
+  EXPECT_EQ(changed(), (QList<int>{1, 2}));
+  EXPECT_EQ(FGrid->model()->index(2, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_FALSE(FGrid->IsEditing());
+}
+
 } // namespace

@@ -13,7 +13,10 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -588,6 +591,144 @@ TEST_F(DeverirGridNavigationTest, ADragOverTheCellsStartsPastFivePixelsAndOverTh
     EXPECT_EQ(FGrid->selectionModel()->isRowSelected(5), distance == 4) << distance;
     QTest::mouseRelease(rows, Qt::LeftButton, {}, press + QPoint(0, distance));
   }
+}
+
+// The keys never take the cursor into the frozen columns: Left stops at the first column right of
+// them, Ctrl+Left and Home go there; a frozen cell made current by the mouse moves up and down.
+// A count asked for beyond the columns leaves one to scroll.
+TEST_F(DeverirGridNavigationTest, KeysNeverTakeTheCursorIntoTheFrozenColumns)
+{
+  ASSERT_EQ(FGrid->model()->columnCount(), 3);
+  FGrid->SetFixedCols(5);
+  EXPECT_EQ(FGrid->FixedCols(), 2);
+  FGrid->SetFixedCols(1);
+  EXPECT_EQ(FGrid->FirstScrollableColumn(), 1);
+  struct TCase {
+    int Column;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Row;
+    int To;
+  };
+  const TCase cases[] = {{1, Qt::Key_Left, Qt::NoModifier, 4, 1},   {2, Qt::Key_Left, Qt::NoModifier, 4, 1},
+                         {2, Qt::Key_Left, Qt::ControlModifier, 4, 1}, {2, Qt::Key_Home, Qt::NoModifier, 4, 1},
+                         {0, Qt::Key_Down, Qt::NoModifier, 5, 0},   {0, Qt::Key_Right, Qt::NoModifier, 4, 1}};
+  for (const TCase& c : cases) {
+    MakeCurrent(4, c.Column);
+    QTest::keyClick(FGrid.get(), c.Key, c.Modifiers);
+    EXPECT_EQ(FGrid->currentIndex(), FGrid->model()->index(c.Row, c.To)) << c.Column << " " << c.Key;
+  }
+  // Unfrozen, Left reaches the first column again.
+  FGrid->UnFreezeCol();
+  MakeCurrent(4, 1);
+  QTest::keyClick(FGrid.get(), Qt::Key_Left);
+  EXPECT_EQ(FGrid->currentIndex().column(), 0);
+}
+
+// The context-menu key ends a drag selection where it stands, and so does the focus leaving the
+// grid: the rows stop scrolling on and the mouse, still pressed, selects no further.
+TEST_F(DeverirGridNavigationTest, TheContextMenuKeyOrTheFocusGoingEndsADragSelection)
+{
+  QWidget* viewport = FGrid->viewport();
+  const std::function<void()> ends[] = {[&] { QTest::keyClick(FGrid.get(), Qt::Key_Menu); },
+                                        [&] {
+                                          QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                                          QApplication::sendEvent(FGrid.get(), &out);
+                                        }};
+  for (const auto& end : ends) {
+    MakeCurrent(0, 0);
+    FGrid->verticalScrollBar()->setValue(0);
+    const QPoint start = FGrid->visualRect(FGrid->model()->index(2, 1)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    SendMouseMove(*viewport, QPoint(start.x(), viewport->height() + 40), Qt::LeftButton);
+    ASSERT_TRUE(FGrid->DragScrolling());
+    end();
+    EXPECT_FALSE(FGrid->DragScrolling());
+    const int row = CurrentRow();
+    const qsizetype selected = FGrid->selectionModel()->selectedIndexes().size();
+    SendMouseMove(*viewport, FGrid->visualRect(FGrid->model()->index(3, 2)).center(), Qt::LeftButton);
+    EXPECT_EQ(CurrentRow(), row);
+    EXPECT_EQ(FGrid->selectionModel()->selectedIndexes().size(), selected);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+  }
+}
+
+// A right click on a title or a row's indicator chooses what the menu that pops up acts on: the
+// column (with Ctrl joining or leaving the columns selected) or the row, made current; a click on
+// one of the columns or rows selected keeps them all. On a frozen title the first column right of
+// the frozen ones becomes current.
+TEST_F(DeverirGridNavigationTest, ARightClickSelectsTheColumnOrRowItsMenuActsOn)
+{
+  QMenu titleMenu;
+  QMenu rowMenu;
+  FGrid->SetHeaderPopupMenu(&titleMenu);
+  FGrid->SetIndicatorPopupMenu(&rowMenu);
+  const auto columns = [&] {
+    QList<int> selected;
+    for (const QModelIndex& index : FGrid->selectionModel()->selectedColumns())
+      selected.append(index.column());
+    std::sort(selected.begin(), selected.end());
+    return selected;
+  };
+  const auto rows = [&] {
+    QList<int> selected;
+    for (const QModelIndex& index : FGrid->selectionModel()->selectedRows())
+      selected.append(index.row());
+    std::sort(selected.begin(), selected.end());
+    return selected;
+  };
+  // A right click as the window system delivers it: the press, then the menu's event.
+  const auto rightClick = [](QWidget* viewport, const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    QTest::mousePress(viewport, Qt::RightButton, modifiers, pos);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos), modifiers);
+    QApplication::sendEvent(viewport, &menu);
+    QTest::mouseRelease(viewport, Qt::RightButton, modifiers, pos);
+  };
+  MakeCurrent(6, 0);
+  struct TTitleCase {
+    int Column;
+    Qt::KeyboardModifiers Modifiers;
+    QList<int> Columns;
+  };
+  const TTitleCase titleCases[] = {{2, Qt::NoModifier, {2}},
+                                   {0, Qt::ControlModifier, {0, 2}},
+                                   {2, Qt::NoModifier, {0, 2}},
+                                   {0, Qt::ControlModifier, {2}},
+                                   {1, Qt::NoModifier, {1}}};
+  QWidget* titles = FGrid->horizontalHeader()->viewport();
+  for (const TTitleCase& c : titleCases) {
+    rightClick(titles, TitleCenter(c.Column), c.Modifiers);
+    EXPECT_TRUE(titleMenu.isVisible());
+    titleMenu.hide();
+    EXPECT_EQ(columns(), c.Columns) << c.Column;
+    EXPECT_EQ(FGrid->currentIndex(), FGrid->model()->index(6, c.Column)) << c.Column;
+  }
+
+  struct TRowCase {
+    int Row;
+    Qt::KeyboardModifiers Modifiers;
+    QList<int> Rows;
+  };
+  const TRowCase rowCases[] = {
+    {5, Qt::NoModifier, {5}}, {7, Qt::ControlModifier, {5, 7}}, {5, Qt::NoModifier, {5, 7}}, {3, Qt::NoModifier, {3}}};
+  QHeaderView* indicator = FGrid->verticalHeader();
+  for (const TRowCase& c : rowCases) {
+    rightClick(indicator->viewport(), QPoint(indicator->width() / 2, indicator->sectionViewportPosition(c.Row) + 3),
+               c.Modifiers);
+    EXPECT_TRUE(rowMenu.isVisible());
+    rowMenu.hide();
+    EXPECT_EQ(rows(), c.Rows) << c.Row;
+    EXPECT_EQ(CurrentRow(), c.Row);
+    EXPECT_TRUE(columns().isEmpty());
+  }
+
+  FGrid->SetFixedCols(1);
+  QHeaderView* frozen = FGrid->FrozenView()->horizontalHeader();
+  rightClick(frozen->viewport(), QPoint(frozen->sectionViewportPosition(0) + 5, 5), {});
+  titleMenu.hide();
+  EXPECT_EQ(FGrid->PopupFreezedCol(), 0);
+  EXPECT_EQ(columns(), QList<int>{0});
+  EXPECT_EQ(FGrid->currentIndex().column(), 1);
 }
 
 } // namespace
