@@ -254,13 +254,35 @@ void TPopupForm::closeEvent(QCloseEvent* event)
     FormCloseEvent(this);
 }
 
-// The background drags the popup; a press on a child stays the child's.
+// The background drags the popup; a press on a child stays the child's. The window system moves
+// the popup where it can; elsewhere the popup follows the mouse itself.
 void TPopupForm::mousePressEvent(QMouseEvent* event)
 {
-  if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle() &&
-      windowHandle()->startSystemMove())
+  if (event->button() != Qt::LeftButton || childAt(event->position().toPoint())) {
+    TBaseForm::mousePressEvent(event);
     return;
-  TBaseForm::mousePressEvent(event);
+  }
+  if (windowHandle() && windowHandle()->startSystemMove())
+    return;
+  FBackgroundDragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void TPopupForm::mouseMoveEvent(QMouseEvent* event)
+{
+  if (FBackgroundDragOffset && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - *FBackgroundDragOffset);
+    return;
+  }
+  TBaseForm::mouseMoveEvent(event);
+}
+
+void TPopupForm::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (FBackgroundDragOffset && event->button() == Qt::LeftButton) {
+    FBackgroundDragOffset.reset();
+    return;
+  }
+  TBaseForm::mouseReleaseEvent(event);
 }
 
 bool TPopupForm::FormKeyDown(QKeyEvent*) { return false; }

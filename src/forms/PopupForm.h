@@ -14,6 +14,7 @@
 class QKeyEvent;
 
 #include <functional>
+#include <optional>
 
 class TPopupForm : public TBaseForm {
   Q_OBJECT
@@ -49,6 +50,8 @@ protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // While true a loss of the activation does not close the popup (a dialog it opened has it).
   bool FDisableWMActivate = false;
 
@@ -62,6 +65,8 @@ private:
   void PlaceFrameGrips();
 
   QPointer<QWidget> FParentForm;
+  // Where the mouse held the background, from the popup's corner, while it drags the popup.
+  std::optional<QPoint> FBackgroundDragOffset;
   QList<TFrameGrip*> FFrameGrips;
   bool FIsShowModal = false;
   bool FResizable = false;

@@ -44,6 +44,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -571,6 +572,7 @@ void TChartsDashboardDesignForm::CreatePanes()
   plChartProperties->hide();
   NewColumnLayout(plChartProperties);
   right->addWidget(plChartProperties, 1);
+  CreateDashboardGeneralPane(right);
   CreateUsingTree();
 }
 
@@ -658,6 +660,17 @@ void TChartsDashboardDesignForm::keyReleaseEvent(QKeyEvent* event)
 
 bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == laDashboardGeneralRefreshData) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      laDashboardGeneralRefreshDataClick();
+    else if (event->type() == QEvent::Enter)
+      laDashboardGeneralRefreshDataMouseEnter();
+    else if (event->type() == QEvent::Leave)
+      laDashboardGeneralRefreshDataMouseLeave();
+  } else if (watched == plDashboardGeneralTitle && event->type() == QEvent::Resize) {
+    LayoutDashboardGeneralTitle();
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == FMemo) {

@@ -239,6 +239,8 @@ public:
   // the parameters once; nil for any other id.
   static std::unique_ptr<THintPopoverInfo> ObtainTourHintInfo(const QString& tourHintID);
   QWidget* ChartPropertiesPanel() const { return plChartProperties; }
+  QWidget* DashboardGeneralPanel() const { return plDashboardGeneral; }
+  QLabel* DashboardGeneralRefreshDataLabel() const { return laDashboardGeneralRefreshData; }
 
   // Information panes: the page control on the right holds the general page; its title header
   // names the dashboard while another page is active.
@@ -394,6 +396,13 @@ private:
   // the flatten choice, which another tab may have changed meanwhile.
   void FillUsingTreeInSight();
   void CreateSwitchDashboardPanel(QVBoxLayout* left);
+  // The older general pane, kept hidden beside the information pane: the dashboard's title, a
+  // "Refresh Data" link and the archived-data note.
+  void CreateDashboardGeneralPane(QVBoxLayout* right);
+  void LayoutDashboardGeneralTitle();
+  void laDashboardGeneralRefreshDataClick();
+  void laDashboardGeneralRefreshDataMouseEnter();
+  void laDashboardGeneralRefreshDataMouseLeave();
   void InfoPageChanged(TInfoPage* page);
   void SwitchDashboardChanged(int index);
   void PreparePropertyPanel();
@@ -454,6 +463,12 @@ private:
   TNotificationBar* FNotificationBarCompatible = nullptr;
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
+  QWidget* plDashboardGeneral = nullptr;
+  QWidget* plDashboardGeneralTitle = nullptr;
+  QWidget* plDashboardGeneralClient = nullptr;
+  QLabel* laDashboardGeneralTitle = nullptr;
+  QLabel* laDashboardGeneralRefreshData = nullptr;
+  QLabel* laDashboardGeneralArchivedData = nullptr;
   QPointer<TControlFrame> FControlFrame;
   THintPopoverManager* FHintPopoverManager = nullptr;
   QListWidget* FPageListFrame = nullptr;

@@ -1,22 +1,28 @@
 // The dashboard designer's information pane: the header that names the dashboard, the Using tree
 // of the objects the dashboard uses and the list that switches to another dashboard of the
-// workspace (both kept out of sight).
+// workspace (both kept out of sight), and the older general pane with its "Refresh Data" link (kept
+// hidden as well).
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMObjectType.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsHeaderInfoPanel.h"
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/InfoPageControlFrame.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +70,80 @@ void TChartsDashboardDesignForm::CreateSwitchDashboardPanel(QVBoxLayout* left)
           [this](int index) { SwitchDashboardChanged(index); });
   plSwitchDashboard->hide();
   left->addWidget(plSwitchDashboard);
+}
+
+void TChartsDashboardDesignForm::CreateDashboardGeneralPane(QVBoxLayout* right)
+{
+  plDashboardGeneral = NewNamedPanel(plRight, u"plDashboardGeneral"_s);
+  plDashboardGeneral->hide();
+  auto* column = NewColumnLayout(plDashboardGeneral);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QWidget* top = NewNamedPanel(plDashboardGeneral, u"plDashboardGeneralTop"_s);
+  top->setFixedHeight(GetScaledValue(46));
+  QWidget* border = NewNamedPanel(plDashboardGeneral, u"plDashboardGeneralBorder"_s);
+  border->setFixedHeight(GetScaledValue(2));
+  plDashboardGeneralTitle = NewNamedPanel(plDashboardGeneral, u"plDashboardGeneralTitle"_s);
+  plDashboardGeneralClient = NewNamedPanel(plDashboardGeneral, u"plDashboardGeneralClient"_s);
+  for (QWidget* panel : {top, border, plDashboardGeneralTitle})
+    column->addWidget(panel);
+  column->addWidget(plDashboardGeneralClient, 1);
+  const auto label = [this](const QString& name) {
+    auto* made = new QLabel(plDashboardGeneralTitle);
+    made->setObjectName(name);
+    return made;
+  };
+  laDashboardGeneralTitle = label(u"laDashboardGeneralTitle"_s);
+  QFont titleFont = font();
+  titleFont.setPixelSize(QFontInfo(titleFont).pixelSize() + 1);
+  titleFont.setBold(true);
+  laDashboardGeneralTitle->setFont(titleFont);
+  laDashboardGeneralRefreshData = label(u"laDashboardGeneralRefreshData"_s);
+  laDashboardGeneralRefreshData->setText(Translate(u"Refresh Data"_s));
+  laDashboardGeneralRefreshData->setCursor(Qt::PointingHandCursor);
+  laDashboardGeneralRefreshData->installEventFilter(this);
+  laDashboardGeneralArchivedData = label(u"laDashboardGeneralArchivedData"_s);
+  laDashboardGeneralArchivedData->setText(Translate(u"Archived Data"_s));
+  laDashboardGeneralArchivedData->hide();
+  for (QWidget* panel : {top, border, plDashboardGeneralTitle, plDashboardGeneralClient})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
+  BindThemeColor(laDashboardGeneralTitle, QPalette::WindowText, TThemeColor::InfoTitleText);
+  // The link keeps its blue in both themes.
+  QPalette link = laDashboardGeneralRefreshData->palette();
+  link.setColor(QPalette::WindowText, ColorRefToQColor(RGB(0x3A, 0xAD, 0xDA)));
+  laDashboardGeneralRefreshData->setPalette(link);
+  BindThemeColor(laDashboardGeneralArchivedData, QPalette::WindowText, TThemeColor::InfoDetailText);
+  plDashboardGeneralTitle->installEventFilter(this);
+  LayoutDashboardGeneralTitle();
+  right->addWidget(plDashboardGeneral, 1);
+}
+
+// The title above the link, both as wide as the pane leaves them; the panel ends under the link.
+void TChartsDashboardDesignForm::LayoutDashboardGeneralTitle()
+{
+  const int left = GetScaledValue(16);
+  const int width = std::max(0, plDashboardGeneralTitle->width() - left - GetScaledValue(8));
+  laDashboardGeneralTitle->setGeometry(left, GetScaledValue(8), width, GetScaledValue(20));
+  laDashboardGeneralRefreshData->setGeometry(left, laDashboardGeneralTitle->geometry().bottom() + 1 + GetScaledValue(2),
+                                             width, GetScaledValue(18));
+  laDashboardGeneralArchivedData->setGeometry(laDashboardGeneralRefreshData->geometry());
+  plDashboardGeneralTitle->setFixedHeight(laDashboardGeneralRefreshData->geometry().bottom() + 1 + GetScaledValue(8));
+}
+
+void TChartsDashboardDesignForm::laDashboardGeneralRefreshDataClick() { RefreshData(); }
+
+void TChartsDashboardDesignForm::laDashboardGeneralRefreshDataMouseEnter()
+{
+  QFont underlined = laDashboardGeneralRefreshData->font();
+  underlined.setUnderline(true);
+  laDashboardGeneralRefreshData->setFont(underlined);
+}
+
+void TChartsDashboardDesignForm::laDashboardGeneralRefreshDataMouseLeave()
+{
+  QFont plain = laDashboardGeneralRefreshData->font();
+  plain.setUnderline(false);
+  laDashboardGeneralRefreshData->setFont(plain);
 }
 
 // The header's name row shows only while another page than the general one is active.

@@ -239,6 +239,15 @@ TEST(DeverirLabelTest, SemiBoldKeepsTheFontAndAnAmpersandUnderlinesTheNextCharac
   EXPECT_EQ(marked.right(), plain.right());
   EXPECT_EQ(marked.top(), plain.top());
   EXPECT_GT(marked.bottom(), plain.bottom());
+
+  // Whatever the vertical alignment asks, the text starts at the top of a tall label.
+  TDeverirLabel tall;
+  tall.setText(QStringLiteral("Save"));
+  tall.setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  tall.resize(200, 120);
+  const QRect ink = InkedArea(tall.grab().toImage(), tall.palette().color(QPalette::Active, QPalette::WindowText));
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LT(ink.bottom(), QFontMetrics(tall.font()).height());
 }
 
 } // namespace

@@ -260,16 +260,48 @@ TEST_F(PopupEditTest, OnlyTheResizableKindsResizeWhenTheirFrameIsDragged)
     DragWindow(window, {start.width() - 1, start.height() / 2}, {40, 0});
     DragWindow(window, {start.width() + 39, start.height() - 1}, {30, 20});
     DragWindow(window, {0, start.height() / 2}, {-25, 0});
-    const QRect expected =
-      c.Resizable ? QRect(start.left() - 25, start.top(), start.width() + 95, start.height() + 20) : start;
-    EXPECT_TRUE(WaitUntil([&] { return popup->geometry() == expected; }));
-    EXPECT_EQ(popup->geometry(), expected);
+    // The edge of a popup that cannot be resized is its background: it drags the popup whole.
+    if (c.Resizable) {
+      const QRect expected(start.left() - 25, start.top(), start.width() + 95, start.height() + 20);
+      EXPECT_TRUE(WaitUntil([&] { return popup->geometry() == expected; }));
+      EXPECT_EQ(popup->geometry(), expected);
+    } else {
+      EXPECT_EQ(popup->size(), start.size());
+    }
     // A drag inward stops at the popup's smallest size.
     if (c.Resizable) {
       popup->setMinimumSize(150, 120);
       DragWindow(window, {popup->width() - 1, popup->height() - 1}, {-400, -400});
       EXPECT_TRUE(WaitUntil([&] { return popup->size() == QSize(150, 120); }));
     }
+    popup->close();
+    EXPECT_TRUE(WaitUntil([&] { return popup.isNull(); }));
+  }
+}
+
+// A press on the popup's empty background drags the popup, a press on one of its controls stays
+// the control's; neither changes the popup's size.
+TEST_F(PopupEditTest, DraggingTheBackgroundMovesThePopupAndAControlDoesNot)
+{
+  for (const bool resizable : {false, true}) {
+    SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+    QPointer<TPopupForm> popup = resizable ? new TPopupEditCanResizeForm(&FOwner) : new TPopupEditForm(&FOwner);
+    popup->resize(240, 200);
+    popup->Popup(100, 100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QWindow* window = popup->windowHandle();
+    const QRect start = popup->geometry();
+    // The room above the button bar holds no control.
+    const QPoint background(start.width() / 2, 30);
+    ASSERT_EQ(popup->childAt(background), nullptr);
+    DragWindow(window, background, {30, 15});
+    EXPECT_TRUE(WaitUntil([&] { return popup->geometry() == start.translated(30, 15); }));
+    EXPECT_EQ(popup->geometry(), start.translated(30, 15));
+    auto* edit = static_cast<TPopupEditForm*>(popup.data());
+    const QPoint onButton = edit->PanelBottom()->mapTo(popup, edit->PanelBottom()->rect().center());
+    const QRect moved = popup->geometry();
+    DragWindow(window, onButton, {-40, -20});
+    EXPECT_EQ(popup->geometry(), moved);
     popup->close();
     EXPECT_TRUE(WaitUntil([&] { return popup.isNull(); }));
   }

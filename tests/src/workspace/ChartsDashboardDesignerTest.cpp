@@ -2401,6 +2401,50 @@ TEST_F(ChartsDashboardDesigner, TheSwitchListOpensTheChosenDashboardAndStaysOnIt
   EXPECT_EQ(list->currentText(), u"Sales Overview"_s);
 }
 
+// The older general pane stays hidden; opened directly, its "Refresh Data" link is blue, points
+// with a hand, is underlined only while the pointer is over it, and refreshes the dashboard when
+// clicked.
+TEST_F(ChartsDashboardDesigner, TheOlderGeneralPanesLinkUnderlinesUnderThePointerAndRefreshes)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QWidget* pane = designer.DashboardGeneralPanel();
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->isHidden());
+  static std::atomic<int> refreshes = 0;
+  static decltype(LibCC::chartsWorkspaceFormRefreshData) refresh = nullptr;
+  refresh = LibCC::chartsWorkspaceFormRefreshData;
+  refreshes = 0;
+  const TScopedEntry counted(LibCC::chartsWorkspaceFormRefreshData,
+                             +[](TDeverirHandle context, TDeverirHandle service, TDeverirHandle object) {
+                               ++refreshes;
+                               return refresh(context, service, object);
+                             });
+  designer.findChild<QWidget*>(u"plInfoPageControl"_s)->hide();
+  pane->show();
+  QLabel* link = designer.DashboardGeneralRefreshDataLabel();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return link->isVisible() && link->width() > 0; }));
+  EXPECT_EQ(link->text(), u"Refresh Data"_s);
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  // The lowest pixel row that holds the link's blue; -1 for none.
+  const auto lowestInk = [](const QImage& image) {
+    for (int y = image.height() - 1; y >= 0; --y)
+      if (PixelsNear(image, QRect(0, y, image.width(), 1), QColor(0x3A, 0xAD, 0xDA)) > 0)
+        return y;
+    return -1;
+  };
+  const int plain = lowestInk(link->grab().toImage());
+  EXPECT_GE(plain, 0) << "the link is drawn in its blue";
+
+  QTest::mouseMove(link, QPoint(4, link->height() / 2));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return link->font().underline(); }));
+  EXPECT_GT(lowestInk(link->grab().toImage()), plain) << "the underline shows below the letters";
+  QTest::mouseMove(pane, QPoint(pane->width() / 2, pane->height() - 4));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !link->font().underline(); }));
+
+  QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return refreshes == 1; }));
+}
+
 // The designer's tour type is the dashboard's, yet it never shows a tour itself; on a screen of
 // another density the chart list draws its pictures again.
 TEST_F(ChartsDashboardDesigner, TheDesignerNamesTheDashboardTourAndRedrawsTheChartListOnAnotherScreen)
