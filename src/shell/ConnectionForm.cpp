@@ -183,6 +183,8 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
     // The connection's name and its settings location are the connection's, not a profile's.
     edConnectionName->setEnabled(mainShown);
     edSettingSavePath->setEnabled(mainShown);
+    if (auto* browse = qobject_cast<QWidget*>(edSettingSavePath->property("pickerButton").value<QObject*>()))
+      browse->setEnabled(mainShown);
   });
   auto* client = new QVBoxLayout;
   client->addWidget(FProfiles->NameLabel());
