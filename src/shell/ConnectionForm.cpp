@@ -377,6 +377,8 @@ QLineEdit* TConnectionForm::AddFolderEdit(QFormLayout* form, const QString& name
   QToolButton* browse = row.second;
   edit->setReadOnly(true);
   browse->setObjectName(u"btSettingSavePath"_s);
+  // Enabled and disabled with its edit.
+  edit->setProperty("pickerButton", QVariant::fromValue<QObject*>(browse));
   connect(browse, &QToolButton::clicked, this, [this, edit] {
     const QString start = QDir::isAbsolutePath(edit->text())
                             ? edit->text()

@@ -7938,8 +7938,14 @@ TEST_F(DataSourceDesigner, ChangeFilePathOfAnImportedFileBrowsesItsKindAndImport
     filters = files.nameFilters();
     suffix = files.defaultSuffix();
     preset = files.selectedFiles().value(0);
-    files.selectFile(chosen);
-    files.accept();
+    // Typed into the name box, as a user does (selectFile keeps the preset name while the box has
+    // the focus).
+    files.setDirectory(QFileInfo(chosen).path());
+    if (auto* name = files.findChild<QLineEdit*>(u"fileNameEdit"_s))
+      name->setText(QFileInfo(chosen).fileName());
+    else
+      files.selectFile(chosen);
+    static_cast<QDialog&>(files).accept();
   });
   QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
   EXPECT_EQ(filters, (QStringList{u"CSV file (*.csv)"_s, u"All files (*)"_s}));
