@@ -11,6 +11,7 @@
 #include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "model/CMBaseCreation.h"
+#include "model/CMChartsFileServer.h"
 #include "model/CMObject.h"
 #include "model/CMServer.h"
 #include "theme/ThemePalette.h"
@@ -368,10 +369,15 @@ struct TLinkedPath {
   // The connection reads a folder of collection files, not one file.
   bool Folder = false;
   QString ConnectionName;
+  // The connection's database was imported from the file at Path, of a kind its import names;
+  // Database is that database.
+  bool Imported = false;
+  QString Database;
 };
 
-// The file a file connection reads now, or the folder of a document folder's connection; empty
-// for a handle that is no server.
+// The file a file connection reads now (for a file imported into a database, the file it was
+// imported from), or the folder of a document folder's connection; empty for a handle that is no
+// server.
 TLinkedPath LinkedPathOf(TDeverirHandle server)
 {
   const std::unique_ptr<TCMBase> wrapper(server ? CreateCMBaseForHandle(server) : nullptr);
@@ -381,7 +387,28 @@ TLinkedPath LinkedPathOf(TDeverirHandle server)
   const TCMReadAccess access(*connection);
   connection->fetchServerSettingsCache();
   const bool folder = !connection->FDocumentFolder_Cache.isEmpty();
+  if (auto* file = dynamic_cast<TCMChartsFileServer*>(connection); file && !file->SourceFile().isEmpty())
+    return {file->SourceFile(), false, connection->Name(), true, connection->FDatabaseFile_Cache};
   return {folder ? connection->FDocumentFolder_Cache : connection->FDatabaseFile_Cache, folder, connection->Name()};
+}
+
+// The open dialog's default extension and filters for the file of an imported file's connection,
+// as its import gives them; none for another connection.
+std::pair<QString, QString> ImportedFileDialogOf(TDeverirHandle server)
+{
+  const std::unique_ptr<TCMBase> wrapper(server ? CreateCMBaseForHandle(server) : nullptr);
+  auto* file = dynamic_cast<TCMChartsFileServer*>(wrapper.get());
+  if (!file)
+    return {};
+  TDeverirHandle import = 0;
+  {
+    const TCMReadAccess access(*file);
+    import = file->Import();
+  }
+  if (!import)
+    return {};
+  TCMReading<TCMImport> reading(import);
+  return {reading.Extension(), reading.Filter()};
 }
 
 } // namespace
@@ -446,12 +473,17 @@ void TChartsDataSourceChangeLinkedFilePathForm::PrepareShow(TDeverirHandle works
     FLabel->setText(Translate(u"Folder"_s) + u':');
   }
   FFilePath->setText(file);
-  const bool missing = !file.isEmpty() && !QFileInfo::exists(file);
+  // The file an imported file's connection came from may stand where it stood while the
+  // database it was imported into is gone: the file is then imported again.
+  const QString lost = linked.Imported ? linked.Database : file;
+  const bool missing = !lost.isEmpty() && !QFileInfo::exists(lost);
   const QString why = FFolder ? Translate(u"The folder \"%1\" cannot be found. Choose the folder of collection "
                                           "files the connection reads now."_s)
-                              : Translate(u"The database file \"%1\" cannot be found. Choose the file the "
-                                          "connection reads now."_s);
-  FMissingFile->setText(missing ? why.arg(QDir::toNativeSeparators(file)) : QString());
+                      : linked.Imported ? Translate(u"The database file \"%1\" cannot be found. Choose the file to "
+                                                    "import into the connection again."_s)
+                                        : Translate(u"The database file \"%1\" cannot be found. Choose the file the "
+                                                    "connection reads now."_s);
+  FMissingFile->setText(missing ? why.arg(QDir::toNativeSeparators(lost)) : QString());
   FMissingFile->setVisible(missing);
   if (missing)
     resize(width(), std::max(height(), sizeHint().height()));
@@ -472,13 +504,20 @@ void TChartsDataSourceChangeLinkedFilePathForm::BrowseFilePath()
       FFilePath->setText(chosen);
     return;
   }
-  // Only the file name is preset; the folder is the file dialog's own.
-  const QString chosen =
-    QFileDialog::getOpenFileName(this, Translate(u"Change File Path"_s), QFileInfo(FFilePath->text()).fileName(),
-                                 Translate(u"SQLite Files"_s) + u" (*.sqlite *.db *.sqlite3 *.db3);;"_s +
-                                   Translate(u"All Files"_s) + u" (*)"_s);
-  if (!chosen.isEmpty())
-    FFilePath->setText(chosen);
+  // Only the file name is preset; the folder is the file dialog's own. An imported file's
+  // connection offers the files of its kind, as its import says.
+  const auto [extension, filter] = ImportedFileDialogOf(FFileServerHandle);
+  QFileDialog dialog(this, Translate(u"Change File Path"_s));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setDefaultSuffix(filter.isEmpty() ? QString() : extension);
+  dialog.setNameFilters((filter.isEmpty() ? Translate(u"SQLite Files"_s) + u" (*.sqlite *.db *.sqlite3 *.db3);;"_s +
+                                              Translate(u"All Files"_s) + u" (*)"_s
+                                          : filter)
+                          .split(u";;"_s, Qt::SkipEmptyParts));
+  dialog.selectFile(QFileInfo(FFilePath->text()).fileName());
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    FFilePath->setText(dialog.selectedFiles().constFirst());
 }
 
 void TChartsDataSourceChangeLinkedFilePathForm::SetEditing(bool enabled)

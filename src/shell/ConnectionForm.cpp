@@ -183,6 +183,8 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
     // The connection's name and its settings location are the connection's, not a profile's.
     edConnectionName->setEnabled(mainShown);
     edSettingSavePath->setEnabled(mainShown);
+    if (auto* browse = qobject_cast<QWidget*>(edSettingSavePath->property("pickerButton").value<QObject*>()))
+      browse->setEnabled(mainShown);
   });
   auto* client = new QVBoxLayout;
   client->addWidget(FProfiles->NameLabel());
@@ -375,6 +377,8 @@ QLineEdit* TConnectionForm::AddFolderEdit(QFormLayout* form, const QString& name
   QToolButton* browse = row.second;
   edit->setReadOnly(true);
   browse->setObjectName(u"btSettingSavePath"_s);
+  // Enabled and disabled with its edit.
+  edit->setProperty("pickerButton", QVariant::fromValue<QObject*>(browse));
   connect(browse, &QToolButton::clicked, this, [this, edit] {
     const QString start = QDir::isAbsolutePath(edit->text())
                             ? edit->text()

@@ -711,8 +711,9 @@ public:
   // Points the SQLite file connection of the server, one of the source's, at another file, once
   // the file is checked (it exists, is a readable SQLite file and holds the tables the source
   // reads), or a MongoDB connection on a folder of collection files at another folder that holds
-  // the source's collections; every data source on the connection reads its rows again. The
-  // reason when refused.
+  // the source's collections; every data source on the connection reads its rows again. A file
+  // connection of an imported file takes a file that is no SQLite database by importing it
+  // (ReimportLinkedFile). The reason when refused.
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
 
   // Files imported into the workspace (EngineChartsImportFiles.cpp). A session is an object of
@@ -1207,8 +1208,22 @@ private:
   // name), written into its server before the server is taken; the reason when it did not run.
   QString StampImportedFile(const TImportFileSession& session);
   // Writes the file a file connection was imported from and its kind into every property of the
-  // connection object that shows them.
+  // connection object that shows them, its import's file dialog extension and filters too (the
+  // import is made with the first write).
   static void WriteImportedFileOf(TDeverirHandle fileServer, const QString& location, const QString& type);
+  // Destroys a connection object, a file connection's import with it.
+  static void DestroyFileServer(TDeverirHandle server);
+  // A new session (PrepareImportFile); fileServer's starts from startFile. Nil, with the reason in
+  // error, when refused.
+  TDeverirHandle OpenImportFileSession(TDeverirHandle fileServer, const QString& startFile, QString& error);
+  // The file connection reads the session's database from now on (UpdateImportFileInDataSource);
+  // the reason when refused.
+  QString TakeImportedDatabase(TDeverirHandle source, TDeverirHandle fileServer, const TImportFileSession& held);
+  // Imports the file at path, read as the connection's kind unless its name says another, into a
+  // new database that the file connection reads from then on, once every table the data source
+  // reads (tables) came in; the reason when refused, the connection left as it was.
+  QString ReimportLinkedFile(TDeverirHandle source, TDeverirHandle fileServer, const QString& path,
+                             const QStringList& tables);
   // An add or update takes the session out of the service for as long as it runs, so a second
   // one asked meanwhile finds none; a refused one puts it back.
   std::optional<TImportFileSession> TakeImportFileSession(TDeverirHandle session);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <mutex>
@@ -54,34 +55,92 @@ T ImportFilePropertyOf(TDeverirHandle object, int32_t property)
   return ReadPlain<T>(object, property).value_or(T{});
 }
 
-// Gives the import the file the connection was imported from; empty when it could read it, else
-// why not, naming the file.
-QString StartFromImportedFile(TImportFormService& import, const TConnection& connection)
+// Gives the import the file to start from, read as a file of the connection's kind unless its
+// name says another; empty when it could read it, else why not, naming the file. again: the file
+// is the one the connection was imported from.
+QString StartFromFile(TImportFormService& import, const QString& importType, const QString& file, bool again)
 {
-  import.SetImportType(connection.ImportFileType.toInt());
+  import.SetImportType(importType.toInt());
   TDeverirHandle source = 0;
-  if (import.InsertSource(0, connection.ImportSourceFile, source))
+  if (import.InsertSource(0, file, source))
     return {};
-  const QString reason = source ? ImportFilePropertyOf<QString>(source, ImportSourceProp::ErrorMsg) : QString();
-  const QString shown = QDir::toNativeSeparators(connection.ImportSourceFile);
-  return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported again."_s).arg(shown)
-                          : LocaliseText(u"The file %1 cannot be imported again: %2"_s).arg(shown, reason);
+  QString reason = source ? ImportFilePropertyOf<QString>(source, ImportSourceProp::ErrorMsg) : QString();
+  if (reason.isEmpty())
+    reason = import.LastTold();
+  const QString shown = QDir::toNativeSeparators(file);
+  if (again)
+    return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported again."_s).arg(shown)
+                            : LocaliseText(u"The file %1 cannot be imported again: %2"_s).arg(shown, reason);
+  return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported."_s).arg(shown)
+                          : LocaliseText(u"The file %1 cannot be imported: %2"_s).arg(shown, reason);
+}
+
+// Why the file cannot be imported in place of the one a file connection was imported from;
+// empty when it is a readable file.
+QString ImportedFileError(const QString& path)
+{
+  const QString shown = QDir::toNativeSeparators(path);
+  if (path.trimmed().isEmpty())
+    return LocaliseText(u"No file is given."_s);
+  const QFileInfo info(path);
+  if (!info.exists())
+    return LocaliseText(u"The file %1 does not exist."_s).arg(shown);
+  if (!info.isFile())
+    return LocaliseText(u"%1 is no file."_s).arg(shown);
+  if (!info.isReadable())
+    return LocaliseText(u"The file %1 cannot be read."_s).arg(shown);
+  return {};
+}
+
+// Runs the import of the file the session started from into the session's database; empty when
+// every table came in, else why not. The one table of a file of one table keeps the name of the
+// one table the data source reads, so that a file of another name stands in for the old one.
+QString ImportIntoSession(TImportFormService& import, const QString& path, const QStringList& tables)
+{
+  const TObjectList mappings = ReadChildren(import.Import(), ImportProp::TableMappings);
+  if (mappings.size() == 1 && QSet<QString>(tables.begin(), tables.end()).size() == 1)
+    TObjectWriter(mappings.front()).Set(ImportTableMappingProp::TargetTableName, tables.front());
+  const bool ran = import.PrepareStart() && import.RunFlow();
+  if (ran && ImportFilePropertyOf<bool>(import.ProgressInfo(), ImportProgressProp::ImportSuccess))
+    return {};
+  // A run that went says why in its last message; one that could not start was told why.
+  QString reason = import.LastTold();
+  if (const TTextList messages = ImportFilePropertyOf<TTextList>(import.ProgressInfo(),
+                                                                 ImportProgressProp::ProgressMessages);
+      !messages.empty() && (ran || reason.isEmpty()))
+    reason = messages.back();
+  const QString shown = QDir::toNativeSeparators(path);
+  return reason.isEmpty() ? LocaliseText(u"The file %1 cannot be imported."_s).arg(shown)
+                          : LocaliseText(u"The file %1 cannot be imported: %2"_s).arg(shown, reason);
 }
 
 } // namespace
 
 TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileServer)
 {
+  std::optional<TConnection> connection;
   if (fileServer) {
-    const std::optional<TConnection> connection = ConnectionOfServer(fileServer);
+    connection = ConnectionOfServer(fileServer);
     if (!connection || connection->ImportFileType.isEmpty()) {
       ReportError(LocaliseText(u"The connection is no file imported into the workspace."_s));
       return 0;
     }
   }
+  QString error;
+  // A file imported again starts from the file it came from.
+  const TDeverirHandle session =
+    OpenImportFileSession(fileServer, connection ? connection->ImportSourceFile : QString(), error);
+  if (!session && !error.isEmpty())
+    ReportError(error);
+  return session;
+}
+
+TDeverirHandle TChartsWorkspaceService::OpenImportFileSession(TDeverirHandle fileServer, const QString& startFile,
+                                                               QString& error)
+{
   const QString folder = EngineDataFolder() + u"/Imported Files"_s;
   if (!QDir().mkpath(folder)) {
-    ReportError(LocaliseText(u"The data folder \"%1\" cannot hold imported files."_s).arg(QDir::toNativeSeparators(folder)));
+    error = LocaliseText(u"The data folder \"%1\" cannot hold imported files."_s).arg(QDir::toNativeSeparators(folder));
     return 0;
   }
   RegisterSessionType();
@@ -115,13 +174,16 @@ TDeverirHandle TChartsWorkspaceService::PrepareImportFile(TDeverirHandle fileSer
     const std::lock_guard lock(FChartsLock);
     FImportFileSessions.emplace(object, session);
   }
-  // A file imported again starts from the file it came from; one that cannot be read any more
-  // refuses the session, named with the reason.
-  const std::optional<TConnection> connection = fileServer ? ConnectionOfServer(fileServer) : std::nullopt;
-  if (const QString error = connection ? StartFromImportedFile(*import, *connection) : QString(); !error.isEmpty()) {
-    EndImportFileSession(object, false);
-    ReportError(error);
-    return 0;
+  // A file that cannot be read refuses the session, named with the reason.
+  if (fileServer) {
+    const std::optional<TConnection> connection = ConnectionOfServer(fileServer);
+    error = connection ? StartFromFile(*import, connection->ImportFileType, startFile,
+                                       startFile == connection->ImportSourceFile)
+                       : LocaliseText(u"The connection is no file imported into the workspace."_s);
+    if (!error.isEmpty()) {
+      EndImportFileSession(object, false);
+      return 0;
+    }
   }
   return object;
 }
@@ -145,11 +207,34 @@ void TChartsWorkspaceService::ReturnImportFileSession(TDeverirHandle session, co
 
 void TChartsWorkspaceService::WriteImportedFileOf(TDeverirHandle fileServer, const QString& location, const QString& type)
 {
-  TObjectWriter writer(fileServer);
-  writer.Set(ServerProp::ImportFileType, type);
-  writer.Set(ServerProp::ImportSourceFile, location);
-  writer.Set(ChartsFileServerProp::SourceFile, location);
-  writer.Set(ChartsFileServerProp::FileType, type.toInt());
+  TDeverirHandle import = 0;
+  {
+    TObjectWriter writer(fileServer);
+    writer.Set(ServerProp::ImportFileType, type);
+    writer.Set(ServerProp::ImportSourceFile, location);
+    writer.Set(ChartsFileServerProp::SourceFile, location);
+    writer.Set(ChartsFileServerProp::FileType, type.toInt());
+    import = ReadHandle(fileServer, ChartsFileServerProp::Import);
+    // The server's import says how its file is browsed for; it goes with the server.
+    if (!import) {
+      RegisterImportObjectTypes();
+      import = CreateObject(TObjectType(ImportObjectType::Import), 0);
+      writer.Set(ChartsFileServerProp::Import, THandleRef{import});
+    }
+  }
+  if (!import)
+    return;
+  TObjectWriter writer(import);
+  writer.Set(ImportProp::Extension, ImportTypeExtension(type.toInt()));
+  writer.Set(ImportProp::Filter, ImportTypeFileFilter(type.toInt()));
+}
+
+void TChartsWorkspaceService::DestroyFileServer(TDeverirHandle server)
+{
+  if (ObjectTypeOf(server) == ObjectTypeNumber::ChartsFileServer)
+    if (const TDeverirHandle import = ReadHandle(server, ChartsFileServerProp::Import))
+      DestroyObject(import);
+  DestroyObject(server);
 }
 
 QString TChartsWorkspaceService::StampImportedFile(const TImportFileSession& session)
@@ -215,15 +300,24 @@ bool TChartsWorkspaceService::UpdateImportFileInDataSource(TDeverirHandle source
   }
   if (!fileServer || held->FileServer != fileServer)
     return RefuseImportFile(session, *held, refusal);
-  if (const QString error = StampImportedFile(*held); !error.isEmpty())
+  if (const QString error = TakeImportedDatabase(source, fileServer, *held); !error.isEmpty())
     return RefuseImportFile(session, *held, error);
-  const QString location = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportSourceFile);
-  const QString type = ImportFilePropertyOf<QString>(held->Server, ServerProp::ImportFileType);
+  FreeImportFileSession(session, *held, true);
+  return true;
+}
+
+QString TChartsWorkspaceService::TakeImportedDatabase(TDeverirHandle source, TDeverirHandle fileServer,
+                                                      const TImportFileSession& held)
+{
+  if (const QString error = StampImportedFile(held); !error.isEmpty())
+    return error;
+  const QString location = ImportFilePropertyOf<QString>(held.Server, ServerProp::ImportSourceFile);
+  const QString type = ImportFilePropertyOf<QString>(held.Server, ServerProp::ImportFileType);
   // Checked against the tables the data source reads and re-read by every data source on it. The
   // new database is no stand-in for the old one: a discarded change leaves the old one read.
-  const QString database = DatabaseFileOf(held->Server);
+  const QString database = DatabaseFileOf(held.Server);
   if (const QString error = PointFileConnectionAt(source, fileServer, database, false); !error.isEmpty())
-    return RefuseImportFile(session, *held, error);
+    return error;
   QString name;
   {
     const std::lock_guard lock(FChartsLock);
@@ -241,8 +335,27 @@ bool TChartsWorkspaceService::UpdateImportFileInDataSource(TDeverirHandle source
     writer.Set(ChartsFileServerProp::FileDatabaseName, database);
   }
   MarkChangedOutsideHistory();
-  FreeImportFileSession(session, *held, true);
-  return true;
+  return {};
+}
+
+QString TChartsWorkspaceService::ReimportLinkedFile(TDeverirHandle source, TDeverirHandle fileServer,
+                                                    const QString& path, const QStringList& tables)
+{
+  if (const QString error = ImportedFileError(path); !error.isEmpty())
+    return error;
+  QString error;
+  const TDeverirHandle session = OpenImportFileSession(fileServer, QFileInfo(path).absoluteFilePath(), error);
+  if (!session)
+    return error.isEmpty() ? LocaliseText(u"The file cannot be imported."_s) : error;
+  const std::optional<TImportFileSession> held = TakeImportFileSession(session);
+  const auto import =
+    held ? std::dynamic_pointer_cast<TImportFormService>(FindFormService(held->FormService)) : nullptr;
+  error = import ? ImportIntoSession(*import, path, tables) : LocaliseText(u"The file cannot be imported."_s);
+  if (error.isEmpty())
+    error = TakeImportedDatabase(source, fileServer, *held);
+  if (held)
+    FreeImportFileSession(session, *held, error.isEmpty());
+  return error;
 }
 
 bool TChartsWorkspaceService::RefuseImportFile(TDeverirHandle session, const TImportFileSession& held,

@@ -209,6 +209,12 @@ QString LinkedFileError(const QString& path, const QStringList& tables)
   return {};
 }
 
+bool IsSqliteFile(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
 bool IsDocumentFolder(const TConnection& connection)
 {
   return connection.Kind == TWorkspaceConnectionKind::MONGODB && !connection.FolderPath.isEmpty();
@@ -271,10 +277,12 @@ QString TChartsWorkspaceService::PointFileConnectionAt(TDeverirHandle source, TD
   QStringList tables;
   std::optional<TDataSource> reader;
   bool folder = false;
+  bool imported = false;
   {
     const std::lock_guard lock(FChartsLock);
     const auto connection = HeldConnectionOf(server, name);
     folder = connection != FConnections.end() && IsDocumentFolder(*connection);
+    imported = connection != FConnections.end() && !connection->ImportFileType.isEmpty();
     if (connection == FConnections.end() || (connection->Kind != TWorkspaceConnectionKind::SQLITE && !folder))
       return LocaliseText(u"The connection %1 reads no file."_s).arg(name);
     if (const auto definition = FDefinitions.find(source); definition != FDefinitions.end())
@@ -285,6 +293,10 @@ QString TChartsWorkspaceService::PointFileConnectionAt(TDeverirHandle source, TD
             tables << node.Object;
       }
   }
+  // An imported file's connection takes a file of its kind by importing it; a database it was
+  // imported into is taken as before.
+  if (relink && imported && !IsSqliteFile(path))
+    return ReimportLinkedFile(source, server, path, tables);
   // The file or folder is checked before anything changes.
   const QString error = folder ? DocumentFolderError(path, reader.value_or(TDataSource{})) : LinkedFileError(path, tables);
   if (!error.isEmpty())
@@ -1115,7 +1127,7 @@ void TChartsWorkspaceService::ReleaseServerObjects()
     FDuplicatedServers.clear();
   }
   for (const TDeverirHandle object : objects)
-    DestroyObject(object);
+    DestroyFileServer(object);
 }
 
 TDeverirHandle SavedServerNamed(TDeverirHandle context, const QString& name)

@@ -593,6 +593,53 @@ void PostToContext(TDeverirHandle context, const char* name, TDeverirHandle impo
 
 } // namespace
 
+void RegisterImportObjectTypes() { RegisterImportTypes(); }
+
+namespace {
+
+struct TImportTypeFiles {
+  TImportType Type;
+  const char16_t* Name;
+  const char16_t* Patterns; // the default extension's first
+};
+
+// The patterns follow the suffixes a source's type is told by (TypeOfFile).
+constexpr TImportTypeFiles ImportTypeFiles[] = {
+  {TImportType::DBase, u"DBase file", u"*.dbf"},
+  {TImportType::Text, u"Text file", u"*.txt *.tsv *.tab"},
+  {TImportType::CSV, u"CSV file", u"*.csv"},
+  {TImportType::Excel, u"Excel file", u"*.xlsx *.xls"},
+  {TImportType::XML, u"XML file", u"*.xml"},
+  {TImportType::JSON, u"JSON file", u"*.json"},
+  {TImportType::MSAccessDatabase, u"MS Access database", u"*.mdb *.accdb"},
+  {TImportType::Paradox, u"Paradox file", u"*.db"},
+  {TImportType::Parquet, u"Parquet file", u"*.parquet"},
+};
+
+const TImportTypeFiles* FilesOfType(int32_t type)
+{
+  const auto found = std::find_if(std::begin(ImportTypeFiles), std::end(ImportTypeFiles),
+                                  [type](const TImportTypeFiles& files) { return int32_t(files.Type) == type; });
+  return found == std::end(ImportTypeFiles) ? nullptr : found;
+}
+
+} // namespace
+
+QString ImportTypeExtension(int32_t type)
+{
+  const TImportTypeFiles* files = FilesOfType(type);
+  return files ? QString::fromUtf16(files->Patterns).section(u' ', 0, 0).mid(2) : QString();
+}
+
+QString ImportTypeFileFilter(int32_t type)
+{
+  const QString all = LocaliseText(u"All files"_s) + u" (*)"_s;
+  const TImportTypeFiles* files = FilesOfType(type);
+  if (!files)
+    return all;
+  return LocaliseText(QString::fromUtf16(files->Name)) + u" ("_s + QString::fromUtf16(files->Patterns) + u");;"_s + all;
+}
+
 TImportFormService::TImportFormService()
     : TFormService(FormTypeImport, (RegisterImportTypes(), CreateObject(TObjectType(ImportObjectType::Form), 0))),
       FImport(CreateObject(TObjectType(ImportObjectType::Import), 0)),
@@ -643,6 +690,10 @@ TDeverirHandle FlowControllerService(TDeverirHandle flowController)
 
 bool TImportFormService::Tell(const QString& message)
 {
+  {
+    const std::lock_guard lock(FLock);
+    FLastTold = message;
+  }
   const QByteArray text = message.toUtf8();
   PostToContext(Context(), "CSImportFormErrorMessagePopup", FImport, &text);
   return false;
@@ -1943,6 +1994,12 @@ void TImportFormService::WaitForRunEnd()
 {
   std::unique_lock lock(FLock);
   FRunEnded.wait(lock, [this] { return !FRunning; });
+}
+
+QString TImportFormService::LastTold()
+{
+  const std::lock_guard lock(FLock);
+  return FLastTold;
 }
 
 void TImportFormService::StopFlow()

@@ -108,6 +108,14 @@ namespace ImportProgressProp {
 #include "PropertyConstants.inc"
 } // namespace ImportProgressProp
 
+// Makes the import model's object types known, for an import object made outside a form service.
+void RegisterImportObjectTypes();
+// The open dialog's default extension of files of an import type ("csv"), and its filters in Qt's
+// form, the type's own first ("CSV file (*.csv);;All files (*)"); only "All files" for a type
+// without patterns of its own.
+QString ImportTypeExtension(int32_t type);
+QString ImportTypeFileFilter(int32_t type);
+
 class TImportFormService final : public TFormService {
 public:
   TImportFormService();
@@ -233,6 +241,8 @@ public:
   void StopFlow();
   // Returns once no run goes (at once when none does).
   void WaitForRunEnd();
+  // What the service last told its window ("CSImportFormErrorMessagePopup"); empty before that.
+  QString LastTold();
 
 protected:
   void ReleaseKindItems() override;
@@ -288,6 +298,7 @@ private:
   void RemoveSourceIfUnused(TDeverirHandle source);
 
   std::mutex FLock;
+  QString FLastTold;
   const TDeverirHandle FImport;
   const TDeverirHandle FProgressInfo;
   TDeverirHandle FFlowController = 0;

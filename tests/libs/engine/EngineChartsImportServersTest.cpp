@@ -587,6 +587,124 @@ TEST_F(EngineChartsImportServers, ChangeLinkedFilePathChecksTheFileBeforeTheConn
   EXPECT_EQ(linkedFile(), QFileInfo(copy).absoluteFilePath());
 }
 
+// The file connection of an imported file is re-linked by importing the chosen file into a new
+// database: a file of another name stands in for the old one under the table the data source
+// reads, a file of another kind gives the connection that kind and its file dialog that kind's
+// filter; a file that cannot be imported leaves the connection as it was.
+TEST_F(EngineChartsImportServers, ChangeLinkedFilePathImportsTheChosenFileIntoAFileConnection)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto write = [&](const QString& name, const QByteArray& text) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return QFileInfo(file).absoluteFilePath();
+  };
+  const QString first = write(u"visits.csv"_s, "day,visits\n2024-01-01,12\n");
+  constexpr int32_t CsvType = 2, JsonType = 5;
+  TDeverirHandle session = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormPrepareImportFile(FContext, FHandle, 0, &session));
+  {
+    const auto form = std::dynamic_pointer_cast<TImportFormService>(
+      FindFormService(std::get<TInterfaceRef>(*ReadObjectProperty(session, 1)).Handle));
+    ASSERT_NE(form, nullptr);
+    form->SetImportType(CsvType);
+    TDeverirHandle source = 0;
+    ASSERT_TRUE(form->InsertSource(0, first, source));
+    ASSERT_TRUE(form->PrepareStart());
+    ASSERT_TRUE(form->RunFlow());
+  }
+  TDeverirHandle source = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormAddDataSourceWithImportFile(FContext, FHandle, "Visits", session, &source, nullptr))
+    << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
+  ASSERT_EQ(FService->EditJoinTree(source,
+                                   [](TDataSource& edited) {
+                                     edited.Nodes.push_back({u"visits"_s, TJoinTreeNodeType::Table, {}, u"visits"_s});
+                                     return QString();
+                                   }),
+            QString());
+  const TDeverirHandle connection = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0);
+  ASSERT_EQ(ObjectTypeOf(connection), ObjectTypeNumber::ChartsFileServer);
+  const auto text = [](TDeverirHandle object, int32_t number) { return ReadText(object, number); };
+  const auto dialogOf = [&] {
+    const TDeverirHandle import = ReadHandle(connection, ChartsFileServerProp::Import);
+    return std::pair(text(import, ImportProp::Extension), text(import, ImportProp::Filter));
+  };
+  EXPECT_EQ(dialogOf(), std::pair(u"csv"_s, u"CSV file (*.csv);;All files (*)"_s));
+  const auto rowsOf = [](const QString& database) {
+    QStringList rows;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"relinked-import"_s);
+      db.setDatabaseName(database);
+      EXPECT_TRUE(db.open());
+      QSqlQuery query(u"SELECT day, visits FROM visits ORDER BY day"_s, db);
+      while (query.next())
+        rows << query.value(0).toString() + u'=' + query.value(1).toString();
+    }
+    QSqlDatabase::removeDatabase(u"relinked-import"_s);
+    return rows;
+  };
+  const QString firstDatabase = text(connection, ChartsFileServerProp::FileDatabaseName);
+  ASSERT_EQ(rowsOf(firstDatabase), QStringList{u"2024-01-01=12"_s});
+
+  const struct {
+    const char* Name;
+    QString Path;
+    QString Error;
+  } refusals[] = {
+    {"no path", {}, u"No file is given."_s},
+    {"a missing file", folder.filePath(u"gone.csv"_s), u"does not exist"_s},
+    {"a folder", folder.path(), u"is no file"_s},
+    {"a file that cannot be read as its kind", write(u"broken.json"_s, "{\"day\": "), u"cannot be imported"_s},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, source, connection, r.Path.toUtf8().constData()));
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(r.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(text(connection, ChartsFileServerProp::SourceFile), first);
+    EXPECT_EQ(text(connection, ChartsFileServerProp::FileDatabaseName), firstDatabase);
+  }
+
+  const struct {
+    const char* Name;
+    QString File;
+    int32_t Type;
+    std::pair<QString, QString> Dialog;
+  } relinks[] = {
+    {"a file of another name", write(u"visits-2025.csv"_s, "day,visits\n2025-01-01,7\n2025-01-02,9\n"), CsvType,
+     {u"csv"_s, u"CSV file (*.csv);;All files (*)"_s}},
+    {"a file of another kind", write(u"export.json"_s, R"([{"day": "2025-02-01", "visits": 3}])"), JsonType,
+     {u"json"_s, u"JSON file (*.json);;All files (*)"_s}},
+  };
+  QStringList databases{firstDatabase};
+  const QStringList expected[] = {{u"2025-01-01=7"_s, u"2025-01-02=9"_s}, {u"2025-02-01=3"_s}};
+  for (size_t i = 0; i < std::size(relinks); ++i) {
+    const auto& r = relinks[i];
+    SCOPED_TRACE(r.Name);
+    ImportErrors.clear();
+    ASSERT_TRUE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, source, connection, r.File.toUtf8().constData()))
+      << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
+    EXPECT_EQ(text(connection, ChartsFileServerProp::SourceFile), r.File);
+    EXPECT_EQ(std::get<int32_t>(*ReadObjectProperty(connection, ChartsFileServerProp::FileType)), r.Type);
+    EXPECT_EQ(dialogOf(), r.Dialog);
+    const QString database = text(connection, ChartsFileServerProp::FileDatabaseName);
+    EXPECT_FALSE(databases.contains(database));
+    EXPECT_EQ(rowsOf(database), expected[i]);
+    // The data source reads the new database.
+    TConnectionSettings settings;
+    QString error;
+    ASSERT_TRUE(ServerConnectionSettings(connection, QString(), settings, error)) << error.toStdString();
+    EXPECT_EQ(settings.DatabasePath, database);
+    databases << database;
+  }
+  // The databases read before are left where they are.
+  for (const QString& database : databases)
+    EXPECT_TRUE(QFileInfo(database).isFile()) << database.toStdString();
+}
+
 // A folder of collection files is pointed at another folder once that folder is checked: it is a
 // readable folder holding every collection the data source reads. A refused folder changes
 // nothing; the connection reads the one taken from then on.

@@ -53,6 +53,7 @@
 #include "model/CMImport.h"
 #include "model/ConnectionKinds.h"
 #include "services/EngineChartsFormService.h"
+#include "services/EngineImportForm.h"
 #include "services/EngineFormServices.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
@@ -7885,6 +7886,91 @@ TEST_F(DataSourceDesigner, ChangeFilePathShowsTheLinkedFileAndClosesOnlyWhenTheN
   TChartsDataSourceChangeLinkedFilePathForm again;
   again.PrepareShow(Service(), source, server);
   EXPECT_EQ(again.FilePathEdit()->text(), QFileInfo(copy).absoluteFilePath());
+}
+
+// The dialog of an imported file's connection shows the file the connection was imported from,
+// browses among files of that file's kind and imports the one chosen; once the database the file
+// went into is gone it says so.
+TEST_F(DataSourceDesigner, ChangeFilePathOfAnImportedFileBrowsesItsKindAndImportsTheChosenFile)
+{
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_NE(service, nullptr);
+  const auto writeCsv = [this](const QString& name, const QByteArray& text) {
+    QFile file(FFolder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return QFileInfo(file).absoluteFilePath();
+  };
+  const QString csv = writeCsv(u"visits.csv"_s, "day,visits\n2024-01-01,12\n");
+  const TDeverirHandle session = service->PrepareImportFile(0);
+  ASSERT_NE(session, 0u);
+  {
+    const auto form = std::dynamic_pointer_cast<Engine::TImportFormService>(
+      Engine::FindFormService(std::get<Engine::TInterfaceRef>(*Engine::ReadObjectProperty(session, 1)).Handle));
+    ASSERT_NE(form, nullptr);
+    form->SetImportType(ImportTypeCSV);
+    TDeverirHandle read = 0;
+    ASSERT_TRUE(form->InsertSource(0, csv, read));
+    ASSERT_TRUE(form->PrepareStart());
+    ASSERT_TRUE(form->RunFlow());
+  }
+  const TDeverirHandle source = service->AddDataSourceWithImportFile(u"Visits"_s, session);
+  ASSERT_NE(source, 0u);
+  ASSERT_EQ(service->EditJoinTree(source,
+                                  [](Engine::TDataSource& edited) {
+                                    edited.Nodes.push_back(
+                                      {u"visits"_s, Engine::TJoinTreeNodeType::Table, {}, u"visits"_s});
+                                    return QString();
+                                  }),
+            QString());
+  const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0);
+
+  TChartsDataSourceChangeLinkedFilePathForm dialog;
+  dialog.PrepareShow(Service(), source, server);
+  dialog.show();
+  EXPECT_EQ(dialog.FilePathEdit()->text(), csv);
+  EXPECT_FALSE(dialog.MissingFileLabel()->isVisible());
+  // The file dialog offers the kind's files, starts at the file's name and gives the chosen file.
+  const QString chosen = writeCsv(u"visits-2025.csv"_s, "day,visits\n2025-01-01,7\n");
+  QStringList filters;
+  QString suffix, preset;
+  OnModalDialog<QFileDialog>([&](QFileDialog& files) {
+    filters = files.nameFilters();
+    suffix = files.defaultSuffix();
+    preset = files.selectedFiles().value(0);
+    // Typed into the name box, as a user does (selectFile keeps the preset name while the box has
+    // the focus).
+    files.setDirectory(QFileInfo(chosen).path());
+    if (auto* name = files.findChild<QLineEdit*>(u"fileNameEdit"_s))
+      name->setText(QFileInfo(chosen).fileName());
+    else
+      files.selectFile(chosen);
+    static_cast<QDialog&>(files).accept();
+  });
+  QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
+  EXPECT_EQ(filters, (QStringList{u"CSV file (*.csv)"_s, u"All files (*)"_s}));
+  EXPECT_EQ(suffix, u"csv"_s);
+  EXPECT_EQ(QFileInfo(preset).fileName(), u"visits.csv"_s);
+  ASSERT_EQ(dialog.FilePathEdit()->text(), chosen);
+  QSignalSpy answered(&dialog, &TChartsDataSourceChangeLinkedFilePathForm::ChangeAnswered);
+  dialog.OKButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return answered.count() == 1; }));
+  EXPECT_TRUE(answered.first().first().toBool());
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+
+  // The connection now names the chosen file; with its database gone the dialog says so.
+  TChartsDataSourceChangeLinkedFilePathForm again;
+  again.PrepareShow(Service(), source, server);
+  EXPECT_EQ(again.FilePathEdit()->text(), chosen);
+  const QString database = Engine::ReadText(server, Engine::ChartsFileServerProp::FileDatabaseName);
+  ASSERT_TRUE(QFile::remove(database));
+  TChartsDataSourceChangeLinkedFilePathForm lost;
+  lost.PrepareShow(Service(), source, server);
+  lost.show();
+  EXPECT_TRUE(lost.MissingFileLabel()->isVisible());
+  EXPECT_TRUE(lost.MissingFileLabel()->text().contains(QDir::toNativeSeparators(database)))
+    << lost.MissingFileLabel()->text().toStdString();
+  EXPECT_EQ(lost.FilePathEdit()->text(), chosen);
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)

@@ -1856,8 +1856,16 @@ TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
   ASSERT_NE(profile, 0u);
   ASSERT_EQ(rows->rowCount(), 2);
   EXPECT_EQ(FForm->ShownSettings(), profile);
-  EXPECT_FALSE(Edit(u"edConnectionName"_s)->isEnabled()) << "the name belongs to the main profile";
+  // The connection's name and its settings location belong to the main profile.
+  const auto connectionOwnControls = [this] {
+    return QList<bool>{Edit(u"edConnectionName"_s)->isEnabled(), Edit(u"edSettingSavePath"_s)->isEnabled(),
+                       Child<QToolButton>(u"btSettingSavePath"_s)->isEnabled()};
+  };
+  EXPECT_EQ(connectionOwnControls(), (QList<bool>{false, false, false}));
   EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s) << "a new profile starts from the main settings";
+  FForm->ShowProfile(rows->item(0)->data(Qt::UserRole + 1).value<TDeverirHandle>());
+  EXPECT_EQ(connectionOwnControls(), (QList<bool>{true, true, true}));
+  FForm->ShowProfile(profile);
 
   // A name of blanks is refused and the row keeps its name.
   const QString before = rows->item(1)->text();
