@@ -201,6 +201,12 @@ TEST_F(MainBlockClientCheckTest, AMissingWorkspaceOnTheCommandLineNamesItsFileAn
     ASSERT_TRUE(folder.isValid() && QDir(folder.path()).mkdir(u"Sales Q1"_s));
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // The second run makes this one case, whatever shards or repeats this run was given.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+      if (name.startsWith(u"GTEST_"_s))
+        environment.remove(name);
+    run.setProcessEnvironment(environment);
     const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
     run.start(QCoreApplication::applicationFilePath(),
               {u"--gtest_filter=MainBlockClientCheckTest."_s + test, folder.filePath(u"Sales Q1/Sales.qbi"_s)});
