@@ -2604,6 +2604,7 @@ bool TChartsDataSourceDesignForm::CloseOpenConnectionFirst(TDeverirHandle server
   if (answer != mrOk)
     return false;
   CCDeverir->chartsWorkspaceFormCloseServer(FWorkspaceDesignFormHandle, server);
+  FHost.CloseConnectionInAllDataSourceForms(server);
   return true;
 }
 

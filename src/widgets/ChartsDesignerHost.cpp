@@ -51,6 +51,8 @@ bool TChartsDesignerHost::EditDataSourceConnection(QWidget*, TDeverirHandle, TDe
   return false;
 }
 
+void TChartsDesignerHost::CloseConnectionInAllDataSourceForms(TDeverirHandle) {}
+
 bool TChartsDesignerHost::SelectAnotherConnection(QWidget*, TDeverirHandle, TDeverirHandle, TDeverirHandle& chosen)
 {
   chosen = 0;

@@ -147,6 +147,10 @@ public:
   // such picker.
   virtual bool SelectAnotherConnection(QWidget* owner, TDeverirHandle service, TDeverirHandle server,
                                        TDeverirHandle& chosen);
+  // A connection was closed on a data source designer's request (before its password, file or
+  // kind changes): every data source designer of the window shows it closed. A host without a
+  // window has no other designers to tell.
+  virtual void CloseConnectionInAllDataSourceForms(TDeverirHandle server);
   // The program's presentation window over the chart's presenting dashboard, owned by owner,
   // prepared and not shown yet; the core library begins the presentation on the chart. Nil when
   // the window presents nothing.

@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 
+#include "datasource/ChartsDataSourceDesign.h"
 #include "editor/ScriptQueryTextEditor.h"
 #include "engine/LibDV.h"
 #include "model/CMChartsDashboard.h"
@@ -9,6 +10,7 @@
 #include "workspace/ChartsParameterPane.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceNotifications.h"
+#include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QCollator>
@@ -108,6 +110,12 @@ bool TChartsWorkspaceDesignerHost::SelectAnotherConnection(QWidget* owner, TDeve
                                                            TDeverirHandle server, TDeverirHandle& chosen)
 {
   return FWindow.PickAnotherConnection(owner, server, chosen);
+}
+
+void TChartsWorkspaceDesignerHost::CloseConnectionInAllDataSourceForms(TDeverirHandle server)
+{
+  for (TChartsDataSourceDesignForm* designer : FWindow.DesignTabs()->DataSourceDesigns())
+    designer->CloseConnection(server);
 }
 
 // The view shows the presenting dashboard's page in the window's dashboard workspace, where the

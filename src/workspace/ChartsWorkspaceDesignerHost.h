@@ -40,6 +40,8 @@ public:
   // The picker of one connection, listing the workspace's connections and the saved ones.
   bool SelectAnotherConnection(QWidget* owner, TDeverirHandle service, TDeverirHandle server,
                                TDeverirHandle& chosen) override;
+  // Each data source tab of the window shows the connection closed.
+  void CloseConnectionInAllDataSourceForms(TDeverirHandle server) override;
   // The dashboard presentation window, over the window's dashboard workspace.
   QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation) override;
   // The window's memory of its editor windows.

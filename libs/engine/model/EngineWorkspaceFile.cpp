@@ -1668,6 +1668,23 @@ QByteArray ReadUpToPastLimit(QIODevice& device, qsizetype limit)
   return contents;
 }
 
+namespace {
+
+// A workspace that is not where it was named: the user learns its name and the folder looked in,
+// and whether that folder is gone too (moved or renamed above the file).
+QString MissingFileText(const QString& path)
+{
+  const QFileInfo file(path);
+  const QString folder = QDir::toNativeSeparators(file.absolutePath());
+  if (!QFileInfo(file.absolutePath()).isDir())
+    return u"The workspace file \"%1\" cannot be found: its folder \"%2\" does not exist."_s.arg(file.fileName(),
+                                                                                                  folder);
+  return u"The workspace file \"%1\" cannot be found in the folder \"%2\". It may have been moved, renamed or "
+         "deleted."_s.arg(file.fileName(), folder);
+}
+
+} // namespace
+
 TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
 {
   const QString fileName = QFileInfo(path).fileName();
@@ -1675,6 +1692,8 @@ TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
   // before: a pipe or a device would block the reader on open or read with no end, so only a
   // regular file (or a link to one) is a workspace.
   const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0 && errno == ENOENT)
+    return {std::nullopt, MissingFileText(path)};
   if (descriptor < 0)
     return {std::nullopt, fileName + u": cannot be read ("_s + qt_error_string(errno) + u')'};
   QFile file;

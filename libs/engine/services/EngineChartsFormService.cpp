@@ -2351,23 +2351,41 @@ bool TakesPassword(const TConnection& connection)
   }
 }
 
+// The settings a saved connection opens with, as the data sources that name it read it; nothing
+// for any object that is not one of the user's saved connections.
+std::optional<TConnectionSettings> SavedServerSettings(TDeverirHandle context, TDeverirHandle server)
+{
+  TConnectionSettings settings;
+  QString error;
+  if (!server || !IsSavedServer(context, server) || !ServerConnectionSettings(server, QString(), settings, error))
+    return std::nullopt;
+  return settings;
+}
+
 } // namespace
 
+// A workspace connection, or a saved connection that data sources read by its name.
 bool TChartsWorkspaceService::IsSourceServerOpen(TDeverirHandle server)
 {
   const std::optional<TConnection> connection = ConnectionOfServer(server);
-  if (!connection)
+  const std::optional<TConnectionSettings> saved =
+    connection ? std::nullopt : SavedServerSettings(Context(), server);
+  if (!connection && !saved)
     return false;
-  const TConnectionSettings wanted = SettingsOf(*connection);
+  const TConnectionSettings wanted = connection ? SettingsOf(*connection) : *saved;
   return FConnectionPool.IsOpen([&](const TConnectionSettings& open) { return SameDatabase(open, wanted); });
 }
 
+// A workspace connection, or a saved connection that data sources read by its name.
 bool TChartsWorkspaceService::CloseSourceServer(TDeverirHandle server)
 {
   const std::optional<TConnection> connection = ConnectionOfServer(server);
-  if (!connection)
+  const std::optional<TConnectionSettings> saved =
+    connection ? std::nullopt : SavedServerSettings(Context(), server);
+  if (!connection && !saved)
     return false;
-  const TConnectionSettings wanted = SettingsOf(*connection);
+  const TConnectionSettings wanted = connection ? SettingsOf(*connection) : *saved;
+  const QString name = connection ? connection->Name : ObjectNameOf(server);
   const auto same = [&](const TConnectionSettings& open) { return SameDatabase(open, wanted); };
   const bool wasOpen = FConnectionPool.IsOpen(same);
   FConnectionPool.ForgetMatching(same);
@@ -2381,7 +2399,7 @@ bool TChartsWorkspaceService::CloseSourceServer(TDeverirHandle server)
     closed = FServerStatusBecomeClosed;
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
-        if (held->UsesConnection(connection->Name))
+        if (held->UsesConnection(name))
           sources.push_back(object);
   }
   if (closed.Call)

@@ -845,7 +845,21 @@ bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle s
     return true;
   // A saved connection is copied into the workspace file under its name, and the data source
   // reads the copy: one it read where it was saved goes on by that name.
-  return AddServersToDataSource(source, TObjectList{server});
+  const QString name = ObjectNameOf(server);
+  if (!AddServersToDataSource(source, TObjectList{server}))
+    return false;
+  // The other data sources that name it read the copy from now on too.
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition);
+          held && object != source && held->UsesConnection(name))
+        posts.insert(posts.end(), {{DataSourceRereadPost, object, {}, nullptr},
+                                   {"ChartsDataSourceSourceServerListChanged", object, {}, nullptr}});
+  }
+  PostAll(posts);
+  return true;
 }
 
 TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)

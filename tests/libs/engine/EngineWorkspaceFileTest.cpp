@@ -819,11 +819,23 @@ TEST(EngineWorkspaceFile, AFileLargerThanTheLimitIsRefusedUnread)
   EXPECT_EQ(ReadWorkspaceFile(file.fileName()).Error, error);
 }
 
-TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
+// A file that is not there names itself and the folder it was looked for in, and says when that
+// folder is gone too.
+TEST(EngineWorkspaceFile, AMissingFileNamesItselfAndItsFolder)
 {
-  const TWorkspaceReadResult result = ReadWorkspaceFile(u"/nonexistent/folder/Gone.qcharts"_s);
-  EXPECT_FALSE(result.Document);
-  EXPECT_EQ(result.Error, u"Gone.qcharts: cannot be read (No such file or directory)"_s);
+  QTemporaryDir folder;
+  const std::pair<QString, QString> cases[] = {
+    {folder.filePath(u"Gone.qbi"_s), u"The workspace file \"Gone.qbi\" cannot be found in the folder \""_s +
+                                        QDir::toNativeSeparators(folder.path()) +
+                                        u"\". It may have been moved, renamed or deleted."_s},
+    {u"/nonexistent/folder/Gone.qcharts"_s,
+     u"The workspace file \"Gone.qcharts\" cannot be found: its folder \"/nonexistent/folder\" does not exist."_s},
+  };
+  for (const auto& [path, error] : cases) {
+    const TWorkspaceReadResult result = ReadWorkspaceFile(path);
+    EXPECT_FALSE(result.Document) << path.toStdString();
+    EXPECT_EQ(result.Error, error);
+  }
 }
 
 // The reader's buffer grows with what the file holds, never to the limit up front; past the limit

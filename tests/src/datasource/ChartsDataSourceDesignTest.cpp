@@ -5043,8 +5043,10 @@ TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItC
 
 // A data source that names a connection its workspace does not hold reads the user's saved
 // connection of that name, listed under "My Connections". "Convert to Workspace Connection",
-// picked from that row's menu as the user picks it, makes it the workspace's: the tree lists it
-// under "Workspace", and a chart on the data source draws the same bars after Refresh Data.
+// picked from that row's menu as the user picks it while the connection is open, asks to close it
+// first; once the user agrees, it makes it the workspace's: the tree lists it under "Workspace",
+// so does the tab of another data source that names it, and a chart on the data source draws the
+// same bars after Refresh Data.
 TEST_F(DataSourceDesigner, ASavedConnectionConvertedFromItsRowIsListedUnderTheWorkspaceAndTheChartsStillRead)
 {
   const TDeverirHandle sample =
@@ -5067,7 +5069,8 @@ TEST_F(DataSourceDesigner, ASavedConnectionConvertedFromItsRowIsListedUnderTheWo
     [](QJsonObject& document) {
       QJsonArray sources = document[u"dataSources"_s].toArray();
       for (QJsonValueRef value : sources)
-        if (QJsonObject source = value.toObject(); source[u"name"_s] == u"Orders"_s) {
+        if (QJsonObject source = value.toObject();
+            source[u"name"_s] == u"Orders"_s || source[u"name"_s] == u"Product Sales"_s) {
           source[u"connection"_s] = u"Saved Sales"_s;
           value = source;
         }
@@ -5075,6 +5078,11 @@ TEST_F(DataSourceDesigner, ASavedConnectionConvertedFromItsRowIsListedUnderTheWo
     },
     true));
   ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+  // Another data source's tab on the same saved connection, its tables listed.
+  TChartsDataSourceDesignForm* other = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(DataSourceNamed(u"Product Sales"_s), other));
+  const auto otherSections = [other] { return SourceTreeRows(*other->SourceModel()); };
+  ASSERT_EQ(otherSections(), (QStringList{u"My Connections"_s, u"  Saved Sales"_s}));
 
   // A chart on the data source draws its bars from the saved connection.
   const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
@@ -5101,14 +5109,29 @@ TEST_F(DataSourceDesigner, ASavedConnectionConvertedFromItsRowIsListedUnderTheWo
   }));
   QAction* convert = MenuItem(*menu, u"Convert to Workspace Connection"_s);
   ASSERT_TRUE(convert && convert->isVisible() && convert->isEnabled());
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(
+    Service(), source, CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0)))
+    << "the preview and the chart read through the saved connection";
   QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
   FBoxes.clear();
+  QString asked;
+  OnModalDialog<TWDialogForm>([&asked](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btOK->click();
+  });
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(convert).center());
   ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(asked, u"The server connection must be closed. Close the connection?"_s);
   EXPECT_EQ(finished.first().at(0).toString(), u"acConvertToWorkspaceConnection"_s);
   EXPECT_TRUE(finished.first().at(1).toBool()) << FBoxes.join(u'\n').toStdString();
   EXPECT_TRUE(WaitUntil([&] { return sections() == QStringList{u"Workspace"_s, u"  Saved Sales"_s}; }))
     << sections().join(u" / "_s).toStdString();
+  // The other tab reads the copy too: its tree lists it under "Workspace" and its preview counts
+  // its records again.
+  EXPECT_TRUE(WaitUntil([&] {
+    return otherSections() == QStringList{u"Workspace"_s, u"  Saved Sales"_s} && !other->IsRefreshing() &&
+           TotalCounted(other);
+  })) << otherSections().join(u" / "_s).toStdString();
 
   // Refresh Data in the chart's properties pane reads the workspace's copy and draws the same bars.
   FWindow->OpenChartObject(chart);

@@ -8,6 +8,7 @@
 #include "documents/EnginePipeline.h"
 
 #include "core/ApplicationTermination.h"
+#include "core/CommandLineRoutines.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
 #include "icons/StoredThemeIcons.h"
@@ -22,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -184,6 +187,53 @@ TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnect
   Engine::Bson().Destroy(stages);
   EXPECT_TRUE(MappedClientLibraries().filter(u"libbson-1.0.so"_s).size() == 1)
     << MappedClientLibraries().join(u' ').toStdString();
+}
+
+// A start with a workspace file that is not where its path says: the start page stays and a box
+// names the file and the folder it was looked for in. The command line is this test program's
+// own, so the case starts a second run of it with the path as its only argument, and that run
+// makes the start.
+TEST_F(MainBlockClientCheckTest, AMissingWorkspaceOnTheCommandLineNamesItsFileAndItsFolder)
+{
+  const QString given = WorkspacePathOfCommandLine(QCoreApplication::arguments().mid(1));
+  if (given.isEmpty()) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid() && QDir(folder.path()).mkdir(u"Sales Q1"_s));
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // The second run makes this one case, whatever shards or repeats this run was given.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+      if (name.startsWith(u"GTEST_"_s))
+        environment.remove(name);
+    run.setProcessEnvironment(environment);
+    const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+    run.start(QCoreApplication::applicationFilePath(),
+              {u"--gtest_filter=MainBlockClientCheckTest."_s + test, folder.filePath(u"Sales Q1/Sales.qbi"_s)});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test."_s)) << output.toStdString();
+    return;
+  }
+  InitializeModules();
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (Boxes.isEmpty())
+      return;
+    watch.stop();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+  });
+  watch.start();
+
+  EXPECT_EQ(RunMainBlock(), 0);
+
+  const QFileInfo file(given);
+  EXPECT_EQ(Boxes, QStringList{u"The workspace file \"Sales.qbi\" cannot be found in the folder \""_s +
+                               QDir::toNativeSeparators(file.absolutePath()) +
+                               u"\". It may have been moved, renamed or deleted."_s});
 }
 
 // An instance that listens on the hand-off channel but closes every connection unanswered (hung,
