@@ -10,9 +10,16 @@ typedef void (*TCCNotificationCallback)(void* observer, void* methodObject, cons
                                         const char* notificationName, TDeverirHandle subject, void* ccUserInfo,
                                         void* uiUserInfo);
 
-// Every text buffer the program fills for the engine (callbacks 9, 10, 12, 18 and 21) holds this
-// many bytes; the program writes at most one less, cut on a UTF-8 boundary, then a NUL.
+// Every text buffer the program fills for the engine (callbacks 12, 18 and 21) holds this many
+// bytes; the program writes at most one less, cut on a UTF-8 boundary, then a NUL.
 #define CC_CALLBACK_TEXT_CAPACITY 4096
+
+// The buffers of the encrypt and decrypt callbacks (9 and 10) are sized from the text handed in,
+// of that many bytes before its NUL, so that no secret is cut: the enciphered text of a secret
+// (hexadecimal, two digits a byte) and the secret of an enciphered text fit whole. The program
+// writes at most one byte less than the capacity, then a NUL.
+#define CC_ENCRYPT_TEXT_CAPACITY(plainBytes) (2 * (plainBytes) + CC_CALLBACK_TEXT_CAPACITY)
+#define CC_DECRYPT_TEXT_CAPACITY(hexBytes) ((hexBytes) / 2 + CC_CALLBACK_TEXT_CAPACITY)
 
 // The callback set the program hands the engine once at start-up, in this order. Texts are
 // UTF-8. Dialog callbacks (1-6) and callback 8 block the calling thread until the main thread

@@ -158,13 +158,12 @@ bool TDeverirThreadCenter::WaitThreadsTerminateUntil(std::chrono::steady_clock::
 {
   // A closure served after the last worker ended may start another one: that one is waited for too.
   do {
-    {
-      std::lock_guard guard(FLock);
-      for (auto& [thread, owned] : FThreadList)
-        thread->Terminate();
-    }
     while (UnfinishedCount() > 0) {
       std::unique_lock lock(FLock);
+      // Asked again on every round: a worker that a closure served meanwhile started is asked to
+      // stop as well, so that one which idles until it is asked (or a while) does not hold the wait.
+      for (auto& [thread, owned] : FThreadList)
+        thread->Terminate();
       const uint64_t seen = FWakeCount;
       lock.unlock();
       ServeSynchronize();

@@ -28,9 +28,9 @@ namespace {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Writes at most capacity - 1 bytes, cut on a UTF-8 character boundary, then a NUL.
-void WriteText(char* buffer, const QByteArray& text)
+void WriteText(char* buffer, const QByteArray& text, size_t capacity = CC_CALLBACK_TEXT_CAPACITY)
 {
-  qsizetype length = std::min<qsizetype>(text.size(), CC_CALLBACK_TEXT_CAPACITY - 1);
+  qsizetype length = std::min<qsizetype>(text.size(), qsizetype(capacity) - 1);
   while (length > 0 && length < text.size() && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
     --length;
   std::memcpy(buffer, text.constData(), static_cast<size_t>(length));
@@ -120,17 +120,20 @@ QByteArray EngineKeyText()
 
 // An empty text stays empty under any key, so the key is not fetched for it: the key ring answers
 // over D-Bus, and start-up hands an empty proxy password over before the first window.
+// The buffer is as large as the engine makes it for a text of this length, so no secret is cut.
 void EncryptString(const char* plain, char* buffer)
 {
   const QByteArray text(plain);
-  WriteText(buffer, text.isEmpty() ? QByteArray() : EncipherEngineSecret(text, EngineKeyText()));
+  WriteText(buffer, text.isEmpty() ? QByteArray() : EncipherEngineSecret(text, EngineKeyText()),
+            CC_ENCRYPT_TEXT_CAPACITY(size_t(text.size())));
 }
 
 // An empty text when the secret cannot be read under the key: its password is asked again.
 void DecryptString(const char* hexText, char* buffer)
 {
   const QByteArray text(hexText);
-  WriteText(buffer, text.isEmpty() ? QByteArray() : DecipherEngineSecret(text, EngineKeyText()));
+  WriteText(buffer, text.isEmpty() ? QByteArray() : DecipherEngineSecret(text, EngineKeyText()),
+            CC_DECRYPT_TEXT_CAPACITY(size_t(text.size())));
 }
 
 void LocaliseText(const char* text, char* buffer)

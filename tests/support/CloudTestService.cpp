@@ -93,6 +93,8 @@ struct TCloudTestService::TState {
   // challenge -> user UUID
   QMap<QString, QString> Challenges;
   bool Maintenance = false;
+  // How many characters the session tokens handed out have; 0: a UUID's.
+  int TokenLength = 0;
   int ProjectQuota = -1;
   QJsonObject Usage;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
@@ -324,7 +326,11 @@ private:
 
   TAnswer Session(TCloudTestAccount& account)
   {
-    const QString token = NewUuid();
+    QString token = NewUuid();
+    while (token.size() < S.TokenLength)
+      token += NewUuid();
+    if (S.TokenLength > 0)
+      token.truncate(S.TokenLength);
     S.Sessions.insert(token, account.UserUuid);
     return Json({{QStringLiteral("token"), token}, {QStringLiteral("user"), UserJson(account)}});
   }
@@ -1261,6 +1267,12 @@ void TCloudTestService::SetProjectQuota(int quota)
 {
   QMutexLocker lock(&FState->Lock);
   FState->ProjectQuota = quota;
+}
+
+void TCloudTestService::SetTokenLength(int characters)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->TokenLength = characters;
 }
 
 void TCloudTestService::ExpireSessions()

@@ -186,6 +186,8 @@ public:
   void SetMembersPerProjectQuota(int quota);
   // The "usage" object of the quota answer (units used and granted, per kind, status, plan, date).
   void SetUsage(const QJsonObject& usage);
+  // The session tokens handed out from now on have that many characters (0, the default: a UUID's).
+  void SetTokenLength(int characters);
   // The tokens handed out so far stop being accepted.
   void ExpireSessions();
   // The next count requests of exactly this call ("GET", "/user") meet the fault; other calls, and

@@ -76,7 +76,7 @@ QByteArray EncryptText(const QByteArray& plain)
   const auto encrypt = Callbacks().EncryptString;
   if (!encrypt)
     return {};
-  std::vector<char> buffer(CC_CALLBACK_TEXT_CAPACITY, '\0');
+  std::vector<char> buffer(CC_ENCRYPT_TEXT_CAPACITY(size_t(plain.size())), '\0');
   encrypt(plain.constData(), buffer.data());
   return QByteArray(buffer.data());
 }
@@ -92,7 +92,7 @@ QByteArray DecryptText(const QByteArray& enciphered)
   const auto decrypt = Callbacks().DecryptString;
   if (!decrypt)
     return {};
-  std::vector<char> buffer(CC_CALLBACK_TEXT_CAPACITY, '\0');
+  std::vector<char> buffer(CC_DECRYPT_TEXT_CAPACITY(size_t(enciphered.size())), '\0');
   decrypt(enciphered.constData(), buffer.data());
   return QByteArray(buffer.data());
 }

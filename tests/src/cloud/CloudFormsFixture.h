@@ -24,6 +24,7 @@
 #include "cloud/EngineCloudClient.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
+#include "store/EngineObjectStore.h"
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/CloudSyncStates.h"
@@ -81,6 +82,9 @@ protected:
       if (CCDeverir->deverirSyncIsSignedIn(uuid) || CCDeverir->deverirSyncIsExpired(uuid))
         Engine::CloudSignOut(uuid);
       accounts.append(uuid);
+      // The cloud objects live for the process: the personal-profile choices a case made would
+      // be the next case's first settings.
+      ResetProfileSyncSettings(cloud);
       if (uuid != QStringLiteral("public"))
         CCDeverir->deverirSyncRemovePrivateCloud(cloud);
     }
@@ -109,6 +113,15 @@ protected:
     UnregisterProjectObjectTypeRows();
     if (FOwnImages)
       FinalizeImageCollections();
+  }
+
+  static void ResetProfileSyncSettings(TDeverirHandle cloud)
+  {
+    namespace S = Engine::ProfileSyncProp;
+    if (const TDeverirHandle settings = Engine::ReadHandle(cloud, Engine::CloudProp::PersonalProfileSettings))
+      for (const int32_t property : {S::EnableSyncSetting, S::SyncServerIsStarred, S::SyncServerIsHidden,
+                                     S::SyncServerColor, S::SyncTableProfile, S::SyncServerProfile})
+        Engine::WriteValue(settings, property, false);
   }
 
   // The clouds of the context's list, as the manager lists them.

@@ -115,6 +115,32 @@ TEST_F(DeverirThreadCenterTest, ShutDownWaitsForAWorkerThatAQueuedClosureStarts)
   EXPECT_EQ(ended, 4);
 }
 
+// A worker that runs until it is asked to stop (one that idles for its next job, say), started by
+// a closure the wait serves, is asked as well: the wait does not last as long as the worker would
+// run unasked. The worker gives up after a generous bound so that the test fails, not hangs.
+TEST_F(DeverirThreadCenterTest, ShutDownAsksAWorkerThatAQueuedClosureStartsToStop)
+{
+  std::atomic<bool> started{false};
+  std::atomic<bool> asked{false};
+  std::binary_semaphore queued{0};
+  // The first worker lasts until the closure has started the second one, so that the closure is
+  // served while the wait still has a worker to wait for.
+  Center->StartThread([&] {
+    Center->Queue([&] {
+      Center->StartThread([&] {
+        asked = PollUntil([] { return TDeverirThread::CurrentThreadTerminated(); }, GenerousMs);
+      });
+      started = true;
+    });
+    queued.release();
+    PollUntil([&] { return started.load(); }, GenerousMs);
+  });
+  queued.acquire();
+  Center->WaitThreadsTerminate();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(asked);
+}
+
 class TRecordingThread final : public TDeverirThread {
 public:
   explicit TRecordingThread(std::latch& release) : FRelease(release) {}

@@ -59,6 +59,20 @@ protected:
     ASSERT_EQ(CloudSignIn(FCloud, CloudUserId, CloudPassword).Result, TCloudSignInResult::SignedIn) << LastError().toStdString();
   }
 
+  // The next run of the program: it defines its clouds with its first context, before it registers
+  // the callbacks that decipher what it kept. Its account of the cloud is an instance this process
+  // has not met yet, holding the file the last run kept; its UUID.
+  QString NextRun()
+  {
+    const QString next = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_TRUE(QFile::copy(SessionFilePath(), SessionFileOf(next)));
+    const TCCCallbackSet none{};
+    RegisterCallbacks(&none);
+    DefineCloudInstance({next, FService.Address(), true, CloudTestCertificates().CaFile});
+    RegisterEngineCallbacks();
+    return next;
+  }
+
   QString SessionFilePath() const { return SessionFileOf(FCloud); }
   static QString SessionFileOf(const QString& cloud)
   {
@@ -258,26 +272,18 @@ TEST_F(CloudClient, TheSessionTokenIsKeptEncipheredForTheUserAloneAndSignOutEnds
   EXPECT_EQ(LastError(), u"The account is not signed in."_s);
 }
 
-// The next run of the program defines its clouds with its first context, before it registers the
-// callbacks that decipher what it kept: the session the last run kept is taken up all the same, its
-// next request asks the service whether it still holds, and one the service no longer accepts ends
-// as an expired session, its file removed.
+// The session the last run kept is taken up by the next run all the same, its next request asks
+// the service whether it still holds, and one the service no longer accepts ends as an expired
+// session, its file removed.
 TEST_F(CloudClient, ASessionKeptByTheLastRunIsTakenUpAfterARestartAndEndsWhenTheServiceRefusesIt)
 {
   SignIn();
-  const TCCCallbackSet none{};
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "accepted");
-    // The next run's account of the cloud: the file the last run kept, an instance this process
-    // has not met yet.
-    const QString next = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString kept = SessionFileOf(next);
-    ASSERT_TRUE(QFile::copy(SessionFilePath(), kept));
     if (refused)
       FService.ExpireSessions();
-    RegisterCallbacks(&none);
-    DefineCloudInstance({next, FService.Address(), true, CloudTestCertificates().CaFile});
-    RegisterEngineCallbacks();
+    const QString next = NextRun();
+    const QString kept = SessionFileOf(next);
 
     EXPECT_TRUE(IsCloudSignedIn(next));
     FService.ClearRequests();
@@ -297,6 +303,28 @@ TEST_F(CloudClient, ASessionKeptByTheLastRunIsTakenUpAfterARestartAndEndsWhenThe
       EXPECT_FALSE(QFileInfo::exists(kept));
     }
   }
+}
+
+// A token as long as the protocol allows is kept whole: it is stored, read back by the next run and
+// accepted by the service there.
+TEST_F(CloudClient, ATokenOfTheLongestLengthSurvivesTheStoreARestartAndUse)
+{
+  FService.SetTokenLength(4096);
+  SignIn();
+  ASSERT_EQ(FService.Tokens().size(), 1);
+  const QByteArray token = FService.Tokens().first().toUtf8();
+  ASSERT_EQ(token.size(), 4096);
+  QFile session(SessionFilePath());
+  ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+  EXPECT_EQ(DecryptText(session.readAll().trimmed()), token);
+
+  const QString next = NextRun();
+  ASSERT_TRUE(IsCloudSignedIn(next));
+  FService.ClearRequests();
+  const std::optional<TCloudUser> user = FetchCloudUser(next);
+  ASSERT_TRUE(user) << LastError().toStdString();
+  EXPECT_EQ(user->UserId, CloudUserId);
+  EXPECT_TRUE(IsCloudSignedIn(next));
 }
 
 struct TSignOutUntoldCase {

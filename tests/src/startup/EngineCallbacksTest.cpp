@@ -49,6 +49,15 @@ TEST(EngineCallbacks, ScrambleRoundTripAndHexForm)
   auto plain = Buffer();
   set.DecryptString(hex.data(), plain.data());
   EXPECT_EQ(QByteArray(plain.data()), secret);
+
+  // A secret longer than half the fixed buffer fits whole in buffers sized from its length.
+  const QByteArray longSecret = QByteArray(CC_CALLBACK_TEXT_CAPACITY, 'k') + secret;
+  std::vector<char> longHex(CC_ENCRYPT_TEXT_CAPACITY(size_t(longSecret.size())), '\x7F');
+  set.EncryptString(longSecret.constData(), longHex.data());
+  EXPECT_EQ(std::strlen(longHex.data()), size_t(2 * (8 + longSecret.size())));
+  std::vector<char> longPlain(CC_DECRYPT_TEXT_CAPACITY(std::strlen(longHex.data())), '\x7F');
+  set.DecryptString(longHex.data(), longPlain.data());
+  EXPECT_EQ(QByteArray(longPlain.data()), longSecret);
 }
 
 TEST(EngineCallbacks, TextsTheEngineAsksFor)

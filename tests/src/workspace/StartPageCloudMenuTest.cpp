@@ -181,6 +181,16 @@ protected:
     QTest::keyClick(View(), Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return Rows() == listed; })) << Rows().join(u',').toStdString();
   }
+  // The window that shows an opened workspace, read to its end: this one or, when the program
+  // sends the workspace there, a new one; nil while none does.
+  static TChartsWorkspaceDesignForm* WindowShowingAWorkspace()
+  {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(widget);
+          form && !form->IsStartPageShown() && form->GetContextObjectHandle() && !form->IsPreparingWorkspace())
+        return form;
+    return nullptr;
+  }
   // The page's reads and their answers are over, so that none meets the service's next change.
   void Settle()
   {
@@ -617,15 +627,8 @@ TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInThe
     RefreshAndWait();
     ASSERT_TRUE(Select(u"Regional Sales"_s)) << Rows().join(u',').toStdString();
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Open Workspace"_s));
-    // The workspace opens in this window or, when the program sends it there, in a new one.
     TChartsWorkspaceDesignForm* window = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(widget);
-            form && !form->IsStartPageShown() && form->GetContextObjectHandle() && !form->IsPreparingWorkspace())
-          window = form;
-      return window != nullptr;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return (window = WindowShowingAWorkspace()) != nullptr; }));
     Settle();
     const TDeverirHandle workspace = window->GetContextObjectHandle();
     ASSERT_NE(workspace, 0u);
