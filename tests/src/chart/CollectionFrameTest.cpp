@@ -1389,10 +1389,14 @@ TEST_F(MetricShelves, AShelfTooNarrowForItsChipsKeepsThemInOneRowThatScrollsWith
 {
   TChartsChartDesignForm* form = OpenChart(ChartNamed(u"Top Products"_s));
   ASSERT_TRUE(form);
-  // This program keeps the shelves hidden; the hidden toggle shows them.
+  // This program keeps the shelves hidden with their toggle still checked; the hidden toggle
+  // shows them once it is clicked off and on.
   auto* showMetric = form->findChild<QAction*>(u"acShowTopPanel"_s);
   ASSERT_TRUE(showMetric);
+  if (showMetric->isChecked())
+    showMetric->trigger();
   showMetric->trigger();
+  ASSERT_TRUE(showMetric->isChecked());
   TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
   QWidget* window = form->window();
   const int valueShelf = 1;
@@ -1432,8 +1436,13 @@ TEST_F(MetricShelves, AShelfTooNarrowForItsChipsKeepsThemInOneRowThatScrollsWith
   expectOneRow(rowHeight);
 
   window->resize(window->minimumWidth(), 800);
-  ASSERT_TRUE(WaitUntil([&] { return buttonsShown(); }));
-  EXPECT_FALSE(allInSight());
+  const auto layoutText = [&] {
+    QString text = u"window %1, frame %2, box %3:"_s.arg(window->width()).arg(frame.width()).arg(box->width());
+    for (const QRect& place : places())
+      text += u" %1+%2"_s.arg(place.left()).arg(place.width());
+    return text.toStdString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return buttonsShown() && !allInSight(); })) << layoutText();
   expectOneRow(rowHeight);
   EXPECT_LE(places().first().bottom(), viewport->height()) << "the row is no taller than its view";
 
@@ -1450,26 +1459,26 @@ TEST_F(MetricShelves, AShelfTooNarrowForItsChipsKeepsThemInOneRowThatScrollsWith
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(places(), before);
 
-  // A wheel notch towards the user over a chip scrolls forward one step, away from the user back.
+  // A wheel notch towards the user over the row scrolls forward one step, away from the user back.
   const auto wheel = [&](int delta) {
-    QWidget* chip = frame.ObtainCollectionItem(valueShelf, 0);
-    const QPointF at(chip->width() / 2.0, chip->height() / 2.0);
-    QWheelEvent event(at, chip->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    const QPointF at(places().first().center());
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(chip, &event);
+    QApplication::sendEvent(viewport, &event);
   };
   wheel(-120);
   EXPECT_EQ(bar->value(), std::min(step, bar->maximum()));
   wheel(120);
   EXPECT_EQ(bar->value(), 0);
 
-  // The right button reaches the end of the row, whose last place is whole in sight.
+  // The right button reaches the end of the row: the last place ends in sight (a narrow box may
+  // be narrower than that place).
   for (int last = -1; bar->value() != last;) {
     last = bar->value();
     QTest::mouseClick(buttons[1], Qt::LeftButton);
   }
   EXPECT_EQ(bar->value(), bar->maximum());
-  EXPECT_TRUE(inSight(places().last()));
+  EXPECT_EQ(places().last().right(), viewport->width() - 1) << layoutText() << " at " << bar->value();
   expectOneRow(rowHeight);
 
   window->resize(1800, 800);

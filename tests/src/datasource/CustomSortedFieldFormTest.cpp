@@ -7,6 +7,7 @@
 #include "core/CustomDropTarget.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
@@ -238,11 +239,13 @@ TEST_F(CustomSortedFieldForm, SearchBoxKeysWorkTheirListAndNeverCloseTheEditor)
   ASSERT_GE(regions.size(), 3);
   QAction* clear = search->findChild<QAction*>(u"ClearButton"_s);
   ASSERT_TRUE(clear);
-  const auto leftPicture = [search] {
-    return search->actions().first()->icon().pixmap(16).toImage();
+  // The left picture: the collection's picture of an empty or a filled box.
+  const auto leftPicture = [search] { return search->actions().first()->icon().cacheKey(); };
+  const auto picture = [](const QString& name) {
+    return ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(name), false).cacheKey();
   };
   EXPECT_FALSE(clear->isVisible());
-  const QImage emptyPicture = leftPicture();
+  EXPECT_EQ(leftPicture(), picture(u"TB_Search"_s));
 
   // Up and Down typed in the box move the list's focused row.
   suggested->setCurrentRow(0);
@@ -255,7 +258,7 @@ TEST_F(CustomSortedFieldForm, SearchBoxKeysWorkTheirListAndNeverCloseTheEditor)
   const QString typed = regions[1].left(3);
   QTest::keyClicks(search, typed);
   EXPECT_TRUE(clear->isVisible());
-  EXPECT_NE(leftPicture(), emptyPicture);
+  EXPECT_EQ(leftPicture(), picture(u"TB_Searched"_s));
   QStringList expected;
   for (const QString& region : regions)
     if (TChartsDataSourceCustomSortedFieldForm::PassesSearch(region, typed))
@@ -275,7 +278,7 @@ TEST_F(CustomSortedFieldForm, SearchBoxKeysWorkTheirListAndNeverCloseTheEditor)
   EXPECT_EQ(Rows(suggested), regions);
   EXPECT_FALSE(editor->SuggestedSearchTimer()->isActive());
   EXPECT_FALSE(clear->isVisible());
-  EXPECT_EQ(leftPicture(), emptyPicture);
+  EXPECT_EQ(leftPicture(), picture(u"TB_Search"_s));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(search->hasFocus());
   // Escape in the empty box: the list takes the focus, the editor still stays.
