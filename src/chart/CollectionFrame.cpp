@@ -1101,8 +1101,10 @@ bool TDeverirCollectionFrame::FitRow(int v)
   const int border = Border();
   const int room = width() - view->x() - box->x() - 4 * border;
   const int extent = ContentExtent(v);
-  // Without a scroll bar a row wider than its room gives up 50 scaled pixels of it to two scroll buttons.
-  const bool overflow = !UseScrollbar && extent > box->width() && extent >= room;
+  // Without a scroll bar a row wider than its room gives up 50 scaled pixels of it to two scroll
+  // buttons. The room decides, not the box's width before this pass: a frame made narrower in one
+  // step would otherwise hide the chips past its edge with no buttons to reach them.
+  const bool overflow = !UseScrollbar && extent >= room;
   const int boxWidth = overflow ? room - ScaleLength(50) : room;
   box->resize(boxWidth, box->height());
   const QList<QToolButton*>& buttons = FScrollButtonList.at(v);

@@ -2,17 +2,21 @@
 
 #include "core/CustomDropSource.h"
 #include "core/CustomDropTarget.h"
+#include "core/DeverirTheme.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -201,7 +205,8 @@ bool TChartsDataSourceCustomSortedFieldForm::PassesSearch(const QString& value, 
 }
 
 QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent, const QString& name,
-                                                                QListWidget*& list, QLineEdit*& search, QTimer*& timer)
+                                                                QListWidget*& list, QLineEdit*& search, QTimer*& timer,
+                                                                QAction*& image, QAction*& clear)
 {
   auto* side = new QWidget(parent);
   auto* layout = new QVBoxLayout(side);
@@ -221,7 +226,10 @@ QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent,
   layout->addWidget(list, 1);
   search = new QLineEdit(side);
   search->setObjectName(u"beSearch"_s + name.chopped(1));
-  search->setClearButtonEnabled(true);
+  image = search->addAction(QIcon(), QLineEdit::LeadingPosition);
+  clear = search->addAction(QIcon(), QLineEdit::TrailingPosition);
+  clear->setObjectName(u"ClearButton"_s);
+  search->installEventFilter(this);
   layout->addWidget(search);
   timer = new QTimer(side);
   timer->setSingleShot(true);
@@ -266,10 +274,11 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   auto* lists = new QGridLayout(FCustomControls);
   lists->setContentsMargins(0, 0, 0, 0);
   lists->addWidget(CreateListSide(FCustomControls, u"SuggestedValues"_s, FSuggestedList, FSuggestedSearch,
-                                  FSuggestedTimer),
+                                  FSuggestedTimer, FSuggestedSearchImage, FSuggestedClear),
                    0, 0);
-  lists->addWidget(
-    CreateListSide(FCustomControls, u"SortedValues"_s, FSortedList, FSortedSearch, FSortedTimer), 0, 2);
+  lists->addWidget(CreateListSide(FCustomControls, u"SortedValues"_s, FSortedList, FSortedSearch, FSortedTimer,
+                                  FSortedSearchImage, FSortedClear),
+                   0, 2);
   lists->setColumnStretch(0, 1);
   lists->setColumnStretch(2, 1);
   auto* moves = new QVBoxLayout;
@@ -306,11 +315,9 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
     return button;
   };
   FUp = barButton(u"btUp"_s, u"\u2191"_s, &TChartsDataSourceCustomSortedFieldForm::MoveUp);
-  FUp->setArrowType(Qt::UpArrow);
   FDown = barButton(u"btDown"_s, u"\u2193"_s, &TChartsDataSourceCustomSortedFieldForm::MoveDown);
-  FDown->setArrowType(Qt::DownArrow);
-  barButton(u"btAdd"_s, u"+"_s, &TChartsDataSourceCustomSortedFieldForm::AddValue);
-  barButton(u"btDelete"_s, u"\u2212"_s, &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested);
+  FAdd = barButton(u"btAdd"_s, u"+"_s, &TChartsDataSourceCustomSortedFieldForm::AddValue);
+  FDelete = barButton(u"btDelete"_s, u"\u2212"_s, &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested);
   bar->addStretch(1);
   lists->addLayout(bar, 1, 2);
   grid->addWidget(FCustomControls, 4, 0, 1, 3);
@@ -336,6 +343,9 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   }
   connect(FSuggestedSearch, &QLineEdit::textChanged, this, [this] { SearchEdited(Suggested()); });
   connect(FSortedSearch, &QLineEdit::textChanged, this, [this] { SearchEdited(Sorted()); });
+  connect(FSuggestedClear, &QAction::triggered, this, [this] { ClearSearch(Suggested()); });
+  connect(FSortedClear, &QAction::triggered, this, [this] { ClearSearch(Sorted()); });
+  ApplyTheme();
   connect(FSuggestedTimer, &QTimer::timeout, this, [this] { RefreshList(Suggested(), true); });
   connect(FSortedTimer, &QTimer::timeout, this, [this] { RefreshList(Sorted(), true); });
 }
@@ -350,16 +360,52 @@ void TChartsDataSourceCustomSortedFieldForm::SetLocalization()
   findChild<QLabel*>(u"laSortedValues"_s)->setText(Translate(u"Sorted Values"_s));
   for (QLineEdit* search : {FSuggestedSearch, FSortedSearch})
     search->setPlaceholderText(Translate(u"Search"_s));
+  for (QAction* clear : {FSuggestedClear, FSortedClear})
+    clear->setToolTip(Translate(u"Clear"_s));
+}
+
+void TChartsDataSourceCustomSortedFieldForm::ApplyTheme()
+{
+  TCustomFieldEditorForm::ApplyTheme();
+  const bool dark = IsDarkTheme();
+  const std::pair<QToolButton*, const char16_t*> pictures[] = {
+    {FUp, u"BB2_UP"}, {FDown, u"BB2_DOWN"}, {FAdd, u"BB2_ADD"}, {FDelete, u"BB2_DELETE"}};
+  for (const auto& [button, name] : pictures)
+    if (button) {
+      button->setIcon(ImageTableIcon(QString::fromUtf16(name), dark));
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+  for (const TSide& side : {Suggested(), Sorted()})
+    if (side.Search)
+      ShowSearchImages(side);
+}
+
+// The left picture tells whether the box filters; the clear button shows only while it does.
+void TChartsDataSourceCustomSortedFieldForm::ShowSearchImages(const TSide& side)
+{
+  const bool dark = IsDarkTheme();
+  const bool searching = !side.Search->text().isEmpty();
+  const auto icon = [dark](const QString& name) {
+    return ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(name), dark);
+  };
+  side.SearchImage->setIcon(icon(searching ? u"TB_Searched"_s : dark ? u"TB_Search_DM"_s : u"TB_Search"_s));
+  QIcon clear = icon(dark ? u"TB_Search_Close_DM"_s : u"TB_Search_Close"_s);
+  // Pressed, the side button paints the icon's active mode.
+  const QIcon pressed = icon(dark ? u"TB_Search_Close_Down_DM"_s : u"TB_Search_Close_Down"_s);
+  for (const QSize& size : pressed.availableSizes())
+    clear.addPixmap(pressed.pixmap(size), QIcon::Active);
+  side.ClearButton->setIcon(clear);
+  side.ClearButton->setVisible(searching);
 }
 
 TChartsDataSourceCustomSortedFieldForm::TSide TChartsDataSourceCustomSortedFieldForm::Suggested()
 {
-  return {FSuggestedList, &FSuggested, FSuggestedSearch, FSuggestedTimer};
+  return {FSuggestedList, &FSuggested, FSuggestedSearch, FSuggestedTimer, FSuggestedSearchImage, FSuggestedClear};
 }
 
 TChartsDataSourceCustomSortedFieldForm::TSide TChartsDataSourceCustomSortedFieldForm::Sorted()
 {
-  return {FSortedList, &FSorted, FSortedSearch, FSortedTimer};
+  return {FSortedList, &FSorted, FSortedSearch, FSortedTimer, FSortedSearchImage, FSortedClear};
 }
 
 // The mode sets what can be used; the data stays, so switching back loses nothing.
@@ -617,7 +663,7 @@ void TChartsDataSourceCustomSortedFieldForm::AddValue()
     FSortedList->setCurrentRow(FSortedList->count() - 1, QItemSelectionModel::ClearAndSelect);
     FSortedList->scrollToItem(FSortedList->currentItem());
   }
-  if (const qsizetype suggested = FSuggested.indexOf(value); suggested >= 0) {
+  if (const qsizetype suggested = SortedIndexIgnoringCase(FSuggested, value); suggested >= 0) {
     FSuggested.removeAt(suggested);
     if (PassesSearch(value, FSuggestedSearch->text()))
       RefreshList(Suggested(), false);
@@ -628,12 +674,62 @@ void TChartsDataSourceCustomSortedFieldForm::AddValue()
 void TChartsDataSourceCustomSortedFieldForm::SearchEdited(const TSide& side)
 {
   side.Timer->start();
+  ShowSearchImages(side);
   if (side.Search == FSortedSearch)
     ApplyMode();
+}
+
+void TChartsDataSourceCustomSortedFieldForm::ClearSearch(const TSide& side)
+{
   if (side.Search->text().isEmpty()) {
-    side.Timer->stop();
-    RefreshList(side, true);
+    if (side.List->isEnabled())
+      side.List->setFocus();
+    return;
   }
+  {
+    const QSignalBlocker blocker(side.Search);
+    side.Search->clear();
+  }
+  side.Timer->stop();
+  ShowSearchImages(side);
+  RefreshList(side, true);
+  if (side.Search == FSortedSearch)
+    ApplyMode();
+}
+
+// In a search box Escape clears it and Up and Down move in its list. Enter, which the list has
+// no use for, is kept from the editor: neither key closes it or presses OK.
+bool TChartsDataSourceCustomSortedFieldForm::eventFilter(QObject* watched, QEvent* event)
+{
+  const bool suggested = watched == FSuggestedSearch;
+  if ((!suggested && watched != FSortedSearch) ||
+      (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+    return TCustomFieldEditorForm::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const TSide side = suggested ? Suggested() : Sorted();
+  switch (key->key()) {
+  case Qt::Key_Escape:
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return false;
+    }
+    ClearSearch(side);
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return event->type() == QEvent::KeyPress;
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+    if (event->type() == QEvent::KeyPress) {
+      QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+      QCoreApplication::sendEvent(side.List, &copy);
+      return true;
+    }
+    break;
+  default:
+    break;
+  }
+  return TCustomFieldEditorForm::eventFilter(watched, event);
 }
 
 void TChartsDataSourceCustomSortedFieldForm::Commit()

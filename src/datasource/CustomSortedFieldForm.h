@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -78,6 +79,8 @@ public:
 
   struct TLoaded;
 
+  void ApplyTheme() override;
+
 signals:
   // The suggested values were read again.
   void SuggestionsShown();
@@ -89,11 +92,15 @@ private:
     QStringList* Values = nullptr;
     QLineEdit* Search = nullptr;
     QTimer* Timer = nullptr;
+    QAction* SearchImage = nullptr; // the picture at the box's left
+    QAction* ClearButton = nullptr; // shown while the box holds text
   };
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void CreateControls();
   QWidget* CreateListSide(QWidget* parent, const QString& name, QListWidget*& list, QLineEdit*& search,
-                          QTimer*& timer);
+                          QTimer*& timer, QAction*& image, QAction*& clear);
   void SetLocalization();
   void SetEditing(bool enabled) override;
   void ApplyMode();
@@ -114,6 +121,11 @@ private:
   void MoveSelected(const TSide& from, const TSide& to);
   void MoveAll(const TSide& from, const TSide& to);
   void SearchEdited(const TSide& side);
+  // The search box's pictures for its text and the theme.
+  static void ShowSearchImages(const TSide& side);
+  // The clear button or Escape: a box with text is emptied and its list shows every value at
+  // once; an empty box hands the focus to its list.
+  void ClearSearch(const TSide& side);
   // Drag and drop: the list a drag of this editor came from (nil for anything else), the action
   // a drag over a list is offered, and the drops. Rows dropped on the other list go before the
   // row under the drop; rows dropped on their own sorted list move there as one block.
@@ -146,6 +158,12 @@ private:
   QLineEdit* FSortedSearch = nullptr;
   QTimer* FSuggestedTimer = nullptr;
   QTimer* FSortedTimer = nullptr;
+  QAction* FSuggestedSearchImage = nullptr;
+  QAction* FSortedSearchImage = nullptr;
+  QAction* FSuggestedClear = nullptr;
+  QAction* FSortedClear = nullptr;
+  QToolButton* FAdd = nullptr;
+  QToolButton* FDelete = nullptr;
   QPushButton* FToSorted = nullptr;
   QPushButton* FToSuggested = nullptr;
   QToolButton* FUp = nullptr;

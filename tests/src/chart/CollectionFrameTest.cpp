@@ -29,6 +29,7 @@
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -42,9 +43,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -1376,6 +1379,111 @@ TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppe
   // After the field's drag the tree takes chips away again, and a chip's drag offers no copy.
   EXPECT_TRUE(frame.DropTargetInfo(tree) && frame.DropTargetInfo(tree)->IsRemoveAction);
   EXPECT_FALSE(frame.ItemDragActions().testFlag(Qt::CopyAction));
+}
+
+// The shelves of a window made too narrow for a shelf's chips: the chips stay in one row at the
+// shelf's height, the row scrolls sideways with its two buttons and with the wheel over a chip
+// until its last chip is in sight, and a window wide enough again shows every chip with the
+// buttons gone.
+TEST_F(MetricShelves, AShelfTooNarrowForItsChipsKeepsThemInOneRowThatScrollsWithItsButtonsAndTheWheel)
+{
+  TChartsChartDesignForm* form = OpenChart(ChartNamed(u"Top Products"_s));
+  ASSERT_TRUE(form);
+  // This program keeps the shelves hidden with their toggle still checked; the hidden toggle
+  // shows them once it is clicked off and on.
+  auto* showMetric = form->findChild<QAction*>(u"acShowTopPanel"_s);
+  ASSERT_TRUE(showMetric);
+  if (showMetric->isChecked())
+    showMetric->trigger();
+  showMetric->trigger();
+  ASSERT_TRUE(showMetric->isChecked());
+  TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+  QWidget* window = form->window();
+  const int valueShelf = 1;
+  ASSERT_EQ(ViewCaptions(frame, valueShelf).size(), 3);
+  TDeverirCollectionScrollBox* box = frame.CollectionScrollBox(valueShelf);
+  QWidget* viewport = box->viewport();
+  const QList<QToolButton*> buttons = frame.CollectionScrollButtons(valueShelf);
+  ASSERT_EQ(buttons.size(), 2);
+  // What the user sees of the row: each chip's place in the scroll box's viewport, then the
+  // placeholder's when the shelf offers one.
+  const auto places = [&] {
+    QList<QRect> rects;
+    for (const TDeverirCollectionItem* chip : frame.ObtainCollectionItems(valueShelf))
+      rects << QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+    const QWidget* placeholder = frame.CollectionPlaceholder(valueShelf);
+    if (placeholder->isVisibleTo(box))
+      rects << QRect(placeholder->mapTo(viewport, QPoint(0, 0)), placeholder->size());
+    return rects;
+  };
+  const auto inSight = [&](const QRect& place) { return viewport->rect().contains(place); };
+  const auto allInSight = [&] { return std::all_of(places().cbegin(), places().cend(), inSight); };
+  const auto buttonsShown = [&] { return buttons[0]->isVisible() && buttons[1]->isVisible(); };
+  const auto expectOneRow = [&](int height) {
+    const QList<QRect> rects = places();
+    for (int i = 0; i < rects.size(); ++i) {
+      EXPECT_EQ(rects[i].top(), rects[0].top()) << "place " << i;
+      EXPECT_EQ(rects[i].height(), height) << "place " << i;
+      if (i > 0)
+        EXPECT_EQ(rects[i].left(), rects[i - 1].right() + 1 + frame.CollectionItemSpacing) << "place " << i;
+    }
+  };
+
+  window->resize(1800, 800);
+  ASSERT_TRUE(WaitUntil([&] { return frame.isVisible() && allInSight() && !buttonsShown(); }));
+  const int rowHeight = places().first().height();
+  ASSERT_GT(rowHeight, 0);
+  expectOneRow(rowHeight);
+
+  window->resize(window->minimumWidth(), 800);
+  const auto layoutText = [&] {
+    QString text = u"window %1, frame %2, box %3:"_s.arg(window->width()).arg(frame.width()).arg(box->width());
+    for (const QRect& place : places())
+      text += u" %1+%2"_s.arg(place.left()).arg(place.width());
+    return text.toStdString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return buttonsShown() && !allInSight(); })) << layoutText();
+  expectOneRow(rowHeight);
+  EXPECT_LE(places().first().bottom(), viewport->height()) << "the row is no taller than its view";
+
+  // The right button scrolls one step: every chip moves left by it.
+  QScrollBar* bar = box->horizontalScrollBar();
+  const int step = frame.ScrollBarIncrement();
+  ASSERT_GT(step, 0);
+  const QList<QRect> before = places();
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  ASSERT_EQ(bar->value(), std::min(step, bar->maximum()));
+  for (int i = 0; i < before.size(); ++i)
+    EXPECT_EQ(places()[i].left(), before[i].left() - bar->value());
+  QTest::mouseClick(buttons[0], Qt::LeftButton);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(places(), before);
+
+  // A wheel notch towards the user over the row scrolls forward one step, away from the user back.
+  const auto wheel = [&](int delta) {
+    const QPointF at(places().first().center());
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(bar->value(), std::min(step, bar->maximum()));
+  wheel(120);
+  EXPECT_EQ(bar->value(), 0);
+
+  // The right button reaches the end of the row: the last place ends in sight (a narrow box may
+  // be narrower than that place).
+  for (int last = -1; bar->value() != last;) {
+    last = bar->value();
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+  }
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(places().last().right(), viewport->width() - 1) << layoutText() << " at " << bar->value();
+  expectOneRow(rowHeight);
+
+  window->resize(1800, 800);
+  ASSERT_TRUE(WaitUntil([&] { return allInSight() && !buttonsShown(); }));
+  expectOneRow(rowHeight);
 }
 
 TEST_F(MetricShelves, ChangesMadeInTheEngineRedrawTheShelvesWithTheSelectionKept)

@@ -7,14 +7,18 @@
 #include "core/CustomDropTarget.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 
 #include "CustomFieldEditorFixture.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 #include "theme/ThemePalette.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -217,6 +221,123 @@ TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
   EXPECT_FALSE(editor->DownButton()->isEnabled());
   editor->SortedSearch()->clear();
   EXPECT_TRUE(editor->UpButton()->isEnabled());
+}
+
+// The search boxes as the author types in them: the filter follows the last key by the box's
+// interval, the clear button and the filled-box picture show while the box holds text, Escape
+// empties it and then hands the focus to its list, Up and Down move in the list, and Enter
+// presses no OK.
+TEST_F(CustomSortedFieldForm, SearchBoxKeysWorkTheirListAndNeverCloseTheEditor)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_NO_FATAL_FAILURE(Show(*editor));
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+  QListWidget* suggested = editor->SuggestedList();
+  QLineEdit* search = editor->SuggestedSearch();
+  const QStringList regions = Rows(suggested);
+  ASSERT_GE(regions.size(), 3);
+  QAction* clear = search->findChild<QAction*>(u"ClearButton"_s);
+  ASSERT_TRUE(clear);
+  // The left picture: the collection's picture of an empty or a filled box.
+  const auto leftPicture = [search] { return search->actions().first()->icon().cacheKey(); };
+  const auto picture = [](const QString& name) {
+    return ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(name), false).cacheKey();
+  };
+  EXPECT_FALSE(clear->isVisible());
+  EXPECT_EQ(leftPicture(), picture(u"TB_Search"_s));
+
+  // Up and Down typed in the box move the list's focused row.
+  suggested->setCurrentRow(0);
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Down);
+  EXPECT_EQ(suggested->currentRow(), 1);
+  QTest::keyClick(search, Qt::Key_Up);
+  EXPECT_EQ(suggested->currentRow(), 0);
+
+  const QString typed = regions[1].left(3);
+  QTest::keyClicks(search, typed);
+  EXPECT_TRUE(clear->isVisible());
+  EXPECT_EQ(leftPicture(), picture(u"TB_Searched"_s));
+  QStringList expected;
+  for (const QString& region : regions)
+    if (TChartsDataSourceCustomSortedFieldForm::PassesSearch(region, typed))
+      expected << region;
+  ASSERT_TRUE(WaitUntil([&] { return Rows(suggested) == expected; }));
+  EXPECT_EQ(Selected(suggested), QStringList{expected.first()});
+
+  // Enter presses no OK: the editor stays open and commits nothing.
+  QTest::keyClick(search, Qt::Key_Return);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->result(), 0);
+  EXPECT_EQ(FCalls->Updates, 0);
+
+  // Escape with text: every value is back at once and the editor stays; the box keeps the focus.
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_EQ(Rows(suggested), regions);
+  EXPECT_FALSE(editor->SuggestedSearchTimer()->isActive());
+  EXPECT_FALSE(clear->isVisible());
+  EXPECT_EQ(leftPicture(), picture(u"TB_Search"_s));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(search->hasFocus());
+  // Escape in the empty box: the list takes the focus, the editor still stays.
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_TRUE(suggested->hasFocus());
+  EXPECT_TRUE(editor->isVisible());
+
+  // The clear button on the sorted side does what Escape does, and Up and Down come back.
+  editor->MoveAllToSorted();
+  QLineEdit* sortedSearch = editor->SortedSearch();
+  QTest::keyClicks(sortedSearch, typed);
+  EXPECT_FALSE(editor->UpButton()->isEnabled());
+  QAction* sortedClear = sortedSearch->findChild<QAction*>(u"ClearButton"_s);
+  ASSERT_TRUE(sortedClear);
+  sortedClear->trigger();
+  EXPECT_TRUE(sortedSearch->text().isEmpty());
+  EXPECT_EQ(Rows(editor->SortedList()), editor->SortedValues());
+  EXPECT_TRUE(editor->UpButton()->isEnabled());
+  EXPECT_TRUE(editor->DownButton()->isEnabled());
+}
+
+// A value typed by hand: one already sorted in any case is asked for again with the same text;
+// a value also suggested, in any case, leaves the suggested values.
+TEST_F(CustomSortedFieldForm, AValueAddedByHandIsAskedAgainWhenSortedAndLeavesTheSuggestedValues)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_NO_FATAL_FAILURE(Show(*editor));
+  const QStringList regions = Rows(editor->SuggestedList());
+  ASSERT_GE(regions.size(), 2);
+  const QString lower = regions[1].toLower();
+  ASSERT_NE(lower, regions[1]);
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Add Value"_s);
+    EXPECT_TRUE(box.edUserInput->text().isEmpty());
+    box.edUserInput->setText(lower);
+    QTest::keyClick(box.edUserInput, Qt::Key_Return);
+  });
+  editor->AddValue();
+  EXPECT_EQ(editor->SortedValues(), QStringList{lower});
+  EXPECT_EQ(Selected(editor->SortedList()), QStringList{lower});
+  EXPECT_FALSE(editor->SuggestedValues().contains(regions[1]));
+  EXPECT_FALSE(Rows(editor->SuggestedList()).contains(regions[1]));
+
+  const QString upper = regions[1].toUpper();
+  QStringList asked;
+  std::function<void(TWDialogForm&)> answer = [&](TWDialogForm& box) {
+    asked << box.edUserInput->text();
+    if (asked.size() == 1) {
+      box.edUserInput->setText(upper);
+      OnModalDialog<TWDialogForm>(answer);
+      QTest::keyClick(box.edUserInput, Qt::Key_Return);
+    } else {
+      QTest::keyClick(box.edUserInput, Qt::Key_Escape);
+    }
+  };
+  OnModalDialog<TWDialogForm>(answer);
+  editor->AddValue();
+  EXPECT_EQ(asked, (QStringList{lower, upper}));
+  EXPECT_EQ(editor->SortedValues(), QStringList{lower});
 }
 
 // Rows dragged to the other list go before the value of the row they are dropped on (hidden
