@@ -302,9 +302,11 @@ TEST_F(CloudUsage, TheAvatarAndTheDefaultAvatarAreDiscsOfOneSizeAtEachDensity)
       SCOPED_TRACE(std::string(which) + (ratio > 1 ? " 2x" : " 1x"));
       const QRect drawn = PaintedBounds(DrawnAlone(avatar, ratio));
       const QRect place(QPoint(), avatar->size() * ratio);
-      EXPECT_LE(std::abs(drawn.width() - place.width()), 2) << drawn.width() << " of " << place.width();
-      EXPECT_LE(std::abs(drawn.height() - place.height()), 2) << drawn.height() << " of " << place.height();
-      EXPECT_LE((drawn.center() - place.center()).manhattanLength(), 2);
+      // Within a point on each side: the soft edge of a disc.
+      const int edge = qRound(2 * ratio);
+      EXPECT_LE(std::abs(drawn.width() - place.width()), edge) << drawn.width() << " of " << place.width();
+      EXPECT_LE(std::abs(drawn.height() - place.height()), edge) << drawn.height() << " of " << place.height();
+      EXPECT_LE((drawn.center() - place.center()).manhattanLength(), edge);
     }
   };
   expectFilledDisc("default");
