@@ -20,16 +20,34 @@
 #include <QPainterPath>
 #include <QRect>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QImage DefaultAvatar()
+constexpr int DefaultAvatarSide = 36;
+
+// The smallest rectangle holding every pixel of the picture that is not fully transparent; the
+// whole picture when none is.
+QRect OpaqueBounds(const QImage& image)
 {
-  using namespace ThemeImages;
-  const QString name = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
-  const QImage image = ResourceImage(TImageModule::Program, ThemedResourceName(name));
-  return image.isNull() ? ResourceImage(TImageModule::Program, name) : image;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  QRect bounds;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) > 0)
+        bounds |= QRect(x, y, 1, 1);
+  }
+  return bounds.isEmpty() ? argb.rect() : bounds;
+}
+
+// The square of the rectangle's larger side around its centre.
+QRect SquareAround(const QRect& rect)
+{
+  const int side = std::max(rect.width(), rect.height());
+  return {rect.left() - (side - rect.width()) / 2, rect.top() - (side - rect.height()) / 2, side, side};
 }
 
 QImage Faded(QImage image)
@@ -48,6 +66,21 @@ QImage Faded(QImage image)
 
 } // namespace
 
+QImage DefaultUserAvatar(int pixels)
+{
+  using namespace ThemeImages;
+  const QString name = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
+  // Drawn larger than asked, so that the figure keeps its detail once its margin is cut.
+  const qreal ratio = 2.0 * std::max(pixels, 1) / DefaultAvatarSide;
+  QImage image = ResourceImage(TImageModule::Program, ThemedResourceName(name), ratio);
+  if (image.isNull())
+    image = ResourceImage(TImageModule::Program, name, ratio);
+  if (image.isNull())
+    return image;
+  return image.copy(SquareAround(OpaqueBounds(image)))
+    .scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
 {
   const int pixels = qRound(side * ratio);
@@ -57,7 +90,7 @@ QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
     return found.value();
   QImage image = path.isEmpty() ? QImage() : QImage(path);
   if (image.isNull())
-    image = DefaultAvatar();
+    image = DefaultUserAvatar(pixels);
   QPixmap pixmap = QPixmap::fromImage(
     image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(ratio);

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@
 class QPainter;
 class QRect;
 class TBaseForm;
+
+// The theme's default avatar, pixels square, its figure filling the square as a user's own picture
+// does (the icon's transparent margin cut away); null when the theme has none.
+QImage DefaultUserAvatar(int pixels);
 
 // Pictures by file and size, read once; main thread only.
 class TCloudAvatarCache {

@@ -2,6 +2,7 @@
 
 #include "cloud/CloudAvatarFiles.h"
 #include "cloud/CloudLinks.h"
+#include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudUsagePersonalProfile.h"
 #include "cloud/CloudUsageTexts.h"
 #include "cloud/WaitingDialogForm.h"
@@ -25,11 +26,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -60,31 +61,6 @@ QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
     label->setFont(font);
   }
   return label;
-}
-
-// The default user picture of the running theme, for a user without an avatar.
-QImage DefaultUserPicture()
-{
-  return ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
-                                    DarkResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s, IsDarkTheme()),
-                                    2);
-}
-
-// The picture as a disc; a plain disc in the window's mid colour for none.
-QPixmap AvatarDisc(const QImage& picture, int side, const QColor& none)
-{
-  QPixmap disc(side, side);
-  disc.fill(Qt::transparent);
-  QPainter painter(&disc);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath circle;
-  circle.addEllipse(0, 0, side, side);
-  painter.setClipPath(circle);
-  if (picture.isNull())
-    painter.fillRect(disc.rect(), none);
-  else
-    painter.drawImage(QRect(0, 0, side, side), picture);
-  return disc;
 }
 
 constexpr int UsageIconSide = 32;
@@ -206,7 +182,8 @@ void TCloudUsageFrame::BuildHeader()
   plUserInfo = NewNamedPanel(this, u"plUserInfo"_s);
   auto* row = new QHBoxLayout(plUserInfo);
   row->setContentsMargins(0, 0, 0, 0);
-  imgUserAvatar = NewText(plUserInfo, u"imgUserAvatar"_s);
+  imgUserAvatar = new TCloudAvatarView(plUserInfo);
+  imgUserAvatar->setObjectName(u"imgUserAvatar"_s);
   imgUserAvatar->setFixedSize(ScaleValue(this, UsageAvatarSide), ScaleValue(this, UsageAvatarSide));
   imgUserAvatar->setCursor(Qt::PointingHandCursor);
   imgUserAvatar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -468,9 +445,8 @@ void TCloudUsageFrame::RefreshUserInfo()
 {
   if (FAuthActionInProgress)
     return;
-  const QColor none = palette().color(QPalette::Mid);
   if (!IsSignedIn()) {
-    imgUserAvatar->setPixmap(AvatarDisc(DefaultUserPicture(), imgUserAvatar->width(), none));
+    imgUserAvatar->SetPath(QString());
     laUserName->setText(u"--"_s);
     laUserID->clear();
     return;
@@ -480,8 +456,6 @@ void TCloudUsageFrame::RefreshUserInfo()
     user = FUser;
   laUserName->setText(user.firstName + u' ' + user.lastName);
   laUserID->setText(user.userID);
-  if (imgUserAvatar->pixmap().isNull())
-    imgUserAvatar->setPixmap(AvatarDisc(DefaultUserPicture(), imgUserAvatar->width(), none));
   LoadAvatar();
 }
 
@@ -491,18 +465,17 @@ void TCloudUsageFrame::LoadAvatar()
 {
   const QString uuid = CloudInstanceUUID();
   const uint32_t formID = FFormID;
-  const int side = imgUserAvatar->width();
-  const QColor none = palette().color(QPalette::Mid);
-  DeverirThreadCenter->StartThread([this, uuid, formID, side, none] {
+  DeverirThreadCenter->StartThread([this, uuid, formID] {
     const QString path = CCDeverir->deverirSyncObtainUserAvatarImagePath(uuid);
-    const QImage picture = path.isEmpty() ? QImage() : QImage(path);
+    // Read here so that a file that cannot be read keeps the picture shown.
+    const QSize size = path.isEmpty() ? QSize() : QImage(path).size();
     if (path.isEmpty())
       CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, picture, side, none, removed = path.isEmpty()] {
-      if (!IsFormIDAlive(formID) || (picture.isNull() && !removed))
+    DeverirThreadCenter->Queue([this, formID, path, size] {
+      if (!IsFormIDAlive(formID) || (!path.isEmpty() && size.isEmpty()))
         return;
-      imgUserAvatar->setPixmap(AvatarDisc(removed ? DefaultUserPicture() : picture, side, none));
-      imgUserAvatar->setProperty("avatarSize", picture.size());
+      imgUserAvatar->SetPath(path);
+      imgUserAvatar->setProperty("avatarSize", size);
     });
   });
 }

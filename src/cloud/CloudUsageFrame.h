@@ -18,6 +18,7 @@
 #include <functional>
 
 class QLabel;
+class TCloudAvatarView;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -80,7 +81,7 @@ public:
   void OnQwsSignOutCancelled(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
-  QLabel* imgUserAvatar;
+  TCloudAvatarView* imgUserAvatar;
   QLabel* laUserName;
   QLabel* laUserID;
   // A private cloud's own avatar (its default picture until that is cached and read), rounded.

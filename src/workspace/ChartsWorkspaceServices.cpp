@@ -1,6 +1,7 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include "cloud/CloudManagerForm.h"
+#include "cloud/CloudMembersAvatar.h"
 #include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
@@ -73,7 +74,7 @@ TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window, std::function<
   layout->addSpacing(SpaceWidth);
   plUserAvator = NewNamedPanel(this, u"plUserAvator"_s);
   plUserAvator->setFixedSize(AvatarSize + SpaceWidth, AvatarSize + SpaceWidth);
-  imgUserAvatar = new QLabel(plUserAvator);
+  imgUserAvatar = new TCloudAvatarView(plUserAvator);
   imgUserAvatar->setObjectName(u"imgUserAvatar"_s);
   imgUserAvatar->setGeometry(0, SpaceWidth / 2, AvatarSize, AvatarSize);
   imgUserAvatarBadge = new QLabel(plUserAvator);
@@ -130,17 +131,11 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
   PlaceInWindow();
 }
 
-// The user's picture, or the default avatar when there is none or it cannot be read.
+// The user's picture, or the default avatar when there is none or it cannot be read; either is
+// drawn at the density of the screen it is painted on.
 void TChartsCloudAccountArea::ShowAvatar(const QString& path)
 {
-  const QImage image = path.isEmpty() ? QImage() : QImage(path);
-  if (!image.isNull()) {
-    imgUserAvatar->setPixmap(
-      QPixmap::fromImage(image.scaled(AvatarSize, AvatarSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    return;
-  }
-  const QString avatar = ThemedResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s);
-  imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
+  imgUserAvatar->SetPath(path);
 }
 
 void TChartsCloudAccountArea::PlaceInWindow()
@@ -151,7 +146,6 @@ void TChartsCloudAccountArea::PlaceInWindow()
   const int avatar = std::min(AvatarSize, height - 2);
   plUserAvator->setFixedSize(avatar + SpaceWidth, height);
   imgUserAvatar->setGeometry(0, (height - avatar) / 2, avatar, avatar);
-  imgUserAvatar->setScaledContents(true);
   imgUserAvatarBadge->setGeometry(avatar - 8, 0, 12, 12);
   imgUserAvatarBadge->setScaledContents(true);
   laCloudDesc->adjustSize();

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QMenu;
+class TCloudAvatarView;
 class TChartsWorkspaceDesignForm;
 class TCMBase;
 class TCMCloud;
@@ -29,7 +30,8 @@ QString CloudBadgeImageName(int badgeNumber);
 TCMCloud* SignedInViewCloud(TCMContext* context, TCMBase* startPageTarget);
 
 // The account area: the signed-in user's full name and avatar while the start page shows a cloud
-// of a signed-in account, else "Manage Cloud" and the default avatar, and a badge with the number
+// of a signed-in account, else "Manage Cloud" and the default avatar (both as discs of one size),
+// and a badge with the number
 // of cloud notifications. A click opens the cloud manager. It follows the hidden main form's
 // cloud notices and keeps itself right-aligned at the top of its window.
 class TChartsCloudAccountArea : public QWidget {
@@ -47,7 +49,7 @@ public:
 
   QLabel* laCloudDesc = nullptr;
   QWidget* plUserAvator = nullptr;
-  QLabel* imgUserAvatar = nullptr;
+  TCloudAvatarView* imgUserAvatar = nullptr;
   QLabel* imgUserAvatarBadge = nullptr;
 
 protected:

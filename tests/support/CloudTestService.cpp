@@ -96,7 +96,10 @@ struct TCloudTestService::TState {
   // How many characters the session tokens handed out have; 0: a UUID's.
   int TokenLength = 0;
   int ProjectQuota = -1;
+  // The usage the quota answers as it is; empty, the default, counts the user's own.
   QJsonObject Usage;
+  // The units the plan grants, for a counted usage.
+  int UnitsQuota = 100;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
   QString ServerName = QStringLiteral("Test Cloud");
   QString CompanyName = QStringLiteral("Example");
@@ -157,6 +160,38 @@ struct TCloudTestService::TState {
                                        {QStringLiteral("objectKind"), object.Kind},
                                        {QStringLiteral("projectChanged"), false},
                                        {QStringLiteral("membersChanged"), false}});
+  }
+
+  // The units of the projects the user owns as a service counts them: one for each object and each
+  // group, by kind; an object of a kind the usage has no field for counts in the sum alone.
+  QJsonObject CountedUsage(const TCloudTestAccount& user) const
+  {
+    static const QMap<QString, QString> fields = {
+      {QStringLiteral("connection"), QStringLiteral("connections")},
+      {QStringLiteral("query"), QStringLiteral("queries")},
+      {QStringLiteral("pipeline"), QStringLiteral("pipelines")},
+      {QStringLiteral("model"), QStringLiteral("modelWorkspaces")},
+      {QStringLiteral("chartsWorkspace"), QStringLiteral("chartsWorkspaces")},
+      {QStringLiteral("snippet"), QStringLiteral("snippets")}};
+    QJsonObject usage;
+    int used = 0;
+    const auto count = [&usage, &used](const QString& field) {
+      ++used;
+      if (!field.isEmpty())
+        usage.insert(field, usage.value(field).toInt() + 1);
+    };
+    for (const TCloudTestProject& project : Projects) {
+      if (project.OwnerUuid != user.UserUuid)
+        continue;
+      for (const TCloudTestObject& object : project.Objects)
+        count(fields.value(object.Kind));
+      for (qsizetype i = 0; i < project.Groups.size(); ++i)
+        count(QStringLiteral("virtualGroups"));
+    }
+    usage.insert(QStringLiteral("used"), used);
+    usage.insert(QStringLiteral("total"), UnitsQuota);
+    usage.insert(QStringLiteral("status"), used >= UnitsQuota ? 2 : used * 5 >= UnitsQuota * 4 ? 1 : 0);
+    return usage;
   }
 
   TCloudTestAccount* AccountById(const QString& userId)
@@ -427,7 +462,7 @@ private:
                    {QStringLiteral("projectsUsed"), owned},
                    {QStringLiteral("projectsQuota"), S.ProjectQuota},
                    {QStringLiteral("membersPerProjectQuota"), S.MembersPerProjectQuota},
-                   {QStringLiteral("usage"), S.Usage}});
+                   {QStringLiteral("usage"), S.Usage.isEmpty() ? S.CountedUsage(*User) : S.Usage}});
     }
     if (what == u"usage-exceed-history" && Path.value(2) == u"read" && Method == u"POST") {
       User->UsageExceedRead = true;

@@ -184,7 +184,9 @@ public:
   // How many members besides the owner a project may have (-1, the default: no limit); an add
   // past it is refused whole with quota_exceeded.
   void SetMembersPerProjectQuota(int quota);
-  // The "usage" object of the quota answer (units used and granted, per kind, status, plan, date).
+  // The "usage" object of the quota answer (units used and granted, per kind, status, plan, date),
+  // answered as it is. Until one is set the service counts the user's own projects: a unit for each
+  // object and group, of 100 units granted.
   void SetUsage(const QJsonObject& usage);
   // The session tokens handed out from now on have that many characters (0, the default: a UUID's).
   void SetTokenLength(int characters);

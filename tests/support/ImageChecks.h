@@ -19,6 +19,17 @@ inline bool HasPaintedPixel(const QImage& image)
   return false;
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent; empty for none.
+inline QRect PaintedBounds(const QImage& image)
+{
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0)
+        bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
 // The relative luminance of a colour as WCAG defines it: 0 for black, 1 for white.
 inline double RelativeLuminance(const QColor& color)
 {

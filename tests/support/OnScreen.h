@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,4 +22,15 @@ inline QImage OnScreen(QWidget* widget)
 inline bool ShowsCurrentDrawing(QWidget* widget)
 {
   return OnScreen(widget) == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the widget paints itself, without its background, on a transparent picture of that many
+// device pixels per logical pixel.
+inline QImage DrawnAlone(QWidget* widget, qreal ratio)
+{
+  QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
 }

@@ -555,8 +555,9 @@ namespace {
 // Keeps the change of the object as pending, or, when the object is in conflict, as the conflict's
 // local version (its base stays the one the conflict met), and uploads what is pending when the
 // account is signed in.
+// refusal, when given, receives the reason the service refused the change for good.
 void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPlace& place, const TCloudChange& change,
-                    bool isNew = false)
+                    bool isNew = false, QString* refusal = nullptr)
 {
   bool inConflict = false;
   {
@@ -579,8 +580,42 @@ void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPl
   TObjectWriter(object).Set(SyncPropsOf(object)->ModifyTime, FileTimeText(QDateTime::currentDateTime()));
   PublishCloudSyncState(context, place.Cloud);
   bool warning = false;
+  std::map<QString, QString> refused;
   if (!inConflict && IsCloudSignedIn(place.Uuid))
-    UploadPendingCloudChanges(context, place.Cloud, warning);
+    UploadPendingCloudChanges(context, place.Cloud, warning, &refused);
+  if (refusal && refused.contains(place.ObjectUuid))
+    *refusal = refused.at(place.ObjectUuid);
+}
+
+// The change of the object that waits for upload; nothing when none waits.
+std::optional<TKeptChange> KeptPendingChange(const TSyncPlace& place)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  const TSyncState& state = SyncStateOf(place.Uuid);
+  if (const qsizetype index = KeptIndexOf(state.Pending, place.ObjectUuid); index >= 0)
+    return state.Pending[index];
+  return std::nullopt;
+}
+
+// The rename the service refused is taken back: the workspace has its old name again, and what
+// was pending for it before waits as it did.
+void UndoWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const TSyncPlace& place,
+                         const QString& oldName, const std::optional<TKeptChange>& before)
+{
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    TSyncState& state = SyncStateOf(place.Uuid);
+    if (const qsizetype index = KeptIndexOf(state.Pending, place.ObjectUuid); index >= 0) {
+      if (before)
+        state.Pending[index] = *before;
+      else
+        state.Pending.removeAt(index);
+      SaveSyncState(place.Uuid, state);
+    }
+  }
+  SetWorkspaceNames(workspace, oldName);
+  MarkSyncStatus(workspace, before ? SyncStatusPending : SyncStatusReady);
+  PublishCloudSyncState(context, place.Cloud);
 }
 
 } // namespace
@@ -674,12 +709,21 @@ bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, 
     RefuseSyncStep(u"The workspace belongs to no cloud project."_s);
     return false;
   }
+  const QString oldName = ReadText(workspace, WorkspaceProp::Name);
+  const std::optional<TKeptChange> before = KeptPendingChange(place);
   SetWorkspaceNames(workspace, name);
   // No content: the service keeps the workspace's own under the new name.
+  QString refusal;
   KeepSyncChange(context, workspace, place,
                  {place.ObjectUuid, u"chartsWorkspace"_s, name,
-                  ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0), QByteArray()});
-  return true;
+                  ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0), QByteArray()},
+                 false, &refusal);
+  if (refusal.isEmpty())
+    return true;
+  // Waiting would not help: the service never takes a change from this member.
+  UndoWorkspaceRename(context, workspace, place, oldName, before);
+  RefuseSyncStep(refusal);
+  return false;
 }
 
 void DropCloudSyncItem(TDeverirHandle context, TDeverirHandle object)
@@ -703,7 +747,8 @@ void DropCloudSyncItem(TDeverirHandle context, TDeverirHandle object)
   PublishCloudSyncState(context, place.Cloud);
 }
 
-bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning)
+bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning,
+                               std::map<QString, QString>* refused)
 {
   warning = false;
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -735,8 +780,14 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
     if (!results) {
       sent = false;
       const QString reason = PeekCloudError(LastCloudErrorTicket());
-      for (const TCloudChange& change : changes)
-        failures.append(u"%1: not uploaded, it waits for the next upload: %2"_s.arg(change.Name, reason));
+      const bool forbidden = LastCloudFailureCode() == u"forbidden"_s;
+      for (qsizetype i = 0; i < changes.size(); ++i) {
+        const QString& name = changes[i].Name;
+        failures.append(forbidden ? u"%1: not uploaded: %2"_s.arg(name, reason)
+                                  : u"%1: not uploaded, it waits for the next upload: %2"_s.arg(name, reason));
+        if (forbidden && refused)
+          refused->emplace(newKeys[project].contains(i) ? newKeys[project].at(i) : changes[i].ObjectUuid, reason);
+      }
       continue;
     }
     for (qsizetype i = 0; i < changes.size() && i < results->size(); ++i) {

@@ -29,6 +29,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+
 namespace Engine {
 
 // One object waiting for upload or in conflict.
@@ -107,14 +109,19 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
 // Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
 // as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
-// a workspace of no cloud project.
+// a workspace of no cloud project and for a name the service refuses to take from the user at all,
+// which the workspace then gives up for the name it had.
 bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name);
 // The object's waiting change or conflict is dropped (the object left its project).
 void DropCloudSyncItem(TDeverirHandle context, TDeverirHandle object);
 // Uploads what is pending under the operation "UploadPending" on the cloud object. False when a
 // change could not be sent; warning tells whether anything was left to report (a change not
 // sent, refused or in conflict). An upload already running for the account leaves this one out.
-bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning);
+// refused, when given, receives the changes the service refuses to take from the user at all
+// (forbidden), by object UUID (a new object's local key), with the service's reason; they stay
+// pending.
+bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning,
+                               std::map<QString, QString>* refused = nullptr);
 // Waits until no upload runs for the account (a sign-out waits for the sync to complete); false
 // when CancelCloudUploadWait asked the wait to stop, also before it began. EndCloudUploadWait,
 // when the sign-out is over, clears that ask.

@@ -102,17 +102,6 @@ TEST(ThemeImages, ThemesDrawTheSameIconInTheirOwnColours)
   EXPECT_TRUE(ThemeImages::ThemeIcon(u"no-such-icon-anywhere"_s, 16, false).isNull());
 }
 
-// The bounding box of the pixels an image paints.
-QRect PaintedBounds(const QImage& image)
-{
-  QRect painted;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(image.pixel(x, y)) > 0)
-        painted |= QRect(x, y, 1, 1);
-  return painted;
-}
-
 // A theme's larger drawings of an icon pad the same glyph with a wider margin (the 24-pixel chart
 // icon is the 16-pixel glyph in a 4-pixel frame): at twice the density an icon is the drawing for
 // its logical size, so its glyph covers twice as many device pixels as at one, not the smaller

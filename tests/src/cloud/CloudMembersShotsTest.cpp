@@ -76,9 +76,14 @@ TEST_F(CloudMembersShots, TheMembersDialogReadsInBothThemes)
     EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), delegate->RightsRect(ownerRow))), TextContrastMinimum);
     EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), delegate->RemoveRect(readerRow))), MarkContrastMinimum);
     EXPECT_GE(AreaContrast(image, AreaIn(&form, &form, form.FTotalMemberLabel->geometry())), TextContrastMinimum);
-    // The avatar is a picture, not the row's base.
-    EXPECT_NE(DominantColor(image, DeviceArea(image, AreaIn(&form, view->viewport(), avatar.adjusted(8, 8, -8, -8)))),
-              base);
+    // The avatar is a picture, not the row's base: most of its middle is drawn in other colours
+    // (the default avatar's figure may share the base's colour).
+    const QRect middle = DeviceArea(image, AreaIn(&form, view->viewport(), avatar.adjusted(8, 8, -8, -8)));
+    int drawn = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+      for (int x = middle.left(); x <= middle.right(); ++x)
+        drawn += image.pixelColor(x, y) != base;
+    EXPECT_GT(drawn * 3, middle.width() * middle.height());
   });
 }
 

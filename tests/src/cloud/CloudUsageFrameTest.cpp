@@ -5,6 +5,7 @@
 #include "ObjectTypes.h"
 #include "src/cloud/CloudFormsFixture.h"
 
+#include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudUsagePersonalProfile.h"
 #include "forms/WDialogForm.h"
 #include "theme/ThemePalette.h"
@@ -12,6 +13,8 @@
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
 #include "cloud/WaitingDialogForm.h"
+#include "support/ImageChecks.h"
+#include "support/OnScreen.h"
 #include "support/Waiting.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
@@ -119,6 +122,30 @@ TEST_F(CloudUsage, ThePlanTheUnitsTextAndTheBarFollowEachCaseOfTheQuota)
     EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), c.Connections);
     EXPECT_EQ(Usage()->FProjectItem->Title(), u"You have 0 Project(s)"_s);
   }
+}
+
+// Without a usage given by the test the service counts the units of the projects the account owns:
+// the frame shows those units and the plan's, each kind's count, and an object of a kind the frame
+// has no item for in the bracket. Another owner's project counts for its owner alone.
+TEST_F(CloudUsage, TheUnitsAreThoseOfTheObjectsInTheAccountsOwnProjects)
+{
+  FService.AddAccount({u"colleague@example.com"_s, CloudPassword});
+  const QString own = FService.AddProject(CloudUserId, u"Sales Team"_s);
+  FService.AddObject(own, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+  FService.AddObject(own, {QString(), u"connection"_s, u"Orders"_s, 1, QByteArray("{}")});
+  FService.AddObject(own, {QString(), u"aiAction"_s, u"Weekly"_s, 1, QByteArray("{}")});
+  FService.AddGroup(own, u"Archive"_s);
+  const QString shared = FService.AddProject(u"colleague@example.com"_s, u"Support"_s);
+  FService.AddMember(shared, {FService.Account(CloudUserId).UserUuid, CloudUserId, 2, true});
+  FService.AddObject(shared, {QString(), u"chartsWorkspace"_s, u"Tickets"_s, 1, QByteArray("{}")});
+  SignInToUsage();
+  EXPECT_EQ(Usage()->laUnitDescription->text(), u"4 of 100 Units Used (Including 1 unsupported)"_s);
+  const int track = Usage()->plTotalUnit->width();
+  EXPECT_NEAR(Usage()->plUsedUnit->width(), track * 4 / 100, 1);
+  EXPECT_EQ(Usage()->FChartsWorkspaceItem->Subtitle(), u"1 Unit"_s);
+  EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), u"1 Unit"_s);
+  EXPECT_EQ(Usage()->FVGroupItem->Subtitle(), u"1 Unit"_s);
+  EXPECT_EQ(Usage()->FQueryItem->Subtitle(), u"0 Unit"_s);
 }
 
 // "Pipelines" shows, first in the second row, only where the instance lists pipelines among its
@@ -253,7 +280,7 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
   // The default user picture takes the place of the last avatar, a flat colour, and is no flat
   // disc either: more than one colour lies within the disc.
   const auto coloursInDisc = [&] {
-    const QImage disc = Usage()->imgUserAvatar->pixmap().toImage();
+    const QImage disc = DrawnAlone(Usage()->imgUserAvatar, 1);
     QSet<QRgb> colours;
     for (int y = disc.height() / 4; y < disc.height() * 3 / 4; ++y)
       for (int x = disc.width() / 4; x < disc.width() * 3 / 4; ++x)
@@ -261,6 +288,39 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
     return colours.size();
   };
   QTRY_VERIFY(coloursInDisc() > 1);
+}
+
+// The account's avatar and the default avatar are discs of one size, filling the avatar's place,
+// each drawn from pixels of the density it is drawn at: at 2x an avatar of one-pixel stripes
+// keeps its stripes.
+TEST_F(CloudUsage, TheAvatarAndTheDefaultAvatarAreDiscsOfOneSizeAtEachDensity)
+{
+  SignInToUsage();
+  QWidget* avatar = Usage()->imgUserAvatar;
+  const auto expectFilledDisc = [&](const char* which) {
+    for (const qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(which) + (ratio > 1 ? " 2x" : " 1x"));
+      const QRect drawn = PaintedBounds(DrawnAlone(avatar, ratio));
+      const QRect place(QPoint(), avatar->size() * ratio);
+      // Within a point on each side: the soft edge of a disc.
+      const int edge = qRound(2 * ratio);
+      EXPECT_LE(std::abs(drawn.width() - place.width()), edge) << drawn.width() << " of " << place.width();
+      EXPECT_LE(std::abs(drawn.height() - place.height()), edge) << drawn.height() << " of " << place.height();
+      EXPECT_LE((drawn.center() - place.center()).manhattanLength(), edge);
+    }
+  };
+  expectFilledDisc("default");
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(u"stripes.png"_s);
+  const int side = avatar->width() * 2;
+  ASSERT_TRUE(PixelStripes(side).save(file));
+  Usage()->ChooseAvatarFile = [&file](QWidget*) { return file; };
+  ClickMiddle(avatar);
+  QTRY_COMPARE(avatar->property("avatarSize").toSize(), QSize(side, side));
+  expectFilledDisc("uploaded");
+  const QImage sharp = DrawnAlone(avatar, 2);
+  EXPECT_GT(StripeEdges(sharp, sharp.rect()), side / 2);
 }
 
 // The sign-in's own requests (sync, avatar) may still be on their way at sign-out; their refusal

@@ -12,6 +12,7 @@
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "cloud/CloudMembersAvatar.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "forms/Dock2Form.h"
@@ -28,6 +29,8 @@
 #include "platform/DeverirRegistry.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
+#include "support/OnScreen.h"
 
 #include "WorkspaceWindowFixture.h"
 #include "support/LinkCatcher.h"
@@ -564,7 +567,7 @@ TEST_F(WorkspaceServices, TheCloudAreaOffersTheCloudManagerAtTheTopRightWhenSign
   ASSERT_TRUE(area);
   EXPECT_EQ(area->laCloudDesc->text(), u"Manage Cloud"_s);
   EXPECT_TRUE(area->BadgeImageName().isEmpty());
-  EXPECT_FALSE(area->imgUserAvatar->pixmap().isNull());
+  EXPECT_TRUE(HasPaintedPixel(DrawnAlone(area->imgUserAvatar, 1)));
   EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);
   FWindow->resize(FWindow->width() + 50, FWindow->height());
   EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);

@@ -65,6 +65,7 @@ namespace {
 
 const QString UserId = u"user@example.com"_s;
 const QString ColleagueId = u"colleague@example.com"_s;
+const QString ReaderId = u"user2@example.com"_s;
 const QString Password = u"correct horse battery"_s;
 
 using TItems = QList<std::pair<QString, bool>>;
@@ -98,6 +99,12 @@ protected:
       FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
+    // A member who may only read, of both projects, when the case signs in as one.
+    if (FSignInId == ReaderId) {
+      const QString reader = FService.AddAccount({ReaderId, Password}).UserUuid;
+      for (const QString& project : {FSales, FShared})
+        FService.AddMember(project, {reader, ReaderId, 1, true});
+    }
     FFetch.FCCHandle = CCDeverir->FCCHandle;
     FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
     UseCloudService();
@@ -117,7 +124,7 @@ protected:
   // cloud view in its detail list with the account's projects.
   void SignIn()
   {
-    SignInInTheNextManager(UserId, Password);
+    SignInInTheNextManager(FSignInId, Password);
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
     ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(u"public"_s));
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
@@ -247,6 +254,8 @@ protected:
     Settle();
   }
 
+  // Who signs in; a case's fixture may set another before the set-up.
+  QString FSignInId = UserId;
   QString FSales;
   QString FWorkspace;
   QString FShared;
@@ -1000,6 +1009,51 @@ protected:
   }
   QStringList FBoxes;
 };
+
+// Signed in as a member who may only read both projects.
+class StartPageCloudReader : public StartPageCloudMenu {
+protected:
+  StartPageCloudReader() { FSignInId = ReaderId; }
+};
+
+// The reader renames a workspace of the project as any member does; the service refuses it, the
+// box says why, and the row keeps the service's name with nothing left waiting to go up.
+TEST_F(StartPageCloudReader, ARefusedWorkspaceRenameIsToldWithItsReasonAndTheOldNameStays)
+{
+  OpenSalesTeam();
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
+  EXPECT_EQ(boxes,
+            QStringList{u"\"Regional Sales\" could not be renamed.\n\nA member who may only read cannot change objects."_s});
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  EXPECT_EQ(ServiceWorkspace()->Name, u"Regional Sales"_s);
+  EXPECT_EQ(FirstEntryOf(u"Regional Sales"_s), u"Open Workspace"_s);
+  Settle();
+  EXPECT_EQ(Rows(), QStringList{u"Regional Sales"_s});
+}
+
+// Delete Project is offered to a member as to the owner; the service takes it from the owner
+// alone, so the box gives its reason and the project stays, listed and on the service.
+TEST_F(StartPageCloudReader, DeleteProjectIsOfferedAndItsRefusalToldWithTheReason)
+{
+  TItems shared = OwnProjectItems;
+  shared.insert(5, {u"Quit Project..."_s, true});
+  ASSERT_TRUE(Select(u"Sales Team"_s));
+  EXPECT_EQ(FPage->PopupMenuItems(), shared);
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+  AnswerNextDeleteBox(true);
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Project"_s));
+  ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
+  EXPECT_EQ(boxes, QStringList{u"Not everything selected could be deleted.\n\nOnly the project's owner may delete it."_s});
+  Settle();
+  EXPECT_EQ(Rows(), (QStringList{u"Sales Team"_s, u"Support"_s}));
+  EXPECT_EQ(FService.Projects().size(), 2);
+}
 
 // "New Group" makes the group on the service under the name the engine gives it and opens the
 // new row's caption for the user's own name, which goes to the service too.
