@@ -1532,6 +1532,9 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override
   {
+    // The ground of differing colours is the running theme's.
+    if (FPicker->IsMultiple())
+      setDisplayColor(ThemeColor(TThemeColor::ControlMultipleSwatch));
     if (FPicker->ShapeType() != ControlColorPickerShapeTypeCircle) {
       TColorPanel::paintEvent(event);
       if (FPicker->IsMultiple()) {
