@@ -221,13 +221,14 @@ QByteArray ScriptDatabase(const QByteArray& schema, TDeverirHandle scope)
 {
   if (!schema.isEmpty() || !scope)
     return schema;
-  if (const TDeverirHandle database = TCCDeverir::getSchema(scope))
-    return FetchNameOfHandle(database).toUtf8();
-  auto* server = dynamic_cast<TCMObject*>(ObtainCMBase(TCCDeverir::getServer(scope), true));
-  if (!server)
-    return {};
+  // Below its connection a holder is a database or stands in one.
+  const TDeverirHandle connection = TCCDeverir::getServer(scope);
+  if (connection) {
+    const TDeverirHandle database = TCCDeverir::getSchema(scope);
+    return FetchNameOfHandle(database ? database : scope).toUtf8();
+  }
   TDeverirHandle only = 0;
-  {
+  if (auto* server = dynamic_cast<TCMObject*>(ObtainCMBase(scope, true))) {
     const TCMReadAccess access(*server);
     if (server->readListCount(TCMServer_MONGODB::pnDatabases) == 1)
       only = server->readObject(TCMServer_MONGODB::pnDatabases, 0);

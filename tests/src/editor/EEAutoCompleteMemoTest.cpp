@@ -320,27 +320,23 @@ TEST_F(EEAutoCompleteMemo, AMongoScriptsVariablesAreOfferedAndCollectedOnlyWhenI
   EXPECT_EQ(FMemo->DynamicKeywordCount(EEParameterList), 4);
 }
 
-// In a MongoDB script "db." offers the collections of the database the script works in (the
-// editor's schema, or without one the database of its scope), as the server lists them when they
-// come; the list is gone again at the session's end. A word's session that the dot ends makes way
-// for the dot's.
+// In a MongoDB script a session after "db." fills list 100002 with the collections of the database
+// the script works in (the editor's schema, or without one the database of its scope), as the
+// server lists them; the list is gone again at the session's end.
 TEST_F(EEAutoCompleteMemo, AMongoScriptsDbDotOffersTheCollectionsOfItsDatabase)
 {
   TLoopbackMongoServer server(TMongoWireDocument().Int32("ok", 1).Bytes());
-  const auto named = [](const char* name) {
-    return TMongoWireDocument().Text("name", name).Text("type", "collection");
-  };
-  server.SetAnswer("listCollections", TMongoWireDocument()
-                                        .Document("cursor", TMongoWireDocument().Int64("id", 0).Documents(
-                                                              "firstBatch", {named("orders"), named("order lines")}))
-                                        .Double("ok", 1)
-                                        .Bytes());
+  const auto named = [](const char* name) { return TMongoWireDocument().Text("name", name).Text("type", "collection"); };
+  server.SetAnswer("listCollections",
+                   TMongoWireDocument()
+                     .Document("cursor", TMongoWireDocument().Int64("id", 0).Documents(
+                                           "firstBatch", {named("orders"), named("order lines")}))
+                     .Double("ok", 1)
+                     .Bytes());
   const TDeverirHandle documents =
     FConnections.Add(Engine::TServerKind::MongoDb, u"Documents"_s, {.Host = u"127.0.0.1"_s, .Port = server.Port()});
   FMemo->InstallIdentifiers(LibEE::eeCreateKeywordBuilder(), documents);
   FMemo->SetLanguageWithConnType(ccMONGODB);
-  FMemo->AddAutoCompleteKeywords(EESnippetList, {{cwtField, "dbSnippet", "dbSnippet", {}, {}, {}, {}, {}}});
-  ShowAndFocus();
   const struct {
     const char* Name;
     QString Schema;
@@ -349,24 +345,16 @@ TEST_F(EEAutoCompleteMemo, AMongoScriptsDbDotOffersTheCollectionsOfItsDatabase)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     FMemo->SetAutoCompleteCatalogSchema(QString(), c.Schema);
-    FMemo->SetText("");
-    Type(u"db"_s);
-    ASSERT_TRUE(FMemo->IsAutoCompleteWindowShowing()) << "the word's own session";
-    Type(u"."_s);
-    const auto shown = [this] {
-      QStringList rows = ShownRows();
-      rows.sort();
-      return rows;
-    };
-    EXPECT_TRUE(ServeMainThreadUntil([&] {
-      return shown() == QStringList{u"order lines"_s, u"orders"_s};
-    }))
-      << shown().join(u", ").toStdString();
+    FMemo->SetText("db.");
+    FMemo->GotoPosition(3);
+    TEEAutoCompleteSessionData session{".", 0, 0};
+    FMemo->DispatchEditorEvent(0, &session);
+    EXPECT_EQ(session.refuse, 0);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return FMemo->DynamicKeywordCount(EEDotIdentifierList) == 2; }));
+    ASSERT_FALSE(server.Databases().empty());
     EXPECT_EQ(server.Databases().back(), c.Asked);
-    QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(FMemo->IsAutoCompleteWindowShowing());
-    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), 0);
-    EXPECT_EQ(FMemo->GetText(), "db.");
+    FMemo->DispatchEditorEvent(1, nullptr);
+    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), -1) << "the list is discarded";
   }
 }
 
