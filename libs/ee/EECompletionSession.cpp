@@ -156,7 +156,9 @@ void TEditor::CharAdded(int character)
     return;
   if (FSession.Open) {
     RefreshCompletion();
-    return;
+    // A dot ends the session of the word before it and opens the one of the names after it.
+    if (FSession.Open || character != '.')
+      return;
   }
   const int64_t caret = FSci->Send(QsciScintillaBase::SCI_GETCURRENTPOS);
   if (character == '.') {
@@ -169,12 +171,13 @@ void TEditor::CharAdded(int character)
 
 void TEditor::StartCompletion(const QByteArray& trigger, int64_t wordStart)
 {
-  FSession = {.Open = true, .WordStart = wordStart};
+  FSession = {.Open = true, .WordStart = wordStart, .AfterDot = trigger == ".", .Starting = true};
   TEEAutoCompleteSessionData data{trigger.constData(), 0, 0};
   const QPointer<TEditor> self(this);
   Deliver(0, &data);
   if (!self)
     return;
+  FSession.Starting = false;
   if (data.refuse) {
     FSession = {};
     return;
@@ -198,6 +201,8 @@ void TEditor::RefreshCompletion(int64_t caret, bool anew)
     return;
   }
   const std::vector<TCompletionMatch> matches = MatchCompletions(CompletionCandidates(), typed);
+  if (matches.empty() && FSession.AfterDot && typed.isEmpty() && !FSession.EntryList)
+    return;
   if (matches.empty()) {
     CloseCompletion();
     return;

@@ -1000,18 +1000,36 @@ void TEditor::SetBreakPoint(int64_t line, int32_t type)
 {
   if (!FSci)
     return;
+  const int32_t before = BreakPoint(line);
   for (int marker = FirstBreakPointMarker; marker < FirstBreakPointMarker + BreakPointTypes; ++marker)
     FSci->Send(QsciScintillaBase::SCI_MARKERDELETE, line, marker);
   if (type >= 1 && type <= BreakPointTypes)
     FSci->Send(QsciScintillaBase::SCI_MARKERADD, line, FirstBreakPointMarker + type - 1);
+  ReportBreakPointChange(line, before);
 }
 
 void TEditor::RemoveAllBreakPoints()
 {
   if (!FSci)
     return;
+  std::vector<int64_t> lines;
+  for (int64_t line = FSci->Send(QsciScintillaBase::SCI_MARKERNEXT, 0, BreakPointMarkerMask); line >= 0;
+       line = FSci->Send(QsciScintillaBase::SCI_MARKERNEXT, line + 1, BreakPointMarkerMask))
+    lines.push_back(line);
   for (int marker = FirstBreakPointMarker; marker < FirstBreakPointMarker + BreakPointTypes; ++marker)
     FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, marker);
+  const QPointer<TEditor> self(this);
+  for (const int64_t line : lines)
+    if (self)
+      ReportBreakPointChange(line, -1);
+}
+
+// Event 9: a line's breakpoint became another (or none), with the line and its new mark.
+void TEditor::ReportBreakPointChange(int64_t line, int32_t before)
+{
+  const TEEBreakPointEventData data{line, BreakPoint(line)};
+  if (data.state != before)
+    Deliver(9, &data);
 }
 
 void TEditor::SetExecutingLine(int64_t line)
@@ -1113,9 +1131,9 @@ void TEditor::SetDynamicList(int64_t listID, std::vector<TKeyword> keywords)
   FDynamicLists[listID] = std::move(keywords);
   if (FLexerKeywordLists.count(listID))
     ApplyLexerKeywords();
-  // A list that answers while its session shows its rows joins them; one set while the session
-  // starts is offered by its first filtering.
-  if (FSession.EntryList)
+  // A list that answers while its session shows its rows, or while a session after a dot waits
+  // for them, joins them; one set while the session starts is offered by its first filtering.
+  if (!FSession.Starting && (FSession.EntryList || FSession.AfterDot))
     RefreshCompletion(-1, true);
 }
 

@@ -123,8 +123,9 @@ public:
   void SetColor(int colorType, const QColor& color);
   void SetBackground(const QColor& color);
   // The breakpoint margin: shown while debugging is on; a click or right-click on it is reported
-  // as event 7 or 8 with the line and its mark. A line holds at most one breakpoint mark
-  // (TEEBreakPointType) and one executing-line mark.
+  // as event 7 or 8 with the line and its mark, and a line whose mark is set, changed or removed
+  // as event 9 with its new mark. A line holds at most one breakpoint mark (TEEBreakPointType) and
+  // one executing-line mark.
   void SetDebuggingEnabled(bool enabled);
   bool DebuggingEnabled() const;
   int32_t BreakPoint(int64_t line) const;
@@ -221,6 +222,7 @@ protected:
 
 private:
   void Deliver(int32_t event, const void* data);
+  void ReportBreakPointChange(int64_t line, int32_t before);
   void CharAdded(int character);
   void LoadLanguageKeywords();
   void StartCompletion(const QByteArray& trigger, int64_t wordStart);
@@ -269,6 +271,12 @@ private:
   struct TCompletionSession {
     bool Open = false;
     int64_t WordStart = 0;
+    // Opened by a dot: while nothing is typed after it the session stays open with no rows, so
+    // that the members a list brings later are shown when they come.
+    bool AfterDot = false;
+    // While the program's handler of the session's start runs: the lists it sets are offered by
+    // the session's first filtering, after it.
+    bool Starting = false;
     std::vector<TKeyword> Suggestions;
     // The members of the owner the program named: beside the parser's suggestions, not in their
     // place, so the language's keywords stay offered with them.

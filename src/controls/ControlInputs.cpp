@@ -1519,39 +1519,39 @@ void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
 
 namespace {
 
-// The swatch of a colour picker: its colour, a rectangle, a square or a circle. Standing for
-// differing colours, a rectangle or a square shows the ground of that state with three dots.
-class TControlColorSwatch : public QWidget {
+// The swatch of a colour picker: the program's swatch panel as a rectangle or a square, or a
+// circle. Standing for differing colours it shows the ground of that state, on a rectangle or a
+// square with three dots.
+class TControlColorSwatch : public TColorPanel {
 public:
-  explicit TControlColorSwatch(TControlColorPicker* picker) : QWidget(picker), FPicker(picker)
+  explicit TControlColorSwatch(TControlColorPicker* picker) : TColorPanel(picker), FPicker(picker)
   {
     setCursor(Qt::PointingHandCursor);
   }
-  std::function<void()> OnClick;
 
 protected:
-  void paintEvent(QPaintEvent*) override
+  void paintEvent(QPaintEvent* event) override
   {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool multiple = FPicker->IsMultiple();
-    QColor colour = multiple ? ThemeQColor(TThemeColor::ControlMultipleSwatch) : ColorRefToQColor(FPicker->Color());
-    colour.setAlphaF(!multiple && FPicker->WithOpacity() ? FPicker->Opacity() / 100.0 : 1.0);
-    painter.setBrush(colour);
-    painter.setPen(ThemeQColor(TThemeColor::Border));
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (FPicker->ShapeType() == ControlColorPickerShapeTypeCircle) {
-      painter.drawEllipse(box);
+    // The ground of differing colours is the running theme's.
+    if (FPicker->IsMultiple())
+      setDisplayColor(ThemeColor(TThemeColor::ControlMultipleSwatch));
+    if (FPicker->ShapeType() != ControlColorPickerShapeTypeCircle) {
+      TColorPanel::paintEvent(event);
+      if (FPicker->IsMultiple()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawDots(painter);
+      }
       return;
     }
-    painter.drawRoundedRect(box, 2, 2);
-    if (multiple)
-      DrawDots(painter);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override
-  {
-    if (event->button() == Qt::LeftButton && OnClick)
-      OnClick();
+    // A circle on the parent's colour, fully opaque, lighter under the mouse, outlined in the
+    // swatch's mark colour.
+    QPainter painter(this);
+    painter.fillRect(rect(), parentWidget()->palette().color(QPalette::Window));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ColorRefToQColor(GetMarkColor()), 1));
+    painter.setBrush(ColorRefToQColor(IsMouseEnter() ? DisplayMouseOverColor() : DisplayColor()));
+    painter.drawEllipse(QRectF(0.5, 0.5, width() - 2, height() - 2));
   }
 
 private:
@@ -1575,7 +1575,7 @@ TControlColorPicker::TControlColorPicker(TControlFrameServices& frame, TDeverirH
       FMenu(new QMenu(this))
 {
   auto* swatch = new TControlColorSwatch(this);
-  swatch->OnClick = [this] { OpenPicker(); };
+  connect(swatch, &TColorPanel::Clicked, this, &TControlColorPicker::OpenPicker);
   swatch->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(swatch, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowMenu(FSwatch->mapToGlobal(at)); });
@@ -1608,10 +1608,18 @@ void TControlColorPicker::objectToControl(bool layoutParent, bool refreshChildLi
   DescriptionLabel()->setToolTip(longCaption ? caption : QString());
 }
 
+// Standing for differing colours the swatch shows the ground of that state at full opacity.
 void TControlColorPicker::UpdateDisplay()
 {
-  FSwatch->setToolTip(FIsMultiple ? tr("Multiple") : ColorHintText(FColor, FWithOpacity, FOpacity));
-  FSwatch->update();
+  auto* swatch = static_cast<TControlColorSwatch*>(FSwatch);
+  swatch->IncludeOpacity = FWithOpacity;
+  swatch->Opacity = FIsMultiple ? 100 : FOpacity;
+  swatch->setDisplayColor(FIsMultiple ? ThemeColor(TThemeColor::ControlMultipleSwatch) : FColor);
+  if (FIsMultiple)
+    swatch->setToolTip(tr("Multiple"));
+  else
+    swatch->UpdateHint();
+  swatch->update();
 }
 
 void TControlColorPicker::ChooseColor(TColor color, int opacity)

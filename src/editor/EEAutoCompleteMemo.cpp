@@ -9,6 +9,8 @@
 #include "forms/BaseForm.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "model/CMDbObjects.h"
+#include "model/CMServer.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -212,6 +214,28 @@ int64_t MongoMemberList(int32_t parsedType)
   return 0;
 }
 
+// The database a script's "db" stands for: the editor's schema, or without one the database of
+// the scope the names come from: the holder's own database, a connection's only one (a folder's),
+// else the one the shell starts in.
+QByteArray ScriptDatabase(const QByteArray& schema, TDeverirHandle scope)
+{
+  if (!schema.isEmpty() || !scope)
+    return schema;
+  // Below its connection a holder is a database or stands in one.
+  const TDeverirHandle connection = TCCDeverir::getServer(scope);
+  if (connection) {
+    const TDeverirHandle database = TCCDeverir::getSchema(scope);
+    return FetchNameOfHandle(database ? database : scope).toUtf8();
+  }
+  TDeverirHandle only = 0;
+  if (auto* server = dynamic_cast<TCMObject*>(ObtainCMBase(scope, true))) {
+    const TCMReadAccess access(*server);
+    if (server->readListCount(TCMServer_MONGODB::pnDatabases) == 1)
+      only = server->readObject(TCMServer_MONGODB::pnDatabases, 0);
+  }
+  return only ? FetchNameOfHandle(only).toUtf8() : QByteArray("test");
+}
+
 } // namespace
 
 // MongoDB scripts complete members after "." from the library's list for what the expression
@@ -226,7 +250,8 @@ void TEEAutoCompleteMemo::SessionStartedMongoDB(const QByteArray& trigger)
     // A script that cannot be read there offers no member list.
     if (!text.isEmpty() && ParseMongoScriptParent(text, GetCurrentPosition(), parent) &&
         parent.ParentType == MongoParsedTypeDB) {
-      const QByteArray database = parent.DBName.isEmpty() && !parent.DBNameIdentified ? FSchemaName : parent.DBName;
+      const bool named = !parent.DBName.isEmpty() || parent.DBNameIdentified;
+      const QByteArray database = named ? parent.DBName : ScriptDatabase(FSchemaName, FScopeHolderHandle);
       if (!database.isEmpty())
         FetchDotIdentifiers(database);
     }

@@ -1,13 +1,15 @@
-// A MongoDB server on 127.0.0.1 as far as a member's "hello" goes, for the tests of member
-// discovery: it answers every OP_MSG command on a connection with the document it was given, or,
+// A MongoDB server on 127.0.0.1 as far as a member's "hello" and the lists of names go, for the
+// tests of member discovery and of completion: it answers every OP_MSG command on a connection
+// with the document it was given for that command's name, else with its "hello" document, or,
 // standing for a server older than the "hello" command, refuses "hello" as an unknown command and
 // answers "isMaster". Connections are served one after the other on a thread of its own. The
-// documents are written with TMongoWireDocument, the few BSON types a "hello" answer holds.
+// documents are written with TMongoWireDocument, the few BSON types these answers hold.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +48,28 @@ public:
     AppendInt32(FBody, int32_t(value.size() + 1));
     FBody += value;
     FBody += '\0';
+    return *this;
+  }
+  TMongoWireDocument& Int64(const std::string& key, int64_t value)
+  {
+    Element(0x12, key);
+    for (int shift = 0; shift < 64; shift += 8)
+      FBody += char((uint64_t(value) >> shift) & 0xFF);
+    return *this;
+  }
+  TMongoWireDocument& Document(const std::string& key, const TMongoWireDocument& value)
+  {
+    Element(0x03, key);
+    FBody += value.Bytes();
+    return *this;
+  }
+  TMongoWireDocument& Documents(const std::string& key, const std::vector<TMongoWireDocument>& values)
+  {
+    TMongoWireDocument array;
+    for (size_t i = 0; i < values.size(); ++i)
+      array.Document(std::to_string(i), values[i]);
+    Element(0x04, key);
+    FBody += array.Bytes();
     return *this;
   }
   TMongoWireDocument& Texts(const std::string& key, const std::vector<std::string>& values)
@@ -119,7 +143,19 @@ public:
     const std::lock_guard lock(FLock);
     FHello = std::move(hello);
   }
+  // Answers the command of that name with the document from now on.
+  void SetAnswer(const std::string& command, std::string document)
+  {
+    const std::lock_guard lock(FLock);
+    FAnswers[command] = std::move(document);
+  }
   std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+  // The databases the commands named in "$db", in order.
+  std::vector<std::string> Databases() const
+  {
+    const std::lock_guard lock(FLock);
+    return FDatabases;
+  }
   // The names of the commands asked, in order.
   std::vector<std::string> Commands() const
   {
@@ -178,15 +214,13 @@ private:
     {
       const std::lock_guard lock(FLock);
       FCommands.push_back(name);
+      FDatabases.push_back(DatabaseOf(body.substr(5)));
     }
 
-    const std::string document = name == "hello" && !FKnowsHello
-                                   ? TMongoWireDocument()
-                                       .Double("ok", 0)
-                                       .Text("errmsg", "no such command: 'hello'")
-                                       .Int32("code", 59)
-                                       .Bytes()
-                                   : Hello();
+    const std::string document =
+      name == "hello" && !FKnowsHello
+        ? TMongoWireDocument().Double("ok", 0).Text("errmsg", "no such command: 'hello'").Int32("code", 59).Bytes()
+        : AnswerTo(name);
     std::string reply;
     TMongoWireDocument::AppendInt32(reply, int32_t(16 + 4 + 1 + document.size()));
     TMongoWireDocument::AppendInt32(reply, 100);
@@ -198,10 +232,39 @@ private:
     return ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL) == ssize_t(reply.size());
   }
 
-  std::string Hello() const
+  std::string AnswerTo(const std::string& command) const
   {
     const std::lock_guard lock(FLock);
-    return FHello;
+    const auto answer = FAnswers.find(command);
+    return answer == FAnswers.end() ? FHello : answer->second;
+  }
+
+  // The "$db" text of a command document; its elements are of the types the clients write.
+  static std::string DatabaseOf(const std::string& document)
+  {
+    size_t at = 4;
+    while (at < document.size() && document[at] != '\0') {
+      const char type = document[at];
+      const std::string key(document.c_str() + at + 1);
+      at += 1 + key.size() + 1;
+      if (type == 0x02) {
+        const auto length = size_t(TMongoWireDocument::ReadInt32(document.data() + at));
+        if (key == "$db")
+          return document.substr(at + 4, length - 1);
+        at += 4 + length;
+      } else if (type == 0x10) {
+        at += 4;
+      } else if (type == 0x12 || type == 0x01) {
+        at += 8;
+      } else if (type == 0x08) {
+        at += 1;
+      } else if (type == 0x03 || type == 0x04) {
+        at += size_t(TMongoWireDocument::ReadInt32(document.data() + at));
+      } else {
+        break;
+      }
+    }
+    return {};
   }
 
   std::string FHello;
@@ -211,5 +274,7 @@ private:
   std::atomic<bool> FStop = false;
   mutable std::mutex FLock;
   std::vector<std::string> FCommands;
+  std::vector<std::string> FDatabases;
+  std::map<std::string, std::string> FAnswers;
   std::thread FThread;
 };

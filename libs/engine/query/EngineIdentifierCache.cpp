@@ -3,6 +3,7 @@
 #include "sql/EngineCatalogQueries.h"
 #include "query/EngineChartQuery.h"
 #include "sql/EngineDbObjects.h"
+#include "sql/EngineMongoDbObjects.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 #include "sql/EngineServerConnections.h"
@@ -22,9 +23,12 @@ namespace Engine {
 namespace {
 
 // What a holder's identifiers are read from: its connection, the database of that connection
-// (PostgreSQL; empty: the one the settings name) and the schema (empty: every schema).
+// (PostgreSQL; empty: the one the settings name) and the schema (empty: every schema). A MongoDB
+// connection's schemas are its databases and their relations its collections and views, which
+// have no fields to read.
 struct TIdentifierScope {
   TConnectionKind Kind = TConnectionKind::Sqlite;
+  bool Documents = false;
   TDeverirHandle Server = 0;
   QString Database;
   QString Schema;
@@ -98,10 +102,18 @@ bool ScopeOf(TDeverirHandle holder, bool acceptServer, TIdentifierScope& scope)
   case 6:
     scope.Kind = TConnectionKind::MySql;
     break;
+  case 8:
+    scope.Documents = true;
+    break;
   default:
     return false;
   }
   const int32_t type = ObjectTypeOf(holder);
+  if (scope.Documents) {
+    if (type == ObjectTypeNumber::Schema_MONGODB)
+      scope.Schema = ObjectNameOf(holder);
+    return type == ObjectTypeNumber::Schema_MONGODB || holder == scope.Server;
+  }
   if (type == ObjectTypeNumber::Catalog_PGSQL)
     scope.Database = ObjectNameOf(holder);
   else if (IsIdentifierScopeSchema(type)) {
@@ -121,6 +133,20 @@ bool ScopeQuery(const TIdentifierScope& scope, const QString& sql, const QVarian
 
 QByteArray CatalogCellText(const TCatalogRow& row, size_t column) { return row[column].toString().toUtf8(); }
 
+bool ReadCollections(const TIdentifierScope& scope, const QByteArray& database, TCachedSchema& relations)
+{
+  std::vector<TMongoCollectionName> collections;
+  if (!ReadMongoCollectionNames(scope.Server, database, collections))
+    return false;
+  relations.clear();
+  for (const TMongoCollectionName& collection : collections) {
+    TCachedRelation& relation = relations[collection.Name];
+    relation.View = collection.View;
+    relation.FieldsFetched = true;
+  }
+  return true;
+}
+
 // The names of the scope's schemas. A scope reached through ODBC has no catalog SQL of its own
 // (its tree is read through the driver manager), so the readers answer false for it.
 bool ReadSchemas(const TIdentifierScope& scope, bool system, std::vector<QByteArray>& schemas)
@@ -129,6 +155,8 @@ bool ReadSchemas(const TIdentifierScope& scope, bool system, std::vector<QByteAr
     schemas = {scope.Schema.toUtf8()};
     return true;
   }
+  if (scope.Documents)
+    return ReadMongoDatabaseNames(scope.Server, schemas);
   QString sql;
   switch (scope.Kind) {
   case TConnectionKind::Odbc:
@@ -158,6 +186,8 @@ QByteArray ReadDefaultSchema(const TIdentifierScope& scope)
 {
   if (!scope.Schema.isEmpty())
     return scope.Schema.toUtf8();
+  if (scope.Documents)
+    return MongoDefaultDatabase(scope.Server);
   if (scope.Kind == TConnectionKind::Sqlite)
     return "main";
   TCatalogRows rows;
@@ -170,6 +200,8 @@ QByteArray ReadDefaultSchema(const TIdentifierScope& scope)
 // The tables and views of one schema, without their columns.
 bool ReadRelations(const TIdentifierScope& scope, const QByteArray& schema, bool system, TCachedSchema& relations)
 {
+  if (scope.Documents)
+    return ReadCollections(scope, schema, relations);
   QString sql;
   QVariantList values;
   switch (scope.Kind) {
@@ -203,6 +235,12 @@ bool ReadRelations(const TIdentifierScope& scope, const QByteArray& schema, bool
 bool ReadFields(const TIdentifierScope& scope, const QByteArray& schema, const QByteArray& table,
                 TCachedSchema& relations)
 {
+  if (scope.Documents) {
+    // Documents have no fixed fields: every collection counts as read.
+    for (auto& [name, relation] : relations)
+      relation.FieldsFetched = true;
+    return true;
+  }
   const QString schemaText = QString::fromUtf8(schema);
   QString sql;
   QVariantList values;

@@ -13,9 +13,12 @@
 #include "DeverirAbi.h"
 #include "PropertyNumbers.h"
 
+#include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace Engine {
 
@@ -41,10 +44,33 @@ void RegisterMongoDbCollectionType();
 
 // The folder a MongoDB connection reads; empty for one that names a server.
 QString MongoDbDocumentFolder(TDeverirHandle server);
+// The name of a folder's database (the folder's own name), and its collections' files, one
+// "<collection>.json" each, by name.
+QString MongoDbFolderDatabaseName(const QString& folder);
+QFileInfoList MongoDbCollectionFiles(const QString& folder);
 // The connection's one database (the folder), and the collections of a database, read again.
 [[nodiscard]] bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
 [[nodiscard]] bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QString& error);
 // The file of a collection object; empty for any other object.
 QString MongoDbCollectionFile(TDeverirHandle collection);
+
+// The names a MongoDB connection's code completion offers: its databases and the collections and
+// views of a database. A connection that reads a folder has the folder's one database, with a
+// collection for each file; one that names a server asks the server (listDatabases,
+// listCollections) over plain TCP without signing in, so a server that requires it answers
+// nothing, and one reached through SSL or a tunnel is not asked. Blocking: call it
+// on a worker.
+struct TMongoCollectionName {
+  QByteArray Name;
+  bool View = false;
+};
+
+// False when the names could not be read.
+bool ReadMongoDatabaseNames(TDeverirHandle server, std::vector<QByteArray>& names);
+bool ReadMongoCollectionNames(TDeverirHandle server, const QByteArray& database,
+                              std::vector<TMongoCollectionName>& collections);
+// The database a holder's names are read in when none is named: the holder's own database, a
+// folder's database, or the one the shell starts in.
+QByteArray MongoDefaultDatabase(TDeverirHandle holder);
 
 } // namespace Engine

@@ -3,13 +3,11 @@
 #include "documents/EngineBson.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -24,11 +22,26 @@ namespace Engine {
 namespace {
 
 constexpr int32_t OpMsg = 2013;
-// The largest answer a member's "hello" gives is a few kilobytes; anything far larger is no answer.
+// Far above what the answers asked for here hold; anything larger is no answer.
 constexpr int32_t MaxReplyBytes = 16 * 1024 * 1024;
-constexpr int CommandNotFound = 59;
 
-class TSocket {
+void AppendInt32(QByteArray& bytes, int32_t value)
+{
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.append(char((uint32_t(value) >> shift) & 0xFF));
+}
+
+int32_t ReadInt32(const char* bytes)
+{
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | uint8_t(bytes[i]);
+  return int32_t(value);
+}
+
+} // namespace
+
+class TMongoWireConnection::TSocket {
 public:
   TSocket() = default;
   ~TSocket()
@@ -138,38 +151,84 @@ private:
   int FFd = -1;
 };
 
-void AppendInt32(QByteArray& bytes, int32_t value)
+TMongoWireConnection::TMongoWireConnection(int timeoutMs) : FSocket(std::make_unique<TSocket>()), FDeadline(timeoutMs)
+{}
+
+TMongoWireConnection::~TMongoWireConnection() = default;
+
+bool TMongoWireConnection::Connect(const TMongoMemberAddress& address, QString& error)
 {
-  for (int shift = 0; shift < 32; shift += 8)
-    bytes.append(char((uint32_t(value) >> shift) & 0xFF));
+  return FSocket->Connect(address, FDeadline, error);
 }
 
-int32_t ReadInt32(const char* bytes)
+std::optional<QByteArray> TMongoWireConnection::Run(const bson_t& command, QString& error)
 {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i)
-    value = (value << 8) | uint8_t(bytes[i]);
-  return int32_t(value);
-}
-
-// An OP_MSG carrying the command {name: 1, $db: "admin"}.
-QByteArray CommandMessage(const char* name, int32_t requestID)
-{
-  bson_t* command = Bson().New();
-  Bson().AppendInt32(command, name, -1, 1);
-  Bson().AppendUtf8(command, "$db", -1, "admin", -1);
+  const int32_t requestID = ++FRequestID;
   QByteArray body;
   AppendInt32(body, 0); // flag bits
   body.append('\0');    // a body section
-  body.append(reinterpret_cast<const char*>(Bson().GetData(command)), qsizetype(command->len));
-  Bson().Destroy(command);
+  body.append(reinterpret_cast<const char*>(Bson().GetData(&command)), qsizetype(command.len));
   QByteArray message;
   AppendInt32(message, int32_t(16 + body.size()));
   AppendInt32(message, requestID);
   AppendInt32(message, 0);
   AppendInt32(message, OpMsg);
-  return message + body;
+  if (!FSocket->Send(message + body, FDeadline, error))
+    return std::nullopt;
+  char header[16];
+  if (!FSocket->Receive(header, sizeof header, FDeadline, error))
+    return std::nullopt;
+  const int32_t length = ReadInt32(header);
+  if (ReadInt32(header + 12) != OpMsg || ReadInt32(header + 8) != requestID || length < 16 + 5 + 5 ||
+      length > MaxReplyBytes) {
+    error = u"the server's answer is no MongoDB reply"_s;
+    return std::nullopt;
+  }
+  QByteArray reply(length - 16, Qt::Uninitialized);
+  if (!FSocket->Receive(reply.data(), reply.size(), FDeadline, error))
+    return std::nullopt;
+  const int32_t documentLength = ReadInt32(reply.constData() + 5);
+  if (reply.at(4) != '\0' || documentLength < 5 || documentLength > reply.size() - 5) {
+    error = u"the server's answer is no MongoDB reply"_s;
+    return std::nullopt;
+  }
+  QByteArray document = reply.mid(5, documentLength);
+  bson_t check;
+  if (!ReadReply(document, check)) {
+    error = u"the server's answer is no MongoDB reply"_s;
+    return std::nullopt;
+  }
+  return document;
 }
+
+bool ReadReply(const QByteArray& bytes, bson_t& document)
+{
+  return Bson().InitStatic(&document, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+}
+
+bool ReplyOk(const bson_t& reply)
+{
+  bson_iter_t iter;
+  return Bson().IterInitFind(&iter, &reply, "ok") && BsonHoldsNumber(&iter) && Bson().IterAsInt64(&iter) != 0;
+}
+
+int32_t ReplyCode(const bson_t& reply)
+{
+  bson_iter_t iter;
+  return Bson().IterInitFind(&iter, &reply, "code") && BsonHoldsNumber(&iter) ? int32_t(Bson().IterAsInt64(&iter)) : 0;
+}
+
+QString ReplyError(const bson_t& reply)
+{
+  bson_iter_t iter;
+  if (!Bson().IterInitFind(&iter, &reply, "errmsg") || !BsonHolds(&iter, BSON_TYPE_UTF8))
+    return {};
+  return QString::fromUtf8(Bson().IterUtf8(&iter, nullptr));
+}
+
+namespace {
+
+constexpr int CommandNotFound = 59;
 
 // What a member said of itself; Answered false with why in Error.
 struct THello {
@@ -213,11 +272,8 @@ void AppendTexts(const bson_t& document, const char* key, QStringList& texts)
 
 void ReadHello(const bson_t& document, THello& hello)
 {
-  bson_iter_t iter;
-  if (Bson().IterInitFind(&iter, &document, "ok") && BsonHoldsNumber(&iter))
-    hello.Ok = Bson().IterAsInt64(&iter) != 0;
-  if (Bson().IterInitFind(&iter, &document, "code") && BsonHoldsNumber(&iter))
-    hello.Code = int32_t(Bson().IterAsInt64(&iter));
+  hello.Ok = ReplyOk(document);
+  hello.Code = ReplyCode(document);
   hello.Primary = BoolOf(document, "isWritablePrimary") || BoolOf(document, "ismaster");
   hello.Secondary = BoolOf(document, "secondary");
   hello.Arbiter = BoolOf(document, "arbiterOnly");
@@ -226,34 +282,21 @@ void ReadHello(const bson_t& document, THello& hello)
   for (const char* key : {"hosts", "passives", "arbiters"})
     AppendTexts(document, key, hello.Members);
   if (!hello.Ok)
-    hello.Error = TextOf(document, "errmsg");
+    hello.Error = ReplyError(document);
 }
 
-// One command's answer over the socket: the body section of the OP_MSG that answers it.
-THello Command(TSocket& socket, const char* name, int32_t requestID, const QDeadlineTimer& deadline)
+// The command {name: 1, $db: "admin"} asked over the connection.
+THello Command(TMongoWireConnection& connection, const char* name)
 {
   THello hello;
-  if (!socket.Send(CommandMessage(name, requestID), deadline, hello.Error))
-    return hello;
-  char header[16];
-  if (!socket.Receive(header, sizeof header, deadline, hello.Error))
-    return hello;
-  const int32_t length = ReadInt32(header);
-  if (ReadInt32(header + 12) != OpMsg || ReadInt32(header + 8) != requestID || length < 16 + 5 + 5 ||
-      length > MaxReplyBytes) {
-    hello.Error = u"the server's answer is no MongoDB reply"_s;
-    return hello;
-  }
-  QByteArray body(length - 16, Qt::Uninitialized);
-  if (!socket.Receive(body.data(), body.size(), deadline, hello.Error))
-    return hello;
-  const int32_t documentLength = ReadInt32(body.constData() + 5);
+  bson_t* command = Bson().New();
+  Bson().AppendInt32(command, name, -1, 1);
+  Bson().AppendUtf8(command, "$db", -1, "admin", -1);
+  const std::optional<QByteArray> reply = connection.Run(*command, hello.Error);
+  Bson().Destroy(command);
   bson_t document;
-  if (body.at(4) != '\0' || documentLength < 5 || documentLength > body.size() - 5 ||
-      !Bson().InitStatic(&document, reinterpret_cast<const uint8_t*>(body.constData() + 5), size_t(documentLength))) {
-    hello.Error = u"the server's answer is no MongoDB reply"_s;
+  if (!reply || !ReadReply(*reply, document))
     return hello;
-  }
   ReadHello(document, hello);
   hello.Answered = hello.Ok;
   return hello;
@@ -261,15 +304,14 @@ THello Command(TSocket& socket, const char* name, int32_t requestID, const QDead
 
 THello AskHello(const TMongoMemberAddress& address, int timeoutMs)
 {
-  const QDeadlineTimer deadline(timeoutMs);
-  TSocket socket;
+  TMongoWireConnection connection(timeoutMs);
   THello hello;
-  if (!socket.Connect(address, deadline, hello.Error))
+  if (!connection.Connect(address, hello.Error))
     return hello;
-  hello = Command(socket, "hello", 1, deadline);
+  hello = Command(connection, "hello");
   // Servers before 4.4.2 know the command by its older name.
   if (!hello.Answered && hello.Code == CommandNotFound)
-    hello = Command(socket, "isMaster", 2, deadline);
+    hello = Command(connection, "isMaster");
   return hello;
 }
 

@@ -1,13 +1,19 @@
-// Asking the members of a MongoDB deployment who they are, over the server's own wire protocol:
+// Commands to a MongoDB server over its own wire protocol (OP_MSG), on plain TCP and without
+// authentication, and asking the members of a deployment who they are:
 // each member answers the "hello" command (servers older than 4.4.2 answer "isMaster"), which
 // needs no authentication. A replica set names its members in that answer; a standalone server
 // or a router stands for itself. Plain TCP only: the caller refuses what needs SSL or a tunnel.
 // Blocking: call it on a worker.
 #pragma once
 
+#include "documents/EngineBson.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,5 +45,34 @@ std::optional<TMongoMemberAddress> ParseMongoMemberAddress(const QString& text);
 // timeoutMs bounds connecting to and hearing from each member.
 std::optional<std::vector<TMongoMember>> DiscoverMongoMembers(const std::vector<TMongoMemberAddress>& seeds,
                                                               int timeoutMs, QString& error);
+
+// One connection to one server that runs commands, each step bounded by the deadline the
+// connection was made with.
+class TMongoWireConnection {
+public:
+  explicit TMongoWireConnection(int timeoutMs);
+  ~TMongoWireConnection();
+  TMongoWireConnection(const TMongoWireConnection&) = delete;
+  TMongoWireConnection& operator=(const TMongoWireConnection&) = delete;
+
+  bool Connect(const TMongoMemberAddress& address, QString& error);
+  // The server's answer to the command (a document that names its database in "$db"): the bytes
+  // of the answer's document, which ReadReply reads; nothing, with why in error, when no MongoDB reply
+  // came in time.
+  std::optional<QByteArray> Run(const bson_t& command, QString& error);
+
+private:
+  class TSocket;
+  std::unique_ptr<TSocket> FSocket;
+  QDeadlineTimer FDeadline;
+  int32_t FRequestID = 0;
+};
+
+// A reply's bytes as a document of libbson (valid while the bytes live).
+bool ReadReply(const QByteArray& bytes, bson_t& document);
+// The answer's "ok", "code" and "errmsg".
+bool ReplyOk(const bson_t& reply);
+int32_t ReplyCode(const bson_t& reply);
+QString ReplyError(const bson_t& reply);
 
 } // namespace Engine

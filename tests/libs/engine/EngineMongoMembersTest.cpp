@@ -1,13 +1,26 @@
-// MongoDB member discovery over the wire protocol against loopback servers that answer "hello"
-// as the members of a replica set, a standalone server, a router and a server older than the
-// "hello" command do (Debian ships no MongoDB server to run here).
+// MongoDB over the wire protocol against loopback servers (Debian ships no MongoDB server to run
+// here): member discovery, with servers that answer "hello" as the members of a replica set, a
+// standalone server, a router and a server older than the "hello" command do; and the names a
+// connection's completion offers, read into the identifier cache: the databases and collections a
+// server lists, paged lists, refusals and servers that do not answer, and the one database of a
+// connection that reads a folder.
 #include "sql/EngineMongoMembers.h"
+#include "query/EngineIdentifierCache.h"
+#include "sql/EngineMongoDbObjects.h"
+#include "SavedConnections.h"
 
 #include "support/LoopbackMongoServer.h"
+
+#include "cc_engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -129,6 +142,132 @@ TEST(MongoMembers, WithoutAnAnsweringSeedNothingIsFound)
   EXPECT_TRUE(error.contains(u"not allowed here"_s)) << error.toStdString();
   EXPECT_FALSE(Engine::DiscoverMongoMembers({}, Timeout, error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+using Names = std::set<std::string>;
+
+// What the cache holds under the parent: "kind:name/parent" each.
+Names CachedNames(TDeverirHandle context, TDeverirHandle holder, const char* parent)
+{
+  Names names;
+  const TIdentifierCallback collect = [](void* into, int32_t type, const char* name, const char* up, const char*) {
+    static_cast<Names*>(into)->insert(std::to_string(type) + ":" + name + "/" + up);
+  };
+  Engine::IdCacheObtainIdentifiers(context, holder, parent, "", "", 0, collect, &names);
+  return names;
+}
+
+TMongoWireDocument ListedCollection(const std::string& name, const std::string& type = "collection")
+{
+  return TMongoWireDocument().Text("name", name).Text("type", type);
+}
+
+std::string CollectionBatch(int64_t cursor, const char* batch, const std::vector<TMongoWireDocument>& collections)
+{
+  return TMongoWireDocument()
+    .Document(
+      "cursor",
+      TMongoWireDocument().Int64("id", cursor).Text("ns", "shop.$cmd.listCollections").Documents(batch, collections))
+    .Double("ok", 1)
+    .Bytes();
+}
+
+class EngineMongoCompletion : public testing::Test {
+protected:
+  TDeverirHandle AddServer(uint16_t port)
+  {
+    return FConnections.Add(Engine::TServerKind::MongoDb, u"Documents"_s, {.Host = u"127.0.0.1"_s, .Port = port});
+  }
+  void TearDown() override { Engine::ClearAllIdentifiersCache(FConnections.Context(), 0); }
+
+  SavedConnections FConnections;
+};
+
+// A database's collections and views, read when the script names it, in a list the server hands
+// out in one batch or in several; the whole scope lists the databases too.
+TEST_F(EngineMongoCompletion, AServersCollectionsAreListedUnderTheirDatabase)
+{
+  TLoopbackMongoServer server(TMongoWireDocument().Int32("ok", 1).Bytes());
+  server.SetAnswer("listDatabases", TMongoWireDocument()
+                                      .Documents("databases", {ListedCollection("shop"), ListedCollection("test")})
+                                      .Double("ok", 1)
+                                      .Bytes());
+  const TDeverirHandle connection = AddServer(server.Port());
+  const TDeverirHandle context = FConnections.Context();
+
+  const struct {
+    const char* Name;
+    std::string First;
+    std::string More;
+    Names Expected;
+  } cases[] = {
+    {"one batch",
+     CollectionBatch(0, "firstBatch", {ListedCollection("orders"), ListedCollection("big orders", "view")}),
+     {},
+     {"6:orders/shop", "7:big orders/shop"}},
+    {"two batches",
+     CollectionBatch(42, "firstBatch", {ListedCollection("orders")}),
+     CollectionBatch(0, "nextBatch", {ListedCollection("Größe 漢")}),
+     {"6:orders/shop", "6:Größe 漢/shop"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Engine::ClearAllIdentifiersCache(context, 0);
+    server.SetAnswer("listCollections", c.First);
+    server.SetAnswer("getMore", c.More);
+    const TDeverirHandle holder = Engine::IdCacheObtainFetchHolder(context, connection, 1);
+    ASSERT_NE(holder, 0u);
+    EXPECT_TRUE(CachedNames(context, connection, "shop").empty());
+    Engine::IdCacheFetchSchemaIdentifiers(context, holder, "shop");
+    EXPECT_EQ(CachedNames(context, connection, "shop"), c.Expected);
+    EXPECT_EQ(server.Databases().back(), "shop") << "the database is asked for its list";
+  }
+
+  Engine::ClearAllIdentifiersCache(context, 0);
+  server.SetAnswer("listCollections", CollectionBatch(0, "firstBatch", {ListedCollection("orders")}));
+  EXPECT_EQ(CachedNames(context, connection, ""), (Names{"3:shop/", "3:test/", "6:orders/shop", "6:orders/test"}))
+    << "a scope never read is read whole";
+}
+
+// A server that refuses the list (it wants a sign-in) or does not answer leaves nothing cached and
+// nothing is reported as found.
+TEST_F(EngineMongoCompletion, ARefusedOrMissingListCachesNothing)
+{
+  TLoopbackMongoServer refusing(TMongoWireDocument().Int32("ok", 1).Bytes());
+  refusing.SetAnswer("listCollections", TMongoWireDocument()
+                                          .Double("ok", 0)
+                                          .Text("errmsg", "command listCollections requires authentication")
+                                          .Int32("code", 13)
+                                          .Bytes());
+  const TDeverirHandle context = FConnections.Context();
+  for (const uint16_t port : {refusing.Port(), TLoopbackMongoServer::ClosedPort()}) {
+    SCOPED_TRACE(port);
+    const TDeverirHandle connection = AddServer(port);
+    Engine::IdCacheFetchSchemaIdentifiers(context, Engine::IdCacheObtainFetchHolder(context, connection, 1), "shop");
+    EXPECT_TRUE(CachedNames(context, connection, "shop").empty());
+  }
+  EXPECT_EQ(refusing.Commands(), std::vector<std::string>{"listCollections"});
+}
+
+// A connection that reads a folder has the folder as its one database and a collection for each
+// of its files; it asks no server.
+TEST_F(EngineMongoCompletion, AFoldersCollectionsAreItsFiles)
+{
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString folder = root.filePath(u"shop"_s);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const QString& file : {u"orders.json"_s, u"line items.json"_s, u"notes.txt"_s}) {
+    QFile made(QDir(folder).filePath(file));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  }
+  const TDeverirHandle connection = AddServer(TLoopbackMongoServer::ClosedPort());
+  Engine::TObjectWriter(Engine::ActiveSettingsOf(connection)).Set(Engine::MongoDbProp::DocumentFolder, folder);
+  const TDeverirHandle context = FConnections.Context();
+  EXPECT_EQ(CachedNames(context, connection, ""), (Names{"3:shop/", "6:orders/shop", "6:line items/shop"}));
+  const TDeverirHandle holder = Engine::IdCacheObtainFetchHolder(context, connection, 1);
+  Engine::IdCacheFetchSchemaIdentifiers(context, holder, "elsewhere");
+  EXPECT_TRUE(CachedNames(context, connection, "elsewhere").empty()) << "a folder holds no other database";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "controls/ControlWidgets.h"
 #include "core/FormIdentities.h"
 #include "theme/ThemePalette.h"
+#include "widgets/ColorPicker.h"
 #include "widgets/ColorTexts.h"
 
 #include "store/EngineControls.h"
@@ -524,6 +525,38 @@ TEST_F(ControlWidgets, ASwatchForDifferingColoursShowsItsOwnGroundWithDotsAndCop
   picker->Menu()->hide();
 }
 
+// The swatch is the program's swatch panel: its colour inside a frame in its mark colour, lighter
+// while the mouse is over it; a circle is that colour, lighter under the mouse too.
+TEST_F(ControlWidgets, TheSwatchShowsItsColourAndALighterOneUnderTheMouse)
+{
+  using namespace Engine;
+  const TDeverirHandle rectangle = AddControl(Root, TControlKind::ColorPicker, {{ColourProp::R, int32_t(200)}});
+  const TDeverirHandle circle =
+    AddControl(Root, TControlKind::ColorPicker,
+               {{ColourProp::R, int32_t(200)}, {ColourProp::ShapeType, int32_t(ControlColorPickerShapeTypeCircle)}});
+  Show();
+  const QColor red(200, 0, 0);
+  const QColor lighter = ColorRefToQColor(MouseOverColor(RGB(200, 0, 0)));
+  ASSERT_NE(lighter, red);
+  for (const TDeverirHandle node : {rectangle, circle}) {
+    auto* picker = Widget<TControlColorPicker>(node);
+    ASSERT_TRUE(picker);
+    QWidget* swatch = picker->Content();
+    const QPoint middle = swatch->rect().center();
+    EXPECT_EQ(swatch->grab().toImage().pixelColor(middle), red);
+    QEnterEvent enter(QPointF(middle), swatch->mapTo(swatch->window(), QPointF(middle)),
+                      swatch->mapToGlobal(QPointF(middle)));
+    QCoreApplication::sendEvent(swatch, &enter);
+    EXPECT_EQ(swatch->grab().toImage().pixelColor(middle), lighter);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(swatch, &leave);
+    EXPECT_EQ(swatch->grab().toImage().pixelColor(middle), red);
+  }
+  auto* framed = Widget<TControlColorPicker>(rectangle);
+  EXPECT_EQ(framed->Content()->grab().toImage().pixelColor(1, framed->Content()->height() / 2),
+            ColorRefToQColor(static_cast<TColorPanel*>(framed->Content())->GetMarkColor()));
+}
+
 TEST_F(ControlWidgets, ALongCaptionOnTheRightHasItsHintAndAClickOnItOpensThePickerBesideTheSwatch)
 {
   using namespace Engine;
@@ -660,6 +693,103 @@ TEST_F(ControlWidgets, ASpinEditForDifferingValuesReportsATypedNumberEqualToTheH
     EXPECT_EQ(Pane->ChangedNodes,
               cases[i].Reported ? std::vector<TDeverirHandle>{nodes[i]} : std::vector<TDeverirHandle>{});
   }
+}
+
+int ColourDistance(const QColor& a, const QColor& b)
+{
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The colour of a picture's pixel that stands out most from the ground: the ink of a text.
+QColor InkOf(const QImage& image, const QColor& ground)
+{
+  QColor ink = ground;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (ColourDistance(image.pixelColor(x, y), ground) > ColourDistance(ink, ground))
+        ink = image.pixelColor(x, y);
+  return ink;
+}
+
+// The grayed states as the user sees them, in both themes: a check box for differing values
+// carries the partial mark; one whose node is disabled and one inside a disabled panel draw their
+// box in the disabled border; a spin edit for differing values shows "Multiple" in the hint's
+// colour, a disabled one its number in the disabled text colour; a disabled slider takes no input.
+TEST_F(ControlWidgets, ChoicesAndNumbersShowTheirMixedAndGrayedStatesInBothThemes)
+{
+  using namespace Engine;
+  const TDeverirHandle mixed =
+    AddControl(Root, TControlKind::CheckBox, {{ControlProp::Description, u"Mixed"_s}, {InputProp::IsMultiple, true}});
+  const TDeverirHandle off =
+    AddControl(Root, TControlKind::CheckBox,
+               {{ControlProp::Description, u"Off"_s}, {ControlProp::Enabled, false}, {CheckProp::Checked, true}});
+  const TDeverirHandle panel = AddControl(Root, TControlKind::Panel, {{ControlProp::Enabled, false}});
+  const TDeverirHandle inside =
+    AddControl(panel, TControlKind::CheckBox, {{ControlProp::Description, u"Inside"_s}, {CheckProp::Checked, true}});
+  const TDeverirHandle spinMixed =
+    AddControl(Root, TControlKind::SpinEdit,
+               {{InputProp::IsMultiple, true}, {SpinProp::MaxVal, int32_t(10)}, {SpinProp::Val, int32_t(7)}});
+  const TDeverirHandle spinOff =
+    AddControl(Root, TControlKind::SpinEdit,
+               {{ControlProp::Enabled, false}, {SpinProp::MaxVal, int32_t(10)}, {SpinProp::Val, int32_t(7)}});
+  const TDeverirHandle slider = AddControl(Root, TControlKind::Slider, {{SliderProp::MaxVal, int32_t(10)}});
+  const TDeverirHandle sliderOff =
+    AddControl(Root, TControlKind::Slider, {{ControlProp::Enabled, false}, {SliderProp::MaxVal, int32_t(10)}});
+  Show({400, 520});
+  auto* mixedBox = Widget<TControlCheckBox>(mixed);
+  auto* offBox = Widget<TControlCheckBox>(off);
+  auto* insideBox = Widget<TControlCheckBox>(inside);
+  auto* mixedSpin = Widget<TControlSpinEdit>(spinMixed);
+  auto* offSpin = Widget<TControlSpinEdit>(spinOff);
+  auto* track = Widget<TControlSlider>(slider);
+  auto* offTrack = Widget<TControlSlider>(sliderOff);
+  ASSERT_TRUE(mixedBox && offBox && insideBox && mixedSpin && offSpin && track && offTrack);
+  EXPECT_FALSE(offBox->Button()->isEnabled());
+  EXPECT_FALSE(insideBox->Button()->isEnabled()) << "the panel's state reaches the box";
+  EXPECT_TRUE(track->Track()->isEnabled());
+  EXPECT_FALSE(offTrack->Track()->isEnabled());
+
+  // The box of a check box as its picture shows it.
+  const auto indicator = [](TControlCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box->Button());
+    const QRect rect = box->Button()->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box->Button());
+    return std::pair{box->Button()->grab().toImage(), rect};
+  };
+  const QString folder = TestOutputFolder(u"completion"_s);
+  const TRunningThemeKept kept;
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QCoreApplication::processEvents();
+    const QImage shot = Frame->grab().toImage();
+    shot.save(folder + u"/control-inputs-grayed-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+
+    const auto [mixedShot, mixedRect] = indicator(mixedBox);
+    EXPECT_EQ(mixedShot.pixelColor(mixedRect.center()), ThemeQColor(TThemeColor::Text)) << "the partial mark";
+    for (TControlCheckBox* box : {offBox, insideBox}) {
+      const auto [boxShot, boxRect] = indicator(box);
+      EXPECT_EQ(boxShot.pixelColor(boxRect.left(), boxRect.center().y()), ThemeQColor(TThemeColor::BorderDisabled));
+    }
+
+    // The ink of the edit's text, against the ground at the edit's empty right end.
+    const auto inkOfEdit = [](TControlSpinEdit* spin) {
+      auto* edit = spin->Spin()->findChild<QLineEdit*>();
+      const QImage picture = spin->Spin()->grab().toImage().copy(edit->geometry());
+      const QColor ground = picture.pixelColor(picture.width() - 2, picture.height() / 2);
+      return std::pair{InkOf(picture, ground), edit->palette()};
+    };
+    const auto [hintInk, hintPalette] = inkOfEdit(mixedSpin);
+    EXPECT_LT(ColourDistance(hintInk, hintPalette.color(QPalette::PlaceholderText)),
+              ColourDistance(hintInk, hintPalette.color(QPalette::Active, QPalette::Text)))
+      << "the hint, not a value";
+    const auto [offInk, offPalette] = inkOfEdit(offSpin);
+    EXPECT_LT(ColourDistance(offInk, offPalette.color(QPalette::Disabled, QPalette::Text)),
+              ColourDistance(offInk, offPalette.color(QPalette::Active, QPalette::Text)))
+      << "the disabled number";
+    return shot;
+  });
+  EXPECT_EQ(mixedSpin->Spin()->text(), QString());
+  EXPECT_EQ(mixedSpin->Hint(), u"Multiple"_s);
 }
 
 TEST_F(ControlWidgets, ADraggedSliderStopsOnItsStepsAndShowsItsValueAboveTheThumb)

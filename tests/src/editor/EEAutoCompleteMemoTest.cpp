@@ -11,6 +11,7 @@
 #include "libs/engine/SavedConnections.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "support/LoopbackMongoServer.h"
 #include "support/Waiting.h"
 #include "support/ScintillaMessages.h"
 #include "theme/ThemePalette.h"
@@ -317,6 +318,44 @@ TEST_F(EEAutoCompleteMemo, AMongoScriptsVariablesAreOfferedAndCollectedOnlyWhenI
   FMemo->InsertText(script.size(), "\nconst more = 2;");
   ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
   EXPECT_EQ(FMemo->DynamicKeywordCount(EEParameterList), 4);
+}
+
+// In a MongoDB script a session after "db." fills list 100002 with the collections of the database
+// the script works in (the editor's schema, or without one the database of its scope), as the
+// server lists them; the list is gone again at the session's end.
+TEST_F(EEAutoCompleteMemo, AMongoScriptsDbDotOffersTheCollectionsOfItsDatabase)
+{
+  TLoopbackMongoServer server(TMongoWireDocument().Int32("ok", 1).Bytes());
+  const auto named = [](const char* name) { return TMongoWireDocument().Text("name", name).Text("type", "collection"); };
+  server.SetAnswer("listCollections",
+                   TMongoWireDocument()
+                     .Document("cursor", TMongoWireDocument().Int64("id", 0).Documents(
+                                           "firstBatch", {named("orders"), named("order lines")}))
+                     .Double("ok", 1)
+                     .Bytes());
+  const TDeverirHandle documents =
+    FConnections.Add(Engine::TServerKind::MongoDb, u"Documents"_s, {.Host = u"127.0.0.1"_s, .Port = server.Port()});
+  FMemo->InstallIdentifiers(LibEE::eeCreateKeywordBuilder(), documents);
+  FMemo->SetLanguageWithConnType(ccMONGODB);
+  const struct {
+    const char* Name;
+    QString Schema;
+    std::string Asked;
+  } cases[] = {{"the scope's database", QString(), "test"}, {"the editor's schema", u"shop"_s, "shop"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FMemo->SetAutoCompleteCatalogSchema(QString(), c.Schema);
+    FMemo->SetText("db.");
+    FMemo->GotoPosition(3);
+    TEEAutoCompleteSessionData session{".", 0, 0};
+    FMemo->DispatchEditorEvent(0, &session);
+    EXPECT_EQ(session.refuse, 0);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return FMemo->DynamicKeywordCount(EEDotIdentifierList) == 2; }));
+    ASSERT_FALSE(server.Databases().empty());
+    EXPECT_EQ(server.Databases().back(), c.Asked);
+    FMemo->DispatchEditorEvent(1, nullptr);
+    EXPECT_EQ(FMemo->DynamicKeywordCount(EEDotIdentifierList), -1) << "the list is discarded";
+  }
 }
 
 TEST_F(EEAutoCompleteMemo, TextsAboveTheSizeLimitAreNotParsed)

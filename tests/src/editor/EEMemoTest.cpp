@@ -565,6 +565,47 @@ TEST_F(EEMemoTest, BreakpointsAndTheExecutingLineAreMarksOfTheirLines)
   EXPECT_EQ(clicks.first().at(1).value<TEEBreakPointType>(), bptNormal);
 }
 
+// Every change of a line's breakpoint is reported with the line and its new mark (a set that
+// changes nothing is not), removing all of them reports each line that had one; the mark shows in
+// the breakpoint margin beside its line, in its type's colour.
+TEST_F(EEMemoTest, EachBreakpointChangeIsReportedAndItsMarkShowsBesideItsLine)
+{
+  FMemo->SetText("a\nb\nc");
+  FMemo->SetDebuggingEnabled(true);
+  QSignalSpy changes(FMemo, &TEEMemo::BreakPointStateChanged);
+  FMemo->SetDebuggingBreakPoint(1, bptNormal);
+  FMemo->SetDebuggingBreakPoint(1, bptNormal);
+  FMemo->SetDebuggingBreakPoint(1, bptError);
+  FMemo->SetDebuggingBreakPoint(2, bptDisabled);
+  FMemo->RemoveDebuggingBreakPoint(0);
+  FMemo->RemoveAllDebuggingBreakPoints();
+  const std::vector<std::pair<qlonglong, TEEBreakPointType>> expected = {
+    {1, bptNormal}, {1, bptError}, {2, bptDisabled}, {1, bptNone}, {2, bptNone}};
+  std::vector<std::pair<qlonglong, TEEBreakPointType>> reported;
+  for (const QList<QVariant>& change : changes)
+    reported.emplace_back(change.at(0).toLongLong(), change.at(1).value<TEEBreakPointType>());
+  EXPECT_EQ(reported, expected);
+
+  FMemo->SetDebuggingBreakPoint(1, bptNormal);
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  auto* view = qobject_cast<QAbstractScrollArea*>(FMemo->EditorWidget());
+  ASSERT_NE(view, nullptr);
+  const auto numbers = int(LibEE::eeSendMessage(FMemo->EditorKey(), SciGetMarginWidthN, 0, 0));
+  const QImage shot = view->viewport()->grab().toImage();
+  const auto markedBeside = [&](int64_t line) {
+    const int top = FMemo->GetPixelPosFromPos(FMemo->GetLineStartPos(line)).y();
+    const int height = FMemo->GetPixelPosFromPos(FMemo->GetLineStartPos(line + 1)).y() - top;
+    for (int y = top; y < top + height; ++y)
+      for (int x = numbers; x < numbers + 16; ++x)
+        if (shot.pixelColor(x, y) == QColor(0xd0, 0x30, 0x30))
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(markedBeside(1));
+  EXPECT_FALSE(markedBeside(0));
+}
+
 // The mouse moved as the user moves it: the pointer too, which the editor and its button read.
 void MoveMouse(QWidget* widget, QPoint at)
 {
