@@ -796,7 +796,9 @@ TEST_F(DataSourceDesignKeysMenus, ThePreviewWindowsGridMenuHoldsTheCopyEntriesTh
   QPointer<TChartsDataSourcePreviewDataForm> form = designer->PreviewSourceObjectData(SourceRow(designer, u"orders"_s));
   ASSERT_TRUE(form);
   TDeverirGrid* grid = form->Frame()->NGrid();
-  ASSERT_TRUE(WaitUntil([&] { return form->Frame()->CCDatasetForDisplay() && grid->model()->rowCount() > 0; }));
+  // The rows show before the frame gives its controls back.
+  ASSERT_TRUE(WaitUntil(
+    [&] { return form->Frame()->CCDatasetForDisplay() && grid->model()->rowCount() > 0 && grid->isEnabled(); }));
   const QModelIndex cell = grid->model()->index(0, 1);
   grid->setCurrentIndex(cell);
   QMenu* menu = RightClick(grid, grid->visualRect(cell).center());
@@ -1022,6 +1024,7 @@ TEST_F(DataSourceDesignKeysMenus,
 
   // Its grid's menu: the copy entries, a separator, the zoom.
   TDeverirGrid* grid = preview->Frame()->NGrid();
+  ASSERT_TRUE(WaitUntil([grid] { return grid->isEnabled(); }));
   const QAbstractItemModel* rows = grid->model();
   QMenu* menu = RightClick(grid, grid->visualRect(rows->index(0, 0)).center());
   ASSERT_TRUE(menu);
