@@ -30,18 +30,21 @@ constexpr int64_t SnapshotWaitMs = 10000;
 constexpr int32_t ScriptVariableWordType = 20;
 constexpr int64_t IdleWaitMs = 1000;
 
-// Waits on the main thread for an event while running what workers queue for it, so that a
-// snapshot step the parser thread queued meanwhile cannot hold the wait up.
-bool WaitServingMainThread(TDeverirEvent& event, int waitForMs)
+// Waits on the main thread, slice by slice, until the slice reports what it waits for, running
+// meanwhile what workers queue for it, so that a step the parser thread queued or synchronized
+// cannot hold the wait up.
+bool WaitServingMainThread(const std::function<bool()>& waitSlice, int waitForMs)
 {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitForMs);
-  while (!event.WaitFor(5)) {
+  while (!waitSlice()) {
     if (std::chrono::steady_clock::now() >= deadline)
       return false;
     DeverirThreadCenter->ServeSynchronize();
   }
   return true;
 }
+
+constexpr int WaitSliceMs = 5;
 
 } // namespace
 
@@ -219,20 +222,15 @@ uint64_t TParserThread::LoopStartCount()
   return FLoopStartCount;
 }
 
-// Serves what workers queue for the main thread while it waits: a pass may be held in a
-// synchronized step of its own until the main thread answers.
 bool TParserThread::WaitForLoopStartAfter(uint64_t seen, int waitForMs)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitForMs);
-  std::unique_lock lock(FLoopStartLock);
-  while (!FLoopStarted.wait_for(lock, std::chrono::milliseconds(5), [&] { return FLoopStartCount != seen; })) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    lock.unlock();
-    DeverirThreadCenter->ServeSynchronize();
-    lock.lock();
-  }
-  return true;
+  return WaitServingMainThread(
+    [&] {
+      std::unique_lock lock(FLoopStartLock);
+      return FLoopStarted.wait_for(lock, std::chrono::milliseconds(WaitSliceMs),
+                                   [&] { return FLoopStartCount != seen; });
+    },
+    waitForMs);
 }
 
 bool TParserThread::WaitForUpdatedParseResult(int waitForMs)
@@ -246,7 +244,7 @@ bool TParserThread::WaitForUpdatedParseResult(int waitForMs)
     FParsedEvent.ResetEvent();
     TakeSnapshot(false);
     FFetchedEvent.SetEvent();
-    parsed = WaitServingMainThread(FParsedEvent, waitForMs);
+    parsed = WaitServingMainThread([this] { return FParsedEvent.WaitFor(WaitSliceMs); }, waitForMs);
   }
   QGuiApplication::restoreOverrideCursor();
   return parsed;

@@ -46,7 +46,6 @@ public:
   void LoadDiscovered(TCMServerSettings& settings);
   // The states of the last discovery go: the rows changed since.
   void ClearMemberStates();
-  bool IsDiscover() const { return FIsDiscover; }
   // Without several, every entry goes. Otherwise the entry of each loaded row takes the row's
   // host and port, an entry whose row went is removed and each added row becomes a new entry;
   // an added row without a host is left out.

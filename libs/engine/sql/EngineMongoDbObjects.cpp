@@ -270,11 +270,14 @@ std::unique_ptr<TMongoWireConnection> ConnectToMongoServer(TDeverirHandle server
   return connection;
 }
 
-// The answer to a command, when the server took it.
-std::optional<QByteArray> MongoAnswer(TMongoWireConnection& connection, const bson_t& command)
+// The answer to the command the step fills in, when the server took it.
+std::optional<QByteArray> MongoAnswer(TMongoWireConnection& connection, const std::function<void(bson_t*)>& fill)
 {
+  bson_t* command = Bson().New();
+  fill(command);
   QString error;
-  std::optional<QByteArray> reply = connection.Run(command, error);
+  std::optional<QByteArray> reply = connection.Run(*command, error);
+  Bson().Destroy(command);
   bson_t document;
   if (!reply || !ReadReply(*reply, document) || !ReplyOk(document))
     return std::nullopt;
@@ -340,13 +343,12 @@ bool ReadCollectionsFromServer(TDeverirHandle server, const QByteArray& database
   const std::unique_ptr<TMongoWireConnection> connection = ConnectToMongoServer(server);
   if (!connection)
     return false;
-  bson_t* command = Bson().New();
-  Bson().AppendInt32(command, "listCollections", -1, 1);
-  Bson().AppendBool(command, "nameOnly", -1, true);
-  Bson().AppendBool(command, "authorizedCollections", -1, true);
-  Bson().AppendUtf8(command, "$db", -1, database.constData(), int(database.size()));
-  std::optional<QByteArray> reply = MongoAnswer(*connection, *command);
-  Bson().Destroy(command);
+  std::optional<QByteArray> reply = MongoAnswer(*connection, [&](bson_t* command) {
+    Bson().AppendInt32(command, "listCollections", -1, 1);
+    Bson().AppendBool(command, "nameOnly", -1, true);
+    Bson().AppendBool(command, "authorizedCollections", -1, true);
+    Bson().AppendUtf8(command, "$db", -1, database.constData(), int(database.size()));
+  });
   const auto take = [&](const QByteArray& name, const QByteArray& type) {
     collections.push_back({name, type == "view"});
   };
@@ -359,12 +361,11 @@ bool ReadCollectionsFromServer(TDeverirHandle server, const QByteArray& database
     // An exhausted cursor ends the list, and so does a further batch that brings nothing.
     if (cursor == 0 || (!first && collections.size() == before))
       return true;
-    bson_t* more = Bson().New();
-    Bson().AppendInt64(more, "getMore", -1, cursor);
-    Bson().AppendUtf8(more, "collection", -1, "$cmd.listCollections", -1);
-    Bson().AppendUtf8(more, "$db", -1, database.constData(), int(database.size()));
-    reply = MongoAnswer(*connection, *more);
-    Bson().Destroy(more);
+    reply = MongoAnswer(*connection, [&](bson_t* more) {
+      Bson().AppendInt64(more, "getMore", -1, cursor);
+      Bson().AppendUtf8(more, "collection", -1, "$cmd.listCollections", -1);
+      Bson().AppendUtf8(more, "$db", -1, database.constData(), int(database.size()));
+    });
   }
   return false;
 }
@@ -383,13 +384,12 @@ bool ReadMongoDatabaseNames(TDeverirHandle server, std::vector<QByteArray>& name
   const std::unique_ptr<TMongoWireConnection> connection = ConnectToMongoServer(server);
   if (!connection)
     return false;
-  bson_t* command = Bson().New();
-  Bson().AppendInt32(command, "listDatabases", -1, 1);
-  Bson().AppendBool(command, "nameOnly", -1, true);
-  Bson().AppendBool(command, "authorizedDatabases", -1, true);
-  Bson().AppendUtf8(command, "$db", -1, "admin", -1);
-  const std::optional<QByteArray> reply = MongoAnswer(*connection, *command);
-  Bson().Destroy(command);
+  const std::optional<QByteArray> reply = MongoAnswer(*connection, [](bson_t* command) {
+    Bson().AppendInt32(command, "listDatabases", -1, 1);
+    Bson().AppendBool(command, "nameOnly", -1, true);
+    Bson().AppendBool(command, "authorizedDatabases", -1, true);
+    Bson().AppendUtf8(command, "$db", -1, "admin", -1);
+  });
   if (!reply)
     return false;
   bson_t document;
