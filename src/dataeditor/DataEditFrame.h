@@ -492,6 +492,9 @@ public:
   TQDPDiagramControl* DataStatControl() const { return FDataStatControl; }
   // The least height of the statistics pane: the column's name, the head line and two figures.
   int StatisticsLeastHeight() const;
+  // The height of the column's name alone, the statistics' floor in a window too short for the
+  // grid's titles beside their figures.
+  int StatisticsNameHeight() const;
   TDeverirBalloonHint* DataProfilingHint() const { return FDataProfilingHint; }
   // The point size matching the text height of a font on this frame.
   int FontPointHeight(const QFont& font) const;

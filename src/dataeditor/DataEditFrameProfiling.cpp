@@ -76,17 +76,18 @@ QList<TDeverirHandle> SpotlightedObjects(TDeverirHandle diagram)
 // The height of the statistics' first lines: the column's name over a table of a head line and
 // figures, each line with room around it, inside the diagram's margins. Whole, the table holds at
 // most seven figures.
-int StatisticsHeight(const QFont& font, double zoom, int figures)
+int StatisticsHeight(const QFont& font, double zoom, int lines)
 {
-  const int lines = 2 + figures;
   constexpr int LinePadding = 8;
   constexpr int Margins = 2 * 8;
   return int(std::ceil((lines * (QFontMetrics(font).height() + LinePadding) + Margins) * zoom));
 }
 
-constexpr int AllFigures = 7;
-// Where the window lacks the room for every line, the pane still shows this many figures.
-constexpr int LeastFigures = 2;
+constexpr int NameLine = 1;
+constexpr int AllLines = NameLine + 1 + 7;
+// Where the window lacks the room for every line, the pane still shows the head line and two
+// figures.
+constexpr int LeastLines = NameLine + 1 + 2;
 
 void SetDefaultColour(int32_t slot, TColor option)
 {
@@ -207,7 +208,7 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
     FDataStatControl = new TQDPDiagramControl(scroll);
     scroll->setWidget(FDataStatControl);
     FDataStatControl->SetupControl(FContext.get(), CCDeverir->obtainDataStatisticsDiagram(FCSDataProfiling));
-    FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio(), AllFigures));
+    FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio(), AllLines));
     scroll->setMinimumHeight(FDataStatControl->minimumHeight());
     FDataStatControl->OnCustomRightClickMenu = [this](int32_t actionType, TDeverirHandle item) {
       return StatisticsMenuAction(actionType, item);
@@ -227,8 +228,10 @@ void TDataEditFrame::UpdateGridHeaderDiagramsHeight()
 
 int TDataEditFrame::StatisticsLeastHeight() const
 {
-  return StatisticsHeight(FGrid->font(), GridZoomRatio(), LeastFigures);
+  return StatisticsHeight(FGrid->font(), GridZoomRatio(), LeastLines);
 }
+
+int TDataEditFrame::StatisticsNameHeight() const { return StatisticsHeight(FGrid->font(), GridZoomRatio(), NameLine); }
 
 bool TDataEditFrame::IsShowingDataProfilerBottom() const { return FSidePane->IsShowing(aetColumnStat); }
 

@@ -39,7 +39,9 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
 
 // The column statistics ask for the height of their lines, so that the panes around give it where
 // they can; in a window too short for that beside the grid's titles (with the profiling diagrams
-// in them) and a row, the statistics page asks for what is left, down to two lines, and scrolls.
+// in them) and a row, the statistics page asks for what is left, down to its first two figures,
+// and scrolls. Where even those would cut into the titles' diagrams, the titles keep them whole
+// and the statistics keep the column's name.
 void TDataEditFrame::KeepGridTitlesInView()
 {
   QSplitter* splitter = FSide->Splitter();
@@ -58,7 +60,9 @@ void TDataEditFrame::KeepGridTitlesInView()
     const int full = std::max(least, FDataStatControl->minimumHeight());
     const int lacking =
       window()->minimumSizeHint().height() + full - page->minimumHeight() - window()->height();
-    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, total - grid - around), least, full);
+    const int room = total - grid - around;
+    const int floor = std::max(StatisticsNameHeight(), std::min(least, room));
+    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, room), floor, full);
     if (page->minimumHeight() != statistics) {
       page->setMinimumHeight(statistics);
       // The pane's least height follows now, not at its posted layout pass.

@@ -38,6 +38,27 @@ namespace {
 // The kinds in the order the head selects the showing one.
 constexpr TAssistantEditorType SyncOrder[] = {aetColumnStat, aetText, aetJson, aetHex, aetImage, aetWeb, aetHistory};
 
+// Pages that ask only for the showing page's least height: a hidden editor's scroll bars must not
+// hold the pane taller than the page it shows (in a short window the grid above gives that room).
+class TShowingPageStack : public QStackedWidget
+{
+public:
+  explicit TShowingPageStack(QWidget* parent) : QStackedWidget(parent)
+  {
+    connect(this, &QStackedWidget::currentChanged, this, &QWidget::updateGeometry);
+  }
+
+  QSize minimumSizeHint() const override
+  {
+    const QWidget* page = currentWidget();
+    if (!page)
+      return QStackedWidget::minimumSizeHint();
+    const QSize hint = page->minimumSizeHint();
+    return {page->minimumWidth() > 0 ? page->minimumWidth() : hint.width(),
+            page->minimumHeight() > 0 ? page->minimumHeight() : hint.height()};
+  }
+};
+
 } // namespace
 
 // Colours the text side editor's text in its language: the keys, strings, numbers and literals of
@@ -270,7 +291,7 @@ QPlainTextEdit* TSideEditorPane::MakeTextEditor(const QString& name)
 
 void TSideEditorPane::BuildPages()
 {
-  FPages = new QStackedWidget(this);
+  FPages = new TShowingPageStack(this);
   FText = MakeTextEditor(u"meEditor"_s);
   FHighlighter = new TTextLexerHighlighter(FText);
   BuildPopupRightClick();

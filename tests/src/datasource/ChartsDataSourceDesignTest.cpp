@@ -6234,6 +6234,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     return rows;
   };
   // Each column in view, scrolled to in turn: its diagram whole in height with bar pixels in it.
+  // figureRows counts the table's lines past the column's name: its head line, then figures.
   const auto checkDiagrams = [&](const char* when, bool whole, size_t figureRows) {
     SCOPED_TRACE(when);
     EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
@@ -6292,17 +6293,18 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     ASSERT_TRUE(scroll);
     EXPECT_GT(scroll->viewport()->height(), 0);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, statistics->height() - scroll->viewport()->height()));
-    // The pane shows the column's name, the head line and figures under it, not a line alone.
+    // The pane shows the column's name, and where figures are asked the head line and figures
+    // under it, not a line alone.
     const int line = statistics->fontMetrics().height();
-    EXPECT_GE(scroll->viewport()->height(), 4 * line) << "statistics shown in " << scroll->viewport()->height()
-                                                      << " pixels of " << statistics->height();
+    EXPECT_GE(scroll->viewport()->height(), (figureRows > 0 ? 4 : 2) * line)
+      << "statistics shown in " << scroll->viewport()->height() << " pixels of " << statistics->height();
     // Past the column's name, rows of figures lie whole inside the pane, their names and their
     // values: at least figureRows of them.
     std::string shown;
     for (const auto& [row, cells] : wholeFigureRows())
       for (const TContrastPlace& cell : cells)
         shown += cell.Name + ' ';
-    EXPECT_GE(wholeFigureRows().size(), figureRows + 1)
+    EXPECT_GE(wholeFigureRows().size(), figureRows)
       << "rows of figures in a pane " << scroll->viewport()->height() << " pixels high: " << shown;
   };
   // The window as the screen shows it, in both themes: the caption and the texts and bars of every
@@ -6334,16 +6336,16 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   };
     // At 2x the statistics pane beside the preview has the room of its first figure only.
   const bool roomy = screen->devicePixelRatio() < 1.5;
-  checkDiagrams("profiling", true, roomy ? 2 : 1);
+  checkDiagrams("profiling", true, roomy ? 3 : 2);
   shoot(u"profiling-full-hd"_s);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
   strip->ToggleProjectionButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
   // At 2x the bar leaves the preview less than its titles' diagrams and the statistics' first
-  // figures ask for together: the statistics keep a figure, and the titles' diagrams their bars
-  // in view.
-  checkDiagrams("with the Projection bar open", roomy, roomy ? 2 : 1);
+  // figures ask for together: the titles keep their diagrams whole, and the statistics their
+  // column's name, scrolling to their figures.
+  checkDiagrams("with the Projection bar open", true, roomy ? 3 : 0);
   shoot(u"profiling-full-hd-projection"_s);
 
   // A projection row added from the bar's menu, a second with its "+", and applied: the preview
@@ -6352,9 +6354,9 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   ASSERT_EQ(GridColumns(designer).size(), 2);
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
   // With the bar's two rows the window is shorter than the least height of all it holds at 2x:
-  // the diagram above the preview folds away, and the titles' diagrams keep their bars in view.
-  // After apply at 2x the statistics show their column's name whole and scroll to their figures.
-  checkDiagrams("after a projection applied", roomy, roomy ? 2 : 0);
+  // the diagram above the preview folds away, the titles' diagrams stay whole, and the statistics
+  // show their column's name and scroll to their figures.
+  checkDiagrams("after a projection applied", true, roomy ? 3 : 0);
   shoot(u"profiling-full-hd-applied"_s);
 }
 
