@@ -593,7 +593,17 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };
   const bool isList =
     node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
-  popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, valueType);
+  popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, valueType, ValueFormSize,
+                     ValueFormWithValuePickerSize);
+  popup->FormCloseEvent = [list = QPointer<TFilterNestedList>(this)](TPopupForm* form) {
+    auto* closed = static_cast<TFilterValuePopupEditForm*>(form);
+    if (!list)
+      return;
+    if (closed->ShowsValuePicker())
+      list->ValueFormWithValuePickerSize = closed->size();
+    else if (closed->ShowsValueEdit())
+      list->ValueFormSize = closed->size();
+  };
   if (FValuePickerCustomValueFilterEvent) {
     popup->setupCustomValueFilter(FValuePickerCustomValueFilterName, FValuePickerCustomValueFilterDefaultChecked,
                                   FValuePickerCustomValueFilterEvent, FValuePickerCustomValueFilterClickedEvent);

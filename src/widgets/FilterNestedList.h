@@ -204,6 +204,9 @@ public:
   bool AllowCustomFieldName = false;
   // The size the field picker was last left at; it opens at least this large.
   QSize FieldNameFormSize;
+  // The sizes the value popup was last left at, without and with its suggested values.
+  QSize ValueFormSize;
+  QSize ValueFormWithValuePickerSize;
   // The identity of the form holding the list, checked before the custom field name editor
   // opens; unset for none.
   std::function<uint32_t()> ObtainParentFormID;

@@ -101,6 +101,7 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
   ckCustomValueFilter->hide();
   AddToButtonBar(ckCustomValueFilter);
   resize(ScaleValue(this, 300), ScaleValue(this, 120));
+  FMinWidth = width();
 
   connect(meValue, &QPlainTextEdit::textChanged, this, &TFilterValuePopupEditForm::ValueTyped);
   connect(vtValuePicker, &QListWidget::itemChanged, this, &TFilterValuePopupEditForm::SampleChecked);
@@ -121,8 +122,11 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
 }
 
 void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QString& value, bool isListValue,
-                                            const TFilterChoices& valueTypeList, TCMFilterValueType valueType)
+                                            const TFilterChoices& valueTypeList, TCMFilterValueType valueType,
+                                            QSize customFormSize, QSize customFormSizeWithValuePicker)
 {
+  FCustomFormSize = customFormSize;
+  FCustomFormSizeWithValuePicker = customFormSizeWithValuePicker;
   FUpdating = true;
   meValue->setPlainText(value);
   meValue->selectAll();
@@ -135,10 +139,9 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
   const int typeIndex = cbValueType->findData(int(valueType));
   cbValueType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (cbValueType->count() > 0 ? 0 : -1));
   FShouldShowValuePicker = bool(SampleValueFetch);
-  UpdateLayout();
+  ApplyFormSize();
   if (!SampleValueFetch)
     return;
-  resize(width(), std::max(height(), ScaleValue(this, 330)));
   vtValuePicker->addItem(tr("Loading") + u"..."_s);
   vtValuePicker->setEnabled(false);
   // The fetch was made on this thread from what the host gathered; only it runs on the worker.
@@ -187,9 +190,7 @@ void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, boo
   FSampleValuesLoading = false;
   // No samples: the list goes away and the popup shrinks back to the text box.
   FShouldShowValuePicker = !samples.isEmpty();
-  UpdateLayout();
-  if (!FShouldShowValuePicker)
-    resize(width(), ScaleValue(this, 120));
+  ApplyFormSize();
   FUpdating = true;
   vtValuePicker->clear();
   const QString text = meValue->toPlainText();
@@ -333,8 +334,28 @@ void TFilterValuePopupEditForm::UpdateLayout()
   }
   // The pickers have a size of their own: the popup takes it and is not resized by hand.
   SetResizable(!picker);
+  setMinimumSize(picker ? QSize(0, 0) : QSize(FMinWidth, FMinHeight));
   if (picker)
     resize(ScaleValue(this, 241), sizeHint().height());
+}
+
+void TFilterValuePopupEditForm::ApplyFormSize()
+{
+  const bool mongo = ConnType == ccMONGODB;
+  FMinHeight = 0;
+  UpdateLayout();
+  // The layouts take the rows just shown or hidden now, so that their least height counts them.
+  for (QWidget* widget = vtValuePicker->parentWidget(); widget; widget = widget == this ? nullptr : widget->parentWidget())
+    if (widget->layout())
+      widget->layout()->activate();
+  int least = ScaleValue(this, mongo ? 119 : 90);
+  if (FShouldShowValuePicker)
+    least += ScaleValue(this, mongo ? 220 : 228);
+  FMinHeight = std::max(least, minimumSizeHint().height());
+  const QSize custom = FShouldShowValuePicker ? FCustomFormSizeWithValuePicker : FCustomFormSize;
+  resize(custom.width() != 0 ? std::max(custom.width(), FMinWidth) : width(),
+         custom.height() > 0 ? std::max(custom.height(), FMinHeight) : FMinHeight);
+  UpdateLayout();
 }
 
 TCMFilterValueType TFilterValuePopupEditForm::ChosenValueType() const

@@ -12,6 +12,8 @@
 #include "widgets/PopupEdit.h"
 #include "widgets/FilterNestedList.h"
 
+#include <QSize>
+
 #include <functional>
 
 class QCheckBox;
@@ -45,8 +47,14 @@ public:
   // The tip of a sample value in the list (a parameter's current value); empty for none.
   std::function<QString(const QString& sample)> SampleHint;
 
+  // The sizes are those the user last gave the popup without and with its suggested values (kept
+  // by the host); an empty one leaves the popup at its least size for that case.
   void PrepareShow(const QString& fieldName, const QString& value, bool isListValue,
-                   const TFilterChoices& valueTypeList, TCMFilterValueType valueType);
+                   const TFilterChoices& valueTypeList, TCMFilterValueType valueType,
+                   QSize customFormSize = {}, QSize customFormSizeWithValuePicker = {});
+  // Whether the suggested values or the text box show: what a host's close event keeps the size of.
+  bool ShowsValuePicker() const { return vtValuePicker->isVisibleTo(this); }
+  bool ShowsValueEdit() const { return meValue->isVisibleTo(this); }
   // The extra check box under the sample values: while the host's filter is set, a sample stays
   // visible when the filter answers true for the box's state and the sample's text; clicking the
   // box filters again and then tells the host.
@@ -79,6 +87,8 @@ private:
   void FilterSamples();
   void ValueTypeChosen();
   void UpdateLayout();
+  // The least size of the popup for what it shows, then the size the user gave it for that case.
+  void ApplyFormSize();
   bool PickerOffered() const;
   bool ShowsCalendar() const;
   bool ShowsTimePicker() const;
@@ -98,6 +108,10 @@ private:
   bool FPickersMade = false;
   int FFractionalSeconds = 0;
   bool FShouldShowValuePicker = false;
+  QSize FCustomFormSize;
+  QSize FCustomFormSizeWithValuePicker;
+  int FMinWidth = 0;
+  int FMinHeight = 0;
   bool FSampleValuesLoaded = false;
   bool FSampleValuesLoading = false;
   bool FValueGeneratedByValuePicker = false;

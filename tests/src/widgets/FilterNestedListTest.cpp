@@ -675,6 +675,63 @@ TEST_F(FilterNestedListTest, SampleValuesComeFromAWorkerAndFillTheValue)
   FList.SetHost(nullptr);
 }
 
+// The value editor opens at its least size for what it shows, the suggested values taller than
+// the text box alone, and at the size the user last left it at for the same case, the list keeping
+// one size with the suggested values and one without.
+TEST_F(FilterNestedListTest, TheValueEditorOpensAtTheSizeTheUserLeftItWithAndWithoutSuggestions)
+{
+  struct TSampleHost : TFilterBuilderHost {
+    std::function<QStringList()> SampleValueFetcher(const QString&) override
+    {
+      return [samples = Samples] { return samples; };
+    }
+    QStringList Samples;
+  } host;
+  FList.SetHost(&host);
+  Load(u"city"_s);
+  const auto open = [this] {
+    FList.PopupValueEdit(FList.FilterRow(0), EditValueTypeValue1, QPoint(5, 5));
+    TFilterValuePopupEditForm* popup = FList.ValuePopup();
+    EXPECT_TRUE(popup && QTest::qWaitFor([popup] { return popup->SampleValuesLoaded(); }, GenerousMs));
+    return popup;
+  };
+  const auto closeAt = [](TFilterValuePopupEditForm* popup, QSize size) {
+    popup->resize(size);
+    const QPointer<TFilterValuePopupEditForm> closed(popup);
+    popup->close();
+    return ProcessEventsUntil([&] { return closed.isNull(); });
+  };
+  struct TCase {
+    const char* Name;
+    QStringList Samples;
+    int LeastHeight;
+  };
+  const std::vector<TCase> cases{{"with suggestions", {u"Lyon"_s, u"Rome"_s}, 90 + 228}, {"without", {}, 90}};
+  std::map<std::string, QSize> left;
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    host.Samples = each.Samples;
+    TFilterValuePopupEditForm* popup = open();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->ShowsValuePicker(), !each.Samples.isEmpty());
+    EXPECT_GE(popup->height(), ScaleValue(popup, each.LeastHeight));
+    EXPECT_EQ(popup->minimumHeight(), popup->height()) << "opens at its least height the first time";
+    left[each.Name] = popup->size() + QSize(ScaleValue(popup, 60 + int(left.size()) * 10), ScaleValue(popup, 80));
+    ASSERT_TRUE(closeAt(popup, left[each.Name]));
+  }
+  EXPECT_EQ(FList.ValueFormWithValuePickerSize, left["with suggestions"]);
+  EXPECT_EQ(FList.ValueFormSize, left["without"]);
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    host.Samples = each.Samples;
+    TFilterValuePopupEditForm* popup = open();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->size(), left[each.Name]);
+    popup->close();
+  }
+  FList.SetHost(nullptr);
+}
+
 } // namespace
 
 // ---- Dates and times in the value editor ----
