@@ -2,6 +2,7 @@
 #include "cloud/DeverirSyncViewTermsForm.h"
 
 #include "cloud/CloudLinks.h"
+#include "cloud/CloudMembersAvatar.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -199,9 +200,7 @@ QImage TCloudPicture::Drawn(int side, qreal ratio) const
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
-  if (FMask == TMask::Circle)
-    shape.addEllipse(QRectF(image.rect()));
-  else if (FMask == TMask::RoundedCorners)
+  if (FMask == TMask::RoundedCorners)
     shape.addRoundedRect(QRectF(image.rect()), pixels * 0.18, pixels * 0.18);
   else
     shape.addRect(QRectF(image.rect()));
@@ -335,8 +334,9 @@ void TCloudLoginFrame::BuildExpiredPage()
 {
   plSignInExpired = NewNamedPanel(this, u"plSignInExpired"_s);
   QVBoxLayout* column = NewColumn(plSignInExpired);
-  imgExpiredAvatar = NewPicture(plSignInExpired, u"imgExpiredAvatar"_s, UserAvatarSide, UserAvatarSide);
-  imgExpiredAvatar->SetMask(TCloudPicture::TMask::Circle);
+  imgExpiredAvatar = new TCloudAvatarView(plSignInExpired);
+  imgExpiredAvatar->setObjectName(u"imgExpiredAvatar"_s);
+  imgExpiredAvatar->setFixedSize(ScaleValue(plSignInExpired, UserAvatarSide), ScaleValue(plSignInExpired, UserAvatarSide));
   laExpiredLoginID = NewLabel(plSignInExpired, u"laExpiredLoginID"_s, 11);
   edExpiredPassword = NewEdit(plSignInExpired, u"edExpiredPassword"_s, true);
   btExpiredSignIn = NewButton(plSignInExpired, u"btExpiredSignIn"_s);
@@ -611,23 +611,25 @@ void TCloudLoginFrame::ShowCloudPicture(TCloudPicture* picture)
 // The avatar is asked for once per user shown; a page laid out again keeps the loaded picture.
 void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
 {
-  if (userUUID == FAvatarUserUUID && !imgExpiredAvatar->ResourceName().isEmpty())
+  if (userUUID == FAvatarUserUUID)
     return;
   FAvatarUserUUID = userUUID;
-  imgExpiredAvatar->SetResourceName(u"DEVERIR_CLOUD_DEFAULT_USER_ICON_120"_s);
+  imgExpiredAvatar->SetPath(QString());
   if (userUUID.isEmpty())
     return;
   const QString uuid = CloudInstanceUUID();
-  // An expired session cannot fetch: the avatar kept from the session before is shown.
-  LoadImageSmoothAsync(
-    [uuid, userUUID] { return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(uuid, userUUID); },
-    imgExpiredAvatar, imgExpiredAvatar->height(), [this, userUUID] { return userUUID == FAvatarUserUUID; });
-}
-
-void TCloudLoginFrame::LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
-                                            std::function<bool()> stillWanted)
-{
-  LoadCloudPictureAsync(FFormID, std::move(pathOf), target, size, std::move(stillWanted));
+  const uint32_t formID = FFormID;
+  // An expired session cannot fetch: the avatar kept from the session before is shown. The file is
+  // found and checked off the main thread; a file that is no picture leaves the default.
+  DeverirThreadCenter->StartThread([this, formID, uuid, userUUID] {
+    const QString path = CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(uuid, userUUID);
+    if (path.isEmpty() || !QImageReader(path).canRead())
+      return;
+    DeverirThreadCenter->Queue([this, formID, userUUID, path] {
+      if (IsFormIDAlive(formID) && userUUID == FAvatarUserUUID)
+        imgExpiredAvatar->SetPath(path);
+    });
+  });
 }
 
 void TCloudLoginFrame::SetControlsEnabled(bool enabled)

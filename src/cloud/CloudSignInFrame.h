@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class TCloudAvatarView;
 class TCMCloud;
 
 // A picture of the sign-in pages: a named resource painted for the running theme and the density
@@ -31,7 +32,7 @@ class TCloudPicture : public QWidget {
   Q_OBJECT
 
 public:
-  enum class TMask { None, Circle, RoundedCorners };
+  enum class TMask { None, RoundedCorners };
 
   TCloudPicture(const QString& objectName, QWidget* parent);
 
@@ -124,7 +125,8 @@ public:
 
   // The controls, by their names.
   TCloudPicture* imgSignInAvatar;
-  TCloudPicture* imgExpiredAvatar;
+  // Round, drawn as the account area draws the user's avatar.
+  TCloudAvatarView* imgExpiredAvatar;
   TCloudPicture* img2FAAvatar;
   TCloudPicture* imgMaintenance;
   QLabel* laSignInServerName;
@@ -219,13 +221,9 @@ private:
   // The public cloud's emblem, or a private cloud's default picture and then its own avatar once
   // that is cached and loaded, on the sign-in and two-factor pages.
   void ShowCloudPicture(TCloudPicture* picture);
-  // The default user picture, then the signed-in user's avatar once it is loaded.
+  // The default user picture, then the signed-in user's cached avatar once its file is found to
+  // be a picture.
   void ShowUserAvatar(const QString& userUUID);
-  // Reads the image file that pathOf names on a worker, and shows it on the target if the frame
-  // is still there, stillWanted answers true and the file is a picture; otherwise the target keeps
-  // what it shows.
-  void LoadImageSmoothAsync(std::function<QString()> pathOf, TCloudPicture* target, int size,
-                            std::function<bool()> stillWanted);
 
   uint32_t FFormID = 0;
   TCMCloud* FCMCloud = nullptr;

@@ -7,7 +7,10 @@
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
+#include "support/OnScreen.h"
 
+#include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/CloudUsageFrame.h"
 #include "core/DeverirTheme.h"
@@ -157,8 +160,18 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   QTRY_VERIFY(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
   FManager->vtCloud->repaint();
   ShootAndCheck(u"sign-in-expired"_s, [&](bool dark, const QImage& shot, qreal ratio) {
-    // A user without an avatar has the default user picture.
-    ExpectShowsPicture(shot, Login()->imgExpiredAvatar, u"DEVERIR_CLOUD_DEFAULT_USER_ICON_120"_s, dark, ratio);
+    // A user without an avatar has the default avatar, drawn as the usage frame draws it for the
+    // same user: the same pixels, whose figure fills its 120-point place at this density (the
+    // figure is a little narrower than high).
+    auto* expired = Login()->imgExpiredAvatar;
+    ASSERT_TRUE(Usage()->imgUserAvatar->Path().isEmpty());
+    EXPECT_EQ(expired->size(), Usage()->imgUserAvatar->size());
+    const QImage drawn = DrawnAlone(expired, ratio);
+    EXPECT_EQ(drawn, DrawnAlone(Usage()->imgUserAvatar, ratio));
+    const QRect bounds = PaintedBounds(drawn);
+    EXPECT_LE(std::abs(bounds.height() - drawn.height()), 2) << bounds.height() << " of " << drawn.height();
+    EXPECT_GE(bounds.width(), drawn.width() * 0.97) << bounds.width() << " of " << drawn.width();
+    EXPECT_LE((bounds.center() - drawn.rect().center()).manhattanLength(), 2);
     // The red dot at the right end of the public cloud's row.
     const QRect row = FManager->vtCloud->visualItemRect(FManager->vtCloud->item(0));
     const QPoint end = FManager->vtCloud->viewport()->mapTo(FManager, row.topRight());
@@ -324,7 +337,7 @@ TEST_F(CloudScreens, AnExpiredSessionShowsTheUsersAvatarInACircle)
   FService.ExpireSessions();
   Usage()->RefreshUsage();
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
-  QTRY_VERIFY(Login()->imgExpiredAvatar->ShowsOwnPicture());
+  QTRY_VERIFY(!Login()->imgExpiredAvatar->Path().isEmpty());
   ShootAndCheck(u"sign-in-expired-avatar"_s, [&](bool, const QImage& shot, qreal) {
     QWidget* avatar = Login()->imgExpiredAvatar;
     const QPoint origin = avatar->mapTo(FManager, QPoint());

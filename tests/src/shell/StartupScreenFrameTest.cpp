@@ -25,6 +25,7 @@
 
 #include "src/shell/ShellFixture.h"
 #include "support/ContrastShots.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -131,6 +132,29 @@ TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnAct
   page->OpenSelectedObject();
   EXPECT_EQ(TakeRecordedWorkspaceRequests(),
             (QList<TWorkspaceRequest>{{QString(), page->ObjectList()->at(1)->CCHandle(), 0}}));
+}
+
+// A double click on a workspace's card in the grid, or on its row in the list, opens that
+// workspace, with the mouse as the window system delivers a double click.
+TEST_F(StartupScreen, ADoubleClickOnACardOrARowOpensItsWorkspace)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales, WorkspaceFile(u"Budget.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid" : "list");
+    grid ? page->showGridView() : page->showListView();
+    auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(Names(*page), (QStringList{u"Budget"_s, u"Sales"_s}));
+    view->clearSelection();
+    DoubleClickAt(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+    const QList<TWorkspaceRequest> requests = TakeRecordedWorkspaceRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().Path, sales);
+  }
 }
 
 // The recent list gives each workspace its path, its created and modified times and its two users

@@ -824,7 +824,7 @@ TEST_F(StartPageCloudMenu, AnEmptiedCaptionCancelsTheRename)
 }
 
 // In the grid a click, a second click a while later and a double click open the project; a
-// double click on its workspace opens no caption editor either; no rename is sent.
+// double click on its workspace opens the workspace and no caption editor; no rename is sent.
 TEST_F(StartPageCloudMenu, ADoubleClickInTheGridOpensAndNeverRenames)
 {
   FPage->showGridView();
@@ -846,8 +846,10 @@ TEST_F(StartPageCloudMenu, ADoubleClickInTheGridOpensAndNeverRenames)
   ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
   EXPECT_FALSE(OpenEditor());
   Settle();
-  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, cardCentre(u"Regional Sales"_s));
+  DoubleClickAt(View()->viewport(), cardCentre(u"Regional Sales"_s));
   EXPECT_FALSE(OpenEditor());
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Regional Sales"_s)) << FWindow->windowTitle().toStdString();
   Settle();
   EXPECT_FALSE(std::ranges::any_of(FService.Requests(),
                                    [](const TCloudTestRequest& request) { return request.Path.endsWith(u"/rename"_s); }));
