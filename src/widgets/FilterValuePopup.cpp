@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -247,6 +248,7 @@ void TFilterValuePopupEditForm::ValueTyped()
   FValueGeneratedByValuePicker = false;
   if (!FShouldShowValuePicker || !FSampleValuesLoaded)
     return;
+  FitValueEditHeight(vtValuePicker->isVisibleTo(this));
   const bool enabled = meValue->toPlainText().isEmpty();
   vtValuePicker->setEnabled(enabled);
   laValuePicker->setEnabled(enabled);
@@ -326,6 +328,7 @@ void TFilterValuePopupEditForm::UpdateLayout()
                           static_cast<QWidget*>(vtValuePicker)})
     widget->setVisible(samples);
   cbValueType->setVisible(ConnType == ccMONGODB);
+  FitValueEditHeight(samples);
   ckCustomValueFilter->setVisible(samples && FCustomValueFilterEvent);
   if (picker || FPickersMade) {
     FPickersMade = true;
@@ -337,6 +340,26 @@ void TFilterValuePopupEditForm::UpdateLayout()
   setMinimumSize(picker ? QSize(0, 0) : QSize(FMinWidth, FMinHeight));
   if (picker)
     resize(ScaleValue(this, 241), sizeHint().height());
+}
+
+// Beside the suggested values the text box is as tall as its text, up to three lines, and the
+// list below takes the rest; alone it fills the popup.
+void TFilterValuePopupEditForm::FitValueEditHeight(bool besideSamples)
+{
+  auto* column = static_cast<QBoxLayout*>(meValue->parentWidget()->layout());
+  column->setStretch(0, besideSamples ? 0 : 1);
+  if (!besideSamples) {
+    meValue->setMinimumHeight(ScaleValue(this, 25));
+    meValue->setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
+  const QFontMetrics metrics(meValue->font());
+  const QString text = meValue->toPlainText().isEmpty() ? u"Wp"_s : meValue->toPlainText();
+  const int line = metrics.height();
+  const int width = std::max(1, meValue->viewport()->width() - 2 * int(meValue->document()->documentMargin()));
+  const int wrapped = metrics.boundingRect(QRect(0, 0, width, 100 * line), Qt::TextWordWrap, text).height();
+  const int lines = std::min(std::max(line, wrapped), 3 * line);
+  meValue->setFixedHeight(ScaleValue(this, lines == line ? 25 : 23) + lines - line);
 }
 
 void TFilterValuePopupEditForm::ApplyFormSize()

@@ -89,6 +89,7 @@ private:
   void UpdateLayout();
   // The least size of the popup for what it shows, then the size the user gave it for that case.
   void ApplyFormSize();
+  void FitValueEditHeight(bool besideSamples);
   bool PickerOffered() const;
   bool ShowsCalendar() const;
   bool ShowsTimePicker() const;

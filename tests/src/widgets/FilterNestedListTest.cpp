@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -715,6 +716,21 @@ TEST_F(FilterNestedListTest, TheValueEditorOpensAtTheSizeTheUserLeftItWithAndWit
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->ShowsValuePicker(), !each.Samples.isEmpty());
     EXPECT_GE(popup->height(), ScaleValue(popup, each.LeastHeight));
+    // Beside the suggestions the text box is one line high and "Suggested Values" follows it at
+    // once; alone it fills the popup down to its buttons.
+    QWidget* edit = popup->ValueEdit();
+    const int editBottom = edit->mapTo(popup, QPoint(0, edit->height())).y();
+    if (popup->ShowsValuePicker()) {
+      const QLabel* label = nullptr;
+      for (const QLabel* each : popup->findChildren<QLabel*>())
+        if (each->text().startsWith(u"Suggested Values"_s))
+          label = each;
+      ASSERT_TRUE(label);
+      EXPECT_LE(edit->height(), ScaleValue(popup, 25) + edit->fontMetrics().height());
+      EXPECT_LE(label->mapTo(popup, QPoint(0, 0)).y() - editBottom, ScaleValue(popup, 16));
+    } else {
+      EXPECT_GE(editBottom, popup->PanelBottom()->mapTo(popup, QPoint(0, 0)).y() - ScaleValue(popup, 16));
+    }
     EXPECT_EQ(popup->minimumHeight(), popup->height()) << "opens at its least height the first time";
     left[each.Name] = popup->size() + QSize(ScaleValue(popup, 60 + int(left.size()) * 10), ScaleValue(popup, 80));
     ASSERT_TRUE(closeAt(popup, left[each.Name]));
