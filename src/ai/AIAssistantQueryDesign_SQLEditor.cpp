@@ -472,6 +472,7 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultViews()
   btResultBottomContinue = new QPushButton(Translate(u"Continue in New Chat"_s), bar);
   connect(btResultBottomApply, &QToolButton::clicked, this, [this] { Apply(FResultApplyTypeDefault); });
   connect(btResultBottomContinue, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat);
+  connect(btResultBottomNewQuery, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::NewQuery);
   for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue})
     AddResultBarRight(button);
 }
@@ -568,6 +569,14 @@ void TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat()
   Close();
 }
 
+void TAIAssistantQueryPanel_SQLEditor::NewQuery()
+{
+  if (!IsConvert())
+    return;
+  SetState(aqsQuery);
+  SetDefaultFocus();
+}
+
 void TAIAssistantQueryPanel_SQLEditor::ApplyIfClosingWithApply()
 {
   TAIAssistantQueryResultPanel::ApplyIfClosingWithApply();
@@ -626,7 +635,8 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutQuery()
 {
   if (cbQueryConvertSQLConnType->count() == 0) {
     for (const TCCConnType type : ConnTypeList())
-      cbQueryConvertSQLConnType->addItem(GetServerTypeName(type, 0), int(type));
+      cbQueryConvertSQLConnType->addItem(SmallCollectionIcon(GetServerImageIndex(type, 0, true)),
+                                         GetServerTypeName(type, 0), int(type));
     const int index =
       FUserInfo_SQLEditor ? cbQueryConvertSQLConnType->findData(int(FUserInfo_SQLEditor->ServerConnType)) : -1;
     cbQueryConvertSQLConnType->setCurrentIndex(std::max(0, index));
@@ -746,12 +756,15 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutCompare()
 
 void TAIAssistantQueryPanel_SQLEditor::LayoutPreview()
 {
-  if (!FPreview) {
-    TCCConnType connType = ServerConnType();
-    if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
-      connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
+  // The suggestion is read in the dialect it was written for: a conversion's target.
+  TCCConnType connType = ServerConnType();
+  if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
+    connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
+  if (!FPreview)
     FPreview = CreateEditor(plResultPreview->layout()->itemAt(1)->widget(), connType);
-  }
+  else if (connType != FPreviewConnType)
+    FPreview->SetLanguageWithConnType(connType);
+  FPreviewConnType = connType;
   FPreview->SetWordWrap(FWordWrap);
   if (FResultCodeBlock != FShownPreview) {
     FPreview->SetText(FResultCodeBlock.toUtf8());

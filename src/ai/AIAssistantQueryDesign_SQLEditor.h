@@ -142,6 +142,8 @@ public:
   void SetDefaultFocus() override;
   void Apply(TAIAssistantQueryApplyType type);
   void ContinueInNewChat();
+  // Back to the Convert page, its target and version kept, to convert to another one.
+  void NewQuery();
 
 protected:
   // The text the suggestion is compared with.
@@ -199,6 +201,7 @@ private:
   TAIAssistantQueryEEMemo* FCompareLeft = nullptr;
   TAIAssistantQueryEEMemo* FCompareRight = nullptr;
   TAIAssistantQueryEEMemo* FPreview = nullptr;
+  TCCConnType FPreviewConnType = ccUnknown;
   // The editor the menu was last opened on.
   QPointer<TEEMemo> FMenuEditor;
   QString FShownLeft, FShownRight, FShownPreview;

@@ -23,6 +23,7 @@
 #include "theme/ThemedButton.h"
 
 #include "support/ContrastShots.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
@@ -432,6 +433,71 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
     EXPECT_FALSE(FPopover->isVisible());
     EXPECT_EQ(EditorText(&editor), c.Expected);
   }
+}
+
+// New Query on a conversion's answer goes back to the Convert page with its target and version
+// kept; a conversion to another target asks for that one, and the suggestion is read in the
+// dialect of the target it was written for, each kind with its picture in the list.
+TEST_F(AIAssistantQueryPopover, NewQueryConvertsTheSameTextToAnotherTarget)
+{
+  const TImageCollectionsInUse images;
+  const QString original = u"SELECT id FROM orders LIMIT 5"_s;
+  const TDeverirHandle convert =
+    SaveAction(u"Convert"_s, 4, 1u << 1, {}, 2, (1u << int(AIAssistantQueryInputTypeAllText)) |
+                                                   (1u << int(AIAssistantQueryInputTypeServerVersion)));
+  Relist();
+  FProvider.SetAnswer({u"```sql\nSELECT TOP 5 id FROM orders\n```\n"_s});
+  const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo(original, original);
+  FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+  FPopover->SetUseCase(SQLEditor);
+  FPopover->SetUserInfo(&info);
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  FPopover->AskAIWithoutDesign(convert);
+  FPopover->show();
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsQuery, 20000);
+  QComboBox* kinds = panel->cbQueryConvertSQLConnType;
+  ASSERT_GT(kinds->count(), 0);
+  for (int i = 0; i < kinds->count(); ++i)
+    EXPECT_FALSE(kinds->itemIcon(i).isNull()) << kinds->itemText(i).toStdString();
+
+  // The language the preview reads the suggestion in.
+  TEECodeLanguage read = CodeNone;
+  const auto convertTo = [&](int index) {
+    read = CodeNone;
+    kinds->setFocus();
+    while (kinds->currentIndex() != index)
+      QTest::keyClick(kinds, kinds->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    const qsizetype asked = FProvider.Requests().size();
+    QTest::mouseClick(panel->btQueryConvertSQL, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsResult, 20000);
+    EXPECT_EQ(FProvider.Requests().size(), asked + 1);
+    const QString turn = LastUserTurn();
+    EXPECT_TRUE(turn.contains(u"Target database: "_s + kinds->currentText() + u" 8.0"_s)) << turn.toStdString();
+    if (panel->btResultBottomCompare->isChecked())
+      panel->btResultBottomCompare->click();
+    EXPECT_TRUE(panel->plResultPreview->isVisible());
+    read = panel->Preview()->GetLanguage();
+  };
+  const int mysql = kinds->findData(int(ccMYSQL)), sqlite = kinds->findData(int(ccSQLITE));
+  ASSERT_GE(mysql, 0);
+  ASSERT_GE(sqlite, 0);
+  QTest::keyClicks(panel->edQueryConvertSQLServerVersion, u"8.0"_s);
+  convertTo(mysql);
+  EXPECT_EQ(read, CodeMYSQL);
+
+  ASSERT_TRUE(panel->btResultBottomNewQuery->isVisible());
+  QTest::mouseClick(panel->btResultBottomNewQuery, Qt::LeftButton);
+  EXPECT_EQ(panel->State(), aqsQuery);
+  EXPECT_TRUE(panel->plQuery->isVisible());
+  EXPECT_FALSE(panel->plResult->isVisible());
+  EXPECT_EQ(kinds->currentIndex(), mysql);
+  EXPECT_EQ(panel->edQueryConvertSQLServerVersion->text(), u"8.0"_s);
+  QTRY_VERIFY(kinds->hasFocus());
+  convertTo(sqlite);
+  EXPECT_EQ(read, CodeSQLITE);
 }
 
 // The code blocks of an answer's conversation, in the order they stand.
