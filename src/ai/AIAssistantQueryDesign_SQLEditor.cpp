@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -567,6 +568,16 @@ void TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat()
 {
   FCloseWithContinueInNewChat = true;
   Close();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::keyPressEvent(QKeyEvent* event)
+{
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && State() == aqsResult && btResultBottomApply->isVisible()) {
+    Apply(FResultApplyTypeDefault);
+    return;
+  }
+  TAIAssistantQueryResultPanel::keyPressEvent(event);
 }
 
 void TAIAssistantQueryPanel_SQLEditor::NewQuery()

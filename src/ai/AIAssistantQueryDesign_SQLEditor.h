@@ -164,6 +164,8 @@ protected:
   bool GetCanSave() const override;
   void GoBack() override;
   void CloseWithoutApply() override;
+  // Enter applies a suggestion shown, as the page's default button would.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void CreateQueryPage();

@@ -348,8 +348,9 @@ TEST_F(AIAssistantQueryPopover, ARunShowsTheAnswerBesideTheEditorsTextAndTheAppl
 
 // A Convert action run from the script editor stops on its page: the target kind of server
 // (offered first: the editor's own), the version, Convert and Cancel. Convert asks for the
-// target typed; the answer's code stands beside the editor's text, Apply writes it over the
-// selection as the host does, and Cancel, on either page, leaves the editor as it was.
+// target typed; the answer's code stands beside the editor's text, Apply (or Enter in the
+// suggestion) writes it over the selection as the host does, and Cancel, on either page, leaves
+// the editor as it was.
 TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesTheEditor)
 {
   const QString original = u"SELECT id FROM orders LIMIT 5"_s;
@@ -359,13 +360,14 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
                                                    (1u << int(AIAssistantQueryInputTypeServerVersion)));
   Relist();
   FProvider.SetAnswer({u"```sql\n"_s + converted + u"\n```\n"_s});
-  enum TEnding { Apply, CancelResult, CancelQuery };
+  enum TEnding { Apply, Enter, CancelResult, CancelQuery };
   const struct {
     const char* Name;
     TEnding Ending;
     QString Expected;
   } cases[] = {
     {"Apply", Apply, converted},
+    {"Enter in the suggestion", Enter, converted},
     {"Cancel on the answer", CancelResult, original},
     {"Cancel before asking", CancelQuery, original},
   };
@@ -427,9 +429,12 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
     EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
     EXPECT_EQ(EditorText(&editor), original) << "nothing goes in before Apply";
 
-    QTest::mouseClick(c.Ending == Apply ? static_cast<QWidget*>(panel->btResultBottomApply)
-                                        : static_cast<QWidget*>(panel->btResultBottomClose),
-                      Qt::LeftButton);
+    if (c.Ending == Enter)
+      QTest::keyClick(panel->CompareRight()->EditorWidget(), Qt::Key_Return);
+    else
+      QTest::mouseClick(c.Ending == Apply ? static_cast<QWidget*>(panel->btResultBottomApply)
+                                          : static_cast<QWidget*>(panel->btResultBottomClose),
+                        Qt::LeftButton);
     EXPECT_FALSE(FPopover->isVisible());
     EXPECT_EQ(EditorText(&editor), c.Expected);
   }
