@@ -685,8 +685,10 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
   btResultBottomApply->setPopupMode(fix ? QToolButton::DelayedPopup : QToolButton::MenuButtonPopup);
   plResultCompare->setVisible(code && btResultBottomCompare->isChecked());
   plResultPreview->setVisible(code && !btResultBottomCompare->isChecked());
-  plResultText->setVisible(!code && OffersChatText());
-  btResultBottomClose->setText(Translate(code ? u"Cancel"_s : u"Close"_s));
+  const bool text = !code && OffersChatText();
+  plResultText->setVisible(text);
+  // Close leaves a text read; the other pages are cancelled, applied or not.
+  btResultBottomClose->setText(Translate(text ? u"Close"_s : u"Cancel"_s));
   btResultBottomClose->setDefault(!code);
   btResultBottomCompare->setVisible(code);
   ShowResultBarButtons();

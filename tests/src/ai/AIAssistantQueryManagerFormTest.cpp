@@ -630,6 +630,34 @@ TEST_F(AIAssistantQueryPopover, AProseAnswerShowsAsAReadOnlyChatWhoseBlocksCanBe
   EXPECT_EQ(panel->ResultCodeBlock(), u"SELECT count(*) FROM orders;"_s);
 }
 
+// Code asked for and prose given: the answer shows as text with the remark that no code came,
+// and nothing can be applied; it can go on in a chat.
+TEST_F(AIAssistantQueryPopover, AProseAnswerWhereCodeWasAskedForSaysSoAndOffersNothingToApply)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  ASSERT_EQ(Design()->cbAIResponse->currentData().toInt(),
+            int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock));
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  FProvider.SetAnswer({u"It is as fast as it can be."_s});
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  EXPECT_FALSE(FPopover->nbError->isVisible());
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->ResultCodeBlock().isEmpty());
+  EXPECT_TRUE(panel->plResultText->isVisible());
+  ASSERT_TRUE(panel->laResultTextRemark->isVisible());
+  EXPECT_EQ(panel->laResultTextRemark->text(), u"* No code block is returned from AI."_s);
+  ASSERT_NE(panel->QuerySessionPanel(), nullptr);
+  ASSERT_EQ(panel->QuerySessionPanel()->Messages().size(), 1);
+  EXPECT_EQ(panel->QuerySessionPanel()->Messages().first().RawMessage, u"It is as fast as it can be."_s);
+  EXPECT_FALSE(panel->btResultBottomApply->isVisible());
+  EXPECT_FALSE(panel->btResultBottomCompare->isVisible());
+  EXPECT_TRUE(panel->btResultBottomContinue->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Close"_s);
+}
+
 TEST_F(AIAssistantQueryPopover, AStoppedRunLeavesNothingBehindAndAFailureShowsItsReason)
 {
   Open(SQLEditor, EditorInfo());
@@ -993,6 +1021,34 @@ TEST_F(AIAssistantQueryDesignerPopover, SuggestionsFillTheRequestAndTheSuggested
   EXPECT_FALSE(applied);
   panel->btResultBottomApply->click();
   EXPECT_TRUE(applied);
+}
+
+// A designer's answer without a definition shows only the header and the bar: nothing to compare
+// or apply, and Cancel closes it, the designer untouched.
+TEST_F(AIAssistantQueryDesignerPopover, AnAnswerWithoutADefinitionOffersOnlyCancel)
+{
+  Open(TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign, DesignerInfo());
+  QTRY_VERIFY_WITH_TIMEOUT(DesignerForm() && DesignerForm()->PrepareShowDone(), 20000);
+  QTest::keyClicks(DesignerForm()->meRequest, u"Add a comment to every column"_s);
+  FProvider.SetAnswer({u"The table has no columns to comment on."_s});
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  auto* panel = dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(FPopover->QueryPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->ResultCodeBlock().isEmpty());
+  for (const QWidget* hidden : std::initializer_list<const QWidget*>{
+         panel->plResultCompare, panel->plResultPreview, panel->plResultText, panel->btResultBottomCompare,
+         panel->btResultBottomApply, panel->btResultBottomContinue})
+    EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+  EXPECT_TRUE(panel->laResultTopTitle->isVisible());
+  ASSERT_TRUE(panel->btResultBottomClose->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+  EXPECT_TRUE(panel->btResultBottomClose->isDefault());
+  QTest::mouseClick(panel->btResultBottomClose, Qt::LeftButton);
+  EXPECT_FALSE(FPopover->isVisible());
+  EXPECT_FALSE(applied);
 }
 
 } // namespace
