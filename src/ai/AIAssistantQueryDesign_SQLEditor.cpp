@@ -642,16 +642,44 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
   UpdateLayout();
 }
 
+void TAIAssistantQueryPanel_SQLEditor::FillConvertTargets()
+{
+  // Each kind of server, followed by the products of their own built on it; an item holds its
+  // kind and its provider.
+  QList<TServiceProviderInfo> targets;
+  for (const TCCConnType type : ConnTypeList()) {
+    targets.append({type, 0, {}});
+    for (const TServiceProviderInfo& provider : ServiceProviderList())
+      if (provider.ConnType == type && IsDistinctProductProvider(type, provider.ServiceProvider))
+        targets.append(provider);
+  }
+  QComboBox* combo = cbQueryConvertSQLConnType;
+  for (const TServiceProviderInfo& target : targets) {
+    combo->addItem(SmallCollectionIcon(GetServerImageIndex(target.ConnType, target.ServiceProvider, true)),
+                   GetServerTypeName(target.ConnType, target.ServiceProvider), int(target.ConnType));
+    combo->setItemData(combo->count() - 1, target.ServiceProvider, ConvertTargetProviderRole);
+  }
+  // The editor's own server first: its product, else its kind.
+  int index = -1;
+  if (FUserInfo_SQLEditor) {
+    const auto find = [&](int32_t provider) {
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toInt() == int(FUserInfo_SQLEditor->ServerConnType) &&
+            combo->itemData(i, ConvertTargetProviderRole).toInt() == provider)
+          return i;
+      return -1;
+    };
+    index = find(FUserInfo_SQLEditor->ServerServiceProvider);
+    if (index < 0)
+      index = find(0);
+  }
+  combo->setCurrentIndex(std::max(0, index));
+}
+
 void TAIAssistantQueryPanel_SQLEditor::LayoutQuery()
 {
-  if (cbQueryConvertSQLConnType->count() == 0) {
-    for (const TCCConnType type : ConnTypeList())
-      cbQueryConvertSQLConnType->addItem(SmallCollectionIcon(GetServerImageIndex(type, 0, true)),
-                                         GetServerTypeName(type, 0), int(type));
-    const int index =
-      FUserInfo_SQLEditor ? cbQueryConvertSQLConnType->findData(int(FUserInfo_SQLEditor->ServerConnType)) : -1;
-    cbQueryConvertSQLConnType->setCurrentIndex(std::max(0, index));
-  }
+  if (cbQueryConvertSQLConnType->count() == 0)
+    FillConvertTargets();
   resize(width(), plQuery->sizeHint().height());
 }
 

@@ -168,7 +168,10 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // The data role of a conversion target's provider (its kind is the item's data).
+  static constexpr int ConvertTargetProviderRole = Qt::UserRole + 1;
   void CreateQueryPage();
+  void FillConvertTargets();
   void CreateResultViews();
   void LayoutCompare();
   void LayoutPreview();

@@ -408,7 +408,9 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
       EXPECT_EQ(EditorText(&editor), c.Expected);
       continue;
     }
-    QTest::keyClick(kinds, Qt::Key_Down);
+    // Down to the next kind of server, past the editor's kind's own products.
+    while (kinds->currentData().toInt() == int(ccPGSQL) && kinds->currentIndex() < kinds->count() - 1)
+      QTest::keyClick(kinds, Qt::Key_Down);
     ASSERT_NE(kinds->currentData().toInt(), int(ccPGSQL));
     const QString target = kinds->currentText();
     QTest::keyClicks(panel->edQueryConvertSQLServerVersion, u"8.0"_s);
@@ -503,6 +505,42 @@ TEST_F(AIAssistantQueryPopover, NewQueryConvertsTheSameTextToAnotherTarget)
   QTRY_VERIFY(kinds->hasFocus());
   convertTo(sqlite);
   EXPECT_EQ(read, CodeSQLITE);
+}
+
+// The Convert page offers the editor's own server first: its product when it is one of its own
+// (a distinct product built on a kind), else its kind.
+TEST_F(AIAssistantQueryPopover, ConvertOffersTheEditorsOwnServerFirst)
+{
+  const TDeverirHandle convert =
+    SaveAction(u"Convert"_s, 4, 1u << 1, {}, 2, (1u << int(AIAssistantQueryInputTypeAllText)) |
+                                                   (1u << int(AIAssistantQueryInputTypeServerVersion)));
+  Relist();
+  const struct {
+    TCCConnType Kind;
+    int32_t Provider;
+    QString Offered;
+  } cases[] = {
+    {ccPGSQL, 0, u"PostgreSQL"_s},
+    {ccMYSQL, 14, u"TiDB"_s},
+    {ccMYSQL, 1, u"MySQL"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Offered.toStdString() + " " + std::to_string(c.Provider));
+    TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo();
+    info.ServerConnType = c.Kind;
+    info.ServerServiceProvider = c.Provider;
+    FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+    FPopover->SetUseCase(SQLEditor);
+    FPopover->SetUserInfo(&info);
+    FPopover->PrepareShow();
+    FPopover->ResetLastResult();
+    FPopover->AskAIWithoutDesign(convert);
+    FPopover->show();
+    ASSERT_NE(Panel(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(Panel()->State(), aqsQuery, 20000);
+    EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentText(), c.Offered);
+    EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentData().toInt(), int(c.Kind));
+  }
 }
 
 // The code blocks of an answer's conversation, in the order they stand.
