@@ -644,35 +644,32 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
 
 void TAIAssistantQueryPanel_SQLEditor::FillConvertTargets()
 {
-  // Each kind of server, followed by the products of their own built on it; an item holds its
-  // kind and its provider.
-  QList<TServiceProviderInfo> targets;
+  // Each kind of server, followed by the distinct products built on it (TiDB on MySQL, Redshift
+  // on PostgreSQL), each name once per kind; an item holds its kind and its provider.
+  QComboBox* combo = cbQueryConvertSQLConnType;
+  const auto find = [combo](TCCConnType type, int32_t provider) {
+    const QString name = GetServerTypeName(type, provider);
+    for (int i = 0; i < combo->count(); ++i)
+      if (combo->itemData(i).toInt() == int(type) && combo->itemText(i) == name)
+        return i;
+    return -1;
+  };
+  const auto add = [&](TCCConnType type, int32_t provider) {
+    if (find(type, provider) >= 0)
+      return;
+    combo->addItem(SmallCollectionIcon(GetServerImageIndex(type, provider, true)), GetServerTypeName(type, provider),
+                   int(type));
+    combo->setItemData(combo->count() - 1, provider, ConvertTargetProviderRole);
+  };
   for (const TCCConnType type : ConnTypeList()) {
-    targets.append({type, 0, {}});
+    add(type, 0);
     for (const TServiceProviderInfo& provider : ServiceProviderList())
       if (provider.ConnType == type && IsDistinctProductProvider(type, provider.ServiceProvider))
-        targets.append(provider);
-  }
-  QComboBox* combo = cbQueryConvertSQLConnType;
-  for (const TServiceProviderInfo& target : targets) {
-    combo->addItem(SmallCollectionIcon(GetServerImageIndex(target.ConnType, target.ServiceProvider, true)),
-                   GetServerTypeName(target.ConnType, target.ServiceProvider), int(target.ConnType));
-    combo->setItemData(combo->count() - 1, target.ServiceProvider, ConvertTargetProviderRole);
+        add(type, provider.ServiceProvider);
   }
   // The editor's own server first: its product, else its kind.
-  int index = -1;
-  if (FUserInfo_SQLEditor) {
-    const auto find = [&](int32_t provider) {
-      for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toInt() == int(FUserInfo_SQLEditor->ServerConnType) &&
-            combo->itemData(i, ConvertTargetProviderRole).toInt() == provider)
-          return i;
-      return -1;
-    };
-    index = find(FUserInfo_SQLEditor->ServerServiceProvider);
-    if (index < 0)
-      index = find(0);
-  }
+  const int index =
+    FUserInfo_SQLEditor ? find(FUserInfo_SQLEditor->ServerConnType, FUserInfo_SQLEditor->ServerServiceProvider) : -1;
   combo->setCurrentIndex(std::max(0, index));
 }
 
@@ -715,7 +712,7 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
   plResultPreview->setVisible(code && !btResultBottomCompare->isChecked());
   const bool text = !code && OffersChatText();
   plResultText->setVisible(text);
-  // Close leaves a text read; the other pages are cancelled, applied or not.
+  // "Close" after reading a text; "Cancel" where a suggestion could have been applied.
   btResultBottomClose->setText(Translate(text ? u"Close"_s : u"Cancel"_s));
   btResultBottomClose->setDefault(!code);
   btResultBottomCompare->setVisible(code);

@@ -523,6 +523,8 @@ TEST_F(AIAssistantQueryPopover, ConvertOffersTheEditorsOwnServerFirst)
     {ccPGSQL, 0, u"PostgreSQL"_s},
     {ccMYSQL, 14, u"TiDB"_s},
     {ccMYSQL, 1, u"MySQL"_s},
+    {ccPGSQL, 10, u"GaussDB"_s},
+    {ccORA, 3, u"OceanBase"_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Offered.toStdString() + " " + std::to_string(c.Provider));
@@ -540,6 +542,11 @@ TEST_F(AIAssistantQueryPopover, ConvertOffersTheEditorsOwnServerFirst)
     QTRY_COMPARE_WITH_TIMEOUT(Panel()->State(), aqsQuery, 20000);
     EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentText(), c.Offered);
     EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentData().toInt(), int(c.Kind));
+    QStringList names;
+    for (int i = 0; i < Panel()->cbQueryConvertSQLConnType->count(); ++i)
+      names.append(Panel()->cbQueryConvertSQLConnType->itemData(i).toString() + u':' +
+                   Panel()->cbQueryConvertSQLConnType->itemText(i));
+    EXPECT_EQ(names.removeDuplicates(), 0) << "each product once per kind: " << names.join(u", "_s).toStdString();
   }
 }
 
