@@ -945,6 +945,27 @@ TEST_F(AIAssistantQueryPopoverShots, TheDesignLoadingErrorAndResultPagesReadInBo
   Shoot(u"popover-error"_s, Panel()->plError, Panel()->plError->laErrorConfig->geometry().topRight() + QPoint(12, 2));
 }
 
+// The Compare toggle's picture stands out from the button, down and up, in both themes.
+TEST_F(AIAssistantQueryPopoverShots, TheComparePictureReadsDownAndUpInBothThemes)
+{
+  Open(SQLEditor, EditorInfo());
+  FPopover->resize(720, 480);
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  QToolButton* compare = Panel()->btResultBottomCompare;
+  ASSERT_TRUE(compare->isVisible());
+  for (const bool down : {true, false}) {
+    if (compare->isChecked() != down)
+      compare->click();
+    const QRect icon(compare->mapTo(FPopover.get(), compare->rect().center() - QPoint(8, 8)), QSize(16, 16));
+    for (const TMendShot& shot : ShootMend(FPopover.get(), down ? u"popover-compare-down"_s : u"popover-compare-up"_s,
+                                           {}, true, {}, u"ai"_s))
+      EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << (down ? "down, " : "up, ") << ShotName(shot);
+  }
+}
+
 TEST(AIQueryWidgets, AChipTogglesOnAReleaseInsideItAndMakesRoomForItsWarning)
 {
   TAIAssistantQueryAttachButton chip;
