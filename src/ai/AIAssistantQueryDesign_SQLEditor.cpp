@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -472,6 +473,7 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultViews()
   btResultBottomContinue = new QPushButton(Translate(u"Continue in New Chat"_s), bar);
   connect(btResultBottomApply, &QToolButton::clicked, this, [this] { Apply(FResultApplyTypeDefault); });
   connect(btResultBottomContinue, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat);
+  connect(btResultBottomNewQuery, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::NewQuery);
   for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue})
     AddResultBarRight(button);
 }
@@ -568,6 +570,24 @@ void TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat()
   Close();
 }
 
+void TAIAssistantQueryPanel_SQLEditor::keyPressEvent(QKeyEvent* event)
+{
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && State() == aqsResult && btResultBottomApply->isVisible()) {
+    Apply(FResultApplyTypeDefault);
+    return;
+  }
+  TAIAssistantQueryResultPanel::keyPressEvent(event);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::NewQuery()
+{
+  if (!IsConvert())
+    return;
+  SetState(aqsQuery);
+  SetDefaultFocus();
+}
+
 void TAIAssistantQueryPanel_SQLEditor::ApplyIfClosingWithApply()
 {
   TAIAssistantQueryResultPanel::ApplyIfClosingWithApply();
@@ -622,15 +642,41 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
   UpdateLayout();
 }
 
+void TAIAssistantQueryPanel_SQLEditor::FillConvertTargets()
+{
+  // Each kind of server, followed by the distinct products built on it (TiDB on MySQL, Redshift
+  // on PostgreSQL), each name once per kind; an item holds its kind and its provider.
+  QComboBox* combo = cbQueryConvertSQLConnType;
+  const auto find = [combo](TCCConnType type, int32_t provider) {
+    const QString name = GetServerTypeName(type, provider);
+    for (int i = 0; i < combo->count(); ++i)
+      if (combo->itemData(i).toInt() == int(type) && combo->itemText(i) == name)
+        return i;
+    return -1;
+  };
+  const auto add = [&](TCCConnType type, int32_t provider) {
+    if (find(type, provider) >= 0)
+      return;
+    combo->addItem(SmallCollectionIcon(GetServerImageIndex(type, provider, true)), GetServerTypeName(type, provider),
+                   int(type));
+    combo->setItemData(combo->count() - 1, provider, ConvertTargetProviderRole);
+  };
+  for (const TCCConnType type : ConnTypeList()) {
+    add(type, 0);
+    for (const TServiceProviderInfo& provider : ServiceProviderList())
+      if (provider.ConnType == type && IsDistinctProductProvider(type, provider.ServiceProvider))
+        add(type, provider.ServiceProvider);
+  }
+  // The editor's own server first: its product, else its kind.
+  const int index =
+    FUserInfo_SQLEditor ? find(FUserInfo_SQLEditor->ServerConnType, FUserInfo_SQLEditor->ServerServiceProvider) : -1;
+  combo->setCurrentIndex(std::max(0, index));
+}
+
 void TAIAssistantQueryPanel_SQLEditor::LayoutQuery()
 {
-  if (cbQueryConvertSQLConnType->count() == 0) {
-    for (const TCCConnType type : ConnTypeList())
-      cbQueryConvertSQLConnType->addItem(GetServerTypeName(type, 0), int(type));
-    const int index =
-      FUserInfo_SQLEditor ? cbQueryConvertSQLConnType->findData(int(FUserInfo_SQLEditor->ServerConnType)) : -1;
-    cbQueryConvertSQLConnType->setCurrentIndex(std::max(0, index));
-  }
+  if (cbQueryConvertSQLConnType->count() == 0)
+    FillConvertTargets();
   resize(width(), plQuery->sizeHint().height());
 }
 
@@ -664,8 +710,10 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
   btResultBottomApply->setPopupMode(fix ? QToolButton::DelayedPopup : QToolButton::MenuButtonPopup);
   plResultCompare->setVisible(code && btResultBottomCompare->isChecked());
   plResultPreview->setVisible(code && !btResultBottomCompare->isChecked());
-  plResultText->setVisible(!code && OffersChatText());
-  btResultBottomClose->setText(Translate(code ? u"Cancel"_s : u"Close"_s));
+  const bool text = !code && OffersChatText();
+  plResultText->setVisible(text);
+  // "Close" after reading a text; "Cancel" where a suggestion could have been applied.
+  btResultBottomClose->setText(Translate(text ? u"Close"_s : u"Cancel"_s));
   btResultBottomClose->setDefault(!code);
   btResultBottomCompare->setVisible(code);
   ShowResultBarButtons();
@@ -746,12 +794,15 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutCompare()
 
 void TAIAssistantQueryPanel_SQLEditor::LayoutPreview()
 {
-  if (!FPreview) {
-    TCCConnType connType = ServerConnType();
-    if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
-      connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
+  // The suggestion is read in the dialect it was written for: a conversion's target.
+  TCCConnType connType = ServerConnType();
+  if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
+    connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
+  if (!FPreview)
     FPreview = CreateEditor(plResultPreview->layout()->itemAt(1)->widget(), connType);
-  }
+  else if (connType != FPreviewConnType)
+    FPreview->SetLanguageWithConnType(connType);
+  FPreviewConnType = connType;
   FPreview->SetWordWrap(FWordWrap);
   if (FResultCodeBlock != FShownPreview) {
     FPreview->SetText(FResultCodeBlock.toUtf8());

@@ -142,6 +142,8 @@ public:
   void SetDefaultFocus() override;
   void Apply(TAIAssistantQueryApplyType type);
   void ContinueInNewChat();
+  // Back to the Convert page, its target and version kept, to convert to another one.
+  void NewQuery();
 
 protected:
   // The text the suggestion is compared with.
@@ -162,9 +164,14 @@ protected:
   bool GetCanSave() const override;
   void GoBack() override;
   void CloseWithoutApply() override;
+  // Enter applies a suggestion shown, as the page's default button would.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // The data role of a conversion target's provider (its kind is the item's data).
+  static constexpr int ConvertTargetProviderRole = Qt::UserRole + 1;
   void CreateQueryPage();
+  void FillConvertTargets();
   void CreateResultViews();
   void LayoutCompare();
   void LayoutPreview();
@@ -199,6 +206,7 @@ private:
   TAIAssistantQueryEEMemo* FCompareLeft = nullptr;
   TAIAssistantQueryEEMemo* FCompareRight = nullptr;
   TAIAssistantQueryEEMemo* FPreview = nullptr;
+  TCCConnType FPreviewConnType = ccUnknown;
   // The editor the menu was last opened on.
   QPointer<TEEMemo> FMenuEditor;
   QString FShownLeft, FShownRight, FShownPreview;

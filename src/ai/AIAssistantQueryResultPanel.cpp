@@ -1,7 +1,9 @@
 #include "ai/AIAssistantQueryResultPanel.h"
 
 #include "ai/AIAssistantQueryWidgets.h"
+#include "core/DeverirTheme.h"
 #include "core/FormRoutines.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/ImageLoadFunctions.h"
 #include "theme/ThemePalette.h"
@@ -64,7 +66,7 @@ void TAIAssistantQueryResultPanel::CreateResultPage(const QString& compareToolTi
   btResultBottomCompare->setCheckable(true);
   btResultBottomCompare->setChecked(true);
   btResultBottomCompare->setToolTip(compareToolTip);
-  LoadImageFromResourceName(this, btResultBottomCompare, u"TB_COMPARE"_s, false, true);
+  ShowCompareImage();
   btResultBottomSave = new QToolButton(bottom);
   btResultBottomSave->setText(Translate(u"Save AI Action"_s));
   btResultBottomSave->setPopupMode(QToolButton::MenuButtonPopup);
@@ -166,6 +168,19 @@ void TAIAssistantQueryResultPanel::UpdateLayout()
     break;
   }
   update();
+}
+
+void TAIAssistantQueryResultPanel::ShowCompareImage()
+{
+  // The toggle is drawn in the theme's colours down and up alike, so its picture is the theme's.
+  LoadImageFromResourceName(this, btResultBottomCompare, DarkResourceName(u"TB_COMPARE"_s, IsDarkTheme()), false, true);
+}
+
+void TAIAssistantQueryResultPanel::changeEvent(QEvent* event)
+{
+  TAIAssistantQueryPanel::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && btResultBottomCompare)
+    ShowCompareImage();
 }
 
 void TAIAssistantQueryResultPanel::resizeEvent(QResizeEvent* event)

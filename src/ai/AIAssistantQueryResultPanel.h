@@ -71,8 +71,12 @@ protected:
   bool IsCompactState() const;
   void IsHistoryChanged() override { UpdateLayout(); }
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  // The Compare toggle's picture in the theme's look.
+  void ShowCompareImage();
+
   QVBoxLayout* FPage = nullptr;
   QHBoxLayout* FBar = nullptr;
   int FBarLeftAdded = 0;

@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+TChatTextDocument::TChatTextDocument(QObject* parent) : QTextDocument(parent) { setDocumentMargin(0); }
+
 QVariant TChatTextDocument::loadResource(int, const QUrl&) { return {}; }
 
 namespace {

@@ -12,10 +12,11 @@
 #include <QTextDocument>
 
 // A document that loads no resource: a picture a text names (a file, an address) stays a gap.
+// It has no margin of its own: the message around it gives the text its room.
 class TChatTextDocument : public QTextDocument {
   Q_OBJECT
 public:
-  using QTextDocument::QTextDocument;
+  explicit TChatTextDocument(QObject* parent = nullptr);
 
 protected:
   QVariant loadResource(int type, const QUrl& name) override;

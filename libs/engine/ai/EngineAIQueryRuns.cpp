@@ -272,10 +272,8 @@ TDeverirHandle RunAIQuery(TDeverirHandle context, TDeverirHandle usingObject, TD
   }
   if (running.Cancelled() || outcome.Cancelled)
     return 0;
-  const QList<TAIChatPart> parts = AIChatParts(outcome.Text);
-  if (problem.isEmpty() && values.ResultType == AIQueryResultCodeBlock &&
-      std::none_of(parts.begin(), parts.end(), [](const TAIChatPart& part) { return part.Code; }))
-    problem = u"The AI's answer holds no code block:\n"_s + outcome.Text.left(2000);
+  // An answer in prose where code was asked for is still a result: the user reads it, and
+  // there is nothing to apply.
   if (!problem.isEmpty()) {
     PostFailure(context, query, problem);
     return 0;

@@ -13,6 +13,7 @@
 #include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
+#include "ai/MarkdownText.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/DeverirOptions.h"
@@ -914,6 +915,45 @@ TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
     EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, codeText)))) << ShotName(shot);
     EXPECT_GE(AreaContrast(shot.Image, codeText), TextContrastMinimum) << ShotName(shot) << ": the code";
     EXPECT_EQ(shot.Image.devicePixelRatio(), FWindow->devicePixelRatioF());
+  }
+}
+
+// The text of a request sits 8 pixels inside its bubble's sides and 6 below its top (and the
+// top of its line), and the bubble ends 6 below it: the text's own box adds no margin.
+TEST_F(AIAssistantFrameTest, ARequestsTextSitsAtTheBubblesInnerPaddingInBothThemes)
+{
+  OpenFrame();
+  NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
+  const QFontMetrics metrics(request->ValuePanels()[0]->font());
+  // Glyphs start a little inside their advance; the first letter's top lies below the line's,
+  // which the chat's fixed line height puts lower still.
+  const int bearing = 2;
+  const int lineTop = TMarkdownHelper::LineHeight(request->ValuePanels()[0]->font()) - metrics.height() +
+                      metrics.ascent() - metrics.tightBoundingRect(u"W"_s).height();
+  const std::vector<TMendShot> shots = ShootWindow(u"ai-chat-request-padding"_s, true, [&] { Panel()->UpdateControls(); });
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const QRect frame = DeviceArea(shot.Image, InWindow(request, request->FrameRect()));
+    const QColor fill = DominantColor(shot.Image, frame);
+    QRect ink;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+      for (int x = frame.left(); x <= frame.right(); ++x)
+        if (ContrastRatio(shot.Image.pixelColor(x, y), fill) >= 3)
+          ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << ShotName(shot);
+    const auto logical = [&](int device) { return device / shot.Ratio; };
+    const double left = logical(ink.left() - frame.left()), right = logical(frame.right() - ink.right());
+    const double top = logical(ink.top() - frame.top()), bottom = logical(frame.bottom() - ink.bottom());
+    EXPECT_GE(left, 8 - 1) << ShotName(shot);
+    EXPECT_LE(left, 8 + bearing) << ShotName(shot);
+    EXPECT_GE(right, 8 - 1) << ShotName(shot);
+    EXPECT_LE(right, 8 + bearing + 1) << ShotName(shot);
+    EXPECT_GE(top, 6 - 1) << ShotName(shot);
+    EXPECT_LE(top, 6 + lineTop + 1) << ShotName(shot);
+    EXPECT_GE(bottom, 6 - 1) << ShotName(shot);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "theme/ThemedButton.h"
 
 #include "support/ContrastShots.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
@@ -347,8 +348,9 @@ TEST_F(AIAssistantQueryPopover, ARunShowsTheAnswerBesideTheEditorsTextAndTheAppl
 
 // A Convert action run from the script editor stops on its page: the target kind of server
 // (offered first: the editor's own), the version, Convert and Cancel. Convert asks for the
-// target typed; the answer's code stands beside the editor's text, Apply writes it over the
-// selection as the host does, and Cancel, on either page, leaves the editor as it was.
+// target typed; the answer's code stands beside the editor's text, Apply (or Enter in the
+// suggestion) writes it over the selection as the host does, and Cancel, on either page, leaves
+// the editor as it was.
 TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesTheEditor)
 {
   const QString original = u"SELECT id FROM orders LIMIT 5"_s;
@@ -358,13 +360,14 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
                                                    (1u << int(AIAssistantQueryInputTypeServerVersion)));
   Relist();
   FProvider.SetAnswer({u"```sql\n"_s + converted + u"\n```\n"_s});
-  enum TEnding { Apply, CancelResult, CancelQuery };
+  enum TEnding { Apply, Enter, CancelResult, CancelQuery };
   const struct {
     const char* Name;
     TEnding Ending;
     QString Expected;
   } cases[] = {
     {"Apply", Apply, converted},
+    {"Enter in the suggestion", Enter, converted},
     {"Cancel on the answer", CancelResult, original},
     {"Cancel before asking", CancelQuery, original},
   };
@@ -405,7 +408,9 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
       EXPECT_EQ(EditorText(&editor), c.Expected);
       continue;
     }
-    QTest::keyClick(kinds, Qt::Key_Down);
+    // Down to the next kind of server, past the editor's kind's own products.
+    while (kinds->currentData().toInt() == int(ccPGSQL) && kinds->currentIndex() < kinds->count() - 1)
+      QTest::keyClick(kinds, Qt::Key_Down);
     ASSERT_NE(kinds->currentData().toInt(), int(ccPGSQL));
     const QString target = kinds->currentText();
     QTest::keyClicks(panel->edQueryConvertSQLServerVersion, u"8.0"_s);
@@ -426,11 +431,122 @@ TEST_F(AIAssistantQueryPopover, ConvertAsksForTheTargetChosenAndOnlyApplyWritesT
     EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
     EXPECT_EQ(EditorText(&editor), original) << "nothing goes in before Apply";
 
-    QTest::mouseClick(c.Ending == Apply ? static_cast<QWidget*>(panel->btResultBottomApply)
-                                        : static_cast<QWidget*>(panel->btResultBottomClose),
-                      Qt::LeftButton);
+    if (c.Ending == Enter)
+      QTest::keyClick(panel->CompareRight()->EditorWidget(), Qt::Key_Return);
+    else
+      QTest::mouseClick(c.Ending == Apply ? static_cast<QWidget*>(panel->btResultBottomApply)
+                                          : static_cast<QWidget*>(panel->btResultBottomClose),
+                        Qt::LeftButton);
     EXPECT_FALSE(FPopover->isVisible());
     EXPECT_EQ(EditorText(&editor), c.Expected);
+  }
+}
+
+// New Query on a conversion's answer goes back to the Convert page with its target and version
+// kept; a conversion to another target asks for that one, and the suggestion is read in the
+// dialect of the target it was written for, each kind with its picture in the list.
+TEST_F(AIAssistantQueryPopover, NewQueryConvertsTheSameTextToAnotherTarget)
+{
+  const TImageCollectionsInUse images;
+  const QString original = u"SELECT id FROM orders LIMIT 5"_s;
+  const TDeverirHandle convert =
+    SaveAction(u"Convert"_s, 4, 1u << 1, {}, 2, (1u << int(AIAssistantQueryInputTypeAllText)) |
+                                                   (1u << int(AIAssistantQueryInputTypeServerVersion)));
+  Relist();
+  FProvider.SetAnswer({u"```sql\nSELECT TOP 5 id FROM orders\n```\n"_s});
+  const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo(original, original);
+  FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+  FPopover->SetUseCase(SQLEditor);
+  FPopover->SetUserInfo(&info);
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  FPopover->AskAIWithoutDesign(convert);
+  FPopover->show();
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsQuery, 20000);
+  QComboBox* kinds = panel->cbQueryConvertSQLConnType;
+  ASSERT_GT(kinds->count(), 0);
+  for (int i = 0; i < kinds->count(); ++i)
+    EXPECT_FALSE(kinds->itemIcon(i).isNull()) << kinds->itemText(i).toStdString();
+
+  // The language the preview reads the suggestion in.
+  TEECodeLanguage read = CodeNone;
+  const auto convertTo = [&](int index) {
+    read = CodeNone;
+    kinds->setFocus();
+    while (kinds->currentIndex() != index)
+      QTest::keyClick(kinds, kinds->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    const qsizetype asked = FProvider.Requests().size();
+    QTest::mouseClick(panel->btQueryConvertSQL, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->State(), aqsResult, 20000);
+    EXPECT_EQ(FProvider.Requests().size(), asked + 1);
+    const QString turn = LastUserTurn();
+    EXPECT_TRUE(turn.contains(u"Target database: "_s + kinds->currentText() + u" 8.0"_s)) << turn.toStdString();
+    if (panel->btResultBottomCompare->isChecked())
+      panel->btResultBottomCompare->click();
+    EXPECT_TRUE(panel->plResultPreview->isVisible());
+    read = panel->Preview()->GetLanguage();
+  };
+  const int mysql = kinds->findData(int(ccMYSQL)), sqlite = kinds->findData(int(ccSQLITE));
+  ASSERT_GE(mysql, 0);
+  ASSERT_GE(sqlite, 0);
+  QTest::keyClicks(panel->edQueryConvertSQLServerVersion, u"8.0"_s);
+  convertTo(mysql);
+  EXPECT_EQ(read, CodeMYSQL);
+
+  ASSERT_TRUE(panel->btResultBottomNewQuery->isVisible());
+  QTest::mouseClick(panel->btResultBottomNewQuery, Qt::LeftButton);
+  EXPECT_EQ(panel->State(), aqsQuery);
+  EXPECT_TRUE(panel->plQuery->isVisible());
+  EXPECT_FALSE(panel->plResult->isVisible());
+  EXPECT_EQ(kinds->currentIndex(), mysql);
+  EXPECT_EQ(panel->edQueryConvertSQLServerVersion->text(), u"8.0"_s);
+  QTRY_VERIFY(kinds->hasFocus());
+  convertTo(sqlite);
+  EXPECT_EQ(read, CodeSQLITE);
+}
+
+// The Convert page offers the editor's own server first: its product when it is one of its own
+// (a distinct product built on a kind), else its kind.
+TEST_F(AIAssistantQueryPopover, ConvertOffersTheEditorsOwnServerFirst)
+{
+  const TDeverirHandle convert =
+    SaveAction(u"Convert"_s, 4, 1u << 1, {}, 2, (1u << int(AIAssistantQueryInputTypeAllText)) |
+                                                   (1u << int(AIAssistantQueryInputTypeServerVersion)));
+  Relist();
+  const struct {
+    TCCConnType Kind;
+    int32_t Provider;
+    QString Offered;
+  } cases[] = {
+    {ccPGSQL, 0, u"PostgreSQL"_s},
+    {ccMYSQL, 14, u"TiDB"_s},
+    {ccMYSQL, 1, u"MySQL"_s},
+    {ccPGSQL, 10, u"GaussDB"_s},
+    {ccORA, 3, u"OceanBase"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Offered.toStdString() + " " + std::to_string(c.Provider));
+    TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo();
+    info.ServerConnType = c.Kind;
+    info.ServerServiceProvider = c.Provider;
+    FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+    FPopover->SetUseCase(SQLEditor);
+    FPopover->SetUserInfo(&info);
+    FPopover->PrepareShow();
+    FPopover->ResetLastResult();
+    FPopover->AskAIWithoutDesign(convert);
+    FPopover->show();
+    ASSERT_NE(Panel(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(Panel()->State(), aqsQuery, 20000);
+    EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentText(), c.Offered);
+    EXPECT_EQ(Panel()->cbQueryConvertSQLConnType->currentData().toInt(), int(c.Kind));
+    QStringList names;
+    for (int i = 0; i < Panel()->cbQueryConvertSQLConnType->count(); ++i)
+      names.append(Panel()->cbQueryConvertSQLConnType->itemData(i).toString() + u':' +
+                   Panel()->cbQueryConvertSQLConnType->itemText(i));
+    EXPECT_EQ(names.removeDuplicates(), 0) << "each product once per kind: " << names.join(u", "_s).toStdString();
   }
 }
 
@@ -557,6 +673,34 @@ TEST_F(AIAssistantQueryPopover, AProseAnswerShowsAsAReadOnlyChatWhoseBlocksCanBe
   EXPECT_TRUE(applied);
   EXPECT_EQ(panel->ResultApplyType(), aqatReplaceAll);
   EXPECT_EQ(panel->ResultCodeBlock(), u"SELECT count(*) FROM orders;"_s);
+}
+
+// Code asked for and prose given: the answer shows as text with the remark that no code came,
+// and nothing can be applied; it can go on in a chat.
+TEST_F(AIAssistantQueryPopover, AProseAnswerWhereCodeWasAskedForSaysSoAndOffersNothingToApply)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  ASSERT_EQ(Design()->cbAIResponse->currentData().toInt(),
+            int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock));
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  FProvider.SetAnswer({u"It is as fast as it can be."_s});
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  EXPECT_FALSE(FPopover->nbError->isVisible());
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->ResultCodeBlock().isEmpty());
+  EXPECT_TRUE(panel->plResultText->isVisible());
+  ASSERT_TRUE(panel->laResultTextRemark->isVisible());
+  EXPECT_EQ(panel->laResultTextRemark->text(), u"* No code block is returned from AI."_s);
+  ASSERT_NE(panel->QuerySessionPanel(), nullptr);
+  ASSERT_EQ(panel->QuerySessionPanel()->Messages().size(), 1);
+  EXPECT_EQ(panel->QuerySessionPanel()->Messages().first().RawMessage, u"It is as fast as it can be."_s);
+  EXPECT_FALSE(panel->btResultBottomApply->isVisible());
+  EXPECT_FALSE(panel->btResultBottomCompare->isVisible());
+  EXPECT_TRUE(panel->btResultBottomContinue->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Close"_s);
 }
 
 TEST_F(AIAssistantQueryPopover, AStoppedRunLeavesNothingBehindAndAFailureShowsItsReason)
@@ -801,6 +945,27 @@ TEST_F(AIAssistantQueryPopoverShots, TheDesignLoadingErrorAndResultPagesReadInBo
   Shoot(u"popover-error"_s, Panel()->plError, Panel()->plError->laErrorConfig->geometry().topRight() + QPoint(12, 2));
 }
 
+// The Compare toggle's picture stands out from the button, down and up, in both themes.
+TEST_F(AIAssistantQueryPopoverShots, TheComparePictureReadsDownAndUpInBothThemes)
+{
+  Open(SQLEditor, EditorInfo());
+  FPopover->resize(720, 480);
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  QToolButton* compare = Panel()->btResultBottomCompare;
+  ASSERT_TRUE(compare->isVisible());
+  for (const bool down : {true, false}) {
+    if (compare->isChecked() != down)
+      compare->click();
+    const QRect icon(compare->mapTo(FPopover.get(), compare->rect().center() - QPoint(8, 8)), QSize(16, 16));
+    for (const TMendShot& shot : ShootMend(FPopover.get(), down ? u"popover-compare-down"_s : u"popover-compare-up"_s,
+                                           {}, true, {}, u"ai"_s))
+      EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << (down ? "down, " : "up, ") << ShotName(shot);
+  }
+}
+
 TEST(AIQueryWidgets, AChipTogglesOnAReleaseInsideItAndMakesRoomForItsWarning)
 {
   TAIAssistantQueryAttachButton chip;
@@ -922,6 +1087,34 @@ TEST_F(AIAssistantQueryDesignerPopover, SuggestionsFillTheRequestAndTheSuggested
   EXPECT_FALSE(applied);
   panel->btResultBottomApply->click();
   EXPECT_TRUE(applied);
+}
+
+// A designer's answer without a definition shows only the header and the bar: nothing to compare
+// or apply, and Cancel closes it, the designer untouched.
+TEST_F(AIAssistantQueryDesignerPopover, AnAnswerWithoutADefinitionOffersOnlyCancel)
+{
+  Open(TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign, DesignerInfo());
+  QTRY_VERIFY_WITH_TIMEOUT(DesignerForm() && DesignerForm()->PrepareShowDone(), 20000);
+  QTest::keyClicks(DesignerForm()->meRequest, u"Add a comment to every column"_s);
+  FProvider.SetAnswer({u"The table has no columns to comment on."_s});
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  auto* panel = dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(FPopover->QueryPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->ResultCodeBlock().isEmpty());
+  for (const QWidget* hidden : std::initializer_list<const QWidget*>{
+         panel->plResultCompare, panel->plResultPreview, panel->plResultText, panel->btResultBottomCompare,
+         panel->btResultBottomApply, panel->btResultBottomContinue})
+    EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+  EXPECT_TRUE(panel->laResultTopTitle->isVisible());
+  ASSERT_TRUE(panel->btResultBottomClose->isVisible());
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+  EXPECT_TRUE(panel->btResultBottomClose->isDefault());
+  QTest::mouseClick(panel->btResultBottomClose, Qt::LeftButton);
+  EXPECT_FALSE(FPopover->isVisible());
+  EXPECT_FALSE(applied);
 }
 
 } // namespace

@@ -335,8 +335,6 @@ TEST_F(AIQueryRun, AFailureIsPostedWithItsReasonAndGivesNoResult)
     QString Reason;
   } cases[] = {
     {"the provider refuses", TAIProviderFault::ServerError, TAIProviderTestService::DefaultAnswer(), u"500"_s},
-    {"code asked, prose given", TAIProviderFault::None, {u"I cannot help with that."_s},
-     u"The AI's answer holds no code block:\nI cannot help with that."_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -350,6 +348,23 @@ TEST_F(AIQueryRun, AFailureIsPostedWithItsReasonAndGivesNoResult)
     EXPECT_TRUE(posted.front().Text.contains(c.Reason)) << posted.front().Text.toStdString();
     EXPECT_FALSE(posted.front().Text.contains(u"sk-test"_s));
   }
+}
+
+// Code asked for and prose given: the answer is the result, to be read, with no code in it.
+TEST_F(AIQueryRun, AProseAnswerToACodeQuestionIsAResultWithoutCode)
+{
+  const TDeverirHandle query = Query(u"Prose"_s, 9, 2, u"Rewrite it."_s);
+  FService.SetAnswer({u"I cannot help with that."_s});
+  const TDeverirHandle result = Run(query, {{AllText, u"SELECT 1"_s}});
+  ASSERT_NE(result, 0u);
+  const TResultRead reader = ReadResult(result);
+  const QStringList texts = SessionTexts(reader.Session);
+  const qsizetype answer = texts.indexOf(u"Response:I cannot help with that."_s);
+  ASSERT_GE(answer, 0) << texts.join(u" | "_s).toStdString();
+  EXPECT_EQ(texts.mid(answer), (QStringList{u"Response:I cannot help with that."_s, u"plain:I cannot help with that."_s}));
+  const QList<TPosted> posted = TakePosted();
+  EXPECT_TRUE(std::none_of(posted.begin(), posted.end(), [](const TPosted& p) { return p.Name.endsWith(u"Failed"_s); }));
+  CCDeverir->aiAssistantFreeQueryResult(result);
 }
 
 TEST_F(AIQueryRun, InputsThatDoNotPairUpAreRefusedBeforeAnythingIsSent)
