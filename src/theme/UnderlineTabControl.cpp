@@ -108,19 +108,22 @@ QSize TUnderlineTabControl::minimumSizeHint() const
 }
 
 // Only a shown line with a width of its own leaves tabs off: before its host has laid it out, and
-// while it is hidden, its width says nothing of the room it will have.
+// while it is hidden, its width says nothing of the room it will have. The first shown tab always
+// stays on the line, as the least width promises, also where a host squeezes the line below it.
 int TUnderlineTabControl::FirstOverflowed() const
 {
   if (!isVisible() || width() <= 0 || width() >= MinWidth())
     return Count();
   const int end = width() - FOverflowButton->sizeHint().width();
   int x = S(16);
+  bool first = true;
   for (int i = 0; i < Count(); ++i) {
     if (!TabVisible(i))
       continue;
     x += EntryWidth(i);
-    if (x + HalfGap() > end)
+    if (x + HalfGap() > end && !first)
       return i;
+    first = false;
     x += S(24);
   }
   return Count();

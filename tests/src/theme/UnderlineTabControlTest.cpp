@@ -307,6 +307,21 @@ TEST(UnderlineTabOverflow, ALineNotLaidOutOrHiddenKeepsEveryTab)
   EXPECT_LT(tabs->FirstOverflowed(), tabs->Count());
   EXPECT_TRUE(tabs->TabRect(3).isEmpty());
   EXPECT_TRUE(overflow->isVisible());
+  // Squeezed below its least width, the line still holds its first tab; one tab alone never
+  // leaves for the menu.
+  tabs->resize(tabs->minimumSizeHint().width() / 2, 30);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs->FirstOverflowed(), 1) << "the first tab stays, what follows it leaves";
+  EXPECT_FALSE(tabs->TabRect(0).isEmpty());
+  for (int tab = 2; tab < tabs->Count(); ++tab)
+    tabs->SetTabVisible(tab, false);
+  tabs->resize(tabs->minimumSizeHint().width() / 2, 30);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs->FirstOverflowed(), tabs->Count());
+  EXPECT_FALSE(tabs->TabRect(0).isEmpty());
+  EXPECT_FALSE(overflow->isVisible());
+  for (int tab = 2; tab < tabs->Count(); ++tab)
+    tabs->SetTabVisible(tab, true);
   bar.hide();
   EXPECT_TRUE(everyTabOnTheLine()) << tabs->FirstOverflowed();
 }
