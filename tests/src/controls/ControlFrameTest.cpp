@@ -1549,38 +1549,75 @@ TEST_F(ControlFrame, AnInsideToolPictureShowsWhileTheEditIsInUseAndIsTheToolsBut
   DestroyControlTree(root);
 }
 
-// A tour hint pointing at an edit's inside picture keeps the picture shown; a click on the
-// picture closes the hint, and the picture goes with the mouse.
-TEST_F(ControlFrame, ATourHintAtAnEditsPictureShowsItUntilAClickOnThePictureClosesTheHint)
+// A tour hint pointing at an edit's or a memo's inside picture keeps the picture shown; a click
+// on the picture closes the hint, and the picture goes with the mouse.
+TEST_F(ControlFrame, ATourHintAtAnInputsPictureShowsItUntilAClickOnThePictureClosesTheHint)
 {
   using namespace Engine;
-  const TTemporaryRegistry registry;
   const TImageCollectionsInUse images;
-  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
-  const TDeverirHandle node = AddControl(root, TControlKind::Edit,
-                                         {{ControlProp::Description, u"Parameters"_s},
-                                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
-                                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
-                                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
-                                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
-  THintPopoverManager manager;
-  {
-    TOwnTreeFrame own(root, {}, [&](TControlFrame& frame) {
-      frame.HintPopoverManager = &manager;
-      frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
-    });
-    own.Frame.show();
-    auto* edit = own.Widget<TControlEdit>(node);
-    ASSERT_TRUE(edit && edit->InsideToolButtonPanelOuter());
-    ASSERT_TRUE(WaitUntil([&] { return manager.Caches().size() == 1; }));
-    EXPECT_TRUE(edit->IsShowingTourHint());
-    EXPECT_TRUE(edit->InsideToolButtonPanelOuter()->isVisible());
-    QTest::mouseClick(edit->InsideToolButtonImage(), Qt::LeftButton);
-    EXPECT_TRUE(manager.Caches().isEmpty());
-    EXPECT_FALSE(edit->IsShowingTourHint());
-    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+  struct TInside {
+    QWidget* Panel;
+    QLabel* Picture;
+  };
+  const struct {
+    const char* Kind;
+    std::function<TDeverirHandle(TDeverirHandle)> Add;
+    std::function<TInside(QWidget*)> Inside;
+  } cases[] = {
+    {"edit",
+     [](TDeverirHandle root) {
+       return AddControl(root, TControlKind::Edit,
+                         {{ControlProp::Description, u"Parameters"_s},
+                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
+                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+     },
+     [](QWidget* widget) {
+       auto* edit = qobject_cast<TControlEdit*>(widget);
+       return edit ? TInside{edit->InsideToolButtonPanelOuter(), edit->InsideToolButtonImage()} : TInside{};
+     }},
+    {"memo",
+     [](TDeverirHandle root) {
+       return AddControl(root, TControlKind::Memo,
+                         {{ControlProp::Description, u"Parameters"_s},
+                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
+                          {MemoProp::Tool, int32_t(ControlMemoToolCustom)},
+                          {MemoProp::ToolPosition, int32_t(ControlMemoToolPositionInside)},
+                          {MemoProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+     },
+     [](QWidget* widget) {
+       auto* memo = qobject_cast<TControlMemo*>(widget);
+       return memo ? TInside{memo->InsideToolButtonPanelOuter(), memo->InsideToolButtonImage()} : TInside{};
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    // Each kind's hint is new to the user.
+    const TTemporaryRegistry registry;
+    const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+    const TDeverirHandle node = c.Add(root);
+    THintPopoverManager manager;
+    {
+      TOwnTreeFrame own(root, {}, [&](TControlFrame& frame) {
+        frame.HintPopoverManager = &manager;
+        frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
+      });
+      own.Frame.show();
+      auto* input = own.Widget<TControlInputWidget>(node);
+      ASSERT_TRUE(input);
+      const TInside inside = c.Inside(input);
+      ASSERT_TRUE(inside.Panel && inside.Picture);
+      ASSERT_TRUE(WaitUntil([&] { return manager.Caches().size() == 1; }));
+      EXPECT_TRUE(input->IsShowingTourHint());
+      EXPECT_TRUE(inside.Panel->isVisible());
+      QTest::mouseClick(inside.Picture, Qt::LeftButton);
+      EXPECT_TRUE(manager.Caches().isEmpty());
+      EXPECT_FALSE(input->IsShowingTourHint());
+      EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+    }
+    DestroyControlTree(root);
   }
-  DestroyControlTree(root);
 }
 
 // A read-only edit of automatic size shows its whole text where the pane has room for it, and its
