@@ -582,12 +582,22 @@ void TControlAdvancedComboBox::controlChange()
 
 // Tool pictures inside an edit or a memo ---------------------------------------------------------
 
-TInsideToolPanel::TInsideToolPanel(QWidget* owner, QWidget* field, TControlFrameServices& frame, bool framed,
-                                   std::function<void()> click)
-    : QObject(owner), FOwner(owner), FField(field), FFrame(frame), FFramed(framed), FClick(std::move(click))
+TInsideToolPanel::TInsideToolPanel(QWidget* owner, TControlFrameServices& frame)
+    : QObject(owner), FOwner(owner), FFrame(frame)
+{}
+
+void TInsideToolPanel::Attach(QWidget* field, bool framed, std::function<void()> click)
 {
+  FField = field;
+  FFramed = framed;
+  FClick = std::move(click);
   FField->installEventFilter(this);
 }
+
+TControlToolInputWidget::TControlToolInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                                                 std::unique_ptr<TCMControlInput> model)
+    : TControlInputWidget(frame, handle, parent, std::move(model)), FInsideTool(this, frame)
+{}
 
 void TInsideToolPanel::Update(bool wanted, int32_t imageType, const QString& hint)
 {
@@ -702,10 +712,10 @@ bool TInsideToolPanel::eventFilter(QObject* watched, QEvent* event)
 // Edits -----------------------------------------------------------------------------------------
 
 TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
-      FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this)),
-      FInsideTool(this, FEdit, frame, false, [this] { ToolClick(); }), FScaledDpi(logicalDpiX())
+    : TControlToolInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
+      FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this)), FScaledDpi(logicalDpiX())
 {
+  FInsideTool.Attach(FEdit, false, [this] { ToolClick(); });
   FEdit->installEventFilter(this);
   // Typing waits for a pause, Enter or leaving the edit; a refresh's text is no edit.
   connect(FEdit, &QLineEdit::textChanged, this, [this] {
@@ -1030,10 +1040,10 @@ void TControlEdit::ClearClick()
 // Memos -----------------------------------------------------------------------------------------
 
 TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this)),
-      FToolButton(new TButton(u"..."_s, this)), FResizeTimer(new QTimer(this)),
-      FInsideTool(this, FMemo, frame, true, [this] { ToolClick(); }), FScaledDpi(logicalDpiX())
+    : TControlToolInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this)),
+      FToolButton(new TButton(u"..."_s, this)), FResizeTimer(new QTimer(this)), FScaledDpi(logicalDpiX())
 {
+  FInsideTool.Attach(FMemo, true, [this] { ToolClick(); });
   FMemo->installEventFilter(this);
   FMemo->viewport()->installEventFilter(this);
   // The memo reports a change of its text alone, not of its layout.

@@ -345,8 +345,10 @@ private:
 class TInsideToolPanel : public QObject {
   Q_OBJECT
 public:
-  TInsideToolPanel(QWidget* owner, QWidget* field, TControlFrameServices& frame, bool framed,
-                   std::function<void()> click);
+  TInsideToolPanel(QWidget* owner, TControlFrameServices& frame);
+  // The field the picture stands in, whether it is framed, and the tool's click; once, before
+  // the first Update.
+  void Attach(QWidget* field, bool framed, std::function<void()> click);
   // The picture of the image type with its tooltip, or none when not wanted.
   void Update(bool wanted, int32_t imageType, const QString& hint);
   // Draws the picture again at the frame's scale.
@@ -370,10 +372,10 @@ private:
   void UpdateVisibility();
 
   QWidget* const FOwner;
-  QWidget* const FField;
   TControlFrameServices& FFrame;
-  const bool FFramed;
-  const std::function<void()> FClick;
+  QWidget* FField = nullptr;
+  bool FFramed = false;
+  std::function<void()> FClick;
   int32_t FImageType = 0;
   bool FUsed = false;
   QWidget* FOuter = nullptr;
@@ -384,6 +386,25 @@ private:
   bool FIsShowingTourHint = false;
 };
 
+// An input whose tool can be a picture inside its field: the edit and the memo.
+class TControlToolInputWidget : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlToolInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                          std::unique_ptr<TCMControlInput> model);
+  // The tool shown as a picture inside the field: its panel (nil until first needed), the ground
+  // inside it and the picture.
+  bool UseInsideToolButtonPanel() const { return FInsideTool.Used(); }
+  QWidget* InsideToolButtonPanelOuter() const { return FInsideTool.Outer(); }
+  QWidget* InsideToolButtonPanelInner() const { return FInsideTool.Inner(); }
+  QLabel* InsideToolButtonImage() const { return FInsideTool.Image(); }
+  bool IsShowingTourHint() const override { return FInsideTool.IsShowingTourHint(); }
+  void SetIsShowingTourHint(bool value) override { FInsideTool.SetIsShowingTourHint(value); }
+
+protected:
+  TInsideToolPanel FInsideTool;
+};
+
 // An edit with its tool: a "..." button beside it, or a small picture inside its right end that
 // shows while the mouse is over the edit or its picture, while the edit has the focus or while a
 // tour hint points at it; either opens a date or time picker, a file, image or folder dialog, or
@@ -392,7 +413,7 @@ private:
 // editable edit; a read-only one changes it only through its tool. A read-only edit of automatic
 // size shows its first and last 16 characters around "..." when its whole text does not fit,
 // with the whole text as its tooltip.
-class TControlEdit : public TControlInputWidget {
+class TControlEdit : public TControlToolInputWidget {
   Q_OBJECT
 public:
   TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
@@ -408,14 +429,6 @@ public:
   QSize ContentSize() const override;
   // Off where the host undoes the edits itself: the edit keeps no undo steps.
   bool EnableUndo = true;
-
-  // The tool shown as a picture inside the edit: its panel (nil until first needed) and picture.
-  bool UseInsideToolButtonPanel() const { return FInsideTool.Used(); }
-  QWidget* InsideToolButtonPanelOuter() const { return FInsideTool.Outer(); }
-  QWidget* InsideToolButtonPanelInner() const { return FInsideTool.Inner(); }
-  QLabel* InsideToolButtonImage() const { return FInsideTool.Image(); }
-  bool IsShowingTourHint() const override { return FInsideTool.IsShowingTourHint(); }
-  void SetIsShowingTourHint(bool value) override { FInsideTool.SetIsShowingTourHint(value); }
 
   // Widths measured at the last refresh: the shortened text's, the tool button caption's.
   int CaptionWidth() const { return FCaptionWidth; }
@@ -462,7 +475,6 @@ private:
   QString FToolHint;
   QString FPath;
   QString FPlaceholder;
-  TInsideToolPanel FInsideTool;
   QString FCaption;
   int FCaptionWidth = 0;
   int FToolCaptionWidth = 0;
@@ -480,7 +492,7 @@ private:
 // the panel around it. A custom tool shows a "..." button at the right, or a picture inside the
 // memo's right end in a frame of its own, that asks the control service. An empty editable memo
 // without the focus shows its hint.
-class TControlMemo : public TControlInputWidget {
+class TControlMemo : public TControlToolInputWidget {
   Q_OBJECT
 public:
   TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
@@ -489,14 +501,6 @@ public:
   QSize ContentSize() const override;
   TMemo* Memo() const { return FMemo; }
   TButton* ToolButton() const { return FToolButton; }
-  // The tool shown as a picture inside the memo's right end: its panel (nil until first needed),
-  // the ground one pixel inside it, and the picture.
-  bool UseInsideToolButtonPanel() const { return FInsideTool.Used(); }
-  QWidget* InsideToolButtonPanelOuter() const { return FInsideTool.Outer(); }
-  QWidget* InsideToolButtonPanelInner() const { return FInsideTool.Inner(); }
-  QLabel* InsideToolButtonImage() const { return FInsideTool.Image(); }
-  bool IsShowingTourHint() const override { return FInsideTool.IsShowingTourHint(); }
-  void SetIsShowingTourHint(bool value) override { FInsideTool.SetIsShowingTourHint(value); }
   // The hint the memo shows while it is empty, editable and without the focus; empty otherwise.
   QString ShownPlaceholder() const;
   // False where the host's own undo takes the edits.
@@ -525,7 +529,6 @@ private:
   int32_t FAutoSizeMaxNumOfLines = -1;
   TCMControlColorStyle FColorStyle = ControlColorStyleDefault;
   TCMControlMemoTool FTool = ControlMemoToolNone;
-  TInsideToolPanel FInsideTool;
   QString FPlaceholder;
   int FScaledDpi = 0;
   int FAutoHeight = 0;
