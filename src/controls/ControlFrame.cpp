@@ -352,9 +352,9 @@ void TControlFrame::appIdleCheck()
       continue;
     if (!HintPopoverManager->TryCreateHint(std::move(entry.HintPopoverInfo), HintOwnerForm(), control, true))
       continue;
-    // An edit's tool picture shows while the hint is there.
-    if (auto* edit = qobject_cast<TControlEdit*>(control))
-      edit->SetIsShowingTourHint(true);
+    // An input's tool picture shows while the hint is there.
+    if (auto* input = qobject_cast<TControlInputWidget*>(control))
+      input->SetIsShowingTourHint(true);
     control->installEventFilter(this);
     for (QWidget* inside : control->findChildren<QWidget*>())
       inside->installEventFilter(this);
@@ -382,8 +382,8 @@ bool TControlFrame::eventFilter(QObject* watched, QEvent* event)
     for (auto* at = qobject_cast<QWidget*>(watched); at && at != this; at = at->parentWidget())
       if (HintPopoverManager->CheckHintExistByOwnerControl(at)) {
         HintPopoverManager->CloseHintsByOwnerControl(at, true);
-        if (auto* edit = qobject_cast<TControlEdit*>(at))
-          edit->SetIsShowingTourHint(false);
+        if (auto* input = qobject_cast<TControlInputWidget*>(at))
+          input->SetIsShowingTourHint(false);
         break;
       }
   return QWidget::eventFilter(watched, event);

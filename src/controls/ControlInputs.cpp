@@ -580,12 +580,142 @@ void TControlAdvancedComboBox::controlChange()
   });
 }
 
+// Tool pictures inside an edit or a memo ---------------------------------------------------------
+
+TInsideToolPanel::TInsideToolPanel(QWidget* owner, TControlFrameServices& frame)
+    : QObject(owner), FOwner(owner), FFrame(frame)
+{}
+
+void TInsideToolPanel::Attach(QWidget* field, bool framed, std::function<void()> click)
+{
+  FField = field;
+  FFramed = framed;
+  FClick = std::move(click);
+  FField->installEventFilter(this);
+}
+
+TControlToolInputWidget::TControlToolInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                                                 std::unique_ptr<TCMControlInput> model)
+    : TControlInputWidget(frame, handle, parent, std::move(model)), FInsideTool(this, frame)
+{}
+
+void TInsideToolPanel::Update(bool wanted, int32_t imageType, const QString& hint)
+{
+  FUsed = wanted;
+  if (!wanted) {
+    if (FOuter)
+      FOuter->hide();
+    return;
+  }
+  const int32_t previous = std::exchange(FImageType, imageType);
+  if (!FOuter)
+    Create();
+  else if (previous != imageType)
+    Redraw();
+  FImage->setToolTip(hint);
+  FOuter->setToolTip(hint);
+  FOuter->hide();
+  UpdateVisibility();
+}
+
+void TInsideToolPanel::Create()
+{
+  // The mouse over the panel or its picture counts as over the field, and a click on either is
+  // the tool's click.
+  FOuter = NewNamedPanel(FOwner, u"InsideToolButtonPanelOuter"_s);
+  FOuter->setCursor(Qt::PointingHandCursor);
+  FInner = new QWidget(FOuter);
+  FImage = new QLabel(FInner);
+  FImage->setAlignment(Qt::AlignCenter);
+  FImage->setCursor(Qt::PointingHandCursor);
+  for (QWidget* part : {FOuter, static_cast<QWidget*>(FImage)})
+    part->installEventFilter(this);
+  ApplyColours();
+  Redraw();
+  FOuter->hide();
+}
+
+void TInsideToolPanel::Redraw()
+{
+  const QImage glyph = CreateGlyphImage(FImageType, false, FFrame.Scaled(100) / 100.0);
+  // A type without a picture keeps the one shown.
+  if (!glyph.isNull())
+    FImage->setPixmap(QPixmap::fromImage(glyph));
+}
+
+void TInsideToolPanel::Place(const QRect& square)
+{
+  if (!FOuter)
+    return;
+  FOuter->setGeometry(square);
+  const int inset = FFramed ? 1 : 0;
+  FInner->setGeometry(FOuter->rect().adjusted(inset, inset, -inset, -inset));
+  FImage->setGeometry(FInner->rect());
+  FOuter->raise();
+}
+
+void TInsideToolPanel::ApplyColours()
+{
+  // The edit's panel shows the field's own colour through it.
+  if (!FOuter || !FFramed)
+    return;
+  SetPanelColor(FOuter, ThemeColor(TThemeColor::ControlMemoToolFrame));
+  SetPanelColor(FInner, ThemeColor(TThemeColor::ControlMemoToolFace));
+}
+
+void TInsideToolPanel::SetIsShowingTourHint(bool value)
+{
+  FIsShowingTourHint = value;
+  UpdateVisibility();
+}
+
+void TInsideToolPanel::UpdateVisibility()
+{
+  if (FUsed && FOuter)
+    FOuter->setVisible(FIsMouseEntered || FIsFocused || FIsShowingTourHint);
+}
+
+bool TInsideToolPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  const bool panel = FOuter && (watched == FOuter || watched == FImage);
+  switch (event->type()) {
+  case QEvent::Enter:
+    FIsMouseEntered = true;
+    UpdateVisibility();
+    break;
+  case QEvent::Leave:
+    // Moving from the field onto its picture stays over the field.
+    if (!FField->rect().contains(FField->mapFromGlobal(QCursor::pos()))) {
+      FIsMouseEntered = false;
+      UpdateVisibility();
+    }
+    break;
+  case QEvent::FocusIn:
+  case QEvent::FocusOut:
+    if (watched == FField) {
+      FIsFocused = event->type() == QEvent::FocusIn;
+      UpdateVisibility();
+    }
+    break;
+  case QEvent::MouseButtonRelease:
+    if (panel && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      FClick();
+      return true;
+    }
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 // Edits -----------------------------------------------------------------------------------------
 
 TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
+    : TControlToolInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
       FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this)), FScaledDpi(logicalDpiX())
 {
+  FInsideTool.Attach(FEdit, false, [this] { ToolClick(); });
   FEdit->installEventFilter(this);
   // Typing waits for a pause, Enter or leaving the edit; a refresh's text is no edit.
   connect(FEdit, &QLineEdit::textChanged, this, [this] {
@@ -613,7 +743,6 @@ void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
   bool readOnly = false;
   bool multiple = false;
   bool modified = false;
-  const int32_t previousImageType = FToolImageType;
   {
     auto& model = static_cast<TCMControlEdit&>(Model());
     const TCMReadAccess access(model);
@@ -646,9 +775,9 @@ void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
   FToolButton->setVisible(FToolPosition == ControlEditToolPositionRight && FTool != ControlEditToolNone &&
                           FToolImageType == ControlImageTypeNone);
   FClearButton->setVisible(readOnly && !FToolButton->isHidden() && !text.isEmpty());
-  UpdateInsideToolPanel(FToolPosition == ControlEditToolPositionInside && FTool != ControlEditToolNone &&
-                          FToolImageType != ControlImageTypeNone,
-                        previousImageType);
+  FInsideTool.Update(FToolPosition == ControlEditToolPositionInside && FTool != ControlEditToolNone &&
+                       FToolImageType != ControlImageTypeNone,
+                     FToolImageType, FToolHint);
   MeasureCaptions(text);
   FToolCaptionWidth =
     FToolButton->isHidden() ? FToolCaptionWidth : FToolButton->fontMetrics().horizontalAdvance(FToolButton->text());
@@ -705,8 +834,8 @@ void TControlEdit::ChangeScale(int M, int D)
     return;
   for (int* width : {&FCaptionWidth, &FFullCaptionWidth, &FToolCaptionWidth})
     *width = int(std::lround(double(*width) * M / D));
-  if (FInsideToolButtonImage && FInsideToolButtonPanelOuter && !FInsideToolButtonPanelOuter->isHidden())
-    DrawToolImage();
+  if (FInsideTool.Outer() && !FInsideTool.Outer()->isHidden())
+    FInsideTool.Redraw();
 }
 
 bool TControlEdit::event(QEvent* event)
@@ -715,94 +844,6 @@ bool TControlEdit::event(QEvent* event)
   if (event->type() == QEvent::ScreenChangeInternal && logicalDpiX() != FScaledDpi)
     ChangeScale(logicalDpiX(), std::exchange(FScaledDpi, logicalDpiX()));
   return handled;
-}
-
-void TControlEdit::UpdateInsideToolPanel(bool wanted, int32_t previousImageType)
-{
-  if (!wanted) {
-    FUseInsideToolButtonPanel = false;
-    if (FInsideToolButtonPanelOuter)
-      FInsideToolButtonPanelOuter->hide();
-    return;
-  }
-  if (!FInsideToolButtonPanelOuter)
-    CreateInsideToolPanel();
-  else if (previousImageType != FToolImageType)
-    DrawToolImage();
-  FInsideToolButtonImage->setToolTip(FToolHint);
-  FInsideToolButtonPanelOuter->setToolTip(FToolHint);
-  FUseInsideToolButtonPanel = true;
-  FInsideToolButtonPanelOuter->hide();
-  updateToolPanelVisibility();
-}
-
-void TControlEdit::CreateInsideToolPanel()
-{
-  // A panel in the edit's colour over its right end, holding the picture in its middle; the
-  // mouse over it counts as over the edit, and a click on it is the tool's click.
-  FInsideToolButtonPanelOuter = NewNamedPanel(this, u"InsideToolButtonPanelOuter"_s);
-  FInsideToolButtonPanelOuter->setCursor(Qt::PointingHandCursor);
-  FInsideToolButtonPanelInner = new QWidget(FInsideToolButtonPanelOuter);
-  FInsideToolButtonImage = new QLabel(FInsideToolButtonPanelInner);
-  FInsideToolButtonImage->setAlignment(Qt::AlignCenter);
-  FInsideToolButtonImage->setCursor(Qt::PointingHandCursor);
-  for (QWidget* part : {FInsideToolButtonPanelOuter, static_cast<QWidget*>(FInsideToolButtonImage)})
-    part->installEventFilter(this);
-  DrawToolImage();
-  FInsideToolButtonPanelOuter->hide();
-}
-
-void TControlEdit::DrawToolImage()
-{
-  const QImage glyph = CreateGlyphImage(FToolImageType, false, FFrame.Scaled(100) / 100.0);
-  // A type without a picture keeps the one shown.
-  if (!glyph.isNull())
-    FInsideToolButtonImage->setPixmap(QPixmap::fromImage(glyph));
-}
-
-void TControlEdit::SetIsShowingTourHint(bool value)
-{
-  FIsShowingTourHint = value;
-  updateToolPanelVisibility();
-}
-
-void TControlEdit::updateToolPanelVisibility()
-{
-  if (FUseInsideToolButtonPanel && FInsideToolButtonPanelOuter)
-    FInsideToolButtonPanelOuter->setVisible(FIsMouseEntered || FIsFocused || FIsShowingTourHint);
-}
-
-bool TControlEdit::eventFilter(QObject* watched, QEvent* event)
-{
-  const bool panel = FInsideToolButtonPanelOuter &&
-                     (watched == FInsideToolButtonPanelOuter || watched == FInsideToolButtonImage);
-  if (watched == FEdit || panel) {
-    switch (event->type()) {
-    case QEvent::Enter:
-      FIsMouseEntered = true;
-      updateToolPanelVisibility();
-      break;
-    case QEvent::Leave:
-      // Moving from the edit onto its picture stays over the edit.
-      if (!FEdit->rect().contains(FEdit->mapFromGlobal(QCursor::pos()))) {
-        FIsMouseEntered = false;
-        updateToolPanelVisibility();
-      }
-      break;
-    default:
-      break;
-    }
-  }
-  if (watched == FEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-    FIsFocused = event->type() == QEvent::FocusIn;
-    updateToolPanelVisibility();
-  }
-  if (panel && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    ToolClick();
-    return true;
-  }
-  return TControlInputWidget::eventFilter(watched, event);
 }
 
 QFileDialog* TControlEdit::ToolDialog() const { return FToolDialog; }
@@ -853,16 +894,11 @@ void TControlEdit::PlaceContent(const QRect& content)
   const int editWidth = std::max(content.width() - buttons, FFrame.Scaled(60));
   FEdit->setGeometry(content.x(), content.y(), editWidth, height);
   // Text stops short of the inside picture.
-  FEdit->setTextMargins(FEdit->isReadOnly() ? 0 : FFrame.Scaled(3), 0, FUseInsideToolButtonPanel ? height : 0, 0);
+  FEdit->setTextMargins(FEdit->isReadOnly() ? 0 : FFrame.Scaled(3), 0, FInsideTool.Used() ? height : 0, 0);
   // The inside picture covers the edit's right end, a square of its height inside its frame.
-  if (FInsideToolButtonPanelOuter) {
-    const int inset = FEdit->hasFrame() ? 1 : 0;
-    const int side = height - 2 * inset;
-    FInsideToolButtonPanelOuter->setGeometry(content.x() + editWidth - inset - side, content.y() + inset, side, side);
-    FInsideToolButtonPanelInner->setGeometry(FInsideToolButtonPanelOuter->rect());
-    FInsideToolButtonImage->setGeometry(FInsideToolButtonPanelInner->rect());
-    FInsideToolButtonPanelOuter->raise();
-  }
+  const int inset = FEdit->hasFrame() ? 1 : 0;
+  const int side = height - 2 * inset;
+  FInsideTool.Place(QRect(content.x() + editWidth - inset - side, content.y() + inset, side, side));
   int x = content.x() + editWidth;
   if (!FClearButton->isHidden()) {
     FClearButton->setGeometry(x + gap, content.y(), height, height);
@@ -948,7 +984,7 @@ void TControlEdit::OpenDateTimeEditor()
     self->SetTextByTool(FormatDateTimeParts(day, clock, false, false, 0, format));
   };
   // Under the picture inside the edit, or at the tool button beside it.
-  const QWidget* tool = FUseInsideToolButtonPanel ? FInsideToolButtonPanelOuter : FToolButton;
+  const QWidget* tool = FInsideTool.Used() ? FInsideTool.Outer() : FToolButton;
   const QPoint corner = tool->mapToGlobal(QPoint(0, 0));
   editor->Popup(corner.x(), corner.y());
 }
@@ -1004,9 +1040,10 @@ void TControlEdit::ClearClick()
 // Memos -----------------------------------------------------------------------------------------
 
 TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this)),
-      FToolButton(new TButton(u"..."_s, this)), FResizeTimer(new QTimer(this))
+    : TControlToolInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this)),
+      FToolButton(new TButton(u"..."_s, this)), FResizeTimer(new QTimer(this)), FScaledDpi(logicalDpiX())
 {
+  FInsideTool.Attach(FMemo, true, [this] { ToolClick(); });
   FMemo->installEventFilter(this);
   FMemo->viewport()->installEventFilter(this);
   // The memo reports a change of its text alone, not of its layout.
@@ -1017,10 +1054,7 @@ TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, 
     HoldChange([this] { controlChange(); });
   });
   FToolButton->hide();
-  connect(FToolButton, &QPushButton::clicked, this, [this] {
-    if (FTool == ControlMemoToolCustom)
-      CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
-  });
+  connect(FToolButton, &QPushButton::clicked, this, &TControlMemo::ToolClick);
   // A wrapping memo that changed its width counts its lines again once the resizing rests.
   FResizeTimer->setSingleShot(true);
   FResizeTimer->setInterval(100);
@@ -1038,6 +1072,8 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
   bool scrollBar = true;
   bool modified = false;
   bool toolShown = false;
+  bool insideTool = false;
+  int32_t toolImageType = ControlImageTypeNone;
   const int before = FAutoHeight;
   const bool toolBefore = !FToolButton->isHidden();
   {
@@ -1052,8 +1088,11 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
     FAutoSizeMaxNumOfLines = model.AutoSizeMaxNumOfLines();
     FColorStyle = model.ColorStyle();
     FTool = model.Tool();
+    toolImageType = model.ToolImageType();
     toolShown = model.ToolPosition() == ControlMemoToolPositionRight && FTool != ControlMemoToolNone &&
-                model.ToolImageType() == ControlImageTypeNone;
+                toolImageType == ControlImageTypeNone;
+    insideTool = model.ToolPosition() == ControlMemoToolPositionInside && FTool != ControlMemoToolNone &&
+                 toolImageType != ControlImageTypeNone;
     toolHint = model.ToolHint();
     FMarkModifiedOnChange = model.MarkModifiedOnChange();
     modified = model.IsModified();
@@ -1064,8 +1103,9 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
   FShownText = text;
   if (FMemo->toPlainText() != text)
     FMemo->setPlainText(text);
-  FMemo->setPlaceholderText(placeholder);
+  FPlaceholder = placeholder;
   FMemo->setReadOnly(readOnly);
+  UpdatePlaceholder();
   FMemo->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   FMemo->setHorizontalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   // A read-only memo reads as a text on its panel: no frame and no margin before the text.
@@ -1075,11 +1115,28 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
   ApplyLook();
   FToolButton->setVisible(toolShown);
   FToolButton->setToolTip(toolHint);
+  FInsideTool.Update(insideTool, toolImageType, toolHint);
   AdjustAutoHeight(false);
   FRefreshing = false;
   Refreshed(layoutParent);
   if (layoutParent && (FAutoHeight != before || toolShown != toolBefore))
     FFrame.RequestParentLayout(this);
+}
+
+// Only a custom tool asks the control service; a memo without one ignores the click.
+void TControlMemo::ToolClick()
+{
+  if (FTool == ControlMemoToolCustom)
+    CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
+}
+
+QString TControlMemo::ShownPlaceholder() const { return FMemo->placeholderText(); }
+
+// The hint shows only where it helps typing: in an empty editable memo that has not the focus.
+void TControlMemo::UpdatePlaceholder()
+{
+  const bool shown = !FMemo->isReadOnly() && !FMemo->hasFocus();
+  FMemo->setPlaceholderText(shown ? FPlaceholder : QString());
 }
 
 void TControlMemo::controlChange()
@@ -1105,6 +1162,7 @@ void TControlMemo::ApplyLook()
     colours.setColor(QPalette::Text, ThemeQColor(TThemeColor::ControlHintText));
   else
     colours.setColor(QPalette::Text, palette().color(QPalette::Text));
+  colours.setColor(QPalette::PlaceholderText, ThemeQColor(TThemeColor::ControlMemoPlaceholder));
   FMemo->setPalette(colours);
   FMemo->viewport()->setAutoFillBackground(!FMemo->isReadOnly() || IsModified());
 }
@@ -1153,6 +1211,12 @@ void TControlMemo::PlaceContent(const QRect& content)
 {
   if (FToolButton->isHidden()) {
     FMemo->setGeometry(content);
+    // The picture covers the memo's top right corner, a square of one edit line inside its
+    // frame.
+    const int inset = FMemo->frameWidth();
+    const int side = FMemo->fontMetrics().height() + FFrame.Scaled(6);
+    const QRect memo = FMemo->geometry();
+    FInsideTool.Place(QRect(memo.right() - inset - side + 1, memo.top() + inset, side, side));
   } else {
     const int button = std::max(FToolButton->sizeHint().height(), FToolButton->fontMetrics().horizontalAdvance(
                                                                     FToolButton->text()) + FFrame.Scaled(12));
@@ -1185,16 +1249,30 @@ bool TControlMemo::eventFilter(QObject* watched, QEvent* event)
     event->ignore();
     return true;
   }
+  if (watched == FMemo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    UpdatePlaceholder();
   if (watched == FMemo && event->type() == QEvent::FocusOut)
     Flush();
   return QWidget::eventFilter(watched, event);
 }
 
+bool TControlMemo::event(QEvent* event)
+{
+  const bool handled = TControlInputWidget::event(event);
+  // On a screen of another density a shown picture is drawn again for its scale.
+  if (event->type() == QEvent::ScreenChangeInternal && std::exchange(FScaledDpi, logicalDpiX()) != logicalDpiX() &&
+      FInsideTool.Used())
+    FInsideTool.Redraw();
+  return handled;
+}
+
 void TControlMemo::changeEvent(QEvent* event)
 {
   TControlInputWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
     ApplyLook();
+    FInsideTool.ApplyColours();
+  }
 }
 
 // Check boxes and radio buttons -------------------------------------------------------------------

@@ -230,6 +230,10 @@ public:
   void setIsModified(bool value);
   // Places the label and the control at rectangles of the parent's coordinates.
   void Place(const QRect& label, const QRect& content);
+  // Set by the frame while a tour hint points at the input's tool picture, which shows meanwhile;
+  // an input without a tool picture keeps nothing.
+  virtual bool IsShowingTourHint() const { return false; }
+  virtual void SetIsShowingTourHint(bool value) { (void)value; }
 
 protected:
   // What every input reads; the caller holds a read bracket.
@@ -333,6 +337,74 @@ private:
   QHash<TDeverirHandle, TControlAdvancedComboBoxEntry*> FItemMap;
 };
 
+// The tool of an edit or a memo shown as a small picture inside the field's right end: made on
+// first need, then only shown or hidden. It shows while the mouse is over the field or the
+// picture, while the field has the focus or while a tour hint points at it; a click on it is the
+// tool's click. The edit's panel takes the field's colour; a framed one (the memo's) is a coloured
+// frame around a face one pixel inside it. Owned by the widget that holds the field.
+class TInsideToolPanel : public QObject {
+  Q_OBJECT
+public:
+  TInsideToolPanel(QWidget* owner, TControlFrameServices& frame);
+  // The field the picture stands in, whether it is framed, and the tool's click; once, before
+  // the first Update.
+  void Attach(QWidget* field, bool framed, std::function<void()> click);
+  // The picture of the image type with its tooltip, or none when not wanted.
+  void Update(bool wanted, int32_t imageType, const QString& hint);
+  // Draws the picture again at the frame's scale.
+  void Redraw();
+  // The panel over the square at the field's right end.
+  void Place(const QRect& square);
+  // The colours of the theme now.
+  void ApplyColours();
+  bool Used() const { return FUsed; }
+  QWidget* Outer() const { return FOuter; }
+  QWidget* Inner() const { return FInner; }
+  QLabel* Image() const { return FImage; }
+  bool IsShowingTourHint() const { return FIsShowingTourHint; }
+  void SetIsShowingTourHint(bool value);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void Create();
+  void UpdateVisibility();
+
+  QWidget* const FOwner;
+  TControlFrameServices& FFrame;
+  QWidget* FField = nullptr;
+  bool FFramed = false;
+  std::function<void()> FClick;
+  int32_t FImageType = 0;
+  bool FUsed = false;
+  QWidget* FOuter = nullptr;
+  QWidget* FInner = nullptr;
+  QLabel* FImage = nullptr;
+  bool FIsMouseEntered = false;
+  bool FIsFocused = false;
+  bool FIsShowingTourHint = false;
+};
+
+// An input whose tool can be a picture inside its field: the edit and the memo.
+class TControlToolInputWidget : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlToolInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                          std::unique_ptr<TCMControlInput> model);
+  // The tool shown as a picture inside the field: its panel (nil until first needed), the ground
+  // inside it and the picture.
+  bool UseInsideToolButtonPanel() const { return FInsideTool.Used(); }
+  QWidget* InsideToolButtonPanelOuter() const { return FInsideTool.Outer(); }
+  QWidget* InsideToolButtonPanelInner() const { return FInsideTool.Inner(); }
+  QLabel* InsideToolButtonImage() const { return FInsideTool.Image(); }
+  bool IsShowingTourHint() const override { return FInsideTool.IsShowingTourHint(); }
+  void SetIsShowingTourHint(bool value) override { FInsideTool.SetIsShowingTourHint(value); }
+
+protected:
+  TInsideToolPanel FInsideTool;
+};
+
 // An edit with its tool: a "..." button beside it, or a small picture inside its right end that
 // shows while the mouse is over the edit or its picture, while the edit has the focus or while a
 // tour hint points at it; either opens a date or time picker, a file, image or folder dialog, or
@@ -341,7 +413,7 @@ private:
 // editable edit; a read-only one changes it only through its tool. A read-only edit of automatic
 // size shows its first and last 16 characters around "..." when its whole text does not fit,
 // with the whole text as its tooltip.
-class TControlEdit : public TControlInputWidget {
+class TControlEdit : public TControlToolInputWidget {
   Q_OBJECT
 public:
   TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
@@ -357,15 +429,6 @@ public:
   QSize ContentSize() const override;
   // Off where the host undoes the edits itself: the edit keeps no undo steps.
   bool EnableUndo = true;
-
-  // The tool shown as a picture inside the edit: its panel (nil until first needed) and picture.
-  bool UseInsideToolButtonPanel() const { return FUseInsideToolButtonPanel; }
-  QWidget* InsideToolButtonPanelOuter() const { return FInsideToolButtonPanelOuter; }
-  QWidget* InsideToolButtonPanelInner() const { return FInsideToolButtonPanelInner; }
-  QLabel* InsideToolButtonImage() const { return FInsideToolButtonImage; }
-  // Set by the frame while a tour hint points at the inside picture, which shows meanwhile.
-  bool IsShowingTourHint() const { return FIsShowingTourHint; }
-  void SetIsShowingTourHint(bool value);
 
   // Widths measured at the last refresh: the shortened text's, the tool button caption's.
   int CaptionWidth() const { return FCaptionWidth; }
@@ -383,7 +446,6 @@ protected:
   void PlaceContent(const QRect& content) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // The edit with its shown buttons.
@@ -399,11 +461,6 @@ private:
   void SetTextByTool(const QString& text);
   void ClearClick();
   void controlChange();
-  // The inside picture: made on first need, drawn for the tool image type at the edit's scale.
-  void UpdateInsideToolPanel(bool wanted, int32_t previousImageType);
-  void CreateInsideToolPanel();
-  void DrawToolImage();
-  void updateToolPanelVisibility();
   // Measures the whole and the shortened text of an automatic-size edit.
   void MeasureCaptions(const QString& text);
   void ShowText(const QString& text);
@@ -418,13 +475,6 @@ private:
   QString FToolHint;
   QString FPath;
   QString FPlaceholder;
-  bool FUseInsideToolButtonPanel = false;
-  QWidget* FInsideToolButtonPanelOuter = nullptr;
-  QWidget* FInsideToolButtonPanelInner = nullptr;
-  QLabel* FInsideToolButtonImage = nullptr;
-  bool FIsMouseEntered = false;
-  bool FIsFocused = false;
-  bool FIsShowingTourHint = false;
   QString FCaption;
   int FCaptionWidth = 0;
   int FToolCaptionWidth = 0;
@@ -439,9 +489,10 @@ private:
 // automatic height grows to its lines (at most AutoSizeMaxNumOfLines of them, wrapped; all of
 // them unwrapped when that is negative). A hint-coloured memo writes in the hint colour. The
 // wheel scrolls the text a line at a time while it has more lines than it shows, and otherwise
-// the panel around it. A custom tool shows a "..." button at the right that asks the control
-// service.
-class TControlMemo : public TControlInputWidget {
+// the panel around it. A custom tool shows a "..." button at the right, or a picture inside the
+// memo's right end in a frame of its own, that asks the control service. An empty editable memo
+// without the focus shows its hint.
+class TControlMemo : public TControlToolInputWidget {
   Q_OBJECT
 public:
   TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
@@ -450,17 +501,22 @@ public:
   QSize ContentSize() const override;
   TMemo* Memo() const { return FMemo; }
   TButton* ToolButton() const { return FToolButton; }
+  // The hint the memo shows while it is empty, editable and without the focus; empty otherwise.
+  QString ShownPlaceholder() const;
   // False where the host's own undo takes the edits.
   bool EnableUndo = true;
   TCMControlSizeType VerticalSizeType = ControlSizeTypeNormal;
 
 protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void PlaceContent(const QRect& content) override;
 
 private:
   void controlChange();
+  void ToolClick();
+  void UpdatePlaceholder();
   void ApplyLook();
   // The height of a read-only memo of automatic height for its lines now, else none (0).
   int AutoHeight() const;
@@ -473,6 +529,8 @@ private:
   int32_t FAutoSizeMaxNumOfLines = -1;
   TCMControlColorStyle FColorStyle = ControlColorStyleDefault;
   TCMControlMemoTool FTool = ControlMemoToolNone;
+  QString FPlaceholder;
+  int FScaledDpi = 0;
   int FAutoHeight = 0;
   // The text as last shown or reported.
   QString FShownText;

@@ -132,6 +132,9 @@ enum class TThemeColor {
   HoverSeparator,              // the line between the action and its drop-down
   ControlHintText,             // a property pane's hint labels
   ControlErrorText,            // an error's text (a refused value, a failed preview)
+  ControlMemoToolFrame,        // the frame of a memo's tool picture inside its right end
+  ControlMemoToolFace,         // the ground under that picture
+  ControlMemoPlaceholder,      // the hint an empty memo shows
   ConnectionLine,              // an untested link of the connection dialog's status strip
   ConnectionLineSuccess,       // a link that a connection test went through
   ConnectionLineError,         // a link on which a connection test failed

@@ -193,6 +193,43 @@ uint8_t AggregationPipelineFormImportScript(TDeverirHandle context, TDeverirHand
   return read;
 }
 
+void AggregationPipelineFormResetStagesPreviewStatusStartingFromIndex(TDeverirHandle context,
+                                                                      TDeverirHandle hCMFormService, int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->ResetPreviewsFrom(stageIndex);
+}
+
+int32_t AggregationPipelineFormAssignAggregateBuilderInfo(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                          const char* script)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form ? form->AssignBuilderScript(EntryText(script)) : 0;
+}
+
+// The entry has no way to tell why a file did not load: nothing changes then.
+void AggregationPipelineFormLoadFromExternalPath(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                 const char* fullPath)
+{
+  QString error;
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->LoadScriptFile(EntryText(fullPath), error);
+}
+
+void AggregationPipelineFormReloadFromExternalPath(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                   const char* fullPath)
+{
+  AggregationPipelineFormLoadFromExternalPath(context, hCMFormService, fullPath);
+}
+
+void AggregationPipelineFormObtainMQLFromExternalPath(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      const char* fullPath, char** mql)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (form && mql)
+    *mql = DuplicateText(form->FormattedScript(TPipelineFormService::ScriptOfFile(EntryText(fullPath))).toUtf8());
+}
+
 uint8_t AggregationPipelineFormMoveStage(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t fromIndex,
                                          int32_t toIndex)
 {

@@ -22,6 +22,8 @@
 #include "documents/EngineBson.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -924,6 +926,63 @@ bool TPipelineFormService::ImportScript(const QString& script, const QString& so
   RefreshScript();
   Notify("CMAggregationPipelineFormModified");
   return true;
+}
+
+bool TPipelineFormService::LoadScriptFile(const QString& path, QString& error)
+{
+  const std::optional<QString> script = ReadShellScriptFile(path, error);
+  return script && ImportScript(
+                     *script, QFileInfo(path).fileName(), [](int32_t) { return 0; }, error);
+}
+
+QString TPipelineFormService::ScriptOfFile(const QString& path)
+{
+  TShellScriptError failure;
+  const std::optional<TShellPipeline> read = ReadShellPipelineFile(path, failure);
+  if (!read)
+    return {};
+  std::vector<const _bson_t*> stages;
+  for (const TBsonDocument& stage : read->Stages)
+    stages.push_back(stage.get());
+  return WriteShellPipeline(read->Collection, stages);
+}
+
+int32_t TPipelineFormService::AssignBuilderScript(const QString& script)
+{
+  enum { Unknown = 0, Success = 1, FindDetected = 2, Fail = 3 };
+  if (script.trimmed().isEmpty())
+    return Unknown;
+  QString error;
+  if (ImportScript(
+        script, LocaliseText(u"Script"_s), [](int32_t) { return 0; }, error))
+    return Success;
+  // db.orders.find(...), db.getCollection("orders").find(...) or db["orders"].find(...).
+  static const QRegularExpression find(
+    uR"(\bdb\s*(\.\s*\w+|\[[^\]]*\]|\.\s*getCollection\s*\([^)]*\))\s*\.\s*find\s*\()"_s);
+  return find.match(script).hasMatch() ? FindDetected : Fail;
+}
+
+void TPipelineFormService::ResetPreviewsFrom(int32_t index)
+{
+  const int32_t first = std::max(index, 0);
+  {
+    const std::lock_guard lock(FLock);
+    if (index < 0)
+      TakeItem(std::exchange(FSourcePreview, 0));
+    TakeItem(std::exchange(FOutputPreview, 0));
+    for (size_t at = size_t(first); at < FStagePreviews.size(); ++at)
+      TakeItem(std::exchange(FStagePreviews[at], 0));
+  }
+  for (int32_t at = first, count = StageCount(); at < count; ++at)
+    if (const TDeverirHandle stage = StageAt(at))
+      TObjectWriter(stage).Set(PipelineStageProp::PreviewMsg, QString());
+  TObjectWriter pipeline(FPipeline);
+  if (index < 0) {
+    pipeline.Set(PipelineProp::SourcePreviewMsg, QString());
+    pipeline.Set(PipelineProp::SourcePreviewStatus, int32_t(TPipelinePreviewStatus::Unknown));
+  }
+  pipeline.Set(PipelineProp::ResultMessage, QString());
+  pipeline.Set(PipelineProp::OutputPreviewStatus, int32_t(TPipelinePreviewStatus::Unknown));
 }
 
 void TPipelineFormService::DropPreviews()

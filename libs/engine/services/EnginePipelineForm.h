@@ -134,6 +134,19 @@ public:
   // (0) the stages, or cancel (-1). False and the error when the script does not read; then
   // nothing changes.
   bool ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask, QString& error);
+  // Replaces the collection and the stages by those of a script file; false and the error when
+  // the file cannot be read or its script does not read, and then nothing changes.
+  bool LoadScriptFile(const QString& path, QString& error);
+  // The pipeline of a script file written again as a script; empty when it does not read.
+  static QString ScriptOfFile(const QString& path);
+  // Takes a script into the builder (a TCMAggregateBuilderAssignStatus): success when it reads as
+  // a pipeline, which replaces the stages; find-detected for a find() query, which no stage list
+  // stands for; failed for any other text; unknown for an empty one. Only success changes the
+  // pipeline.
+  int32_t AssignBuilderScript(const QString& script);
+  // Forgets the previews from the stage of that index on (-1 the sample as well) and the
+  // output's: those points show as not run until the next preview.
+  void ResetPreviewsFrom(int32_t index);
 
   // Evaluates the sample (-1) and the stages up to upToStage (-2: all, then the output).
   void Preview(int32_t upToStage);

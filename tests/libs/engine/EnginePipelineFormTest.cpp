@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -193,6 +196,126 @@ TEST_F(EnginePipelineFormService, APipelineTakesOverWhatAnotherPipelineHolds)
   ASSERT_TRUE(other.AddStage(u"$count"_s, u"'n'"_s, true));
   EXPECT_EQ(FForm.StageCount(), 2) << "a copy, not the other form's object";
   other.ReleaseItems();
+}
+
+// A script file loads in place of the collection and the stages, in any of the encodings a
+// saved script comes in; one that does not read, or is not there, changes nothing. A file's
+// pipeline is given back as a script, empty for one that does not read.
+TEST_F(EnginePipelineFormService, AScriptFileLoadsInPlaceOfTheStagesOrChangesNothing)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  const QString plain = write(u"plain.js"_s, "db.orders.aggregate([{ $match: { status: 'A' } }, { $limit: 3 }])");
+  const QString marked = write(u"marked.js"_s, "\xEF\xBB\xBF"
+                                               "db.getCollection('returns').aggregate([{ $skip: 1 }])");
+  const QString broken = write(u"broken.js"_s, "db.orders.aggregate([{ $match: }])");
+  const QString missing = folder.filePath(u"missing.js"_s);
+  ASSERT_TRUE(FForm.AddStage(u"$count"_s, u"'n'"_s, true));
+
+  const struct {
+    QString Path;
+    bool Loads;
+    QString Collection;
+    QStringList Ops;
+  } cases[] = {
+    {plain, true, u"orders"_s, {u"$match"_s, u"$limit"_s}},
+    {broken, false, u"orders"_s, {u"$match"_s, u"$limit"_s}},
+    {missing, false, u"orders"_s, {u"$match"_s, u"$limit"_s}},
+    {marked, true, u"returns"_s, {u"$skip"_s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QFileInfo(c.Path).fileName().toStdString());
+    QString error;
+    EXPECT_EQ(FForm.LoadScriptFile(c.Path, error), c.Loads);
+    EXPECT_EQ(error.isEmpty(), c.Loads) << error.toStdString();
+    if (!c.Loads)
+      EXPECT_TRUE(error.contains(QFileInfo(c.Path).fileName())) << "the error names the file: " << error.toStdString();
+    QStringList ops;
+    for (int index = 0; index < FForm.StageCount(); ++index)
+      ops << StageText(index, PipelineStageProp::Op);
+    EXPECT_EQ(ops, c.Ops);
+    EXPECT_EQ(std::get<QString>(*ReadObjectProperty(FForm.Pipeline(), PipelineProp::Collection)), c.Collection);
+  }
+  const QString script = TPipelineFormService::ScriptOfFile(plain);
+  EXPECT_TRUE(script.contains(u"orders"_s) && script.contains(u"$match"_s) && script.contains(u"$limit"_s))
+    << script.toStdString();
+  EXPECT_TRUE(TPipelineFormService::ScriptOfFile(broken).isEmpty());
+  EXPECT_TRUE(TPipelineFormService::ScriptOfFile(missing).isEmpty());
+}
+
+// A script taken into the builder: a pipeline replaces the stages; a find() query, however its
+// collection is named, is told apart from a text that does not read; an empty one is neither.
+// Only a pipeline changes the stages.
+TEST_F(EnginePipelineFormService, AScriptTakenIntoTheBuilderReplacesTheStagesOnlyWhenItIsAPipeline)
+{
+  ASSERT_TRUE(FForm.AddStage(u"$count"_s, u"'n'"_s, true));
+  const struct {
+    QString Script;
+    int32_t Status;
+    int Stages;
+  } cases[] = {
+    {u"db.orders.find({ status: 'A' })"_s, 2, 1},
+    {u"db.getCollection('orders').find()"_s, 2, 1},
+    {u"db['order items'] . find({})"_s, 2, 1},
+    {u"select * from orders"_s, 3, 1},
+    {u"db.orders.aggregate([{ $match: }])"_s, 3, 1},
+    {u"  \n"_s, 0, 1},
+    {u"db.orders.aggregate([{ $match: { a: 1 } }, { $skip: 2 }])"_s, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Script.toStdString());
+    EXPECT_EQ(FForm.AssignBuilderScript(c.Script), c.Status);
+    EXPECT_EQ(FForm.StageCount(), c.Stages);
+  }
+}
+
+// After a preview, the previews from a stage on are forgotten and the output's with them: the
+// earlier stages keep theirs; from the sample (-1) on, every point shows as not run.
+TEST_F(EnginePipelineFormService, PreviewsAreForgottenFromAStageOn)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath(u"orders.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([{"_id": 1, "status": "A"}, {"_id": 2, "status": "B"}, {"_id": 3, "status": "A"}])");
+  file.close();
+  FForm.SetFolder(folder.path());
+  TObjectWriter(FForm.Pipeline()).Set(PipelineProp::Collection, u"orders"_s);
+  for (const auto& [op, text] :
+       {std::pair{u"$match"_s, u"{ status: 'A' }"_s}, std::pair{u"$limit"_s, u"1"_s}, std::pair{u"$skip"_s, u"0"_s}})
+    ASSERT_TRUE(FForm.AddStage(op, text, true));
+  const auto status = [this](int32_t property) {
+    return std::get<int32_t>(*ReadObjectProperty(FForm.Pipeline(), property));
+  };
+  FForm.Preview(-2);
+  ASSERT_NE(FForm.StagePreviewDataset(-1), 0u);
+  for (int32_t index = 0; index < 3; ++index)
+    ASSERT_NE(FForm.StagePreviewDataset(index), 0u) << index;
+  ASSERT_NE(FForm.OutputPreviewDataset(), 0u);
+  EXPECT_EQ(StageText(1, PipelineStageProp::PreviewMsg), u"OK"_s);
+
+  FForm.ResetPreviewsFrom(1);
+  EXPECT_NE(FForm.StagePreviewDataset(-1), 0u);
+  EXPECT_NE(FForm.StagePreviewDataset(0), 0u);
+  EXPECT_EQ(StageText(0, PipelineStageProp::PreviewMsg), u"OK"_s);
+  for (int32_t index : {1, 2}) {
+    EXPECT_EQ(FForm.StagePreviewDataset(index), 0u) << index;
+    EXPECT_TRUE(StageText(index, PipelineStageProp::PreviewMsg).isEmpty()) << index;
+  }
+  EXPECT_EQ(FForm.OutputPreviewDataset(), 0u);
+  EXPECT_EQ(status(PipelineProp::OutputPreviewStatus), int32_t(TPipelinePreviewStatus::Unknown));
+  EXPECT_EQ(status(PipelineProp::SourcePreviewStatus), int32_t(TPipelinePreviewStatus::Success));
+
+  FForm.ResetPreviewsFrom(-1);
+  EXPECT_EQ(FForm.StagePreviewDataset(-1), 0u);
+  EXPECT_EQ(FForm.StagePreviewDataset(0), 0u);
+  EXPECT_EQ(status(PipelineProp::SourcePreviewStatus), int32_t(TPipelinePreviewStatus::Unknown));
 }
 
 TEST_F(EnginePipelineFormService, MovesAndDeletesCheckTheirIndexes)

@@ -968,6 +968,166 @@ TEST_F(ControlFrame, AMemoKeepsUndoStepsOnlyWhereTheHostDoesNotUndoItsEdits)
   }
 }
 
+// A memo whose custom tool is a picture inside its top right corner: the picture stands in a
+// frame of the theme's blue around a plain ground, shows while the mouse is over the memo or the
+// picture, while the memo has the focus or while a tour hint points at it, and a click on it asks
+// the control service. A memo without a tool, or with the tool placed beside it, has no picture.
+TEST_F(ControlFrame, AMemosInsideToolPictureShowsInItsFrameWhileInUseAndAsksTheService)
+{
+  using namespace Engine;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const auto memo = [root](int32_t tool, int32_t position) {
+    return AddControl(root, TControlKind::Memo,
+                      {{ControlProp::Description, u"Remarks"_s},
+                       {MemoProp::Text, u"one\ntwo"_s},
+                       {MemoProp::Tool, tool},
+                       {MemoProp::ToolPosition, position},
+                       {MemoProp::ToolImageType, int32_t(ControlImageTypeNew)},
+                       {MemoProp::ToolHint, u"Pick remarks"_s}});
+  };
+  const TDeverirHandle node = memo(ControlMemoToolCustom, ControlMemoToolPositionInside);
+  const TDeverirHandle none = memo(ControlMemoToolNone, ControlMemoToolPositionInside);
+  const TDeverirHandle beside = memo(ControlMemoToolCustom, ControlMemoToolPositionRight);
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.resize(420, 600);
+    own.Frame.show();
+    own.Frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own.Frame));
+    auto* widget = own.Widget<TControlMemo>(node);
+    auto* noTool = own.Widget<TControlMemo>(none);
+    auto* besideTool = own.Widget<TControlMemo>(beside);
+    ASSERT_TRUE(widget && noTool && besideTool);
+    EXPECT_FALSE(noTool->UseInsideToolButtonPanel());
+    EXPECT_FALSE(noTool->ToolButton()->isVisible());
+    EXPECT_FALSE(besideTool->UseInsideToolButtonPanel()) << "a picture beside the memo is not one inside it";
+    ASSERT_TRUE(widget->UseInsideToolButtonPanel());
+    QWidget* panel = widget->InsideToolButtonPanelOuter();
+    QLabel* picture = widget->InsideToolButtonImage();
+    ASSERT_TRUE(panel && picture && !picture->pixmap().isNull());
+    EXPECT_FALSE(widget->ToolButton()->isVisible()) << "the picture stands for the button";
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(picture->toolTip(), u"Pick remarks"_s);
+
+    // The mouse over the memo, then away; the focus; a tour hint.
+    QWidget* viewport = widget->Memo();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(viewport->mapToGlobal(QPoint(5, 5))));
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(panel->isVisible());
+    const QRect memoRect = widget->Memo()->geometry();
+    const QRect over(panel->mapTo(widget, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(memoRect.contains(over)) << "inside the memo";
+    EXPECT_LE(memoRect.right() - over.right(), 2) << "at its right end";
+    EXPECT_LE(over.top() - memoRect.top(), 2) << "at its top";
+    QCursor::setPos(widget->mapToGlobal(QPoint(widget->width() + 300, widget->height() + 300)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(panel->isVisible());
+    widget->Memo()->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return panel->isVisible(); }));
+    noTool->Memo()->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return !panel->isVisible(); }));
+    widget->SetIsShowingTourHint(true);
+    EXPECT_TRUE(widget->IsShowingTourHint());
+    EXPECT_TRUE(panel->isVisible());
+
+    // The frame and the ground in each theme, the picture on the ground.
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage shot = own.Frame.grab().toImage();
+      shot.save(TestOutputFolder(u"completion"_s) +
+                (dark ? u"/memo-inside-tool-dark.png"_s : u"/memo-inside-tool-light.png"_s));
+      const TDeverirTheme theme = dark ? themeDark : themeWindows;
+      const QRect place(panel->mapTo(&own.Frame, QPoint(0, 0)), panel->size());
+      const qreal ratio = shot.devicePixelRatio();
+      const auto at = [&](QPoint point) { return shot.pixelColor(point * ratio); };
+      EXPECT_EQ(at(QPoint(place.left(), place.center().y())), ThemeQColor(TThemeColor::ControlMemoToolFrame, theme))
+        << dark;
+      EXPECT_EQ(at(QPoint(place.center().x(), place.top())), ThemeQColor(TThemeColor::ControlMemoToolFrame, theme))
+        << dark;
+      EXPECT_EQ(at(place.topLeft() + QPoint(1, 1)), ThemeQColor(TThemeColor::ControlMemoToolFace, theme)) << dark;
+      const QColor ground = ThemeQColor(TThemeColor::ControlMemoToolFace, theme);
+      EXPECT_GE(InkContrast(shot, QRect(place.topLeft() * ratio, place.size() * ratio).adjusted(2, 2, -2, -2), ground),
+                MarkContrastMinimum)
+        << dark << ": the picture on its ground";
+      return shot;
+    });
+    widget->SetIsShowingTourHint(false);
+    EXPECT_FALSE(panel->isVisible());
+
+    // A click on the picture is the tool's; the one beside asks the same way.
+    QApplication::sendEvent(viewport, &enter);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+
+    // The tool taken away hides the picture; it comes back, made once.
+    WriteControl(node, {{MemoProp::Tool, int32_t(ControlMemoToolNone)}});
+    own.Frame.RefreshControl(node, widget, true, false);
+    EXPECT_FALSE(widget->UseInsideToolButtonPanel());
+    EXPECT_FALSE(panel->isVisible());
+    WriteControl(node, {{MemoProp::Tool, int32_t(ControlMemoToolCustom)}});
+    own.Frame.RefreshControl(node, widget, true, false);
+    EXPECT_TRUE(widget->UseInsideToolButtonPanel());
+    EXPECT_EQ(widget->InsideToolButtonImage(), picture) << "made once";
+  }
+  DestroyControlTree(root);
+}
+
+// An empty editable memo shows its hint in grey while it has not the focus; the focus takes the
+// hint away so that the caret stands alone; a read-only memo never shows it.
+TEST_F(ControlFrame, AnEmptyMemoShowsItsHintOnlyWhileEditableAndUnfocused)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle editable = AddControl(root, TControlKind::Memo, {{MemoProp::PlaceHolder, u"Type remarks"_s}});
+  const TDeverirHandle readOnly =
+    AddControl(root, TControlKind::Memo, {{MemoProp::PlaceHolder, u"Type remarks"_s}, {MemoProp::ReadOnly, true}});
+  const TDeverirHandle other = AddControl(root, TControlKind::Edit, {{ControlProp::Description, u"Other"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.resize(420, 500);
+    own.Frame.show();
+    own.Frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own.Frame));
+    auto* memo = own.Widget<TControlMemo>(editable);
+    auto* fixed = own.Widget<TControlMemo>(readOnly);
+    auto* edit = own.Widget<TControlEdit>(other);
+    ASSERT_TRUE(memo && fixed && edit);
+    EXPECT_EQ(memo->ShownPlaceholder(), u"Type remarks"_s);
+    EXPECT_TRUE(fixed->ShownPlaceholder().isEmpty());
+    const auto hintInk = [&](bool dark) {
+      const QImage shot = own.Frame.grab().toImage();
+      const QRect area(memo->Memo()->mapTo(&own.Frame, QPoint(0, 0)) * shot.devicePixelRatio(),
+                       memo->Memo()->size() * shot.devicePixelRatio());
+      const QColor grey = ThemeQColor(TThemeColor::ControlMemoPlaceholder, dark ? themeDark : themeWindows);
+      int inked = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor pixel = shot.pixelColor(x, y);
+          inked += std::abs(pixel.red() - grey.red()) + std::abs(pixel.green() - grey.green()) +
+                     std::abs(pixel.blue() - grey.blue()) <=
+                   24;
+        }
+      return inked;
+    };
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      EXPECT_GT(hintInk(dark), 10) << dark << ": the hint in its grey";
+      return own.Frame.grab().toImage();
+    });
+    memo->Memo()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return memo->Memo()->hasFocus(); }));
+    EXPECT_TRUE(memo->ShownPlaceholder().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_LE(hintInk(false), 2) << "no hint under the caret";
+    edit->Edit()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return !memo->Memo()->hasFocus(); }));
+    EXPECT_EQ(memo->ShownPlaceholder(), u"Type remarks"_s);
+  }
+  DestroyControlTree(root);
+}
+
 // The wheel over a memo whose text runs past it scrolls the text one line; one whose text fits
 // declines it, so that it goes on to the panel around it.
 TEST_F(ControlFrame, TheWheelScrollsAMemosTextByALineAndOtherwiseThePanel)
@@ -1389,38 +1549,75 @@ TEST_F(ControlFrame, AnInsideToolPictureShowsWhileTheEditIsInUseAndIsTheToolsBut
   DestroyControlTree(root);
 }
 
-// A tour hint pointing at an edit's inside picture keeps the picture shown; a click on the
-// picture closes the hint, and the picture goes with the mouse.
-TEST_F(ControlFrame, ATourHintAtAnEditsPictureShowsItUntilAClickOnThePictureClosesTheHint)
+// A tour hint pointing at an edit's or a memo's inside picture keeps the picture shown; a click
+// on the picture closes the hint, and the picture goes with the mouse.
+TEST_F(ControlFrame, ATourHintAtAnInputsPictureShowsItUntilAClickOnThePictureClosesTheHint)
 {
   using namespace Engine;
-  const TTemporaryRegistry registry;
   const TImageCollectionsInUse images;
-  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
-  const TDeverirHandle node = AddControl(root, TControlKind::Edit,
-                                         {{ControlProp::Description, u"Parameters"_s},
-                                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
-                                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
-                                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
-                                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
-  THintPopoverManager manager;
-  {
-    TOwnTreeFrame own(root, {}, [&](TControlFrame& frame) {
-      frame.HintPopoverManager = &manager;
-      frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
-    });
-    own.Frame.show();
-    auto* edit = own.Widget<TControlEdit>(node);
-    ASSERT_TRUE(edit && edit->InsideToolButtonPanelOuter());
-    ASSERT_TRUE(WaitUntil([&] { return manager.Caches().size() == 1; }));
-    EXPECT_TRUE(edit->IsShowingTourHint());
-    EXPECT_TRUE(edit->InsideToolButtonPanelOuter()->isVisible());
-    QTest::mouseClick(edit->InsideToolButtonImage(), Qt::LeftButton);
-    EXPECT_TRUE(manager.Caches().isEmpty());
-    EXPECT_FALSE(edit->IsShowingTourHint());
-    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+  struct TInside {
+    QWidget* Panel;
+    QLabel* Picture;
+  };
+  const struct {
+    const char* Kind;
+    std::function<TDeverirHandle(TDeverirHandle)> Add;
+    std::function<TInside(QWidget*)> Inside;
+  } cases[] = {
+    {"edit",
+     [](TDeverirHandle root) {
+       return AddControl(root, TControlKind::Edit,
+                         {{ControlProp::Description, u"Parameters"_s},
+                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
+                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+     },
+     [](QWidget* widget) {
+       auto* edit = qobject_cast<TControlEdit*>(widget);
+       return edit ? TInside{edit->InsideToolButtonPanelOuter(), edit->InsideToolButtonImage()} : TInside{};
+     }},
+    {"memo",
+     [](TDeverirHandle root) {
+       return AddControl(root, TControlKind::Memo,
+                         {{ControlProp::Description, u"Parameters"_s},
+                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
+                          {MemoProp::Tool, int32_t(ControlMemoToolCustom)},
+                          {MemoProp::ToolPosition, int32_t(ControlMemoToolPositionInside)},
+                          {MemoProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+     },
+     [](QWidget* widget) {
+       auto* memo = qobject_cast<TControlMemo*>(widget);
+       return memo ? TInside{memo->InsideToolButtonPanelOuter(), memo->InsideToolButtonImage()} : TInside{};
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    // Each kind's hint is new to the user.
+    const TTemporaryRegistry registry;
+    const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+    const TDeverirHandle node = c.Add(root);
+    THintPopoverManager manager;
+    {
+      TOwnTreeFrame own(root, {}, [&](TControlFrame& frame) {
+        frame.HintPopoverManager = &manager;
+        frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
+      });
+      own.Frame.show();
+      auto* input = own.Widget<TControlInputWidget>(node);
+      ASSERT_TRUE(input);
+      const TInside inside = c.Inside(input);
+      ASSERT_TRUE(inside.Panel && inside.Picture);
+      ASSERT_TRUE(WaitUntil([&] { return manager.Caches().size() == 1; }));
+      EXPECT_TRUE(input->IsShowingTourHint());
+      EXPECT_TRUE(inside.Panel->isVisible());
+      QTest::mouseClick(inside.Picture, Qt::LeftButton);
+      EXPECT_TRUE(manager.Caches().isEmpty());
+      EXPECT_FALSE(input->IsShowingTourHint());
+      EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+    }
+    DestroyControlTree(root);
   }
-  DestroyControlTree(root);
 }
 
 // A read-only edit of automatic size shows its whole text where the pane has room for it, and its

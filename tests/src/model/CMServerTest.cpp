@@ -467,6 +467,44 @@ TEST_F(CMServerTest, EveryKindShowsItsOwnSettingsLines)
   }
 }
 
+// A connection's large picture follows its provider and its state: opening still shows it closed,
+// closing still open; the pane picture is the provider's. A Redis connection of the plain product
+// and one of a hosted service differ.
+TEST_F(CMServerTest, TheLargePictureFollowsTheProviderAndTheState)
+{
+  using enum Engine::TServerKind;
+  const struct {
+    Engine::TServerKind Kind;
+    int32_t Provider;
+    TCCHolderStatus Status;
+    const char16_t* Picture;
+    const char16_t* Pane;
+  } cases[] = {
+    {MySql, 12, ssOpened, u"ALIBABA_CLOUD_MYSQL_ON_64", u"INFO_PANE_CONN_ALIBABA"},
+    {MySql, 12, ssClosed, u"ALIBABA_CLOUD_OFF_64", u"INFO_PANE_CONN_ALIBABA"},
+    {MySql, 12, ssOpening, u"ALIBABA_CLOUD_OFF_64", u"INFO_PANE_CONN_ALIBABA"},
+    {MySql, 12, ssClosing, u"ALIBABA_CLOUD_MYSQL_ON_64", u"INFO_PANE_CONN_ALIBABA"},
+    {PostgreSql, 13, ssOpened, u"OPENGAUSS_ON_64", u"INFO_PANE_CONN_OPENGAUSS"},
+    {Oracle, 4, ssClosed, u"ALIBABA_CLOUD_OFF_64", u"INFO_PANE_CONN_ALIBABA"},
+    {SqlServer, 6, ssOpened, u"GOOGLE_CLOUD_SQL_SERVER_ON_64", u"INFO_PANE_CONN_GOOGLE"},
+    {MongoDb, 5, ssOpened, u"AMAZON_DOCUMENTDB_ON_64", u"INFO_PANE_CONN_AMAZON"},
+    {Redis, 4, ssOpened, u"REDIS_ON_64", u"INFO_PANE_CONN_REDIS"},
+    {Redis, 8, ssClosed, u"MICROSOFT_GARNET_OFF_64", u"INFO_PANE_CONN_GARNET"},
+    {MariaDb, 3, ssOpened, u"MICROSOFT_AZURE_MARIADB_ON_64", u"INFO_PANE_CONN_AZURE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.Picture).toStdString());
+    const TDeverirHandle handle = FConnections.Add(c.Kind, u"Hosted"_s, {});
+    auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
+    ASSERT_NE(server, nullptr);
+    WriteSettings(*server, [&](TCMServerSettings& s) { s.SetInt(skServiceProvider, c.Provider); });
+    ASSERT_EQ(ExpectedFetchedWrapper<TCMServer>(handle), server);
+    server->SetStatus(c.Status);
+    EXPECT_EQ(server->GetImage64Str(), QString::fromUtf16(c.Picture));
+    EXPECT_EQ(server->GetImagePaneStr(), QString::fromUtf16(c.Pane));
+  }
+}
+
 // A Dameng server's state line: "--" while closed; open, its state (only mount, open and suspend
 // are named), its role and whether it keeps an archive log.
 TEST_F(CMServerTest, ADamengServerShowsItsDatabaseStateWhileOpen)

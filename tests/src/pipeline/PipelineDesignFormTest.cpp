@@ -957,6 +957,26 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   EXPECT_EQ(Frame()->StageCount(), 6);
 }
 
+// Through the facade the library gives a script file's pipeline as a script (none for a file that
+// is not there), loads it in place of the designer's stages and tells a find() query from a
+// pipeline; the texts and the file's name cross as UTF-8.
+TEST_F(PipelineDesigner, TheLibraryReadsAPipelineScriptFileThroughTheFacade)
+{
+  const QString script = u"db.getCollection(\"commandes-\u00E9t\u00E9\").aggregate("
+                         u"[{ $match: { statut: \"pr\u00EAt\" } }, { $limit: 2 }])"_s;
+  const QString path = WriteScript(u"caf\u00E9.js"_s, script.toUtf8());
+  const TDeverirHandle form = FForm->CSFormHandle();
+  const QString read = CCDeverir->aggregationPipelineFormObtainMQLFromExternalPath(form, path);
+  EXPECT_TRUE(read.contains(u"commandes-\u00E9t\u00E9"_s) && read.contains(u"pr\u00EAt"_s)) << read.toStdString();
+  EXPECT_TRUE(CCDeverir->aggregationPipelineFormObtainMQLFromExternalPath(form, path + u".gone"_s).isEmpty());
+  EXPECT_NE(CCDeverir->aggregationPipelineFormObtainMQL(form), read);
+  CCDeverir->aggregationPipelineFormLoadFromExternalPath(form, path);
+  EXPECT_EQ(CCDeverir->aggregationPipelineFormObtainMQL(form), read);
+  EXPECT_EQ(CCDeverir->aggregationPipelineFormAssignAggregateBuilderInfo(form, u"db.orders.find({})"_s),
+            AggregateBuilderAssignStatusFindDetected);
+  EXPECT_EQ(CCDeverir->aggregationPipelineFormObtainMQL(form), read) << "a query is no pipeline to take in";
+}
+
 // The import's question names its insert button's count in the singular for one stage.
 TEST_F(PipelineDesigner, TheImportsInsertButtonCountsItsStages)
 {

@@ -179,6 +179,46 @@ TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
     EXPECT_EQ(url.scheme(), u"https"_s) << url.toString().toStdString();
 }
 
+// What the code window shows: a white panel, on it a code of dark and light squares (its three
+// corner marks dark, the quiet border around it light) and under it the line in its grey.
+void ExpectTheCodeAndItsLineShow(TQRCodeForm& form)
+{
+  const QImage shot = form.grab().toImage().scaled(form.size());
+  shot.save(TestOutputFolder(u"completion"_s) + u"/qr-code.png"_s);
+  const QRect code = form.imgQR()->geometry();
+  const auto dark = [](const QColor& c) { return RelativeLuminance(c) < 0.1; };
+  const auto light = [](const QColor& c) { return RelativeLuminance(c) > 0.9; };
+  EXPECT_TRUE(light(shot.pixelColor(10, 10))) << "the panel";
+  EXPECT_TRUE(light(shot.pixelColor(code.left() - 8, code.center().y()))) << "left of the code";
+  int darkCount = 0;
+  int lightCount = 0;
+  for (int y = code.top(); y <= code.bottom(); y += 2)
+    for (int x = code.left(); x <= code.right(); x += 2) {
+      const QColor pixel = shot.pixelColor(x, y);
+      darkCount += dark(pixel) ? 1 : 0;
+      lightCount += light(pixel) ? 1 : 0;
+    }
+  const int samples = ((code.width() + 1) / 2) * ((code.height() + 1) / 2);
+  EXPECT_GT(darkCount, samples / 5) << "the code's dark squares";
+  EXPECT_GT(lightCount, samples / 5) << "the code's light squares";
+  // The code is 25 squares wide: a light border of two, then the three corner marks of seven,
+  // each a dark ring, a light ring and a dark centre of three.
+  const double square = code.width() / 25.0;
+  const auto at = [&](double x, double y) {
+    return shot.pixelColor(code.left() + int(x * square), code.top() + int(y * square));
+  };
+  for (const QPointF corner : {QPointF(2, 2), QPointF(16, 2), QPointF(2, 16)}) {
+    SCOPED_TRACE(corner.x() * 100 + corner.y());
+    EXPECT_TRUE(light(at(corner.x() - 1, corner.y() + 3.5))) << "the border";
+    EXPECT_TRUE(dark(at(corner.x() + 0.5, corner.y() + 3.5))) << "the dark ring";
+    EXPECT_TRUE(light(at(corner.x() + 1.5, corner.y() + 3.5))) << "the light ring";
+    EXPECT_TRUE(dark(at(corner.x() + 3.5, corner.y() + 3.5))) << "the centre";
+  }
+  const QRect line = form.Label1()->geometry();
+  EXPECT_GE(InkContrast(shot, line, Qt::white), 4.5) << "the line reads on the panel";
+  EXPECT_LT(InkContrast(shot, line, Qt::white), 7.0) << "in its grey, not black";
+}
+
 // The chat picture opens, modally and over a window made a little see-through, the code to scan
 // with its line, at the window's size; Enter, Escape and a click on the code, the line or the panel
 // each close it, and it is gone once closed. No page opens.
@@ -212,6 +252,7 @@ TEST(AboutForm, TheChatPictureShowsTheCodeToScanUntilAKeyOrAClick)
       EXPECT_FALSE(form.imgQR()->Picture().isNull());
       EXPECT_EQ(form.Label1()->text(), u"\u5173\u6CE8\u516C\u4F17\u53F7: Deverir"_s);
       EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the hourglass goes once the window is open";
+      ExpectTheCodeAndItsLineShow(form);
       c.Close(form);
       EXPECT_FALSE(form.isVisible());
     });
