@@ -509,9 +509,9 @@ constexpr char CloudMaintenanceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg
 <path d="M40 40 A9 9 0 1 1 52 28 L47 33 L44 32 L43 29 L48 24 A9 9 0 0 0 40 40 Z" fill="{accent}" stroke="{accent}" stroke-width="2" stroke-linejoin="round"/>
 </svg>)";
 
-// Back: an arrow pointing left.
+// Back: a bold arrow pointing left.
 constexpr char CloudBackSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
-<path d="M14 8 H3 M7.5 3.5 L3 8 L7.5 12.5" fill="none" stroke="{accent}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>
+<path d="M14 8 H4 M8 3 L3 8 L8 13" fill="none" stroke="{accent}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>
 </svg>)";
 
 // Sync on: two arrows chasing each other round in the accent colour.

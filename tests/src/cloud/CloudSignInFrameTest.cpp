@@ -137,12 +137,17 @@ TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
   account.TwoFactor = true;
   FService.AddAccount(account);
   OpenManager();
-  SignInAs(account.UserId, CloudPassword);
-  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
-  ClickMiddle(Login()->la2FABack);
-  EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
-  EXPECT_FALSE(SignedIn());
-  EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+  // The back arrow and its text each leave the page.
+  for (QWidget* back : std::initializer_list<QWidget*>{Login()->img2FABack, Login()->la2FABack}) {
+    SCOPED_TRACE(back->objectName().toStdString());
+    SignInAs(account.UserId, CloudPassword);
+    QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+    EXPECT_EQ(Login()->la2FABack->text(), u"Back"_s);
+    ClickMiddle(back);
+    EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
+    EXPECT_FALSE(SignedIn());
+    EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+  }
 }
 
 // The sign-in page's help bar as the user reads it, left to right: the public cloud's three links
