@@ -7,7 +7,7 @@
 
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudUsagePersonalProfile.h"
-#include "engine/CCDeverirFetchObjects.h"
+#include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
 #include "theme/ThemePalette.h"
 #include "store/EngineObjectStore.h"
@@ -254,7 +254,8 @@ TEST_F(CloudUsage, TheProjectCountIsOfTheUsersOwnListedProjectsAndFollowsTheList
   QTRY_COMPARE(Usage()->FProjectItem->Title(), u"You have 2 Project(s)"_s);
 
   FService.AddProject(CloudUserId, u"Marketing"_s);
-  ASSERT_TRUE(CCDeverirFetchObjects->fetchCloudChildren(Usage()->CMCloud()->CCHandle()));
+  // The project list fetched again, as the lists of the program fetch it.
+  ASSERT_TRUE(LibCC::fetchCloudChildren(FContext.Handle(), Usage()->CMCloud()->CCHandle()));
   QTRY_COMPARE(Usage()->FProjectItem->Title(), u"You have 3 Project(s)"_s);
 }
 
