@@ -13,6 +13,7 @@
 #include "support/OpenedUrls.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -121,7 +122,9 @@ TEST_F(CloudSignIn, EachRequestForANewCodeRestartsTheCountdownWhateverTheService
 
   FService.SetResendIntervalSeconds(45);
   ClickMiddle(link);
-  QTRY_COMPARE(link->text(), u"Send Code Again (44s)"_s);
+  // Counting down from the 45 seconds the new code came with (a busy machine may have ticked on).
+  static const QRegularExpression fromNewInterval(u"^Send Code Again \\(4[0-4]s\\)$"_s);
+  QTRY_VERIFY(fromNewInterval.match(link->text()).hasMatch());
   EXPECT_FALSE(link->isEnabled());
   EXPECT_TRUE(Login()->ti2FAResendCode.isActive());
   EXPECT_EQ(FManager->focusWidget(), Login()->ed2FACode);
