@@ -16,6 +16,7 @@
 #include "cloud/WaitingDialogForm.h"
 #include "support/ImageChecks.h"
 #include "support/OnScreen.h"
+#include "support/OpenedUrls.h"
 #include "support/Waiting.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
@@ -239,6 +240,15 @@ TEST_F(CloudUsage, TheFrameFollowsTheFetchesOfOtherWindowsThatTheEngineTellsOf)
   CCDeverir->qwsFetchCloudInstanceInfoAsync(uuid);
   QTRY_VERIFY(Usage()->FPipelineItem->isVisibleTo(Usage()));
   QTRY_COMPARE(Usage()->FPipelineItem->x(), Usage()->FConnectionItem->x());
+}
+
+// "Manage Account" opens the account web page the instance's information names.
+TEST_F(CloudUsage, ManageAccountOpensTheInstancesAccountPage)
+{
+  TOpenedUrls opened;
+  SignInToUsage();
+  ClickMiddle(Usage()->laManageAccount);
+  QTRY_COMPARE(opened.Urls, QList<QUrl>{QUrl(u"https://example.com/"_s)});
 }
 
 // "You have %s Project(s)" counts the projects of the program's list that the user owns, not
