@@ -1,9 +1,10 @@
 // The members dialog of a project of 500 members (and 500 more users it may add) on the public
 // cloud, from its opening until its list first paints, beside the raw fetch of the same lists
 // (members and candidates) from the tests' cloud service through the same client on the calling
-// thread: ratio printed. Then the project grows from 2,000 to 20,000 objects and the memory the
-// dialog takes while it shows is printed at both sizes: the objects are not the dialog's, so it
-// stays flat.
+// thread: ratio printed. Then the heap the dialog holds while its list shows (over the heap just
+// before it opened, the median of three opens) at 2,000 objects in the project and again after
+// it grew to 20,000: the objects are not the dialog's, so the figure stays flat; the process's
+// heap, which holds the service's objects, is printed beside it to show that they grew.
 //
 // Run pinned: taskset -c 12-14 deverir-bench-cloud-members
 #include "InterleavedRounds.h"
@@ -24,6 +25,8 @@
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -101,7 +104,8 @@ struct TSetup {
 };
 
 // Opens the dialog and serves the main thread until its list first paints; its seconds, or -1.
-double OpenUntilFirstPaint(TSetup& setup, double* memoryWhileShown = nullptr)
+// heapWhileShown: the process's heap in use then.
+double OpenUntilFirstPaint(TSetup& setup, double* heapWhileShown = nullptr)
 {
   QElapsedTimer clock;
   clock.start();
@@ -115,11 +119,26 @@ double OpenUntilFirstPaint(TSetup& setup, double* memoryWhileShown = nullptr)
     DeverirThreadCenter->ServeSynchronize();
   }
   const double seconds = SecondsSince(clock);
-  if (memoryWhileShown)
-    *memoryWhileShown = ResidentMegabytes();
+  if (heapWhileShown)
+    *heapWhileShown = HeapInUseMegabytes();
   delete form;
   DeverirThreadCenter->WaitThreadsTerminate();
   return paint.Painted ? seconds : -1.0;
+}
+
+// The heap one open of the dialog holds while its list shows, over the heap before it opened:
+// the median of three opens, each after the one before was closed and its workers ended.
+double DialogHeapMegabytes(TSetup& setup)
+{
+  std::array<double, 3> held{};
+  for (double& megabytes : held) {
+    const double before = HeapInUseMegabytes();
+    double shown = before;
+    OpenUntilFirstPaint(setup, &shown);
+    megabytes = shown - before;
+  }
+  std::sort(held.begin(), held.end());
+  return held[1];
 }
 
 void MembersDialogBesideRawFetch(benchmark::State& state)
@@ -152,18 +171,12 @@ void MembersDialogBesideRawFetch(benchmark::State& state)
   };
   Rounds.Run(state, dialogSide, rawSide);
 
-  // The dialog's memory at 2,000 objects, then at 20,000: a few opens each, the last one counted.
-  double base = ResidentMegabytes();
-  ProcessAtFirst = base;
-  for (int i = 0; i < 3; ++i)
-    OpenUntilFirstPaint(setup, &MemoryAtFirst);
-  MemoryAtFirst -= base;
+  // The dialog's heap at 2,000 objects, then at 20,000.
+  ProcessAtFirst = HeapInUseMegabytes();
+  MemoryAtFirst = DialogHeapMegabytes(setup);
   setup.AddObjects(setup.Project.projectUUID, FirstObjects, GrownObjects);
-  base = ResidentMegabytes();
-  ProcessAtGrown = base;
-  for (int i = 0; i < 3; ++i)
-    OpenUntilFirstPaint(setup, &MemoryAtGrown);
-  MemoryAtGrown -= base;
+  ProcessAtGrown = HeapInUseMegabytes();
+  MemoryAtGrown = DialogHeapMegabytes(setup);
 }
 
 BENCHMARK(MembersDialogBesideRawFetch)
@@ -182,8 +195,9 @@ int RunAndReport(int& argc, char** argv)
                 "paint %.2f ms, raw fetch of the lists %.2f ms, ratio %.3f (goal at most 1.5)\n",
                 MemberCount, CandidateCount, Rounds.Rounds(), Rounds.MedianMeasured() * 1000,
                 Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
-    std::printf("memory while the dialog shows, over the process before: %.1f MB at %d objects, %.1f MB at %d "
-                "objects (the process, with the service's objects in it: %.1f MB, then %.1f MB; peak %.0f MB)\n",
+    std::printf("heap the dialog holds while its list shows (median of three opens): %.2f MB at %d objects, %.2f MB "
+                "at %d objects (the process's heap, the service's objects in it: %.1f MB, then %.1f MB; peak "
+                "resident %.0f MB)\n",
                 MemoryAtFirst, FirstObjects, MemoryAtGrown, GrownObjects, ProcessAtFirst, ProcessAtGrown,
                 PeakResidentMegabytes());
   }

@@ -509,6 +509,45 @@ constexpr char CloudMaintenanceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg
 <path d="M40 40 A9 9 0 1 1 52 28 L47 33 L44 32 L43 29 L48 24 A9 9 0 0 0 40 40 Z" fill="{accent}" stroke="{accent}" stroke-width="2" stroke-linejoin="round"/>
 </svg>)";
 
+// Back: a bold arrow pointing left.
+constexpr char CloudBackSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<path d="M14 8 H4 M8 3 L3 8 L8 13" fill="none" stroke="{accent}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>
+</svg>)";
+
+// Sync on: two arrows chasing each other round in the accent colour.
+constexpr char SyncOnSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<path d="M13 6.5 A5.2 5.2 0 0 0 3.6 5 M3 9.5 A5.2 5.2 0 0 0 12.4 11" fill="none" stroke="{accent}" stroke-width="1.8" stroke-linecap="round"/>
+<path d="M13.8 2.8 V6.8 H9.8 Z M2.2 13.2 V9.2 H6.2 Z" fill="{accent}"/>
+</svg>)";
+
+// Sync off: the same arrows in the outline colour, struck through.
+constexpr char SyncOffSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<path d="M13 6.5 A5.2 5.2 0 0 0 3.6 5 M3 9.5 A5.2 5.2 0 0 0 12.4 11" fill="none" stroke="{line}" stroke-width="1.8" stroke-linecap="round" opacity="0.6"/>
+<path d="M13.8 2.8 V6.8 H9.8 Z M2.2 13.2 V9.2 H6.2 Z" fill="{line}" opacity="0.6"/>
+<line x1="2.5" y1="2.5" x2="13.5" y2="13.5" stroke="{line}" stroke-width="1.8" stroke-linecap="round"/>
+</svg>)";
+
+// The personal profile kept in step: a profile card, the sync arrows, and a second device.
+constexpr char PersonalProfileSyncSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 45 45">
+<rect x="2" y="9" width="19" height="27" rx="3" fill="{body}" stroke="{line}" stroke-width="1.8"/>
+<circle cx="11.5" cy="18" r="3.5" fill="{accent}"/>
+<path d="M6 31 C6 26 9 24.5 11.5 24.5 C14 24.5 17 26 17 31 Z" fill="{accent}"/>
+<path d="M23 19 H30 M28 16.5 L30.5 19 L28 21.5 M30 26 H23 M25 23.5 L22.5 26 L25 28.5" fill="none" stroke="{accent}" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>
+<rect x="33" y="11" width="10" height="23" rx="2" fill="{body}" stroke="{line}" stroke-width="1.8"/>
+<circle cx="38" cy="22.5" r="2.5" fill="{accent}"/>
+</svg>)";
+
+// A switch: on, its knob right on the accent colour; off, its knob left on the body colour.
+constexpr char ToggleOnSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16">
+<rect x="1" y="1" width="30" height="14" rx="7" fill="{accent}"/>
+<circle cx="24" cy="8" r="5" fill="#ffffff"/>
+</svg>)";
+
+constexpr char ToggleOffSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16">
+<rect x="1" y="1" width="30" height="14" rx="7" fill="{body}" stroke="{line}" stroke-width="1.5"/>
+<circle cx="8" cy="8" r="5" fill="{line}"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -624,6 +663,18 @@ const char* SvgOf(std::string_view key)
     return PrivateCloudDefaultAvatarSvg;
   if (key == "DEVERIR_CLOUD_UNDER_MAINTENANCE")
     return CloudMaintenanceSvg;
+  if (key == "DEVERIR_CLOUD_BACK")
+    return CloudBackSvg;
+  if (key == "SYNC_ON_16")
+    return SyncOnSvg;
+  if (key == "SYNC_OFF_16")
+    return SyncOffSvg;
+  if (key == "PERSONAL_PROFILE_SYNC")
+    return PersonalProfileSyncSvg;
+  if (key == "BUTTON_TOGGLE_ON")
+    return ToggleOnSvg;
+  if (key == "BUTTON_TOGGLE_OFF")
+    return ToggleOffSvg;
   return ChartTypeSvg(key);
 }
 

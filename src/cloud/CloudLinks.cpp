@@ -8,25 +8,27 @@
 
 namespace {
 
+// A link's text is underlined while the mouse is over it; a picture has no text to underline.
 class TLinkBehaviour : public QObject {
 public:
-  TLinkBehaviour(QLabel* label, std::function<void()> onClick) : QObject(label), FOnClick(std::move(onClick)) {}
+  TLinkBehaviour(QWidget* widget, std::function<void()> onClick) : QObject(widget), FOnClick(std::move(onClick)) {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    auto* label = static_cast<QLabel*>(watched);
+    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Enter:
-    case QEvent::Leave: {
-      QFont font = label->font();
-      font.setUnderline(event->type() == QEvent::Enter && label->isEnabled());
-      label->setFont(font);
+    case QEvent::Leave:
+      if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QFont font = label->font();
+        font.setUnderline(event->type() == QEvent::Enter && label->isEnabled());
+        label->setFont(font);
+      }
       break;
-    }
     case QEvent::MouseButtonRelease:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && label->isEnabled() &&
-          label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) && FOnClick)
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && widget->isEnabled() &&
+          widget->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) && FOnClick)
         FOnClick();
       break;
     default:
@@ -50,4 +52,10 @@ QLabel* NewLink(QWidget* parent, const QString& name, std::function<void()> onCl
   BindThemeColor(label, QPalette::WindowText, TThemeColor::CloudLinkText);
   label->installEventFilter(new TLinkBehaviour(label, std::move(onClick)));
   return label;
+}
+
+void MakeClickable(QWidget* widget, std::function<void()> onClick)
+{
+  widget->setCursor(Qt::PointingHandCursor);
+  widget->installEventFilter(new TLinkBehaviour(widget, std::move(onClick)));
 }

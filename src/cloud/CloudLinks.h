@@ -10,3 +10,5 @@ class QLabel;
 class QWidget;
 
 QLabel* NewLink(QWidget* parent, const QString& name, std::function<void()> onClick);
+// A picture beside a link that acts as the link does: the hand cursor and the same left click.
+void MakeClickable(QWidget* widget, std::function<void()> onClick);

@@ -23,7 +23,6 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,8 +354,17 @@ void TCloudLoginFrame::Build2FAPage()
 {
   plSignIn2FA = NewNamedPanel(this, u"plSignIn2FA"_s);
   QVBoxLayout* column = NewColumn(plSignIn2FA);
-  la2FABack = NewLink(plSignIn2FA, u"la2FABack"_s, [this] { Leave2FA(); });
-  column->insertWidget(0, la2FABack, 0, Qt::AlignLeft);
+  pl2FABack = NewNamedPanel(plSignIn2FA, u"pl2FABack"_s);
+  auto* back = new QHBoxLayout(pl2FABack);
+  back->setContentsMargins(0, 0, 0, 0);
+  back->setSpacing(ScaleValue(this, 4));
+  img2FABack = NewPicture(pl2FABack, u"img2FABack"_s, 16, 16);
+  img2FABack->SetResourceName(u"DEVERIR_CLOUD_BACK"_s);
+  MakeClickable(img2FABack, [this] { Leave2FA(); });
+  la2FABack = NewLink(pl2FABack, u"la2FABack"_s, [this] { Leave2FA(); });
+  back->addWidget(img2FABack);
+  back->addWidget(la2FABack);
+  column->insertWidget(0, pl2FABack, 0, Qt::AlignLeft);
   img2FAAvatar = NewPicture(plSignIn2FA, u"img2FAAvatar"_s, CloudLogoWidth, CloudLogoHeight);
   la2FAServerName = NewLabel(plSignIn2FA, u"la2FAServerName"_s, 11);
   la2FAEnterCode = NewLabel(plSignIn2FA, u"la2FAEnterCode"_s);
@@ -408,7 +416,7 @@ void TCloudLoginFrame::SetTexts()
   laExpiredSignOut->setText(Translate(u"Sign Out"_s));
   laMaintenanceSignOut->setText(Translate(u"Sign Out"_s));
   ed2FACode->setPlaceholderText(Translate(u"Verification Code"_s));
-  la2FABack->setText(u"\u2190 "_s + Translate(u"Back"_s));
+  la2FABack->setText(Translate(u"Back"_s));
   la2FAResendCode->setText(Translate(u"Send Code Again"_s));
   bt2FAVerify->setText(Translate(u"Verify"_s));
   la2FAHelp->setText(Translate(u"I need help."_s));
@@ -543,7 +551,7 @@ void TCloudLoginFrame::LayoutPage(TPage page)
     edSignInID->setPlaceholderText(IsPublicCloud()    ? Translate(u"Deverir ID (Email)"_s)
                                    : IsPrivateCloud() ? Translate(u"Username"_s)
                                                       : QString());
-    const bool offered = FInstanceInfo.value(u"features").toArray().contains(u"identityProvider"_s);
+    const bool offered = CCDeverir->qwsObtainCloudInstanceSignInIdPIsSupported(CloudInstanceUUID(), 0);
     spSignIn->setVisible(offered);
     btSignInGoogle->setVisible(offered);
     for (QLabel* publicOnly :
@@ -637,7 +645,7 @@ void TCloudLoginFrame::SetControlsEnabled(bool enabled)
   for (QWidget* widget : std::initializer_list<QWidget*>{
          btMaintenanceRefresh, edSignInID, edSignInPassword, btSignIn, btSignInGoogle, laSignInCreateDeverirID,
          laSignInForgotPassword, laSignInWhatIsDeverirCloud, edExpiredPassword, btExpiredSignIn, laExpiredSignOut,
-         laExpiredForgotPassword, ed2FACode, la2FABack, bt2FAVerify, la2FAHelp})
+         laExpiredForgotPassword, ed2FACode, img2FABack, la2FABack, bt2FAVerify, la2FAHelp})
     widget->setEnabled(enabled);
 }
 
@@ -829,9 +837,16 @@ void TCloudLoginFrame::SignIn2FAResendCode()
 {
   const TDeverirHandle cloud = CloudHandle();
   void* signInInfo = FSignInInfo;
+  const uint32_t formID = FFormID;
   la2FAResendCode->setEnabled(false);
-  DeverirThreadCenter->StartThread([cloud, signInInfo] {
+  DeverirThreadCenter->StartThread([this, cloud, signInInfo, formID] {
     CCDeverir->deverirSyncSignIn2FAResendCode(cloud, signInInfo, reinterpret_cast<void*>(cloud));
+    // Queued behind the step the service's answer posted: a new code counts down its own interval,
+    // a refused one the interval before, and either way the link comes back when it runs out.
+    DeverirThreadCenter->QueueForForm(formID, [this] {
+      StartResendCountdown();
+      FocusIfPossible(ed2FACode);
+    });
   });
 }
 

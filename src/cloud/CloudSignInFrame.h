@@ -148,6 +148,9 @@ public:
   QLabel* laExpiredErrorMessage;
   QLabel* laExpiredSignOut;
   QLabel* laExpiredForgotPassword;
+  // The back link of the code page: the arrow picture and its text, either one leaves the page.
+  QWidget* pl2FABack;
+  TCloudPicture* img2FABack;
   QLabel* la2FABack;
   QLabel* la2FAServerName;
   QLabel* la2FAEnterCode;

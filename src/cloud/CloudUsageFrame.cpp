@@ -17,6 +17,8 @@
 #include "model/CMCloud.h"
 #include "model/CMBase.h"
 #include "model/CONotificationCenter.h"
+#include "model/CMProject.h"
+#include "model/GroupObjectLists.h"
 #include "theme/ThemePalette.h"
 
 #include "ThemeImages.h"
@@ -35,6 +37,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TCloudUsageFrame, TNotificationTarget,
@@ -42,7 +47,12 @@ DEVERIR_NOTIFICATION_TABLE(TCloudUsageFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSigningOut),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignedOut),
                            DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignOutCancelled),
-                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignInExpired))
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignInExpired),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsCloudInstanceInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsUserInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsUserInfoFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsUserInfoFetchFailed),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnCloudObjectListCached))
 
 namespace {
 
@@ -64,13 +74,20 @@ QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
 }
 
 constexpr int UsageIconSide = 32;
+constexpr int UsageSubIconSide = 16;
 
 // A usage item's picture at the size of the widget, for the running theme and the density of the
 // device it is painted on (the screen, or a picture taken at another ratio); kept until either
 // changes.
 class TUsageIcon : public QWidget {
 public:
-  TUsageIcon(const QString& name, QWidget* parent) : QWidget(parent), FName(name) {}
+  TUsageIcon(const QString& name, int side, QWidget* parent) : QWidget(parent), FName(name), FSide(side) {}
+  void SetName(const QString& name)
+  {
+    FName = name;
+    update();
+  }
+  const QString& Name() const { return FName; }
 
 protected:
   void paintEvent(QPaintEvent*) override
@@ -80,7 +97,7 @@ protected:
     const QString name = DarkResourceName(FName, IsDarkTheme());
     if (name != FDrawnName || !qFuzzyCompare(ratio, FDrawnRatio) || FDrawnSide != width()) {
       FPicture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name,
-                                            ratio * width() / qreal(UsageIconSide));
+                                            ratio * width() / qreal(FSide));
       FPicture.setDevicePixelRatio(ratio);
       FDrawnName = name;
       FDrawnRatio = ratio;
@@ -91,6 +108,7 @@ protected:
 
 private:
   QString FName;
+  int FSide;
   QImage FPicture;
   QString FDrawnName;
   qreal FDrawnRatio = 0;
@@ -113,17 +131,32 @@ TUsageItem::TUsageItem(const QString& iconName, QWidget* parent) : QWidget(paren
   setObjectName(iconName);
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  FIcon = new TUsageIcon(iconName, this);
+  FIcon = new TUsageIcon(iconName, UsageIconSide, this);
   FIcon->setObjectName(u"FIconImage"_s);
   FIcon->setFixedSize(ScaleValue(this, UsageIconSide), ScaleValue(this, UsageIconSide));
   FIcon->setVisible(!iconName.isEmpty());
   FTitle = new QLabel(this);
+  FSubIcon = new TUsageIcon(QString(), UsageSubIconSide, this);
+  FSubIcon->setObjectName(u"FSubIconImage"_s);
+  FSubIcon->setFixedSize(ScaleValue(this, UsageSubIconSide), ScaleValue(this, UsageSubIconSide));
+  FSubIcon->hide();
   FSubtitle = new QLabel(this);
   BindThemeColor(FSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   layout->addWidget(FIcon, 0, 0, 2, 1);
   layout->addWidget(FTitle, 0, 1);
-  layout->addWidget(FSubtitle, 1, 1);
+  layout->addWidget(FSubIcon, 0, 2);
+  layout->addWidget(FSubtitle, 1, 1, 1, 2);
+  layout->setColumnStretch(3, 1);
 }
+
+void TUsageItem::SetSubIcon(const QString& name)
+{
+  auto* subIcon = static_cast<TUsageIcon*>(FSubIcon);
+  subIcon->SetName(name);
+  subIcon->setVisible(!name.isEmpty());
+}
+
+QString TUsageItem::SubIconName() const { return static_cast<TUsageIcon*>(FSubIcon)->Name(); }
 
 void TUsageItem::SetTitle(const QString& text) { FTitle->setText(text); }
 void TUsageItem::SetSubtitle(const QString& text)
@@ -243,16 +276,31 @@ void TCloudUsageFrame::BuildPersonalProfile()
 {
   plUsagePersonalProfile = NewNamedPanel(this, u"plUsagePersonalProfile"_s);
   auto* column = new QVBoxLayout(plUsagePersonalProfile);
+  plPersonalProfileSeparator = NewNamedPanel(plUsagePersonalProfile, u"plPersonalProfileSeparator"_s);
+  plPersonalProfileSeparator->setFixedHeight(1);
+  plPersonalProfileSeparator->setAutoFillBackground(true);
+  BindThemeColor(plPersonalProfileSeparator, QPalette::Window, TThemeColor::CloudSecondaryText);
+  auto* syncState = new QHBoxLayout;
+  imgPersonalProfileSync = new TCloudPicture(u"imgPersonalProfileSync"_s, plUsagePersonalProfile);
+  imgPersonalProfileSync->setFixedSize(ScaleValue(this, 16), ScaleValue(this, 16));
   laPersonalProfileSync = NewText(plUsagePersonalProfile, u"laPersonalProfileSync"_s);
+  syncState->addWidget(imgPersonalProfileSync);
+  syncState->addWidget(laPersonalProfileSync);
+  syncState->addStretch(1);
+  FPersonalProfileItem = new TUsageItem(u"PERSONAL_PROFILE"_s, plUsagePersonalProfile);
+  FConnectionProfileItem = new TUsageItem(QString(), plUsagePersonalProfile);
+  FTableProfileItem = new TUsageItem(QString(), plUsagePersonalProfile);
+  FConnectionColorItem = new TUsageItem(QString(), plUsagePersonalProfile);
+  FStarredConnectionItem = new TUsageItem(QString(), plUsagePersonalProfile);
+  FHiddenConnectionItem = new TUsageItem(QString(), plUsagePersonalProfile);
   btPersonalProfileManage = new QPushButton(plUsagePersonalProfile);
-  plPersonalProfileFirstTime = new QWidget(plUsagePersonalProfile);
-  auto* firstTime = new QHBoxLayout(plPersonalProfileFirstTime);
-  btPersonalProfileTurnOnSync = new QPushButton(plPersonalProfileFirstTime);
-  btPersonalProfileNotNow = new QPushButton(plPersonalProfileFirstTime);
-  firstTime->addWidget(btPersonalProfileTurnOnSync);
-  firstTime->addWidget(btPersonalProfileNotNow);
-  column->addWidget(laPersonalProfileSync);
+  column->addWidget(plPersonalProfileSeparator);
+  column->addLayout(syncState);
+  for (TUsageItem* item : {FPersonalProfileItem, FConnectionProfileItem, FTableProfileItem, FConnectionColorItem,
+                           FStarredConnectionItem, FHiddenConnectionItem})
+    column->addWidget(item);
   column->addWidget(btPersonalProfileManage);
+  BuildPersonalProfileFirstTime();
   column->addWidget(plPersonalProfileFirstTime);
   connect(btPersonalProfileManage, &QPushButton::clicked, this, [this] { ManageSyncPersonalProfile(false); });
   connect(btPersonalProfileTurnOnSync, &QPushButton::clicked, this, [this] { ManageSyncPersonalProfile(false); });
@@ -260,16 +308,48 @@ void TCloudUsageFrame::BuildPersonalProfile()
   plUsagePersonalProfile->hide();
 }
 
+// The first-time panel: a picture, what syncing keeps in step, "Turn On Sync" and "Not Now".
+void TCloudUsageFrame::BuildPersonalProfileFirstTime()
+{
+  plPersonalProfileFirstTime = NewNamedPanel(plUsagePersonalProfile, u"plPersonalProfileFirstTime"_s);
+  auto* column = new QVBoxLayout(plPersonalProfileFirstTime);
+  imgPersonalProfileFirstTime = new TCloudPicture(u"imgPersonalProfileFirstTime"_s, plPersonalProfileFirstTime);
+  imgPersonalProfileFirstTime->setFixedSize(ScaleValue(this, 140), ScaleValue(this, 45));
+  imgPersonalProfileFirstTime->SetResourceName(u"PERSONAL_PROFILE_SYNC"_s);
+  laPersonalProfileFirstTime = NewText(plPersonalProfileFirstTime, u"laPersonalProfileFirstTime"_s);
+  laPersonalProfileFirstTime->setAlignment(Qt::AlignCenter);
+  laPersonalProfileFirstTime->setWordWrap(true);
+  auto* buttons = new QHBoxLayout;
+  btPersonalProfileTurnOnSync = new QPushButton(plPersonalProfileFirstTime);
+  btPersonalProfileNotNow = new QPushButton(plPersonalProfileFirstTime);
+  buttons->addStretch(1);
+  buttons->addWidget(btPersonalProfileTurnOnSync);
+  buttons->addWidget(btPersonalProfileNotNow);
+  buttons->addStretch(1);
+  column->addWidget(imgPersonalProfileFirstTime, 0, Qt::AlignHCenter);
+  column->addWidget(laPersonalProfileFirstTime);
+  column->addLayout(buttons);
+}
+
 void TCloudUsageFrame::RefreshPersonalProfileSync()
 {
   bool inForce = false;
-  bool any = false;
+  // Connection profiles, table profiles, colours, starred and hidden connections, in the items' order.
+  std::array<bool, 5> synced{};
   if (IsSignedIn() && FCMCloud->FCloudPersonalProfileSettings_Cache) {
     TCMReading<TCMCloudPersonalProfileSettings> settings(FCMCloud->FCloudPersonalProfileSettings_Cache);
     inForce = settings.EnableSyncSetting();
-    any = inForce && (settings.SyncServerProfile() || settings.SyncTableProfile() || settings.SyncServerIsStarred() ||
-                      settings.SyncServerIsHidden() || settings.SyncServerColor());
+    if (inForce)
+      synced = {settings.SyncServerProfile(), settings.SyncTableProfile(), settings.SyncServerColor(),
+                settings.SyncServerIsStarred(), settings.SyncServerIsHidden()};
   }
+  const bool any = std::find(synced.cbegin(), synced.cend(), true) != synced.cend();
+  const auto mark = [](bool on) { return on ? u"SYNC_ON_16"_s : u"SYNC_OFF_16"_s; };
+  imgPersonalProfileSync->SetResourceName(mark(any));
+  TUsageItem* const marked[] = {FConnectionProfileItem, FTableProfileItem, FConnectionColorItem,
+                                FStarredConnectionItem, FHiddenConnectionItem};
+  for (size_t i = 0; i < synced.size(); ++i)
+    marked[i]->SetSubIcon(mark(synced[i]));
   laPersonalProfileSync->setText(any ? Translate(u"Sync is On"_s) : Translate(u"Sync is Off"_s));
   plPersonalProfileFirstTime->setVisible(IsSignedIn() && !inForce);
   plUsagePersonalProfile->hide();
@@ -330,6 +410,17 @@ void TCloudUsageFrame::SetLocalization()
   FSnippetItem->SetTitle(Translate(u"Snippets"_s));
   FVGroupItem->SetTitle(Translate(u"Virtual Groups"_s));
   FPersonalProfileQuotaItem->SetTitle(Translate(u"Personal Profile"_s));
+  FPersonalProfileItem->SetTitle(Translate(u"Personal Profile"_s));
+  FConnectionProfileItem->SetTitle(Translate(u"Connection Profiles"_s));
+  FConnectionProfileItem->SetSubtitle(u"--"_s);
+  FTableProfileItem->SetTitle(Translate(u"Table Profiles"_s));
+  FTableProfileItem->SetSubtitle(u"--"_s);
+  FConnectionColorItem->SetTitle(Translate(u"Connection Colors"_s));
+  FStarredConnectionItem->SetTitle(Translate(u"Starred Connections"_s));
+  FHiddenConnectionItem->SetTitle(Translate(u"Hidden Connections"_s));
+  laPersonalProfileFirstTime->setText(
+    Translate(u"Sync your Connection Profile, Table Profile, Connection Color, and more on all your devices. "
+              u"You can always choose what to sync in Manage Sync."_s));
   laManageAccount->setText(Translate(u"Manage Account"_s));
   laPlanType->setText(u"--"_s);
   laSignOut->setText(Translate(u"Sign Out"_s));
@@ -353,7 +444,12 @@ void TCloudUsageFrame::PrepareShow()
                    {"QwsSigningOut", true},
                    {"QwsSignedOut", true},
                    {"QwsSignOutCancelled", true},
-                   {"QwsSignInExpired", false}};
+                   {"QwsSignInExpired", false},
+                   {"QwsCloudInstanceInfoChanged", false},
+                   {"QwsUserInfoChanged", false},
+                   {"QwsUserInfoFetched", false},
+                   {"QwsUserInfoFetchFailed", false},
+                   {"CloudObjectListCached", true}};
     for (const auto& notice : notices)
       CONotificationCenter->addObserver(this, this, u"On"_s + QLatin1String(notice.Name), QLatin1String(notice.Name),
                                         notice.Subject ? cloud : 0, nullptr);
@@ -406,7 +502,8 @@ void TCloudUsageFrame::resizeEvent(QResizeEvent* event)
   PlaceBar();
 }
 
-// The fetch of the account data and quota, on a worker; the frame shows "Loading..." meanwhile.
+// The fetch of the account data and quota runs on a worker; the frame shows "Loading..." until
+// the service's answer is told ("QwsUserInfoFetched" or "QwsUserInfoFetchFailed").
 void TCloudUsageFrame::RefreshUsage()
 {
   if (!IsUsable() || FUsageActionInProgress)
@@ -415,30 +512,24 @@ void TCloudUsageFrame::RefreshUsage()
   laUsageErrorMessage->clear();
   RefreshPlan();
   RefreshQuota();
-  const QString uuid = CloudInstanceUUID();
-  const uint32_t formID = FFormID;
-  DeverirThreadCenter->StartThread([this, uuid, formID] {
-    TCloudUserInfo user;
-    TCloudQuotaInfo quota;
-    const bool fetched = CCDeverir->deverirSyncFetchUserInfoAndQuota(uuid, user, quota);
-    const QString message =
-      fetched ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, fetched, user, quota, message] {
-      if (!IsFormIDAlive(formID))
-        return;
-      FUsageActionInProgress = false;
-      FUserInfoFetchFailed = !fetched;
-      if (fetched) {
-        FUser = user;
-        FQuota = quota;
-        FHasUsage = true;
-      }
-      laUsageErrorMessage->setText(message);
-      RefreshUserInfo();
-      RefreshPlan();
-      RefreshQuota();
-    });
-  });
+  CCDeverir->deverirSyncFetchUserInfoAndQuotaAsync(CloudInstanceUUID());
+}
+
+// The outcome of the fetch that was told: the quota it brought, or "--" and what failed.
+void TCloudUsageFrame::TakeFetchedUsage(bool failed)
+{
+  FUsageActionInProgress = false;
+  FUserInfoFetchFailed = failed;
+  TCloudQuotaInfo quota;
+  QString failure;
+  if (CCDeverir->deverirSyncObtainFetchedQuota(CloudInstanceUUID(), quota, failure)) {
+    FQuota = quota;
+    FHasUsage = true;
+  }
+  laUsageErrorMessage->setText(failed ? failure : QString());
+  RefreshUserInfo();
+  RefreshPlan();
+  RefreshQuota();
 }
 
 void TCloudUsageFrame::RefreshUserInfo()
@@ -452,8 +543,7 @@ void TCloudUsageFrame::RefreshUserInfo()
     return;
   }
   TCloudUserInfo user;
-  if (!CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user))
-    user = FUser;
+  CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user);
   laUserName->setText(user.firstName + u' ' + user.lastName);
   laUserID->setText(user.userID);
   LoadAvatar();
@@ -496,21 +586,26 @@ void TCloudUsageFrame::RefreshCloudInfo()
                     QString::number(FCMCloud->FPort_Cache));
   const QString uuid = CloudInstanceUUID();
   const uint32_t formID = FFormID;
-  DeverirThreadCenter->StartThread([this, uuid, formID, isPrivate] {
+  DeverirThreadCenter->StartThread([this, uuid, formID] {
     QJsonObject info;
     if (!CCDeverir->qwsFetchCloudInstanceInfo(uuid, info))
       CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, info, isPrivate] {
-      if (!IsFormIDAlive(formID))
-        return;
-      FInstanceInfo = info;
-      if (isPrivate) {
-        laCloudServerName->setText(CloudInstanceServerName(CloudInstanceUUID()));
-        ShowCloudAvatar();
-      }
-      LayoutUsageItems();
+    DeverirThreadCenter->Queue([this, formID] {
+      if (IsFormIDAlive(formID))
+        ShowCloudInfo();
     });
   });
+}
+
+// What the instance's last fetched information says: a private cloud's server name and avatar,
+// and the usage items of the features it offers.
+void TCloudUsageFrame::ShowCloudInfo()
+{
+  if (dynamic_cast<TCMPrivateCloud*>(FCMCloud)) {
+    laCloudServerName->setText(CloudInstanceServerName(CloudInstanceUUID()));
+    ShowCloudAvatar();
+  }
+  LayoutUsageItems();
 }
 
 // The fetch of the instance information keeps the cached avatar in step; a new file is read on a
@@ -533,6 +628,19 @@ void TCloudUsageFrame::RefreshPlan()
   laExpiryDate->setText(CloudDateText(KindOf(FCMCloud), FQuota.usage.dateKind, FQuota.usage.date));
 }
 
+// The cloud's projects in the program's list that the user owns; those shared by others are not theirs.
+int TCloudUsageFrame::CountOwnedProjects(const QString& userUUID) const
+{
+  TCMHandleList* projects = GetGroupObjectList(FCMCloud, gnProject);
+  if (!projects || userUUID.isEmpty())
+    return 0;
+  const auto locked = projects->LockList();
+  return int(std::count_if(locked.Items().cbegin(), locked.Items().cend(), [&userUUID](TDeverirHandle handle) {
+    const auto* project = dynamic_cast<const TCMProject*>(ObtainCMBase(handle, false));
+    return project && project->FCloudOwnerUUID_Cache == userUUID;
+  }));
+}
+
 void TCloudUsageFrame::RefreshQuota()
 {
   if (FAuthActionInProgress)
@@ -551,12 +659,17 @@ void TCloudUsageFrame::RefreshQuota()
     for (TUsageItem* item : counted)
       item->SetSubtitle(u"--"_s);
     LayoutUsageItems();
+    FConnectionProfileItem->SetSubtitle(u"--"_s);
+    FTableProfileItem->SetSubtitle(u"--"_s);
     PlaceBar();
     return;
   }
   const TCloudUsageInfo& usage = FQuota.usage;
   laUnitDescription->setText(CloudUnitsText(usage));
-  FProjectItem->SetTitle(Translate(u"You have %s Project(s)"_s).replace(u"%s"_s, QString::number(FQuota.projectsUsed)));
+  TCloudUserInfo user;
+  CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user);
+  FProjectItem->SetTitle(
+    Translate(u"You have %s Project(s)"_s).replace(u"%s"_s, QString::number(CountOwnedProjects(user.userUUID))));
   FChartsWorkspaceItem->SetSubtitle(FormatUnitCount(int32_t(usage.chartsWorkspaces)));
   FConnectionItem->SetSubtitle(FormatUnitCount(int32_t(usage.connections)));
   FModelItem->SetSubtitle(FormatUnitCount(int32_t(usage.modelWorkspaces)));
@@ -566,6 +679,8 @@ void TCloudUsageFrame::RefreshQuota()
   FVGroupItem->SetSubtitle(FormatUnitCount(int32_t(usage.virtualGroups)));
   FPersonalProfileQuotaItem->SetSubtitle(FormatUnitCount(int32_t(usage.connectionProfiles + usage.tableProfiles)));
   LayoutUsageItems();
+  FConnectionProfileItem->SetSubtitle(FormatUnitCount(int32_t(usage.connectionProfiles)));
+  FTableProfileItem->SetSubtitle(FormatUnitCount(int32_t(usage.tableProfiles)));
   PlaceBar();
 }
 
@@ -679,11 +794,22 @@ void TCloudUsageFrame::CloseWaitingDialog()
   FWaitingDialog->deleteLater();
 }
 
+// The account web page is asked of the service on a worker, then opened.
 void TCloudUsageFrame::OpenManageAccount()
 {
-  const QUrl url(FInstanceInfo.value(u"webUrl").toString());
-  if (IsSignedIn() && url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s))
-    QDesktopServices::openUrl(url);
+  if (!IsSignedIn())
+    return;
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([uuid, formID] {
+    const QUrl url(CCDeverir->qwsObtainCloudInstanceWebURL(uuid));
+    if (url.isEmpty())
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([url, formID] {
+      if (IsFormIDAlive(formID) && url.isValid())
+        QDesktopServices::openUrl(url);
+    });
+  });
 }
 
 void TCloudUsageFrame::OnQwsSignedIn(void*, const QString&, TDeverirHandle, void*, void*)
@@ -732,10 +858,53 @@ void TCloudUsageFrame::OnQwsSignOutCancelled(void*, const QString&, TDeverirHand
 
 void TCloudUsageFrame::OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  if (!ccUserInfo || CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo) != CloudInstanceUUID())
+  if (!ForThisCloud(ccUserInfo))
     return;
   QueueStep([this] {
     SetAccountControlsEnabled(false);
     RefreshQuota();
   });
+}
+
+// Of the notices for any cloud, those naming a sign-in session of another cloud are not this frame's.
+bool TCloudUsageFrame::ForThisCloud(void* session) const
+{
+  return session && CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(session) == CloudInstanceUUID();
+}
+
+void TCloudUsageFrame::OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || QString::fromUtf8(static_cast<const char*>(ccUserInfo)) != CloudInstanceUUID())
+    return;
+  QueueStep([this] { ShowCloudInfo(); });
+}
+
+void TCloudUsageFrame::OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ForThisCloud(ccUserInfo))
+    return;
+  QueueStep([this] {
+    RefreshUserInfo();
+    RefreshPlan();
+    RefreshQuota();
+  });
+}
+
+void TCloudUsageFrame::OnQwsUserInfoFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (ForThisCloud(ccUserInfo))
+    QueueStep([this] { TakeFetchedUsage(false); });
+}
+
+void TCloudUsageFrame::OnQwsUserInfoFetchFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (ForThisCloud(ccUserInfo))
+    QueueStep([this] { TakeFetchedUsage(true); });
+}
+
+// The cloud's project list as the program now holds it: the count of the user's own projects
+// follows a project added or gone without waiting for the next fetch.
+void TCloudUsageFrame::OnCloudObjectListCached(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueStep([this] { RefreshQuota(); });
 }

@@ -32,12 +32,17 @@ public:
   TUsageItem(const QString& iconName, QWidget* parent);
   void SetTitle(const QString& text);
   void SetSubtitle(const QString& text);
+  // The small picture right of the title (empty: none).
+  void SetSubIcon(const QString& name);
   QString Title() const;
   QString Subtitle() const;
+  QString SubIconName() const;
   QWidget* Icon() const { return FIcon; }
+  QWidget* SubIcon() const { return FSubIcon; }
 
 private:
   QWidget* FIcon;
+  QWidget* FSubIcon;
   QLabel* FTitle;
   QLabel* FSubtitle;
 };
@@ -80,6 +85,11 @@ public:
   void OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*);
   void OnQwsSignOutCancelled(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsUserInfoFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsUserInfoFetchFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnCloudObjectListCached(void*, const QString&, TDeverirHandle, void*, void*);
 
   TCloudAvatarView* imgUserAvatar;
   QLabel* laUserName;
@@ -100,11 +110,22 @@ public:
   QWidget* plBottom;
   // The personal-profile section: built and kept up to date, never shown.
   QWidget* plUsagePersonalProfile;
+  QWidget* plPersonalProfileSeparator;
+  TCloudPicture* imgPersonalProfileSync;
   QLabel* laPersonalProfileSync;
   QPushButton* btPersonalProfileManage;
   QPushButton* btPersonalProfileTurnOnSync;
   QPushButton* btPersonalProfileNotNow;
   QWidget* plPersonalProfileFirstTime;
+  TCloudPicture* imgPersonalProfileFirstTime;
+  QLabel* laPersonalProfileFirstTime;
+  // The section's items: the profile, then what of it is kept in step, each marked on or off.
+  TUsageItem* FPersonalProfileItem;
+  TUsageItem* FConnectionProfileItem;
+  TUsageItem* FTableProfileItem;
+  TUsageItem* FConnectionColorItem;
+  TUsageItem* FStarredConnectionItem;
+  TUsageItem* FHiddenConnectionItem;
   QMenu* PopupMenuAvatar;
   QAction* acChooseAvatar;
   QAction* acRemoveAvatar;
@@ -129,20 +150,25 @@ private:
   void SetLocalization();
   void RefreshUserInfo();
   void RefreshCloudInfo();
+  void ShowCloudInfo();
   void ShowCloudAvatar();
   void RefreshPlan();
   void RefreshQuota();
+  void TakeFetchedUsage(bool failed);
+  int CountOwnedProjects(const QString& userUUID) const;
   void PlaceBar();
   // The items' grid: "Pipelines" stands first in the second row only where the instance offers
   // pipelines; elsewhere it is hidden and the rest of the row moves one column to the left.
   void LayoutUsageItems();
   void BuildPersonalProfile();
+  void BuildPersonalProfileFirstTime();
   void RefreshPersonalProfileSync();
   void SetAccountControlsEnabled(bool enabled);
   void RunAvatarRequest(std::function<bool()> request);
   bool IsSignedIn() const;
   bool IsUsable() const;
   QString CloudInstanceUUID() const;
+  bool ForThisCloud(void* session) const;
   void QueueStep(std::function<void()> step);
   void LoadAvatar();
   void OpenManageAccount();
@@ -157,8 +183,6 @@ private:
   bool FUserInfoFetchFailed = false;
   bool FHasUsage = false;
   QPointer<TWaitingDialogForm> FWaitingDialog;
-  TCloudUserInfo FUser;
   TCloudQuotaInfo FQuota;
-  QJsonObject FInstanceInfo;
   QGridLayout* FItemGrid = nullptr;
 };

@@ -1,12 +1,17 @@
 #include "cloud/CloudUsagePersonalProfile.h"
 
+#include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "model/CMCloud.h"
 #include "theme/ThemePalette.h"
 
+#include "ThemeImages.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,11 +19,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int ToggleWidth = 32;
+constexpr int ToggleHeight = 16;
+
+// A switch drawn as the "BUTTON_TOGGLE_ON" or "BUTTON_TOGGLE_OFF" picture of the running theme; the
+// whole picture takes the click.
+class TToggleImage : public QCheckBox {
+public:
+  explicit TToggleImage(QWidget* parent) : QCheckBox(parent)
+  {
+    setFixedSize(ScaleValue(parent, ToggleWidth), ScaleValue(parent, ToggleHeight));
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QString name = isChecked() ? u"BUTTON_TOGGLE_ON"_s : u"BUTTON_TOGGLE_OFF"_s;
+    // The picture is drawn on a square; the switch fills its middle half.
+    const QImage square = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
+                                                     DarkResourceName(name, IsDarkTheme()),
+                                                     ratio * width() / qreal(ToggleWidth));
+    painter.drawImage(QRectF(rect()), square, QRectF(0, square.height() / 4.0, square.width(), square.height() / 2.0));
+  }
+};
+
+// A row of the dialog: the setting's name at the left, its switch at the right.
 QCheckBox* NewToggle(QWidget* parent, QVBoxLayout* column, const QString& name, const QString& caption)
 {
-  auto* toggle = new QCheckBox(caption, parent);
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(u"la"_s + name.mid(3));
+  auto* toggle = new TToggleImage(parent);
   toggle->setObjectName(name);
-  column->addWidget(toggle);
+  toggle->setAccessibleName(caption);
+  row->addWidget(label, 1);
+  row->addWidget(toggle);
+  column->addLayout(row);
   return toggle;
 }
 

@@ -94,14 +94,27 @@ TQws2FAInfo TCCDeverirCloudFamily::deverirSyncObtain2FAInfo(void* qws2FAInfoRef)
   return info;
 }
 
-bool TCCDeverirCloudFamily::deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
-                                                             TCloudQuotaInfo& outQuota)
+void TCCDeverirCloudFamily::deverirSyncFetchUserInfoAndQuotaAsync(const QString& cloudInstanceUUID)
 {
-  TCCTextResult user;
+  DeverirThreadCenter->StartThread([handle = FCCHandle, cloudInstanceUUID] {
+    TCCTextResult user;
+    TCCTextResult quota;
+    // The outcome reaches the windows as notifications; the ticket of a failure is not wanted here.
+    if (!LibCC::deverirSyncFetchUserInfoAndQuota(handle, TCCTextArg(cloudInstanceUUID), user.Out(), quota.Out()))
+      LibCC::qwsDiscardErrorMessage(handle, LibCC::deverirSyncObtainLastErrorTicket(handle));
+  });
+}
+
+bool TCCDeverirCloudFamily::deverirSyncObtainFetchedQuota(const QString& cloudInstanceUUID, TCloudQuotaInfo& outQuota,
+                                                          QString& outFailure)
+{
   TCCTextResult quota;
-  if (!LibCC::deverirSyncFetchUserInfoAndQuota(FCCHandle, TCCTextArg(cloudInstanceUUID), user.Out(), quota.Out()))
+  TCCTextResult failure;
+  const bool fetched =
+    LibCC::deverirSyncObtainFetchedQuota(FCCHandle, TCCTextArg(cloudInstanceUUID), quota.Out(), failure.Out());
+  outFailure = failure.Text();
+  if (!fetched)
     return false;
-  outUser = UserOf(ObjectOf(user));
   const QJsonObject q = ObjectOf(quota);
   outQuota = {q.value(u"plan").toString(),          q.value(u"storageUsedBytes").toInteger(),
               q.value(u"storageQuotaBytes").toInteger(-1), q.value(u"projectsUsed").toInt(),

@@ -152,8 +152,13 @@ public:
   // failed (deverirSyncObtainLastErrorTicket then names the message). Lists are appended to,
   // never cleared; a change of members appends the entries the service reported done, also when
   // it answers false because the service refused some.
-  bool deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
-                                        TCloudQuotaInfo& outQuota);
+  // Starts the fetch of the account's data and quota on a worker and returns at once; its outcome
+  // comes as "QwsUserInfoFetched" or "QwsUserInfoFetchFailed" (the sign-in session as user
+  // information), after which deverirSyncObtainSignedInUser and deverirSyncObtainFetchedQuota read it.
+  void deverirSyncFetchUserInfoAndQuotaAsync(const QString& cloudInstanceUUID);
+  // The quota of the last fetch in the present session; false, with the failure's message (empty
+  // when none failed), when that fetch failed or none was made.
+  bool deverirSyncObtainFetchedQuota(const QString& cloudInstanceUUID, TCloudQuotaInfo& outQuota, QString& outFailure);
   // The avatar file of the signed-in user (fetched when not cached); empty for none.
   QString deverirSyncObtainUserAvatarImagePath(const QString& cloudInstanceUUID);
   // Fetches the avatars of those users not cached yet (requests) and posts "QwsUserAvatarsFetched"

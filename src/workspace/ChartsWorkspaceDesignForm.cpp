@@ -170,7 +170,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   layout->addWidget(plMain, 1);
   FMenus = new TChartsWorkspaceMenus(
     this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, *FHelp, [this] { return IsStartPageShown(); },
-           [this] { return FStartupScreenFrame; }});
+           [this] { return FStartupScreenFrame; }, [this] { return OpenWorkspace(); }});
   layout->setMenuBar(FMenus->MenuBar());
   FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 

@@ -15,6 +15,9 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
+#include "model/CMChartsWorkspace.h"
+#include "model/CMProject.h"
+#include "model/GroupObjectLists.h"
 #include "model/CMFile.h"
 #include "model/SignedInClouds.h"
 #include "shell/ConnectionDialogs.h"
@@ -63,6 +66,25 @@ QString ObtainListColumnCaption(TChartsListViewColumn column)
 }
 
 // Any cloud account of the program's context is signed in.
+// The cloud whose project lists the workspace among its charts workspaces, of the wrappers the
+// program holds; nil for a local workspace. Each list is copied before the next one is locked.
+TCMBase* CloudOfWorkspace(TCMContext* context, TDeverirHandle workspace)
+{
+  const auto handlesOf = [](TCMHandleList* list) {
+    return list ? QList<TDeverirHandle>(list->LockList().Items()) : QList<TDeverirHandle>();
+  };
+  for (const TDeverirHandle cloudHandle : handlesOf(&context->CloudList())) {
+    TCMBase* cloud = ObtainCMBase(cloudHandle, false);
+    if (!cloud)
+      continue;
+    for (const TDeverirHandle projectHandle : handlesOf(GetGroupObjectList(cloud, gnProject)))
+      if (auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(projectHandle, false));
+          project && handlesOf(&project->ChartsWorkspaceList()).contains(workspace))
+        return cloud;
+  }
+  return nullptr;
+}
+
 bool AnyCloudSignedIn()
 {
   TVexmoreMainForm* mainForm = VexmoreMainForm();
@@ -371,20 +393,31 @@ void TChartsWorkspaceMenus::FillListMenu()
 // --- Commands --------------------------------------------------------------------------------
 
 // Without a signed-in cloud account the cloud manager opens to sign in; else the start page's
-// cloud view lists the clouds' projects and their workspaces, in this window while it shows the
-// start page, else in a new start window.
+// cloud view lists the clouds' projects and their workspaces: in this window while it shows the
+// start page, else in a new start window at the cloud of the workspace this window shows.
 void TChartsWorkspaceMenus::OpenCloudWorkspace()
 {
-  if (!AnyCloudSignedIn()) {
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm || mainForm->CMContext()->getCloudLoggedInCount() == 0) {
     TStartupScreenFrame* startPage = FParts.StartPage();
     ShowCloudManager(FWindow, startPage ? startPage->CurrentViewTarget() : nullptr);
     return;
   }
-  TStartupScreenFrame* page = FParts.IsStartPageShown() ? FParts.StartPage() : nullptr;
+  if (FParts.IsStartPageShown()) {
+    if (TStartupScreenFrame* page = FParts.StartPage())
+      page->SelectCloud();
+    return;
+  }
+  TCMChartsWorkspace* workspace = FParts.OpenWorkspace();
+  TCMBase* cloud = workspace ? CloudOfWorkspace(mainForm->CMContext(), workspace->CCHandle()) : nullptr;
+  TChartsWorkspaceDesignForm* window = OpenStartupWorkspaceForm();
+  TStartupScreenFrame* page = window ? window->StartPage() : nullptr;
   if (!page)
-    if (TChartsWorkspaceDesignForm* window = OpenStartupWorkspaceForm())
-      page = window->StartPage();
-  if (page)
+    return;
+  // A workspace of no cloud the program lists opens the cloud view at the first cloud.
+  if (cloud)
+    page->SetCurrentViewTarget(cloud);
+  else
     page->SelectCloud();
 }
 

@@ -16,6 +16,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class TCMChartsWorkspace;
 class TChartsWorkspaceEditing;
 class TChartsWorkspaceHelp;
 class TChartsWorkspaceObjectList;
@@ -38,6 +39,8 @@ struct TChartsWorkspaceMenuParts {
   std::function<bool()> IsStartPageShown;
   // The start page; nil before the window made it.
   std::function<TStartupScreenFrame*()> StartPage;
+  // The workspace the window shows; nil for none.
+  std::function<TCMChartsWorkspace*()> OpenWorkspace;
 };
 
 class TChartsWorkspaceMenus : public QObject {

@@ -96,6 +96,7 @@ struct TCloudTestService::TState {
   // How many characters the session tokens handed out have; 0: a UUID's.
   int TokenLength = 0;
   int ProjectQuota = -1;
+  int ResendIntervalSeconds = 30;
   // The usage the quota answers as it is; empty, the default, counts the user's own.
   QJsonObject Usage;
   // The units the plan grants, for a counted usage.
@@ -386,7 +387,7 @@ private:
     if (account.TwoFactor && done.isEmpty())
       return Json({{QStringLiteral("step"), QStringLiteral("two_factor")}, {QStringLiteral("challenge"), challenge},
                    {QStringLiteral("method"), 1}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
-                   {QStringLiteral("resendIntervalSeconds"), 30}});
+                   {QStringLiteral("resendIntervalSeconds"), S.ResendIntervalSeconds}});
     if (account.AgreementPending)
       return Json({{QStringLiteral("step"), QStringLiteral("agreement")}, {QStringLiteral("challenge"), challenge},
                    {QStringLiteral("agreementUrl"), QStringLiteral("https://example.com/agreement")}});
@@ -412,7 +413,7 @@ private:
     if (!account)
       return Error(400, QStringLiteral("invalid_request"), QStringLiteral("The sign-in has ended; start it again."));
     if (step == u"two-factor" && Path.value(2) == u"resend")
-      return Json({{QStringLiteral("resendIntervalSeconds"), 30}});
+      return Json({{QStringLiteral("resendIntervalSeconds"), S.ResendIntervalSeconds}});
     if (step == u"two-factor") {
       if (Body.value(u"code").toString() != account->TwoFactorCode)
         return Error(401, QStringLiteral("wrong_code"), QStringLiteral("The verification code is wrong."));
@@ -1296,6 +1297,12 @@ void TCloudTestService::SetMembersPerProjectQuota(int quota)
 {
   const QMutexLocker lock(&FState->Lock);
   FState->MembersPerProjectQuota = quota;
+}
+
+void TCloudTestService::SetResendIntervalSeconds(int seconds)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->ResendIntervalSeconds = seconds;
 }
 
 void TCloudTestService::SetProjectQuota(int quota)

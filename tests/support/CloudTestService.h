@@ -179,6 +179,8 @@ public:
   void SetInstanceNames(const QString& serverName, const QString& companyName);
   // The instance's own avatar (a PNG; empty, the default, for none), under the next revision.
   void SetInstanceAvatar(const QByteArray& png);
+  // The seconds a two-factor step and each new code ask the user to wait before the next (30 unless set).
+  void SetResendIntervalSeconds(int seconds);
   // How many projects an account may own; -1 for no limit.
   void SetProjectQuota(int quota);
   // How many members besides the owner a project may have (-1, the default: no limit); an add

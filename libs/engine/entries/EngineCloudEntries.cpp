@@ -33,6 +33,8 @@
 #include <QUrlQuery>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace Engine {
@@ -271,27 +273,87 @@ void ListChangedClouds(TDeverirHandle context)
 
 } // namespace
 
+namespace {
+
+QJsonObject QuotaObject(const TCloudQuota& quota)
+{
+  return {{QStringLiteral("plan"), quota.Plan},
+          {QStringLiteral("storageUsedBytes"), qint64(quota.StorageUsedBytes)},
+          {QStringLiteral("storageQuotaBytes"), qint64(quota.StorageQuotaBytes)},
+          {QStringLiteral("projectsUsed"), quota.ProjectsUsed},
+          {QStringLiteral("projectsQuota"), quota.ProjectsQuota},
+          {QStringLiteral("membersPerProjectQuota"), quota.MembersPerProjectQuota},
+          {QStringLiteral("usage"), quota.Usage}};
+}
+
+// The outcome of each account's last fetch of its data and quota, for the windows told of it
+// afterwards; the session it was made in keeps one user's figures from showing for the next.
+struct TFetchedQuota {
+  uint64_t Session = 0;
+  std::optional<QJsonObject> Quota;
+  QString Failure;
+};
+
+struct TFetchedQuotas {
+  std::mutex Lock;
+  std::map<QString, TFetchedQuota> ByUuid;
+};
+
+TFetchedQuotas& FetchedQuotas()
+{
+  static TFetchedQuotas quotas;
+  return quotas;
+}
+
+void KeepFetchedQuota(const QString& uuid, TFetchedQuota fetched)
+{
+  TFetchedQuotas& quotas = FetchedQuotas();
+  const std::lock_guard lock(quotas.Lock);
+  quotas.ByUuid[uuid] = std::move(fetched);
+}
+
+} // namespace
+
 uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* cloudInstanceUUID, char** userJson,
                                          char** quotaJson)
 {
   const QString uuid = TextOf(cloudInstanceUUID);
   const TExpiryWatch watch(context, uuid);
+  const uint64_t session = CloudSessionOf(uuid);
   const std::optional<TCloudUser> user = FetchCloudUser(uuid);
   if (user)
     WriteUsageExceedHistory(context, CloudObjectOf(uuid));
   const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
+  KeepFetchedQuota(uuid, {session, quota ? std::optional(QuotaObject(*quota)) : std::nullopt,
+                          quota ? QString() : PeekCloudError(LastCloudErrorTicket())});
+  if (void* signInSession = CloudSignInSession(uuid); session != 0 && signInSession)
+    NotificationPostToContext(context, quota ? "QwsUserInfoFetched" : "QwsUserInfoFetchFailed", CloudObjectOf(uuid),
+                              signInSession);
   if (!quota)
     return 0;
   HandOutJson(UserObject(*user), userJson);
-  HandOutJson(QJsonObject{{QStringLiteral("plan"), quota->Plan},
-                          {QStringLiteral("storageUsedBytes"), qint64(quota->StorageUsedBytes)},
-                          {QStringLiteral("storageQuotaBytes"), qint64(quota->StorageQuotaBytes)},
-                          {QStringLiteral("projectsUsed"), quota->ProjectsUsed},
-                          {QStringLiteral("projectsQuota"), quota->ProjectsQuota},
-                          {QStringLiteral("membersPerProjectQuota"), quota->MembersPerProjectQuota},
-                          {QStringLiteral("usage"), quota->Usage}},
-              quotaJson);
+  HandOutJson(QuotaObject(*quota), quotaJson);
   return 1;
+}
+
+uint8_t DeverirSyncObtainFetchedQuota(TDeverirHandle, const char* cloudInstanceUUID, char** quotaJson, char** failure)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const uint64_t session = CloudSessionOf(uuid);
+  TFetchedQuota fetched;
+  {
+    TFetchedQuotas& quotas = FetchedQuotas();
+    const std::lock_guard lock(quotas.Lock);
+    if (const auto found = quotas.ByUuid.find(uuid); found != quotas.ByUuid.end() && session != 0 &&
+                                                     found->second.Session == session)
+      fetched = found->second;
+  }
+  if (fetched.Quota) {
+    HandOutJson(*fetched.Quota, quotaJson);
+    return 1;
+  }
+  HandOut(fetched.Failure, failure);
+  return 0;
 }
 
 void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
@@ -448,6 +510,16 @@ void QwsObtainCloudInstanceForgotPasswordURL(TDeverirHandle, const char* cloudIn
 void QwsObtainCloudInstanceTwoFAHelpURL(TDeverirHandle, const char* cloudInstanceUUID, const char* userID, char** url)
 {
   HandOut(InstanceWebAddress(cloudInstanceUUID, "twoFactorHelpUrl", TextOf(userID)), url);
+}
+
+void QwsObtainCloudInstanceWebURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+{
+  HandOut(InstanceWebAddress(cloudInstanceUUID, "webUrl"), url);
+}
+
+uint8_t QwsObtainCloudInstanceSignInIdPIsSupported(TDeverirHandle, const char* cloudInstanceUUID, int32_t idP)
+{
+  return idP == 0 && CloudInstanceOffers(TextOf(cloudInstanceUUID), QStringLiteral("identityProvider")) ? 1 : 0;
 }
 
 uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)

@@ -133,6 +133,7 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
   ShootAndCheck(u"sign-in-two-factor"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     ExpectShowsPicture(shot, Login()->img2FAAvatar, u"DEVERIR_CLOUD_LOGO"_s, dark, ratio);
+    ExpectShowsPicture(shot, Login()->img2FABack, u"DEVERIR_CLOUD_BACK"_s, dark, ratio);
   });
   ClickMiddle(Login()->la2FABack);
 
@@ -144,7 +145,9 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   ShootAndCheck(u"manager-signed-in"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     // Most opaque pixels of each item's picture, drawn for this theme at this density, are what
     // the shot holds where the item's icon stands (its edges blend with the page).
-    const QList<TUsageItem*> items = Usage()->findChildren<TUsageItem*>();
+    // The personal-profile section's items stay hidden with their section.
+    QList<TUsageItem*> items = Usage()->findChildren<TUsageItem*>();
+    items.removeIf([&](const TUsageItem* item) { return !item->isVisibleTo(FManager); });
     ASSERT_EQ(items.size(), 9);
     for (TUsageItem* item : items) {
       QWidget* icon = item->Icon();

@@ -13,6 +13,7 @@
 #include "support/OpenedUrls.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -79,18 +80,77 @@ TEST_F(CloudSignIn, AWrongCodeShowsItsMessageUnderTheCodeAndTheRightOneSignsInWh
   EXPECT_FALSE(Login()->ti2FAResendCode.isActive());
 }
 
+// "Send Code Again" once the countdown ran out: a refused request shows its reason and gives the
+// link back, an interval of none (0 or below) leaves it clickable at once, and a new code counts
+// down the interval the service gave with it.
+TEST_F(CloudSignIn, EachRequestForANewCodeRestartsTheCountdownWhateverTheServiceAnswered)
+{
+  TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  FService.SetResendIntervalSeconds(0);
+  OpenManager();
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+  QLabel* link = Login()->la2FAResendCode;
+  EXPECT_EQ(link->text(), u"Send Code Again"_s);
+  EXPECT_TRUE(link->isEnabled());
+  const auto resends = [this] {
+    const QList<TCloudTestRequest> requests = FService.Requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const TCloudTestRequest& r) { return r.Path == u"/sign-in/two-factor/resend"_s; });
+  };
+
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-in/two-factor/resend"_s);
+  ClickMiddle(link);
+  EXPECT_FALSE(link->isEnabled());
+  QTRY_COMPARE(Login()->la2FAErrorMessage->text(), u"The project store is not reachable."_s);
+  QTRY_VERIFY(link->isEnabled());
+  EXPECT_EQ(link->text(), u"Send Code Again"_s);
+  EXPECT_EQ(Login()->CurrentPage(), TPage::TwoFactor);
+
+  for (const int seconds : {0, -5}) {
+    SCOPED_TRACE(seconds);
+    FService.SetResendIntervalSeconds(seconds);
+    const auto before = resends();
+    ClickMiddle(link);
+    QTRY_COMPARE(resends(), before + 1);
+    QTRY_VERIFY(link->isEnabled());
+    EXPECT_EQ(link->text(), u"Send Code Again"_s);
+    EXPECT_FALSE(Login()->ti2FAResendCode.isActive());
+  }
+
+  FService.SetResendIntervalSeconds(45);
+  ClickMiddle(link);
+  // Counting down from the 45 seconds the new code came with (a busy machine may have ticked on).
+  static const QRegularExpression fromNewInterval(u"^Send Code Again \\(4[0-4]s\\)$"_s);
+  QTRY_VERIFY(fromNewInterval.match(link->text()).hasMatch());
+  EXPECT_FALSE(link->isEnabled());
+  EXPECT_TRUE(Login()->ti2FAResendCode.isActive());
+  EXPECT_EQ(FManager->focusWidget(), Login()->ed2FACode);
+
+  RetypeText(Login()->ed2FACode, account.TwoFactorCode);
+  ClickMiddle(Login()->bt2FAVerify);
+  QTRY_VERIFY(SignedIn());
+}
+
 TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
 {
   TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
   account.TwoFactor = true;
   FService.AddAccount(account);
   OpenManager();
-  SignInAs(account.UserId, CloudPassword);
-  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
-  ClickMiddle(Login()->la2FABack);
-  EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
-  EXPECT_FALSE(SignedIn());
-  EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+  // The back arrow and its text each leave the page.
+  for (QWidget* back : std::initializer_list<QWidget*>{Login()->img2FABack, Login()->la2FABack}) {
+    SCOPED_TRACE(back->objectName().toStdString());
+    SignInAs(account.UserId, CloudPassword);
+    QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+    EXPECT_EQ(Login()->la2FABack->text(), u"Back"_s);
+    ClickMiddle(back);
+    EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
+    EXPECT_FALSE(SignedIn());
+    EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+  }
 }
 
 // The sign-in page's help bar as the user reads it, left to right: the public cloud's three links

@@ -7,6 +7,7 @@
 
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudUsagePersonalProfile.h"
+#include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
 #include "theme/ThemePalette.h"
 #include "store/EngineObjectStore.h"
@@ -15,6 +16,7 @@
 #include "cloud/WaitingDialogForm.h"
 #include "support/ImageChecks.h"
 #include "support/OnScreen.h"
+#include "support/OpenedUrls.h"
 #include "support/Waiting.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
@@ -212,6 +214,61 @@ TEST_F(CloudUsage, TheDateLineNamesItsKindAndAFailedFetchShowsDashesAndItsMessag
   EXPECT_EQ(Usage()->plUsedUnit->width(), 0);
 }
 
+// Another window's fetch of the account data, or of the instance's information, is told to the
+// frame, which then shows what it brought: the new units, the features' items, or a failure.
+TEST_F(CloudUsage, TheFrameFollowsTheFetchesOfOtherWindowsThatTheEngineTellsOf)
+{
+  SignInToUsage();
+  ASSERT_FALSE(Usage()->FPipelineItem->isVisibleTo(Usage()));
+  const QString uuid = Usage()->CMCloud()->FCloudInstanceUUID_Cache;
+
+  FService.SetUsage({{u"used"_s, 40}, {u"total"_s, 100}, {u"connections"_s, 40}});
+  CCDeverir->deverirSyncFetchUserInfoAndQuotaAsync(uuid);
+  QTRY_COMPARE(Usage()->laUnitDescription->text(), u"40 of 100 Units Used"_s);
+  EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), u"40 Units"_s);
+
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/user/quota"_s);
+  CCDeverir->deverirSyncFetchUserInfoAndQuotaAsync(uuid);
+  QTRY_COMPARE(Usage()->laUsageErrorMessage->text(), u"The project store is not reachable."_s);
+  EXPECT_EQ(Usage()->laUnitDescription->text(), u"--"_s);
+  EXPECT_EQ(Usage()->laPlanType->text(), u"--"_s);
+  CCDeverir->deverirSyncFetchUserInfoAndQuotaAsync(uuid);
+  QTRY_COMPARE(Usage()->laUnitDescription->text(), u"40 of 100 Units Used"_s);
+  EXPECT_TRUE(Usage()->laUsageErrorMessage->text().isEmpty());
+
+  FService.SetFeatures({u"projects"_s, u"pipelines"_s});
+  CCDeverir->qwsFetchCloudInstanceInfoAsync(uuid);
+  QTRY_VERIFY(Usage()->FPipelineItem->isVisibleTo(Usage()));
+  QTRY_COMPARE(Usage()->FPipelineItem->x(), Usage()->FConnectionItem->x());
+}
+
+// "Manage Account" opens the account web page the instance's information names.
+TEST_F(CloudUsage, ManageAccountOpensTheInstancesAccountPage)
+{
+  TOpenedUrls opened;
+  SignInToUsage();
+  ClickMiddle(Usage()->laManageAccount);
+  QTRY_COMPARE(opened.Urls, QList<QUrl>{QUrl(u"https://example.com/"_s)});
+}
+
+// "You have %s Project(s)" counts the projects of the program's list that the user owns, not
+// those shared with them, and follows the list when a project comes.
+TEST_F(CloudUsage, TheProjectCountIsOfTheUsersOwnListedProjectsAndFollowsTheList)
+{
+  FService.AddAccount({u"colleague@example.com"_s, CloudPassword});
+  FService.AddProject(CloudUserId, u"Sales Team"_s);
+  FService.AddProject(CloudUserId, u"Finance"_s);
+  const QString shared = FService.AddProject(u"colleague@example.com"_s, u"Support"_s);
+  FService.AddMember(shared, {FService.Account(CloudUserId).UserUuid, CloudUserId, 2, true});
+  SignInToUsage();
+  QTRY_COMPARE(Usage()->FProjectItem->Title(), u"You have 2 Project(s)"_s);
+
+  FService.AddProject(CloudUserId, u"Marketing"_s);
+  // The project list fetched again, as the lists of the program fetch it.
+  ASSERT_TRUE(LibCC::fetchCloudChildren(FContext.Handle(), Usage()->CMCloud()->CCHandle()));
+  QTRY_COMPARE(Usage()->FProjectItem->Title(), u"You have 3 Project(s)"_s);
+}
+
 // A picture file of that kind and size, its name ending as given.
 QString PictureFile(const QTemporaryDir& dir, const char* format, QSize size, const QString& name)
 {
@@ -398,6 +455,33 @@ TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsW
   SignInToUsage();
   EXPECT_FALSE(Usage()->plUsagePersonalProfile->isVisibleTo(Usage()));
   EXPECT_EQ(Usage()->laPersonalProfileSync->text(), u"Sync is Off"_s);
+  // The hidden section as it would show: the first-time panel with its picture and text, the
+  // profile's items with their unit counts and each marked off.
+  EXPECT_EQ(Usage()->imgPersonalProfileSync->ResourceName(), u"SYNC_OFF_16"_s);
+  EXPECT_TRUE(Usage()->plPersonalProfileFirstTime->isVisibleTo(Usage()->plUsagePersonalProfile));
+  EXPECT_EQ(Usage()->imgPersonalProfileFirstTime->ResourceName(), u"PERSONAL_PROFILE_SYNC"_s);
+  EXPECT_TRUE(Usage()->laPersonalProfileFirstTime->text().startsWith(u"Sync your Connection Profile, Table Profile"_s));
+  EXPECT_EQ(Usage()->plPersonalProfileSeparator->height(), 1);
+  const struct {
+    TUsageItem* Item;
+    QString Title;
+    QString Subtitle;
+  } items[] = {
+    {Usage()->FPersonalProfileItem, u"Personal Profile"_s, QString()},
+    {Usage()->FConnectionProfileItem, u"Connection Profiles"_s, u"0 Unit"_s},
+    {Usage()->FTableProfileItem, u"Table Profiles"_s, u"0 Unit"_s},
+    {Usage()->FConnectionColorItem, u"Connection Colors"_s, QString()},
+    {Usage()->FStarredConnectionItem, u"Starred Connections"_s, QString()},
+    {Usage()->FHiddenConnectionItem, u"Hidden Connections"_s, QString()},
+  };
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.Title.toStdString());
+    EXPECT_EQ(item.Item->Title(), item.Title);
+    EXPECT_EQ(item.Item->Subtitle(), item.Subtitle);
+    EXPECT_EQ(item.Item->Icon()->isVisibleTo(item.Item), item.Item == Usage()->FPersonalProfileItem);
+    if (item.Item != Usage()->FPersonalProfileItem)
+      EXPECT_EQ(item.Item->SubIconName(), u"SYNC_OFF_16"_s);
+  }
   const auto toggles = [](TPersonalProfileManageDialog& dialog) {
     return QList<bool>{dialog.imgConnectionProfile->isChecked(), dialog.imgTableProfile->isChecked(),
                        dialog.imgConnectionColor->isChecked(), dialog.imgStarredConnection->isChecked(),
@@ -406,7 +490,15 @@ TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsW
   QList<bool> first;
   OnModalDialog<TPersonalProfileManageDialog>([&](TPersonalProfileManageDialog& dialog) {
     first = toggles(dialog);
+    // Each switch is its picture: the accent colour fills the left of one that is on.
+    const auto leftIsAccent = [](QCheckBox* toggle) {
+      const QImage shot = toggle->grab().toImage();
+      const QColor left = shot.pixelColor(shot.width() / 4, shot.height() / 2);
+      return left.blue() > left.red() + 60;
+    };
+    EXPECT_FALSE(leftIsAccent(dialog.imgTableProfile));
     Tick(dialog.imgTableProfile);
+    EXPECT_TRUE(leftIsAccent(dialog.imgTableProfile));
     Tick(dialog.imgStarredConnection);
     ClickMiddle(dialog.btOK);
   });
@@ -419,6 +511,18 @@ TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsW
   EXPECT_TRUE(sent.value(u"syncServerIsStarred").toBool());
   EXPECT_FALSE(sent.value(u"syncServerProfile").toBool());
   QTRY_COMPARE(Usage()->laPersonalProfileSync->text(), u"Sync is On"_s);
+  EXPECT_EQ(Usage()->imgPersonalProfileSync->ResourceName(), u"SYNC_ON_16"_s);
+  EXPECT_FALSE(Usage()->plPersonalProfileFirstTime->isVisibleTo(Usage()->plUsagePersonalProfile));
+  const auto marks = [this] {
+    QStringList names;
+    for (const TUsageItem* item : {Usage()->FConnectionProfileItem, Usage()->FTableProfileItem,
+                                   Usage()->FConnectionColorItem, Usage()->FStarredConnectionItem,
+                                   Usage()->FHiddenConnectionItem})
+      names.append(item->SubIconName());
+    return names;
+  };
+  EXPECT_EQ(marks(),
+            (QStringList{u"SYNC_OFF_16"_s, u"SYNC_ON_16"_s, u"SYNC_OFF_16"_s, u"SYNC_ON_16"_s, u"SYNC_OFF_16"_s}));
 
   // A change the user cancels stays in the dialog.
   QList<bool> again;
