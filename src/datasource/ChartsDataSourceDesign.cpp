@@ -1244,12 +1244,23 @@ void TChartsDataSourceDesignForm::GrowBarPanelToItsRows()
       bar->layout()->activate();
   const QList<int> sizes = splitter->sizes();
   const int room = sizes.value(0) + sizes.value(1);
-  const int wanted = std::min(FFilterPanel->sizeHint().height(), room / 2);
+  const int wanted = std::min(FFilterPanel->sizeHint().height(), BarPanelMostHeight(room));
   if (wanted <= sizes.value(0))
     return;
   const int preview = FGridSplitter->sizes().value(1);
   splitter->setSizes({wanted, room - wanted});
   KeepPreviewHeight(preview);
+}
+
+// The most of the room it shares with the preview that the open bar's panel takes: half, and while
+// profiling no more than leaves the preview its least height (its titles with their diagrams, and
+// the statistics); never below the panel's own least height, its rows scrolling then.
+int TChartsDataSourceDesignForm::BarPanelMostHeight(int room) const
+{
+  int most = room / 2;
+  if (FProfiling->ProfilingMode())
+    most = std::min(most, room - FGridSplitter->handleWidth() - FGridSplitter->widget(1)->minimumSizeHint().height());
+  return std::max(FFilterPanel->minimumSizeHint().height(), most);
 }
 
 // The diagram gives and takes the room the filter and sort bars need, down to its least height,

@@ -605,6 +605,7 @@ private:
   void BarChanged(TCriteriaBar bar);
   void ShowBar(QWidget* bar, bool show);
   void GrowBarPanelToItsRows();
+  int BarPanelMostHeight(int room) const;
   void KeepPreviewHeight(int preview);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});

@@ -257,6 +257,15 @@ void TChartsDataSourceDesignForm::GivePreviewItsProfilingHeight()
   if (!FProfiling->ProfilingMode())
     return;
   const int wanted = FGridSplitter->widget(1)->minimumSizeHint().height();
+  // An open bar grown with its rows before profiling gives back what the preview now lacks.
+  auto* bars = qobject_cast<QSplitter*>(FFilterPanel->parentWidget());
+  if (bars && !FFilterPanel->isHidden()) {
+    const QList<int> sizes = bars->sizes();
+    const int room = sizes.value(0) + sizes.value(1);
+    const int most = BarPanelMostHeight(room);
+    if (sizes.value(0) > most)
+      bars->setSizes({most, room - most});
+  }
   if (FGridSplitter->sizes().value(1) < wanted)
     KeepPreviewHeight(wanted);
 }

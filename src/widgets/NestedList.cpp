@@ -226,10 +226,12 @@ QSize TNestedList::sizeHint() const
   return {area.width(), std::max(area.height(), rows)};
 }
 
+// Squeezed, the list keeps about one row in view and scrolls to the others.
 QSize TNestedList::minimumSizeHint() const
 {
   const QSize least = TScrollBox::minimumSizeHint();
-  return {least.width(), std::min(least.height(), sizeHint().height())};
+  const int row = fontMetrics().height() * 2 + frameWidth() * 2;
+  return {least.width(), std::min({least.height(), sizeHint().height(), row})};
 }
 
 TNestedList::~TNestedList()

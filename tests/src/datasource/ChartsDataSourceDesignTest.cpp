@@ -470,15 +470,18 @@ protected:
   }
   // Adds a row to the open projection bar from its menu's "Add", a second with the row's "+", and
   // applies the bar: the preview is read again with the columns the rows name.
-  static void ApplyAddedProjection(TChartsDataSourceDesignForm* designer)
+  // A row added from the bar's menu and the given number more with the last row's "+", applied.
+  static void ApplyAddedProjection(TChartsDataSourceDesignForm* designer, int more = 1)
   {
     TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
     TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
     ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
     ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(list, QPoint(20, list->height() - 5)); }, u"Add"_s));
-    ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(0)->AddImage()->isVisible(); }));
-    QWidget* add = list->ProjectionRow(0)->AddImage();
-    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    for (int row = 0; row < more; ++row) {
+      ASSERT_TRUE(WaitUntil([&] { return list->ProjectionRow(row) && list->ProjectionRow(row)->AddImage()->isVisible(); }));
+      QWidget* add = list->ProjectionRow(row)->AddImage();
+      QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    }
     ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->ApplyButton()->isEnabled(); }));
     QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
     strip->ApplyButton()->click();
@@ -4543,6 +4546,31 @@ TEST_F(DataSourceDesigner, AProjectionAppliedWhileProfilingInASmallWindowEndsOnT
     << designer->DataEditFrame()->NGrid()->viewport()->height();
 }
 
+// Projection rows applied before profiling grow the open bar; profiling then in a small window
+// takes that room back for the preview: the bar goes down to its least height, its rows scrolling.
+TEST_F(DataSourceDesigner, ABarGrownBeforeProfilingGivesItsRoomBackToThePreview)
+{
+  const TDrawingLibraryScope drawing;
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+  strip->ToggleProjectionButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer, 2));
+  ASSERT_EQ(GridColumns(designer).size(), 3);
+  QWidget* bar = designer->ProjectionFrame();
+  const int grown = bar->height();
+  TNestedList* rows = designer->ProjectionFrame()->ProjectionList();
+  ASSERT_EQ(rows->verticalScrollBar()->maximum(), 0) << "the grown bar shows its three rows";
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  EXPECT_TRUE(WaitUntil([&] { return bar->height() < grown && bar->height() <= bar->minimumSizeHint().height(); }))
+    << "the bar stays " << bar->height() << " high (grown to " << grown << ", least "
+    << bar->minimumSizeHint().height() << ")";
+  EXPECT_GT(rows->verticalScrollBar()->maximum(), 0) << "its rows scroll";
+}
+
 // On a full-HD screen, a column added in the open projection bar leaves the strip's Filter, Sort
 // and Projection tabs on the line beside Apply and Discard, none drawn over another or cut by the
 // strip's edge; where the captions of Apply and Discard would not leave the tabs their room, the
@@ -6348,10 +6376,11 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   checkDiagrams("with the Projection bar open", true, roomy ? 3 : 0);
   shoot(u"profiling-full-hd-projection"_s);
 
-  // A projection row added from the bar's menu, a second with its "+", and applied: the preview
-  // is read and profiled again.
-  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer));
-  ASSERT_EQ(GridColumns(designer).size(), 2);
+  // A projection row added from the bar's menu, two more with their "+", and applied: the
+  // preview is read and profiled again, and the bar's rows scroll rather than take the preview's
+  // room.
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer, 2));
+  ASSERT_EQ(GridColumns(designer).size(), 3);
   ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
   // With the bar's two rows the window is shorter than the least height of all it holds at 2x:
   // the diagram above the preview folds away, the titles' diagrams stay whole, and the statistics
