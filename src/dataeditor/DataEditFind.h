@@ -10,7 +10,10 @@
 //
 // A search from the open cell editor goes on in the editor's text first, from its caret (after its
 // selection) forward or before it backward, and selects the match there; without one it goes on
-// past the cell and opens the editor of the cell it finds on the match.
+// past the cell and opens the editor of the cell it finds on the match. The editor stays open
+// while the focus is in the bar, so a search from the find box does the same and leaves the focus
+// in the box; a new find text looks at the editor's selection too (the text typed so far matched
+// there).
 //
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
 // Replace All plans its new texts on a worker the same way and changes the cells when the plan
@@ -80,6 +83,8 @@ private:
   // editor is not open or holds none.
   bool FindInOpenEditor(bool forward);
   void ShowNothingFound();
+  // A search asked for from the bar leaves the focus there.
+  void FocusBackOnBar();
   // The finder of the dataset, made for it on first need.
   TDatasetFinder& FinderFor(TCCDataset& dataset);
   void ReplaceInCurrentCell();
@@ -109,6 +114,8 @@ private:
   // or on its own cell when nothing is found.
   bool FEditorWasOpen = false;
   bool FSearchForward = true;
+  // Whether the focus was in the bar when the search started.
+  bool FSearchFromBar = false;
 };
 
 // What the handler's members use; nothing else should.
@@ -189,6 +196,9 @@ inline void TSearchBar2HandlerForDataEdit::ShowFind()
 {
   // A handler made for the bar is its handler from the start and never becomes active again.
   SetAllowReplace(CanReplaceData());
+  // The bar opened from the cell editor looks for what is selected there.
+  if (const QLineEdit* line = OpenEditorLine(); FSearchBar2Frame->isHidden() && line && line->hasSelectedText())
+    FSearchBar2Frame->FindBox()->setEditText(line->selectedText());
   TSearchBar2HandlerForMemoAndGrid::ShowFind();
 }
 
@@ -205,6 +215,7 @@ inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
   if (FSearchBar2Frame->isHidden())
     ShowFind();
   FSearchForward = IsSearchNext;
+  FSearchFromBar = FSearchBar2Frame->isAncestorOf(QApplication::focusWidget());
   if (FindInOpenEditor(IsSearchNext))
     return;
   // The open editor's cell holds no further match: the search goes on past it.
@@ -308,8 +319,11 @@ inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
   const QModelIndex cell = FFrame.NGrid()->currentIndex();
   if (!line || !cell.isValid() || FFrame.NGrid()->isColumnHidden(cell.column()))
     return false;
-  const int from =
-    line->hasSelectedText() ? (forward ? line->selectionEnd() : line->selectionStart()) : line->cursorPosition();
+  // A repeated text steps past the selected match; a new one may match where the selection is.
+  const bool past = FindText() == PreviousSearchString;
+  const int from = !line->hasSelectedText()   ? line->cursorPosition()
+                   : forward == past ? line->selectionEnd()
+                                               : line->selectionStart();
   if (!SelectMatchInEditor(*line, forward, from))
     return false;
   if (FFinder)
@@ -332,6 +346,7 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t co
       NGrid()->ReopenEditor();
       if (QLineEdit* line = OpenEditorLine())
         SelectMatchInCellFound(*line, FFrame.NGrid()->currentIndex());
+      FocusBackOnBar();
     }
     UpdateResultState(true);
     return;
@@ -342,9 +357,18 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t co
 inline void TSearchBar2HandlerForDataEdit::ShowNothingFound()
 {
   AnnounceSearch(false);
-  if (FEditorWasOpen)
+  if (FEditorWasOpen) {
     NGrid()->ReopenEditor();
+    FocusBackOnBar();
+  }
   UpdateResultState(false);
+}
+
+inline void TSearchBar2HandlerForDataEdit::FocusBackOnBar()
+{
+  // The editor opened again took the focus; the grid keeps it open while the focus is in the bar.
+  if (FSearchFromBar && FSearchBar2Frame->isVisible() && FSearchBar2Frame->FindBox()->isEnabled())
+    FSearchBar2Frame->FindBox()->setFocus(Qt::OtherFocusReason);
 }
 
 inline void TSearchBar2HandlerForDataEdit::StopSearch()

@@ -673,6 +673,90 @@ TEST_F(DataEditFindTest, F3InTheCellEditorFindsOnFromTheCaretInTheSameCell)
   }
 }
 
+// With the cell editor open, Ctrl+F puts the focus in the find box and the editor stays open with
+// its caret. Enter there finds every match of the cell in turn from the caret, the typed search
+// (incremental) included, and then goes on to the next cell holding the text, its editor opened on
+// the match; the focus stays in the box all along, and the previous button goes back the same way.
+// Leaving the box for the grid goes back into the
+// editor; leaving it for another control closes the editor, keeping what was typed.
+TEST_F(DataEditFindTest, EnterInTheFindBoxFindsEveryMatchOfTheOpenEditorsCellInTurn)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  ASSERT_EQ(Data()->SetCellText(Name, 0, u"an item, another item and an ITEM"_s), QString());
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Grid()->model()->index(0, Name));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  ASSERT_TRUE(bar && bar->isVisible());
+  QLineEdit* box = bar->FindBox()->lineEdit();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+  ASSERT_TRUE(Grid()->IsEditing()) << "the focus going to the find box closed the editor";
+  ASSERT_EQ(Grid()->CellEditor(), line);
+
+  // The typed text is searched for as it is typed: from the caret, in the open editor.
+  QTest::keyClicks(box, u"item"_s);
+  const QPointer<QLineEdit> typedIn(line);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !typedIn || typedIn->selectionStart() == 3; }, GenerousMs));
+  ASSERT_EQ(Grid()->CellEditor(), typedIn) << "the search left the cell " << Grid()->currentIndex().row();
+  ASSERT_EQ(line->selectionStart(), 3);
+  const struct {
+    const char* Name;
+    int Row;
+    int SelectionStart;
+  } steps[] = {
+    {"the second match", 0, 17},
+    {"the third, letter case aside", 0, 29},
+    {"past the last match, the next cell", 1, 0},
+    {"on in that cell's editor", 2, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+    ASSERT_TRUE(Grid()->IsEditing());
+    line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(step.Row, Name));
+    EXPECT_EQ(line->selectionStart(), step.SelectionStart);
+    EXPECT_EQ(line->selectedText().toLower(), u"item"_s);
+    EXPECT_TRUE(bar->WarningLabel()->text().isEmpty());
+  }
+
+  // The previous button goes back to the previous cell's match.
+  QTest::mouseClick(bar->FindPreviousButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching() && Grid()->currentIndex().row() == 1; },
+                                 GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+
+  // Back to the grid: the focus goes into the editor, which is still open.
+  line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  Grid()->setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(line->hasFocus());
+  EXPECT_TRUE(Grid()->IsEditing());
+
+  // Typed in the editor, then the box, then another control: the editor closes with the typed text.
+  line->selectAll();
+  QTest::keyClicks(line, u"typed"_s);
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Grid()->IsEditing());
+  bar->ReplaceEdit()->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Grid()->IsEditing()) << "the replace box is part of the bar";
+  QWidget* elsewhere = FFrame->findChild<QWidget*>(u"PanelBottom2"_s);
+  ASSERT_NE(elsewhere, nullptr);
+  QLineEdit outside(elsewhere);
+  outside.show();
+  outside.setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing(); }, GenerousMs));
+  EXPECT_EQ(Cell(1, Name), u"typed"_s);
+}
+
 class DataEditFindEndTest : public DataEditFindTest {
 protected:
   void SetUp() override
