@@ -15,6 +15,8 @@
 // in the box; a new find text looks at the editor's selection too (the text typed so far matched
 // there).
 //
+// Find Field asks the dataset's own search (the core library) on a worker for the next field name
+// holding the text, the hidden columns left out, and selects that column on the current row.
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
 // Replace All plans its new texts on a worker the same way and changes the cells when the plan
 // comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
@@ -72,6 +74,9 @@ private:
   void AnnounceSearch(bool running);
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
+  // Find Field through the dataset's own search.
+  void FindColumnInDataset(TCCDataset& dataset, bool forward);
+  void ShowFoundColumn(int32_t column);
   // The line of the grid's open cell editor; nil while none is open.
   QLineEdit* OpenEditorLine() const;
   // Selects the next match in the editor's text from the character position on (forward), or
@@ -205,8 +210,7 @@ inline void TSearchBar2HandlerForDataEdit::ShowFind()
 inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
 {
   TCCDataset* dataset = FFrame.CCDatasetForDisplay();
-  if (FindText().isEmpty() || FSearchBar2Frame->miFindColumn->isChecked() || EEMemo || !NGrid() || !dataset ||
-      !dataset->Active()) {
+  if (FindText().isEmpty() || EEMemo || !NGrid() || !dataset || !dataset->Active()) {
     if (FFinder)
       FFinder->Cancel();
     TSearchBar2HandlerForMemoAndGrid::DoSearch(IsSearchNext);
@@ -214,8 +218,14 @@ inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
   }
   if (FSearchBar2Frame->isHidden())
     ShowFind();
-  FSearchForward = IsSearchNext;
   FSearchFromBar = FSearchBar2Frame->isAncestorOf(QApplication::focusWidget());
+  if (FSearchBar2Frame->miFindColumn->isChecked()) {
+    FEditorWasOpen = NGrid()->LeaveEditor();
+    HighlightGrid(hlColumnWithCaseInSensitive, FSearchBar2Frame->miHighlightAll->isChecked());
+    FindColumnInDataset(*dataset, IsSearchNext);
+    return;
+  }
+  FSearchForward = IsSearchNext;
   if (FindInOpenEditor(IsSearchNext))
     return;
   // The open editor's cell holds no further match: the search goes on past it.
@@ -235,6 +245,8 @@ inline TDatasetFinder& TSearchBar2HandlerForDataEdit::FinderFor(TCCDataset& data
     QObject::connect(FFinder.get(), &TDatasetFinder::Found, FFinder.get(),
                      [this](int64_t row, int32_t column) { ShowFoundCell(row, column); });
     QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
+    QObject::connect(FFinder.get(), &TDatasetFinder::ColumnFound, FFinder.get(),
+                     [this](int32_t column) { ShowFoundColumn(column); });
     QObject::connect(
       FFinder.get(), &TDatasetFinder::Planned, FFinder.get(),
       [this](const QList<TDatasetReplacement>& planned, int matched) { ApplyReplacements(planned, matched); });
@@ -267,6 +279,43 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
   }
   AnnounceSearch(true);
   finder.Find(find, std::max(current.row(), 0), position);
+}
+
+inline void TSearchBar2HandlerForDataEdit::FindColumnInDataset(TCCDataset& dataset, bool forward)
+{
+  const TDeverirGrid& grid = *FFrame.NGrid();
+  TDatasetColumnFind find;
+  find.Text = FindText();
+  find.Forward = forward;
+  find.CaseSensitive = FSearchBar2Frame->miMatchCase->isChecked();
+  find.Row = grid.currentIndex().row();
+  for (int column = 0; column < dataset.FieldCount(); ++column)
+    if (grid.isColumnHidden(column))
+      find.Hidden.append(dataset.FieldInfos().at(column).CoreName);
+  // A repeated text steps past the current column; a new one looks at it too, so the search
+  // starts after the shown column before it (before the one after it, backward).
+  const int step = forward ? 1 : -1;
+  int after = grid.currentIndex().column();
+  if (find.Text != PreviousSearchString) {
+    PreviousSearchString = find.Text;
+    after -= step;
+    while (after >= 0 && after < dataset.FieldCount() && grid.isColumnHidden(after))
+      after -= step;
+  }
+  if (after >= 0 && after < dataset.FieldCount())
+    find.After = dataset.FieldInfos().at(after).CoreName;
+  FinderFor(dataset).FindColumn(find);
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowFoundColumn(int32_t column)
+{
+  // The rows may have been read again meanwhile; the current record stays.
+  if (column >= NGrid()->ColumnCount()) {
+    ShowNothingFound();
+    return;
+  }
+  NGrid()->SetCurrentCell({std::max(NGrid()->CurrentCell().Row, 0), int(column)});
+  UpdateResultState(true);
 }
 
 inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running)

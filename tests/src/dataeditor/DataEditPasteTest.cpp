@@ -757,6 +757,64 @@ TEST_F(DataEditFindTest, EnterInTheFindBoxFindsEveryMatchOfTheOpenEditorsCellInT
   EXPECT_EQ(Cell(1, Name), u"typed"_s);
 }
 
+// Find Field goes to the next column whose field name holds the text, on the current row: a new
+// text looks at the current column too, a repeated one steps on and wraps round; the previous
+// button goes back; a hidden column is passed over, and Match Case is kept. The box lists the
+// field names to pick from.
+TEST_F(DataEditFindTest, FindFieldSelectsTheColumnsWhoseNamesHoldTheTextOnTheCurrentRow)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(4, Id));
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  bar->miIncrementalSearch->setChecked(false);
+  bar->miMatchCase->setChecked(false);
+  bar->miFindColumn->trigger();
+  ASSERT_TRUE(bar->miFindColumn->isChecked());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  // The box lists the columns by their names, without the type line of their titles.
+  QStringList listed;
+  for (int item = 0; item < bar->FindBox()->count(); ++item)
+    listed.append(bar->FindBox()->itemText(item));
+  EXPECT_EQ(listed, QStringList({u"id"_s, u"name"_s, u"amount"_s}));
+  // No field name starts with it, so the box completes nothing.
+  QTest::keyClicks(bar->FindBox()->lineEdit(), u"M"_s);
+  ASSERT_EQ(bar->FindText(), u"M"_s);
+  const auto click = [&](QWidget* button) {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, GenerousMs));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  };
+  const struct {
+    const char* Name;
+    bool Next;
+    int Column;
+    bool Found;
+  } steps[] = {
+    {"a new text, the id column holding none", true, Name, true},
+    {"on to the next", true, Amount, true},
+    {"round to the first", true, Name, true},
+    {"back", false, Amount, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    click(step.Next ? bar->FindNextButton() : bar->FindPreviousButton());
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, step.Column));
+    EXPECT_TRUE(bar->WarningLabel()->text().isEmpty());
+  }
+
+  // A hidden column is not searched.
+  Grid()->setColumnHidden(Name, true);
+  click(bar->FindNextButton());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, Amount));
+  Grid()->setColumnHidden(Name, false);
+
+  // Match Case: no field name holds "M".
+  bar->miMatchCase->setChecked(true);
+  click(bar->FindNextButton());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, Amount));
+  EXPECT_EQ(bar->WarningLabel()->text(), u"Phrase not found"_s);
+}
+
 class DataEditFindEndTest : public DataEditFindTest {
 protected:
   void SetUp() override
