@@ -282,6 +282,12 @@ public:
   // until a host shows it.
   bool ShowColumnsChecklist() const;
   void SetShowColumnsChecklist(bool show);
+  // Whether the grid's memo cells show their text (else "(MEMO)") and its binary cells their
+  // pictures. No host changes them: the grid shows memos and no pictures.
+  bool ShowMemoInGrid() const;
+  void SetShowMemoInGrid(bool show);
+  bool ShowImageInGrid() const;
+  void SetShowImageInGrid(bool show);
   TDataEditColumnList* ColumnList() const { return FColumnList; }
   // Lists the grid's columns anew (the SQLite row identifier of a table left out).
   void SetClColumns();
