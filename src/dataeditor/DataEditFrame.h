@@ -414,6 +414,11 @@ public:
   std::function<void()> OnActionPostAll;
   std::function<void(TCCDataset* dataset, const QString& caption)> OnActionUpdateCaption;
   std::function<void(TCCDataset* dataset, const QString& message, bool isError)> OnActionUpdateStatusBar;
+  // The host's foreign keys: whether a column is part of one, and its picker of the key's values,
+  // shown under the anchor (global coordinates) for the grid's current field. Without them the
+  // form view has no foreign-key buttons; no host sets them.
+  std::function<bool(int column)> HasForeignKey;
+  std::function<void(const QRect& anchor)> PopForeignKeyForm;
   std::function<void()> OnNavigatorRefresh;
   std::function<void()> OnNavigatorStop;
   std::function<bool()> ObtainNeedCommitRollback;
