@@ -370,9 +370,9 @@ inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
     return false;
   // A repeated text steps past the selected match; a new one may match where the selection is.
   const bool past = FindText() == PreviousSearchString;
-  const int from = !line->hasSelectedText()   ? line->cursorPosition()
-                   : forward == past ? line->selectionEnd()
-                                               : line->selectionStart();
+  const int from = !line->hasSelectedText() ? line->cursorPosition()
+                   : forward == past        ? line->selectionEnd()
+                                            : line->selectionStart();
   if (!SelectMatchInEditor(*line, forward, from))
     return false;
   if (FFinder)

@@ -115,7 +115,8 @@ void TDataEditFormView::Build()
         row->setSpacing(0);
         row->addWidget(editor, 1);
         button = new QToolButton(field);
-        button->setObjectName((foreign ? QStringLiteral("formForeignKey%1") : QStringLiteral("formPicker%1")).arg(column));
+        button->setObjectName(
+          (foreign ? QStringLiteral("formForeignKey%1") : QStringLiteral("formPicker%1")).arg(column));
         button->setText(QStringLiteral("..."));
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedWidth(editor->sizeHint().height());

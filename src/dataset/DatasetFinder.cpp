@@ -106,9 +106,8 @@ int32_t AskColumn(const TCCDataset& dataset, const TDatasetColumnFind& find, con
   info.hiddenColumnNameList = hidden.Handle();
   dataset.Search(&info);
   // Found: the match's place in the name and the name, which the core library keeps for us.
-  const QString name = info.selectStartInByte >= 0 && info.currentColumnName
-                         ? QString::fromUtf8(info.currentColumnName)
-                         : QString();
+  const QString name =
+    info.selectStartInByte >= 0 && info.currentColumnName ? QString::fromUtf8(info.currentColumnName) : QString();
   for (int32_t column = 0; !name.isEmpty() && column < dataset.FieldCount(); ++column)
     if (dataset.FieldInfos().at(column).CoreName == name)
       return column;

@@ -1512,8 +1512,8 @@ protected:
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x)
         if (const QColor pixel = shot.pixelColor(x, y); std::abs(pixel.red() - colour.red()) < 16 &&
-                                                         std::abs(pixel.green() - colour.green()) < 16 &&
-                                                         std::abs(pixel.blue() - colour.blue()) < 16)
+                                                        std::abs(pixel.green() - colour.green()) < 16 &&
+                                                        std::abs(pixel.blue() - colour.blue()) < 16)
           box |= QRect(x, y, 1, 1);
     return box;
   }

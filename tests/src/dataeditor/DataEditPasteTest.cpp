@@ -730,8 +730,8 @@ TEST_F(DataEditFindTest, EnterInTheFindBoxFindsEveryMatchOfTheOpenEditorsCellInT
 
   // The previous button goes back to the previous cell's match.
   QTest::mouseClick(bar->FindPreviousButton(), Qt::LeftButton);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching() && Grid()->currentIndex().row() == 1; },
-                                 GenerousMs));
+  ASSERT_TRUE(
+    ProcessEventsUntil([&] { return !Handler().Searching() && Grid()->currentIndex().row() == 1; }, GenerousMs));
   ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
 
   // Back to the grid: the focus goes into the editor, which is still open.
