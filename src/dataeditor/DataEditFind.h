@@ -10,8 +10,13 @@
 //
 // A search from the open cell editor goes on in the editor's text first, from its caret (after its
 // selection) forward or before it backward, and selects the match there; without one it goes on
-// past the cell and opens the editor of the cell it finds on the match.
+// past the cell and opens the editor of the cell it finds on the match. The editor stays open
+// while the focus is in the bar, so a search from the find box does the same and leaves the focus
+// in the box; a new find text looks at the editor's selection too (the text typed so far matched
+// there).
 //
+// Find Field asks the dataset's own search (the core library) on a worker for the next field name
+// holding the text, the hidden columns left out, and selects that column on the current row.
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
 // Replace All plans its new texts on a worker the same way and changes the cells when the plan
 // comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
@@ -69,6 +74,9 @@ private:
   void AnnounceSearch(bool running);
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
+  // Find Field through the dataset's own search.
+  void FindColumnInDataset(TCCDataset& dataset, bool forward);
+  void ShowFoundColumn(int32_t column);
   // The line of the grid's open cell editor; nil while none is open.
   QLineEdit* OpenEditorLine() const;
   // Selects the next match in the editor's text from the character position on (forward), or
@@ -80,6 +88,8 @@ private:
   // editor is not open or holds none.
   bool FindInOpenEditor(bool forward);
   void ShowNothingFound();
+  // A search asked for from the bar leaves the focus there.
+  void FocusBackOnBar();
   // The finder of the dataset, made for it on first need.
   TDatasetFinder& FinderFor(TCCDataset& dataset);
   void ReplaceInCurrentCell();
@@ -109,6 +119,8 @@ private:
   // or on its own cell when nothing is found.
   bool FEditorWasOpen = false;
   bool FSearchForward = true;
+  // Whether the focus was in the bar when the search started.
+  bool FSearchFromBar = false;
 };
 
 // What the handler's members use; nothing else should.
@@ -189,14 +201,16 @@ inline void TSearchBar2HandlerForDataEdit::ShowFind()
 {
   // A handler made for the bar is its handler from the start and never becomes active again.
   SetAllowReplace(CanReplaceData());
+  // The bar opened from the cell editor looks for what is selected there.
+  if (const QLineEdit* line = OpenEditorLine(); FSearchBar2Frame->isHidden() && line && line->hasSelectedText())
+    FSearchBar2Frame->FindBox()->setEditText(line->selectedText());
   TSearchBar2HandlerForMemoAndGrid::ShowFind();
 }
 
 inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
 {
   TCCDataset* dataset = FFrame.CCDatasetForDisplay();
-  if (FindText().isEmpty() || FSearchBar2Frame->miFindColumn->isChecked() || EEMemo || !NGrid() || !dataset ||
-      !dataset->Active()) {
+  if (FindText().isEmpty() || EEMemo || !NGrid() || !dataset || !dataset->Active()) {
     if (FFinder)
       FFinder->Cancel();
     TSearchBar2HandlerForMemoAndGrid::DoSearch(IsSearchNext);
@@ -204,6 +218,13 @@ inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
   }
   if (FSearchBar2Frame->isHidden())
     ShowFind();
+  FSearchFromBar = FSearchBar2Frame->isAncestorOf(QApplication::focusWidget());
+  if (FSearchBar2Frame->miFindColumn->isChecked()) {
+    FEditorWasOpen = NGrid()->LeaveEditor();
+    HighlightGrid(hlColumnWithCaseInSensitive, FSearchBar2Frame->miHighlightAll->isChecked());
+    FindColumnInDataset(*dataset, IsSearchNext);
+    return;
+  }
   FSearchForward = IsSearchNext;
   if (FindInOpenEditor(IsSearchNext))
     return;
@@ -224,6 +245,8 @@ inline TDatasetFinder& TSearchBar2HandlerForDataEdit::FinderFor(TCCDataset& data
     QObject::connect(FFinder.get(), &TDatasetFinder::Found, FFinder.get(),
                      [this](int64_t row, int32_t column) { ShowFoundCell(row, column); });
     QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
+    QObject::connect(FFinder.get(), &TDatasetFinder::ColumnFound, FFinder.get(),
+                     [this](int32_t column) { ShowFoundColumn(column); });
     QObject::connect(
       FFinder.get(), &TDatasetFinder::Planned, FFinder.get(),
       [this](const QList<TDatasetReplacement>& planned, int matched) { ApplyReplacements(planned, matched); });
@@ -256,6 +279,43 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
   }
   AnnounceSearch(true);
   finder.Find(find, std::max(current.row(), 0), position);
+}
+
+inline void TSearchBar2HandlerForDataEdit::FindColumnInDataset(TCCDataset& dataset, bool forward)
+{
+  const TDeverirGrid& grid = *FFrame.NGrid();
+  TDatasetColumnFind find;
+  find.Text = FindText();
+  find.Forward = forward;
+  find.CaseSensitive = FSearchBar2Frame->miMatchCase->isChecked();
+  find.Row = grid.currentIndex().row();
+  for (int column = 0; column < dataset.FieldCount(); ++column)
+    if (grid.isColumnHidden(column))
+      find.Hidden.append(dataset.FieldInfos().at(column).CoreName);
+  // A repeated text steps past the current column; a new one looks at it too, so the search
+  // starts after the shown column before it (before the one after it, backward).
+  const int step = forward ? 1 : -1;
+  int after = grid.currentIndex().column();
+  if (find.Text != PreviousSearchString) {
+    PreviousSearchString = find.Text;
+    after -= step;
+    while (after >= 0 && after < dataset.FieldCount() && grid.isColumnHidden(after))
+      after -= step;
+  }
+  if (after >= 0 && after < dataset.FieldCount())
+    find.After = dataset.FieldInfos().at(after).CoreName;
+  FinderFor(dataset).FindColumn(find);
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowFoundColumn(int32_t column)
+{
+  // The rows may have been read again meanwhile; the current record stays.
+  if (column >= NGrid()->ColumnCount()) {
+    ShowNothingFound();
+    return;
+  }
+  NGrid()->SetCurrentCell({std::max(NGrid()->CurrentCell().Row, 0), int(column)});
+  UpdateResultState(true);
 }
 
 inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running)
@@ -308,8 +368,11 @@ inline bool TSearchBar2HandlerForDataEdit::FindInOpenEditor(bool forward)
   const QModelIndex cell = FFrame.NGrid()->currentIndex();
   if (!line || !cell.isValid() || FFrame.NGrid()->isColumnHidden(cell.column()))
     return false;
-  const int from =
-    line->hasSelectedText() ? (forward ? line->selectionEnd() : line->selectionStart()) : line->cursorPosition();
+  // A repeated text steps past the selected match; a new one may match where the selection is.
+  const bool past = FindText() == PreviousSearchString;
+  const int from = !line->hasSelectedText() ? line->cursorPosition()
+                   : forward == past        ? line->selectionEnd()
+                                            : line->selectionStart();
   if (!SelectMatchInEditor(*line, forward, from))
     return false;
   if (FFinder)
@@ -332,6 +395,7 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t co
       NGrid()->ReopenEditor();
       if (QLineEdit* line = OpenEditorLine())
         SelectMatchInCellFound(*line, FFrame.NGrid()->currentIndex());
+      FocusBackOnBar();
     }
     UpdateResultState(true);
     return;
@@ -342,9 +406,18 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t co
 inline void TSearchBar2HandlerForDataEdit::ShowNothingFound()
 {
   AnnounceSearch(false);
-  if (FEditorWasOpen)
+  if (FEditorWasOpen) {
     NGrid()->ReopenEditor();
+    FocusBackOnBar();
+  }
   UpdateResultState(false);
+}
+
+inline void TSearchBar2HandlerForDataEdit::FocusBackOnBar()
+{
+  // The editor opened again took the focus; the grid keeps it open while the focus is in the bar.
+  if (FSearchFromBar && FSearchBar2Frame->isVisible() && FSearchBar2Frame->FindBox()->isEnabled())
+    FSearchBar2Frame->FindBox()->setFocus(Qt::OtherFocusReason);
 }
 
 inline void TSearchBar2HandlerForDataEdit::StopSearch()

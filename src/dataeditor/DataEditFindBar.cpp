@@ -74,6 +74,7 @@ void TDataEditFindBar::Setup()
   };
   FHandler = std::move(handler);
   FBar->UpdateSearchBarHandler(FHandler.get());
+  FFrame.NGrid()->SetEditorCompanion(FBar);
 }
 
 void TDataEditFindBar::Attach(TSearchBar2Handler* handler)

@@ -105,7 +105,9 @@ void TDataEditFormView::Build()
         memo->viewport()->installEventFilter(this);
       QToolButton* button = nullptr;
       QWidget* field = editor;
-      if (HasPicker && HasPicker(column)) {
+      // A foreign key's button stands for its values instead of the value's picker.
+      const bool foreign = HasForeignKey && HasForeignKey(column);
+      if (foreign || (HasPicker && HasPicker(column))) {
         // The editor with its "..." button beside it, which takes no tab stop.
         field = new QWidget(FContainer);
         auto* row = new QHBoxLayout(field);
@@ -113,15 +115,16 @@ void TDataEditFormView::Build()
         row->setSpacing(0);
         row->addWidget(editor, 1);
         button = new QToolButton(field);
-        button->setObjectName(QStringLiteral("formPicker%1").arg(column));
+        button->setObjectName(
+          (foreign ? QStringLiteral("formForeignKey%1") : QStringLiteral("formPicker%1")).arg(column));
         button->setText(QStringLiteral("..."));
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedWidth(editor->sizeHint().height());
         row->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, editor, field, column] {
+        connect(button, &QToolButton::clicked, this, [this, editor, column] {
           if (editor->isEnabled())
             editor->setFocus();
-          emit PickerRequested(column, QRect(field->mapToGlobal(QPoint()), field->size()));
+          RequestButton(column);
         });
       }
       FPickerButtons.append(button);
@@ -188,6 +191,16 @@ QString TDataEditFormView::ShortCaption(const QString& name, const QFontMetrics&
   while (!start.isEmpty() && metrics.horizontalAdvance(start) >= room)
     start.chop(1);
   return start + QStringLiteral("...");
+}
+
+void TDataEditFormView::RequestButton(int column)
+{
+  const QWidget* field = PickerButton(column)->parentWidget();
+  const QRect anchor(field->mapToGlobal(QPoint()), field->size());
+  if (HasForeignKey && HasForeignKey(column))
+    emit ForeignKeyRequested(column, anchor);
+  else
+    emit PickerRequested(column, anchor);
 }
 
 QToolButton* TDataEditFormView::PickerButton(int column) const
@@ -276,6 +289,12 @@ bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
   if (event->type() == QEvent::KeyPress && entered >= 0 && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
       static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
     emit TextEditorRequested(entered);
+    return true;
+  }
+  // A double click in an editor with a button does what the button does.
+  if (event->type() == QEvent::MouseButtonDblClick && entered >= 0 && PickerButton(entered) &&
+      FEditors.at(entered)->isEnabled()) {
+    RequestButton(entered);
     return true;
   }
   if (event->type() == QEvent::FocusOut) {

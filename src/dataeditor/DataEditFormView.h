@@ -4,7 +4,9 @@
 // editor is left; one the dataset refuses is named at its row, the typed text kept to be mended.
 // A changed value shows in the edit colour. A field name too wide for its label is cut short with
 // "..." and shown whole as the label's hint. A blob field shows its picture. A value with a picker
-// (dates, times, sets) has a "..." button beside its editor; F2 in an editor asks for the text
+// (dates, times, sets) has a "..." button beside its editor, and so has a value of a foreign key
+// (which opens the host's picker of the key's values instead); a double click in such an editor
+// does what its button does. F2 in an editor asks for the text
 // side editor. While the find bar marks every match, an editor whose text holds the find text
 // (in any letter case) shows the find's highlight, unless it has the focus or a changed value.
 #pragma once
@@ -43,6 +45,8 @@ public:
   std::function<bool(int column)> ColumnShown;
   // Whether a column's value has a picker; its row then carries a "..." button.
   std::function<bool(int column)> HasPicker;
+  // Whether a column is part of a foreign key; its row then carries a "..." button for the key.
+  std::function<bool(int column)> HasForeignKey;
   // Builds the rows again, for columns shown or hidden, and shows the record.
   void Rebuild();
 
@@ -68,6 +72,8 @@ signals:
   void EditorEntered(int column);
   // The "..." button of a column was clicked; anchor is its row, in global coordinates.
   void PickerRequested(int column, const QRect& anchor);
+  // The same for the button of a foreign key.
+  void ForeignKeyRequested(int column, const QRect& anchor);
   // F2 in a column's editor.
   void TextEditorRequested(int column);
 
@@ -91,6 +97,8 @@ private:
   QList<QLabel*> FLabels;
   QList<QWidget*> FEditors;
   QList<QToolButton*> FPickerButtons;
+  // Asks for what a row's "..." button stands for: the foreign key's values or the picker.
+  void RequestButton(int column);
   bool FLoading = false;
   QString FFindText;
 };

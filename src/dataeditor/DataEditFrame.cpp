@@ -212,6 +212,7 @@ void TDataEditFrame::BuildFormView()
   FFormView->PickListOf = [this](int column) { return FGrid->ColumnPickList(column); };
   FFormView->ColumnShown = [this](int column) { return !FGrid->isColumnHidden(column); };
   FFormView->HasPicker = [this](int column) { return HasCellPicker(column); };
+  FFormView->HasForeignKey = [this](int column) { return HasForeignKey && HasForeignKey(column); };
   static_cast<QSplitter*>(FFormPage)->addWidget(navigationPanel);
   static_cast<QSplitter*>(FFormPage)->addWidget(FFormView);
   static_cast<QSplitter*>(FFormPage)->setSizes({ScaleValue(this, 240), ScaleValue(this, 400)});
@@ -230,6 +231,13 @@ void TDataEditFrame::BuildFormView()
     // is shown once it closes.
     if (TExEditorForm* picker = ShowCellPicker(FormCellCurrent(column), anchor))
       picker->UpdateProcedure = [this](TExEditorForm*) { FFormView->ShowRecord(FFormView->Record()); };
+  });
+  connect(FFormView, &TDataEditFormView::ForeignKeyRequested, this, [this](int column, const QRect& anchor) {
+    if (!FFormView->PostFocusedEditor() || !PopForeignKeyForm || !HasForeignKey)
+      return;
+    // The picker acts on the grid's current field, which the form's field now is.
+    if (const QModelIndex cell = FormCellCurrent(column); cell.isValid() && HasForeignKey(cell.column()))
+      PopForeignKeyForm(anchor);
   });
   connect(FFormView, &TDataEditFormView::TextEditorRequested, this, [this](int column) {
     if (FFormView->PostFocusedEditor() && FormCellCurrent(column).isValid())

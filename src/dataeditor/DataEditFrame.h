@@ -282,6 +282,12 @@ public:
   // until a host shows it.
   bool ShowColumnsChecklist() const;
   void SetShowColumnsChecklist(bool show);
+  // Whether the grid's memo cells show their text (else "(MEMO)") and its binary cells their
+  // pictures. No host changes them: the grid shows memos and no pictures.
+  bool ShowMemoInGrid() const;
+  void SetShowMemoInGrid(bool show);
+  bool ShowImageInGrid() const;
+  void SetShowImageInGrid(bool show);
   TDataEditColumnList* ColumnList() const { return FColumnList; }
   // Lists the grid's columns anew (the SQLite row identifier of a table left out).
   void SetClColumns();
@@ -408,6 +414,11 @@ public:
   std::function<void()> OnActionPostAll;
   std::function<void(TCCDataset* dataset, const QString& caption)> OnActionUpdateCaption;
   std::function<void(TCCDataset* dataset, const QString& message, bool isError)> OnActionUpdateStatusBar;
+  // The host's foreign keys: whether a column is part of one, and its picker of the key's values,
+  // shown under the anchor (global coordinates) for the grid's current field. Without them the
+  // form view has no foreign-key buttons; no host sets them.
+  std::function<bool(int column)> HasForeignKey;
+  std::function<void(const QRect& anchor)> PopForeignKeyForm;
   std::function<void()> OnNavigatorRefresh;
   std::function<void()> OnNavigatorStop;
   std::function<bool()> ObtainNeedCommitRollback;

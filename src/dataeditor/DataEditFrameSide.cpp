@@ -82,3 +82,21 @@ void TDataEditFrame::SidePaneDatasetShown()
   FSide->DatasetShown(FDataset.get(), FGrid);
   FSaving->DatasetShown();
 }
+
+bool TDataEditFrame::ShowMemoInGrid() const { return FGrid->DisplayFormats().ShowMemo; }
+
+void TDataEditFrame::SetShowMemoInGrid(bool show)
+{
+  TGridDisplayFormats formats = FGrid->DisplayFormats();
+  formats.ShowMemo = show;
+  FGrid->SetDisplayFormats(formats);
+}
+
+bool TDataEditFrame::ShowImageInGrid() const { return FGrid->DisplayFormats().ShowImage; }
+
+void TDataEditFrame::SetShowImageInGrid(bool show)
+{
+  TGridDisplayFormats formats = FGrid->DisplayFormats();
+  formats.ShowImage = show;
+  FGrid->SetDisplayFormats(formats);
+}

@@ -75,8 +75,10 @@ void TCCDataset::Open()
     return;
   const int32_t columns = FDeverir.obtainNumberOfColumns(FCCHandle);
   QList<QString> names;
+  QList<QString> coreNames;
   for (int32_t i = 0; i < columns; ++i) {
     QString name = FDeverir.obtainFieldDisplayNameAtIndex(FCCHandle, i);
+    coreNames.append(name);
     if ((FConnType == ccORA || FConnType == ccSQLITE) && name == u"DEVERIR_ROWID"_s)
       name = u"ROWID"_s;
     names.append(name);
@@ -85,6 +87,7 @@ void TCCDataset::Open()
   for (int32_t i = 0; i < columns; ++i) {
     TFieldInfo info;
     info.FieldName = names.at(i);
+    info.CoreName = coreNames.at(i);
     info.FieldNameOrigMy = u"field"_s + QString::number(i);
     info.UniqueName = unique.at(i);
     info.FieldType = FDeverir.obtainFieldTypeAtIndex(FCCHandle, i);

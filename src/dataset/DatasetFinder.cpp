@@ -1,5 +1,8 @@
 #include "dataset/DatasetFinder.h"
 
+#include "ccrecords.h"
+#include "engine/CCDeverirConventions.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -83,6 +86,34 @@ TReplacePlan PlanRows(const TCCDataset& dataset, const TDatasetReplaceAll& repla
   return plan;
 }
 
+// The column whose field name the core library finds after (before) the field name, -1 for none.
+int32_t AskColumn(const TCCDataset& dataset, const TDatasetColumnFind& find, const QString& after)
+{
+  const QByteArray text = find.Text.toUtf8();
+  const QByteArray current = after.toUtf8();
+  const TCCStrVector hidden = TCCStrVector::Of(find.Hidden);
+  STSearchDatasetInfo info;
+  info.Init();
+  info.searchStr = text.constData();
+  info.searchOption = sdoColumn;
+  info.isSearchNext = find.Forward ? 1 : 0;
+  info.isCaseSensitive = find.CaseSensitive ? 1 : 0;
+  info.needMatchedCount = 0;
+  info.currentColumnName = current.constData();
+  info.currentRowIndex = find.Row;
+  info.selectStartInByte = -1;
+  info.selectLengthInByte = 0;
+  info.hiddenColumnNameList = hidden.Handle();
+  dataset.Search(&info);
+  // Found: the match's place in the name and the name, which the core library keeps for us.
+  const QString name =
+    info.selectStartInByte >= 0 && info.currentColumnName ? QString::fromUtf8(info.currentColumnName) : QString();
+  for (int32_t column = 0; !name.isEmpty() && column < dataset.FieldCount(); ++column)
+    if (dataset.FieldInfos().at(column).CoreName == name)
+      return column;
+  return -1;
+}
+
 } // namespace
 
 bool CellTextMatches(const QString& value, const TDatasetFind& find)
@@ -150,6 +181,22 @@ void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosit
     [](TDatasetFinder& finder, const TFoundCell& found) {
       if (found.Row >= 0)
         emit finder.Found(found.Row, found.Column);
+      else
+        emit finder.NotFound();
+    });
+}
+
+void TDatasetFinder::FindColumn(const TDatasetColumnFind& find)
+{
+  Start<int32_t>(
+    [find](const TCCDataset& dataset, const std::atomic<bool>& cancelled) {
+      const int32_t found = AskColumn(dataset, find, find.After);
+      // Past the last match the search starts again from the first (last) column, once.
+      return found >= 0 || find.After.isEmpty() || cancelled.load() ? found : AskColumn(dataset, find, QString());
+    },
+    [](TDatasetFinder& finder, const int32_t& column) {
+      if (column >= 0)
+        emit finder.ColumnFound(column);
       else
         emit finder.NotFound();
     });

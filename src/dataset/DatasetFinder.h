@@ -7,6 +7,10 @@
 // each cell whose text changes and how many cells matched; it changes no cell itself. Cancel
 // (and so a new search or plan and the destructor) waits for the walk to end: once it returns,
 // nothing reads the dataset any more, and its owner may close or delete it.
+//
+// FindColumn asks the core library for the next (previous) field name that holds the text, as
+// the dataset's own search (TCCDataset::Search) answers it, on the same worker; without one after
+// the start it asks again from the first (last) column, so a repeated search wraps round once.
 #pragma once
 
 #include "dataset/CCDataset.h"
@@ -30,6 +34,19 @@ struct TDatasetFind {
   QString Excluded;
   // The columns searched, in grid order.
   QList<int32_t> Columns;
+};
+
+// A search of the field names: the text in a column's field name.
+struct TDatasetColumnFind {
+  QString Text;
+  bool Forward = true;
+  bool CaseSensitive = false;
+  // The field name the search starts after (before, backward); empty: from the first (last).
+  QString After;
+  // The current row, which the core library is told of.
+  int32_t Row = -1;
+  // Field names not searched (the grid's hidden columns).
+  QStringList Hidden;
 };
 
 // Whether the cell's text matches the search.
@@ -58,6 +75,8 @@ public:
 
   // Starts a search from the cell (row, position in Columns); a running one is cancelled.
   void Find(const TDatasetFind& find, int64_t row, int columnPosition);
+  // Starts a search of the field names; a running search or plan is cancelled.
+  void FindColumn(const TDatasetColumnFind& find);
   // Starts planning a replace-all over the null-free cells of every row; a running search or
   // plan is cancelled.
   void PlanReplaceAll(const TDatasetReplaceAll& replace);
@@ -71,6 +90,8 @@ public:
 
 signals:
   void Found(int64_t row, int32_t column);
+  // A field name holds the text: its column.
+  void ColumnFound(int32_t column);
   void NotFound();
   void Planned(const QList<TDatasetReplacement>& cells, int matched);
 

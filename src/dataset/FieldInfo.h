@@ -18,6 +18,8 @@ enum class TFieldKind { None, WideString, Memo, Blob, Boolean, Date, Time, DateT
 struct TFieldInfo {
   // The column's display name ("DEVERIR_ROWID" of SQLite and Oracle reads "ROWID").
   QString FieldName;
+  // The name the core library knows the column by ("DEVERIR_ROWID" for that row identifier).
+  QString CoreName;
   // "field" and the 0-based column index.
   QString FieldNameOrigMy;
   // The name the grid gives the column: the display name, or "field" and the 1-based index when

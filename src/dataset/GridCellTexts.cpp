@@ -44,6 +44,24 @@ TGridValueKind FieldTypeKind(TCMDatasetFieldType fieldType)
   }
 }
 
+// The date and time types of the relational kinds, whatever field kind shows them (SQLite's
+// dates are text fields).
+TGridValueKind DateTypeKind(TCMDatasetFieldType fieldType)
+{
+  switch (fieldType) {
+  case DatasetFieldTypeDate:
+    return TGridValueKind::Date;
+  case DatasetFieldTypeTime:
+  case DatasetFieldTypeTimeWithTimeZone:
+    return TGridValueKind::Time;
+  case DatasetFieldTypeDateTime:
+  case DatasetFieldTypeDateTimeWithTimeZone:
+    return TGridValueKind::DateTime;
+  default:
+    return TGridValueKind::Other;
+  }
+}
+
 TGridValueKind FieldKindKind(TFieldKind fieldKind)
 {
   switch (fieldKind) {
@@ -105,8 +123,10 @@ TGridValueKind GridValueKind(TCCConnType connType, TCMDatasetFieldType fieldType
     return DocumentValueKind(cellValueType);
   if (!IsRelational(connType))
     return FieldKindKind(fieldKind);
-  const TGridValueKind number = FieldTypeKind(fieldType);
-  return number != TGridValueKind::Other ? number : FieldKindKind(fieldKind);
+  if (const TGridValueKind number = FieldTypeKind(fieldType); number != TGridValueKind::Other)
+    return number;
+  const TGridValueKind byKind = FieldKindKind(fieldKind);
+  return byKind != TGridValueKind::Other ? byKind : DateTypeKind(fieldType);
 }
 
 QString GridThousandsText(const QString& text, QChar decimalSeparator, QChar thousandSeparator)

@@ -40,8 +40,8 @@ struct TGridDisplayFormats {
 enum class TGridValueKind { Other, Integer, Float, Date, Time, DateTime };
 
 // The kind of a column's cell: numbers of the relational kinds by their field type, of MongoDB
-// by the cell's value type; dates and times by the column's field kind, of MongoDB by the cell's
-// value type.
+// by the cell's value type; dates and times by the column's field kind, else (a relational date
+// type shown as text) by the field type, of MongoDB by the cell's value type.
 TGridValueKind GridValueKind(TCCConnType connType, TCMDatasetFieldType fieldType, TFieldKind fieldKind,
                              TCMDatasetValueType cellValueType);
 

@@ -289,9 +289,12 @@ void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
     return QStyledItemDelegate::setEditorData(editor, index);
   // The view hands an open editor its cell's value again whenever rows around it arrive or
   // repaint: what the user has typed into it stays.
+  // The same text again leaves the caret and the selection where they are.
   if (line->isModified())
     return;
-  line->setText(FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString());
+  const QString text = FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString();
+  if (text != line->text())
+    line->setText(text);
 }
 
 void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -310,6 +313,16 @@ bool TDeverirGridDelegate::eventFilter(QObject* object, QEvent* event)
   // A pick list's editor opens its list instead.
   if (event->type() == QEvent::MouseButtonDblClick && object == FEditor && FEditorHasButton) {
     emit EditButtonClicked();
+    return true;
+  }
+  // An editor kept open for the widget the focus went to hears of it as of a popup's, which
+  // leaves its selection as it was.
+  if (event->type() == QEvent::FocusOut && object == FEditor && KeepsEditorFor &&
+      KeepsEditorFor(QApplication::focusWidget())) {
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+      return false;
+    QFocusEvent kept(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(object, &kept);
     return true;
   }
   return QStyledItemDelegate::eventFilter(object, event);

@@ -355,6 +355,11 @@ public:
   void CancelEditor();
   // Whether a cell's editor is open.
   bool IsEditing() const { return state() == EditingState; }
+  // While the focus is in the companion (the bar that searches the cells), an open cell editor
+  // stays open with its caret and selection, so that a search from there goes on from them. The
+  // focus coming back to the grid goes into the editor; going anywhere else closes the editor
+  // with its text taken, as leaving the editor itself does.
+  void SetEditorCompanion(QWidget* companion);
 
   // The last refusal of an edit, as named at its cell.
   QString LastCellMessage() const { return FLastCellMessage; }
@@ -413,6 +418,9 @@ private:
   int FrozenWidth() const;
   void SelectionChanged();
   void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
+  bool InEditorCompanion(const QWidget* widget) const;
+  // The focus left the companion while the editor stayed open for it.
+  void CompanionFocusChanged(QWidget* old, QWidget* now);
   bool DisableUIBeforeThreadStart();
   void SetCUDisabled(bool disabled);
   void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
@@ -549,6 +557,7 @@ private:
   // goes back to the first when the save ends, unless the user has put it elsewhere meanwhile.
   QPointer<QWidget> FFocusBeforeDisabled;
   QPointer<QWidget> FFocusWhileDisabled;
+  QPointer<QWidget> FEditorCompanion;
 };
 
 // Draws a cell by its state and takes edits through a line editor.
@@ -569,6 +578,8 @@ public:
   std::function<QImage(const QModelIndex& index)> StateImageOf;
   // Whether the editor's line may take a text it would hold after a paste.
   std::function<bool(const QString& text)> AcceptsText;
+  // Whether the open editor stays open, its selection kept, when the focus goes to the widget.
+  std::function<bool(const QWidget* focus)> KeepsEditorFor;
   // The editor open now, nil for none; whether its text was changed since it opened.
   QWidget* Editor() const { return FEditor; }
   bool EditorModified() const;

@@ -7,6 +7,8 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QApplication>
+
 #include <optional>
 
 namespace {
@@ -127,4 +129,30 @@ void TDeverirGrid::CancelEditor()
 {
   if (QWidget* editor = CellEditor(); editor && state() == EditingState)
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool TDeverirGrid::InEditorCompanion(const QWidget* widget) const
+{
+  return widget && FEditorCompanion && (widget == FEditorCompanion || FEditorCompanion->isAncestorOf(widget));
+}
+
+void TDeverirGrid::SetEditorCompanion(QWidget* companion)
+{
+  if (!FEditorCompanion && companion)
+    connect(qApp, &QApplication::focusChanged, this, &TDeverirGrid::CompanionFocusChanged);
+  FEditorCompanion = companion;
+  FDelegate->KeepsEditorFor = [this](const QWidget* focus) { return InEditorCompanion(focus); };
+}
+
+void TDeverirGrid::CompanionFocusChanged(QWidget* old, QWidget* now)
+{
+  QWidget* editor = CellEditor();
+  // Without a focus widget the window was left: the editor stays for the focus coming back.
+  if (!editor || state() != EditingState || !InEditorCompanion(old) || !now || InEditorCompanion(now) ||
+      now == editor || editor->isAncestorOf(now))
+    return;
+  if (now == this || now == viewport())
+    editor->setFocus(Qt::OtherFocusReason);
+  else
+    PostEditor();
 }

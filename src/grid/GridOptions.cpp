@@ -55,6 +55,7 @@ void ApplyGridOptions(TDeverirGrid& grid, const TDeverirOptions& options)
   TGridDisplayFormats formats = GridFormatsFromOptions(options);
   formats.ShowNull = grid.DisplayFormats().ShowNull;
   formats.NullDisplayStr = grid.DisplayFormats().NullDisplayStr;
+  formats.ShowMemo = grid.DisplayFormats().ShowMemo;
   formats.ShowImage = grid.DisplayFormats().ShowImage;
   grid.SetDisplayFormats(formats);
 }

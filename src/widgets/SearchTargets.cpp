@@ -181,7 +181,8 @@ bool TItemViewSearchGrid::ColumnVisible(int Column) const { return FView && !FVi
 
 QString TItemViewSearchGrid::ColumnDisplayName(int Column) const
 {
-  return FView->model()->headerData(Column, Qt::Horizontal).toString();
+  // A title of two lines names the column on the first; the second says its type.
+  return FView->model()->headerData(Column, Qt::Horizontal).toString().section(u'\n', 0, 0);
 }
 
 QString TItemViewSearchGrid::CellText(int Row, int Column) const

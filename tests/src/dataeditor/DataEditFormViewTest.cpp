@@ -1,6 +1,6 @@
-// The data editor's form view: names too wide for their label, F2 to the text side editor, the
-// field being edited as the grid's current column, the find bar's matches marked in its editors,
-// and the wheel over its memos and the rest of the form.
+// The data editor's form view: names too wide for their label, a foreign key's button, F2 to the
+// text side editor, the field being edited as the grid's current column, the find bar's matches
+// marked in its editors, and the wheel over its memos and the rest of the form.
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/SideEditorPane.h"
 #include "widgets/SearchBar2.h"
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -79,6 +80,40 @@ TEST_F(DataEditFormViewTest, F2HandsTheFieldToTheTextSideEditorAndEnteringAField
   ASSERT_TRUE(ProcessEventsUntil([&] { return text->isVisible() && text->hasFocus(); }, GenerousMs));
   EXPECT_EQ(text->toPlainText(), u"first typed"_s);
   EXPECT_EQ(text->textCursor().position(), text->toPlainText().size());
+}
+
+// A host's foreign key: its field's row has a "..." button that opens the host's picker of the
+// key's values under the row, for the field made current, as a double click in its editor does;
+// the other rows have none. Without the host's picker the button only focuses its editor.
+TEST_F(DataEditFormViewTest, AForeignKeysButtonAndDoubleClickOpenTheHostsPickerUnderItsRow)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  QList<QRect> asked;
+  FFrame->HasForeignKey = [](int column) { return column == 0; };
+  FFrame->PopForeignKeyForm = [&](const QRect& anchor) { asked.append(anchor); };
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 1));
+  Form()->Rebuild();
+  QToolButton* key = Form()->PickerButton(0);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->objectName(), u"formForeignKey0"_s);
+  EXPECT_EQ(Form()->PickerButton(1), nullptr);
+
+  QTest::mouseClick(key, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(0, 0));
+  EXPECT_TRUE(Form()->Editor(0)->hasFocus());
+  const QWidget* row = key->parentWidget();
+  EXPECT_EQ(asked.first(), QRect(row->mapToGlobal(QPoint()), row->size()));
+
+  QTest::mouseDClick(Form()->Editor(0), Qt::LeftButton);
+  EXPECT_EQ(asked.size(), 2);
+
+  FFrame->PopForeignKeyForm = nullptr;
+  Form()->Editor(1)->setFocus();
+  QTest::mouseClick(key, Qt::LeftButton);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_TRUE(Form()->Editor(0)->hasFocus());
 }
 
 // With Highlight All on, an editor whose text holds the find text in another letter case shows

@@ -24,11 +24,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QMap>
 #include <QLabel>
@@ -1460,3 +1462,113 @@ TEST_F(KDBNavigatorTest, TheBuiltInDeleteAsksFirstUnlessConfirmationIsOff)
 }
 
 } // namespace
+
+namespace {
+
+// A frame over pictures, dates and amounts, with the date pattern and the grouping of numbers set
+// in the options before the grid is made; the rows said to come from the kind the case names (a
+// SQLite file stands in for its server).
+class DataEditCellShowTest : public DataEditFixture {
+protected:
+  enum { Id, Picture, Day, Total };
+
+  void SetUp() override {}
+
+  void ShowRows(int32_t connType)
+  {
+    UseDefaultGridColours();
+    DeverirOptions.DateFormat = u"dd.mm.yyyy"_s;
+    DeverirOptions.ShowThousandsSeparator = true;
+    DeverirOptions.UseLocaleNumberFormat = false;
+    FCenters.Start(FFacade.Handle());
+    MakeDatabase();
+    Exec("CREATE TABLE shows (id INTEGER PRIMARY KEY, picture BLOB, day DATE, total REAL)");
+    Exec("INSERT INTO shows VALUES (1, ?, '2024-05-01', 1234567.5), (2, ?, 'not a day', -123456), "
+         "(3, ?, NULL, -123.5)",
+         {Png(QSize(100, 50), Qt::red), Png(QSize(8, 8), Qt::blue), QByteArray("plain bytes")});
+    OpenTable(u"shows"_s, {16, 4}, connType);
+    ShowFrame();
+  }
+
+  static QByteArray Png(const QSize& size, const QColor& colour)
+  {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+  }
+
+  QString Shown(int row, int column) const { return Grid()->model()->index(row, column).data().toString(); }
+
+  // The box of the cell's pixels of the colour (near enough); empty when it has none.
+  QRect ColouredIn(int row, int column, const QColor& colour) const
+  {
+    const QRect cell = Grid()->visualRect(Grid()->model()->index(row, column));
+    const QImage shot = Grid()->viewport()->grab(cell).toImage();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor pixel = shot.pixelColor(x, y); std::abs(pixel.red() - colour.red()) < 16 &&
+                                                        std::abs(pixel.green() - colour.green()) < 16 &&
+                                                        std::abs(pixel.blue() - colour.blue()) < 16)
+          box |= QRect(x, y, 1, 1);
+    return box;
+  }
+};
+
+} // namespace
+
+// The cells show their values as the options say: a date in the date pattern (SQLite's dates,
+// text fields, too; a text that is no date as it is stored), numbers grouped by thousands with no
+// separator after the minus; with memos hidden, a memo cell reads "(MEMO)".
+TEST_F(DataEditCellShowTest, DatesShowInTheirPatternAndNumbersGroupedByThousands)
+{
+  ShowRows(ccSQLITE);
+  EXPECT_EQ(Shown(0, Day), u"01.05.2024"_s);
+  EXPECT_EQ(Shown(1, Day), u"not a day"_s);
+  EXPECT_EQ(Shown(0, Total), u"1,234,567.5"_s);
+  EXPECT_EQ(Shown(1, Total), u"-123,456"_s);
+  EXPECT_EQ(Shown(2, Total), u"-123.5"_s);
+
+  // Memos (SQLite's texts) hidden and shown again.
+  ASSERT_TRUE(FFrame->ShowMemoInGrid());
+  FFrame->SetShowMemoInGrid(false);
+  EXPECT_EQ(Shown(0, Day), u"(MEMO)"_s);
+  EXPECT_EQ(Shown(0, Id), u"1"_s);
+  FFrame->SetShowMemoInGrid(true);
+  EXPECT_EQ(Shown(0, Day), u"01.05.2024"_s);
+}
+
+// With pictures shown, a binary cell shows its picture in the middle of the cell, a wide one
+// scaled down with its sides kept, a small one at its own size; bytes that are no picture leave
+// the cell empty; with pictures off (as the frame starts), no picture is drawn.
+TEST_F(DataEditCellShowTest, BinaryCellsShowTheirPicturesWhilePicturesAreShown)
+{
+  ShowRows(ccPGSQL);
+  EXPECT_FALSE(FFrame->ShowImageInGrid());
+  Grid()->setColumnWidth(Picture, 60);
+  Grid()->verticalHeader()->setDefaultSectionSize(40);
+  EXPECT_TRUE(ColouredIn(0, Picture, Qt::red).isEmpty());
+  FFrame->SetShowImageInGrid(true);
+  ASSERT_TRUE(FFrame->ShowImageInGrid());
+
+  const QRect cell = Grid()->visualRect(Grid()->model()->index(0, Picture));
+  const QRect wide = ColouredIn(0, Picture, Qt::red);
+  ASSERT_FALSE(wide.isEmpty());
+  EXPECT_LE(wide.width(), cell.width());
+  EXPECT_NEAR(double(wide.width()) / wide.height(), 2.0, 0.2) << wide.width() << "x" << wide.height();
+  EXPECT_NEAR(wide.center().x(), cell.width() / 2, 2);
+  EXPECT_NEAR(wide.center().y(), cell.height() / 2, 2);
+  const QRect small = ColouredIn(1, Picture, Qt::blue);
+  EXPECT_EQ(small.size(), QSize(8, 8));
+  EXPECT_NEAR(small.center().x(), cell.width() / 2, 2);
+  EXPECT_TRUE(ColouredIn(2, Picture, Qt::red).isEmpty() && ColouredIn(2, Picture, Qt::blue).isEmpty());
+  // No text is written there either.
+  EXPECT_TRUE(ColouredIn(2, Picture, Grid()->palette().color(QPalette::Text)).isEmpty());
+
+  FFrame->SetShowImageInGrid(false);
+  EXPECT_TRUE(ColouredIn(0, Picture, Qt::red).isEmpty());
+}

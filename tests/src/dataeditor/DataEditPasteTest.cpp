@@ -673,6 +673,148 @@ TEST_F(DataEditFindTest, F3InTheCellEditorFindsOnFromTheCaretInTheSameCell)
   }
 }
 
+// With the cell editor open, Ctrl+F puts the focus in the find box and the editor stays open with
+// its caret. Enter there finds every match of the cell in turn from the caret, the typed search
+// (incremental) included, and then goes on to the next cell holding the text, its editor opened on
+// the match; the focus stays in the box all along, and the previous button goes back the same way.
+// Leaving the box for the grid goes back into the
+// editor; leaving it for another control closes the editor, keeping what was typed.
+TEST_F(DataEditFindTest, EnterInTheFindBoxFindsEveryMatchOfTheOpenEditorsCellInTurn)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  ASSERT_EQ(Data()->SetCellText(Name, 0, u"an item, another item and an ITEM"_s), QString());
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Grid()->model()->index(0, Name));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  ASSERT_TRUE(bar && bar->isVisible());
+  QLineEdit* box = bar->FindBox()->lineEdit();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+  ASSERT_TRUE(Grid()->IsEditing()) << "the focus going to the find box closed the editor";
+  ASSERT_EQ(Grid()->CellEditor(), line);
+
+  // The typed text is searched for as it is typed: from the caret, in the open editor.
+  QTest::keyClicks(box, u"item"_s);
+  const QPointer<QLineEdit> typedIn(line);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !typedIn || typedIn->selectionStart() == 3; }, GenerousMs));
+  ASSERT_EQ(Grid()->CellEditor(), typedIn) << "the search left the cell " << Grid()->currentIndex().row();
+  ASSERT_EQ(line->selectionStart(), 3);
+  const struct {
+    const char* Name;
+    int Row;
+    int SelectionStart;
+  } steps[] = {
+    {"the second match", 0, 17},
+    {"the third, letter case aside", 0, 29},
+    {"past the last match, the next cell", 1, 0},
+    {"on in that cell's editor", 2, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+    ASSERT_TRUE(Grid()->IsEditing());
+    line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(step.Row, Name));
+    EXPECT_EQ(line->selectionStart(), step.SelectionStart);
+    EXPECT_EQ(line->selectedText().toLower(), u"item"_s);
+    EXPECT_TRUE(bar->WarningLabel()->text().isEmpty());
+  }
+
+  // The previous button goes back to the previous cell's match.
+  QTest::mouseClick(bar->FindPreviousButton(), Qt::LeftButton);
+  ASSERT_TRUE(
+    ProcessEventsUntil([&] { return !Handler().Searching() && Grid()->currentIndex().row() == 1; }, GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return box->hasFocus(); }, GenerousMs));
+
+  // Back to the grid: the focus goes into the editor, which is still open.
+  line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  Grid()->setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(line->hasFocus());
+  EXPECT_TRUE(Grid()->IsEditing());
+
+  // Typed in the editor, then the box, then another control: the editor closes with the typed text.
+  line->selectAll();
+  QTest::keyClicks(line, u"typed"_s);
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Grid()->IsEditing());
+  bar->ReplaceEdit()->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Grid()->IsEditing()) << "the replace box is part of the bar";
+  QWidget* elsewhere = FFrame->findChild<QWidget*>(u"PanelBottom2"_s);
+  ASSERT_NE(elsewhere, nullptr);
+  QLineEdit outside(elsewhere);
+  outside.show();
+  outside.setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing(); }, GenerousMs));
+  EXPECT_EQ(Cell(1, Name), u"typed"_s);
+}
+
+// Find Field goes to the next column whose field name holds the text, on the current row: a new
+// text looks at the current column too, a repeated one steps on and wraps round; the previous
+// button goes back; a hidden column is passed over, and Match Case is kept. The box lists the
+// field names to pick from.
+TEST_F(DataEditFindTest, FindFieldSelectsTheColumnsWhoseNamesHoldTheTextOnTheCurrentRow)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(4, Id));
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  bar->miIncrementalSearch->setChecked(false);
+  bar->miMatchCase->setChecked(false);
+  bar->miFindColumn->trigger();
+  ASSERT_TRUE(bar->miFindColumn->isChecked());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  // The box lists the columns by their names, without the type line of their titles.
+  QStringList listed;
+  for (int item = 0; item < bar->FindBox()->count(); ++item)
+    listed.append(bar->FindBox()->itemText(item));
+  EXPECT_EQ(listed, QStringList({u"id"_s, u"name"_s, u"amount"_s}));
+  // No field name starts with it, so the box completes nothing.
+  QTest::keyClicks(bar->FindBox()->lineEdit(), u"M"_s);
+  ASSERT_EQ(bar->FindText(), u"M"_s);
+  const auto click = [&](QWidget* button) {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, GenerousMs));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  };
+  const struct {
+    const char* Name;
+    bool Next;
+    int Column;
+    bool Found;
+  } steps[] = {
+    {"a new text, the id column holding none", true, Name, true},
+    {"on to the next", true, Amount, true},
+    {"round to the first", true, Name, true},
+    {"back", false, Amount, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    click(step.Next ? bar->FindNextButton() : bar->FindPreviousButton());
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, step.Column));
+    EXPECT_TRUE(bar->WarningLabel()->text().isEmpty());
+  }
+
+  // A hidden column is not searched.
+  Grid()->setColumnHidden(Name, true);
+  click(bar->FindNextButton());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, Amount));
+  Grid()->setColumnHidden(Name, false);
+
+  // Match Case: no field name holds "M".
+  bar->miMatchCase->setChecked(true);
+  click(bar->FindNextButton());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, Amount));
+  EXPECT_EQ(bar->WarningLabel()->text(), u"Phrase not found"_s);
+}
+
 class DataEditFindEndTest : public DataEditFindTest {
 protected:
   void SetUp() override

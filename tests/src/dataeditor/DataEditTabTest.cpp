@@ -574,6 +574,18 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
   picker->btOKClick();
   EXPECT_EQ(Data()->StringData(1, 1), u"2024-03-01"_s);
   EXPECT_TRUE(ProcessEventsUntil([&] { return form->EditorText(1) == u"2024-03-01"_s; }, GenerousMs));
+  // A double click in the date's editor opens the picker as its button does.
+  const auto shownPicker = [&]() -> TExEditorForm* {
+    for (TExEditorForm* shown : Frame()->findChildren<TExEditorForm*>(u"CellPicker"_s))
+      if (shown->isVisible())
+        return shown;
+    return nullptr;
+  };
+  ASSERT_EQ(shownPicker(), nullptr);
+  QTest::mouseDClick(form->Editor(1), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shownPicker() != nullptr; }, GenerousMs));
+  EXPECT_EQ(shownPicker()->ExEditorType(), TExEditorType::eeDate);
+  shownPicker()->btCancelClick();
   Frame()->SetIsFormView(false);
   Apply();
   EXPECT_EQ(Run(u"SELECT day FROM events WHERE id = 1"_s), QStringList{u"2024-02-29"_s});

@@ -133,6 +133,10 @@ TEST(GridCellTextsTest, MaskingBooleansAndKinds)
     {ccMYSQL, DatasetFieldTypeDate, TFieldKind::Date, DatasetValueTypeDefault, TGridValueKind::Date},
     {ccORA, DatasetFieldTypeDateTime, TFieldKind::DateTime, DatasetValueTypeDefault, TGridValueKind::DateTime},
     {ccSQLITE, DatasetFieldTypeString, TFieldKind::WideString, DatasetValueTypeDefault, TGridValueKind::Other},
+    // A date type the field kind shows as text (SQLite's) is a date all the same.
+    {ccSQLITE, DatasetFieldTypeDate, TFieldKind::Memo, DatasetValueTypeDefault, TGridValueKind::Date},
+    {ccSQLITE, DatasetFieldTypeDateTime, TFieldKind::Memo, DatasetValueTypeDefault, TGridValueKind::DateTime},
+    {ccPGSQL, DatasetFieldTypeTimeWithTimeZone, TFieldKind::WideString, DatasetValueTypeDefault, TGridValueKind::Time},
     // Documents: the cell's value type decides, not the column's.
     {ccMONGODB, DatasetFieldTypeString, TFieldKind::WideString, DatasetValueTypeInt32, TGridValueKind::Integer},
     {ccMONGODB, DatasetFieldTypeString, TFieldKind::WideString, DatasetValueTypeDecimal128, TGridValueKind::Float},

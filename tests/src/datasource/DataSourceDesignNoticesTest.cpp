@@ -185,6 +185,29 @@ TEST_F(DataSourceDesignNotices, TheRecordStatusFollowsTheCurrentRowThePagingTheS
   grid->selectionModel()->clearSelection();
   EXPECT_TRUE(status->FullText().startsWith(u"Record "_s)) << status->FullText().toStdString();
 
+  // The same through the keys: Shift and the arrows stretch a block from the current cell, which
+  // a plain arrow ends; back to one cell, the record's status stands there again.
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(4, 0));
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* Shown;
+  } keys[] = {
+    {Qt::Key_Right, Qt::ShiftModifier, "1 row and 2 columns selected"},
+    {Qt::Key_Up, Qt::ShiftModifier, "2 rows and 2 columns selected"},
+    {Qt::Key_Up, Qt::ShiftModifier, "3 rows and 2 columns selected"},
+    {Qt::Key_Left, Qt::ShiftModifier, "3 rows and 1 column selected"},
+    {Qt::Key_Down, Qt::ShiftModifier, "2 rows and 1 column selected"},
+    {Qt::Key_Down, Qt::ShiftModifier, "Record "},
+    {Qt::Key_Right, Qt::ShiftModifier, "1 row and 2 columns selected"},
+    {Qt::Key_Down, Qt::NoModifier, "Record "},
+  };
+  for (const auto& key : keys) {
+    QTest::keyClick(grid, key.Key, key.Modifiers);
+    EXPECT_TRUE(status->FullText().startsWith(QString::fromUtf8(key.Shown))) << status->FullText().toStdString();
+  }
+
   // "Limit records" off: one page of every row, and no page in the status.
   auto* limit = frame->findChild<QCheckBox*>();
   ASSERT_TRUE(limit);
