@@ -56,6 +56,8 @@ private:
   std::mutex FEndLock;
   bool FAbandoned = false;
   uint32_t FNumber = 0;
+  // The form the worker was started for (StartThreadForForm), else 0.
+  uint32_t FFormID = 0;
   int FNiceness = 0;
 };
 

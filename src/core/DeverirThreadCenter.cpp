@@ -99,6 +99,13 @@ uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
   return thread->Number();
 }
 
+uint32_t TDeverirThreadCenter::StartThreadForForm(uint32_t formID, std::function<void()> threadProc)
+{
+  auto* thread = new TDeverirAnonymousThread(std::move(threadProc));
+  thread->FFormID = formID;
+  return StartThread(thread);
+}
+
 void TDeverirThreadCenter::Queue(std::function<void()> threadProc)
 {
   Post([threadProc = std::move(threadProc)] { RunReported(threadProc); });
@@ -181,6 +188,41 @@ bool TDeverirThreadCenter::WaitThreadsTerminateUntil(std::chrono::steady_clock::
     // queued for a serve that has not come yet.
   } while (UnfinishedCount() > 0 || WorkerPostsPending());
   return true;
+}
+
+bool TDeverirThreadCenter::WaitFormThreads(uint32_t formID, std::chrono::milliseconds bound)
+{
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (true) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard guard(FLock);
+      if (!AskFormThreadsToStop(formID))
+        return true;
+      seen = FWakeCount;
+    }
+    ServeSynchronize();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      qCWarning(lcThreadCenter, "a worker of form %u did not end in time", formID);
+      return false;
+    }
+    std::unique_lock lock(FLock);
+    // Woken by a worker that ends or asks to synchronize, as the wait for all workers is.
+    const auto wakeBound = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    FWakeUp.wait_until(lock, std::min(wakeBound, deadline), [&] { return FWakeCount != seen; });
+  }
+}
+
+// With the lock held: whether a worker started for the form still runs, each asked to stop.
+bool TDeverirThreadCenter::AskFormThreadsToStop(uint32_t formID)
+{
+  bool running = false;
+  for (auto& [thread, owned] : FThreadList)
+    if (formID != 0 && thread->FFormID == formID && !thread->Finished()) {
+      thread->Terminate();
+      running = true;
+    }
+  return running;
 }
 
 // Workers are freed only here on the main thread, so the ones listed stay valid while each is let go.

@@ -34,6 +34,9 @@ public:
   // Takes a worker over (the center frees it) and starts it; its own OnTerminate runs first
   // when its body ends.
   uint32_t StartThread(TDeverirThread* thread);
+  // Starts a worker over the closure for the form of that identity, whose end waits for it
+  // (WaitFormThreads).
+  uint32_t StartThreadForForm(uint32_t formID, std::function<void()> threadProc);
 
   void Queue(std::function<void()> threadProc);
   // Queues the step to run on the main thread only while the form of that identity lives.
@@ -46,6 +49,9 @@ public:
   // The same for at most bound: a worker still running then (blocked in a system call, say) is
   // logged and let go, so that the program can end without it; false when one was.
   bool WaitThreadsTerminate(std::chrono::milliseconds bound);
+  // Asks the workers started for the form to stop and waits until they have ended, at most
+  // bound, running meanwhile what workers queue and synchronize; false when one still runs.
+  bool WaitFormThreads(uint32_t formID, std::chrono::milliseconds bound);
   // Runs, on the main thread, what workers have queued and synchronized so far; for waits on
   // the main thread that a worker's Synchronize could otherwise block.
   void ServeSynchronize();
@@ -59,6 +65,7 @@ private:
   void Post(std::function<void()> call);
   void Wake();
   int UnfinishedCount();
+  bool AskFormThreadsToStop(uint32_t formID);
   bool WorkerPostsPending();
   void FreeFinishedThreads();
   void ReleasePendingRequests();

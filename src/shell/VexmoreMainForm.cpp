@@ -40,6 +40,7 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -77,6 +78,8 @@ namespace {
 TVexmoreMainForm* TheMainForm = nullptr;
 
 constexpr int RecentListLimit = 10;
+// How long the form's end waits for its workers (a cloud sync in progress, say) before it goes.
+constexpr std::chrono::seconds OwnWorkersEndWait{5};
 // TCMObjectType values the handlers tell apart.
 constexpr intptr_t ObjectTypeJumpRecent = 547;
 constexpr intptr_t ObjectTypePrivateCloud = 653;
@@ -246,6 +249,9 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
 
 TVexmoreMainForm::~TVexmoreMainForm()
 {
+  // Its workers read the form's lists and context: they end first, while all of it is there.
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->WaitFormThreads(FormID(), OwnWorkersEndWait);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   if (TheMainForm == this)
@@ -629,6 +635,11 @@ void TVexmoreMainForm::QueueGuarded(std::function<void()> step)
   DeverirThreadCenter->QueueForForm(FormID(), std::move(step));
 }
 
+void TVexmoreMainForm::StartOwnWorker(std::function<void()> body)
+{
+  DeverirThreadCenter->StartThreadForForm(FormID(), std::move(body));
+}
+
 void TVexmoreMainForm::SynchronizeGuarded(std::function<void()> step)
 {
   const uint32_t formID = FormID();
@@ -646,7 +657,7 @@ void TVexmoreMainForm::OnContextObjectListFetched(void* observer, const QString&
   if (observer != this)
     return;
   const auto type = reinterpret_cast<intptr_t>(ccUserInfo);
-  DeverirThreadCenter->StartThread([this, type, subject, ccUserInfo] {
+  StartOwnWorker([this, type, subject, ccUserInfo] {
     if (type == ObjectTypeJumpRecent)
       UpdateGroupObjectLists(FCMContext.get(), gnRecent);
     else if (type == ObjectTypePrivateCloud || type == ObjectTypePublicCloud)
@@ -661,7 +672,7 @@ void TVexmoreMainForm::OnRecentListFetched(void* observer, const QString&, TDeve
 {
   if (observer != this)
     return;
-  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+  StartOwnWorker([this, subject, ccUserInfo] {
     UpdateRecentLists();
     if (CONotificationCenter)
       CONotificationCenter->postNotification(u"RecentListCached"_s, subject, ccUserInfo);
@@ -733,7 +744,7 @@ void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeve
 
 void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*)
 {
-  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+  StartOwnWorker([this, subject, ccUserInfo] {
     // Made when missing, as for a project's lists below.
     TCMBase* cloud = ObtainCMBase(subject, true);
     qCDebug(lcObjectLists) << "cloud list fetched" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << cloud;
@@ -749,7 +760,7 @@ void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirH
 void TVexmoreMainForm::OnProjectObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
                                                   void*)
 {
-  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+  StartOwnWorker([this, subject, ccUserInfo] {
     // The notice may be handled before the cloud's project list made the project's wrapper (the
     // two handlers run on different workers): the wrapper is made here then, or the notice would
     // be lost and the project's lists stay empty until the next fetch.
@@ -816,7 +827,7 @@ void ClearSessionState(TCMCloud* cloud)
 
 void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
-  DeverirThreadCenter->StartThread([this, subject] {
+  StartOwnWorker([this, subject] {
     auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
     if (!cloud)
       return;
@@ -833,7 +844,7 @@ void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subje
 
 void TVexmoreMainForm::OnQwsSignedOut(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
-  DeverirThreadCenter->StartThread([this, subject] {
+  StartOwnWorker([this, subject] {
     auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
     if (!cloud)
       return;
@@ -865,7 +876,7 @@ void TVexmoreMainForm::OnQwsUserInfoChanged(void*, const QString&, TDeverirHandl
   if (!ccUserInfo || !CCDeverir)
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
-  DeverirThreadCenter->StartThread([this, uuid] {
+  StartOwnWorker([this, uuid] {
     TCMCloud* found = nullptr;
     WithCloudOfInstance(uuid, [&found](TCMCloud* cloud) { found = cloud; });
     if (found)
@@ -916,7 +927,7 @@ void TVexmoreMainForm::OnQwsMaintenanceEnded(void*, const QString&, TDeverirHand
 void TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged(void*, const QString&, TDeverirHandle subject, void*,
                                                                void*)
 {
-  DeverirThreadCenter->StartThread([this, subject] {
+  StartOwnWorker([this, subject] {
     TCMBase* cloud = ObtainCMBase(subject, false);
     if (!cloud)
       return;

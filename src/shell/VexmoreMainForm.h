@@ -186,6 +186,8 @@ private:
   void UpdateRecentLists();
   void QueueGuarded(std::function<void()> step);
   void SynchronizeGuarded(std::function<void()> step);
+  // Starts a worker that uses the form: the form's end waits for it.
+  void StartOwnWorker(std::function<void()> body);
   // Reads a holder's lists of that group from the core library again and refills its handle
   // lists under their locks, wrappers obtained and fetched. Any thread.
   void UpdateGroupObjectLists(TCMBase* holder, TGroupName group);

@@ -392,6 +392,9 @@ TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
     options.Sheet = u"Orders"_s;
     EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), told);
   }
+  QFile maps(u"/proc/self/maps"_s);
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("/libmdb"));
 }
 
 // A small Jet 4 database made by the test: its one user table is listed (the catalog's own table
@@ -499,9 +502,6 @@ TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
 book = xlwt.Workbook()
 sheet = book.add_sheet('Stock')
 for c, name in enumerate(['item', 'count', 'since']):
-  QFile maps(u"/proc/self/maps"_s);
-  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(maps.readAll().contains("/libmdb"));
     sheet.write(0, c, name)
 sheet.write(1, 0, 'Bolt \u00fc')
 sheet.write(1, 1, 12)

@@ -294,6 +294,56 @@ TEST_F(DeverirThreadCenterTest, TheBoundedWaitIsTrueWhenEveryWorkerEnded)
   EXPECT_TRUE(ran);
 }
 
+// A form's end waits for the workers started for it and for no other: one that hands a step to
+// the main thread is served meanwhile, one that looks at Terminated is asked to stop, and a
+// worker of another form or of none goes on running.
+TEST_F(DeverirThreadCenterTest, AFormsWaitEndsItsOwnWorkersAndLeavesTheOthersRunning)
+{
+  constexpr uint32_t Form = 7;
+  std::latch othersGo{1};
+  std::atomic<int> othersEnded{0};
+  for (const uint32_t other : {0u, Form + 1})
+    Center->StartThreadForForm(other, [&] {
+      othersGo.wait();
+      ++othersEnded;
+    });
+  bool served = false;
+  std::atomic<bool> synchronizedEnded{false}, askedEnded{false};
+  Center->StartThreadForForm(Form, [&] {
+    Center->Synchronize([&served] { served = true; });
+    synchronizedEnded = true;
+  });
+  Center->StartThreadForForm(Form, [&askedEnded] {
+    while (!TDeverirThread::CurrentThreadTerminated())
+      std::this_thread::yield();
+    askedEnded = true;
+  });
+
+  EXPECT_TRUE(Center->WaitFormThreads(Form, GenerousBound));
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(synchronizedEnded);
+  EXPECT_TRUE(askedEnded);
+  EXPECT_EQ(othersEnded, 0);
+  othersGo.count_down();
+  Center->WaitThreadsTerminate();
+  EXPECT_EQ(othersEnded, 2);
+}
+
+// A form's worker blocked where Terminated is never looked at does not hold the form's end
+// beyond the bound.
+TEST_F(DeverirThreadCenterTest, AFormsWaitGivesUpOnABlockedWorkerAtItsBound)
+{
+  constexpr uint32_t Form = 9;
+  std::binary_semaphore go{0};
+  Center->StartThreadForForm(Form, [&go] { go.acquire(); });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(Center->WaitFormThreads(Form, std::chrono::milliseconds(200)));
+  EXPECT_GE(clock.elapsed(), 200);
+  go.release();
+  EXPECT_TRUE(Center->WaitFormThreads(Form, GenerousBound));
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // service, so no sign-in session names a cloud.
 #include "shell/VexmoreMainForm.h"
 
+#include "core/DeverirThread.h"
 #include "engine/LibCC.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
@@ -15,12 +16,14 @@
 #include "src/model/CloudAccountTypes.h"
 #include "src/shell/ShellFixture.h"
 #include "support/ScopedEntry.h"
+#include "support/Waiting.h"
 
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -392,6 +395,35 @@ TEST_F(VexmoreMainFormNotifications, SynchronizeSignedInCloudsWithServersAndWork
   EXPECT_EQ(BigSyncs, QList<TBigSync>{expected});
   Post(&TVexmoreMainForm::OnQwsSignedIn, sbCloud, 0);
   EXPECT_EQ(BigSyncs, (QList<TBigSync>{expected, expected}));
+}
+
+// A synchronization still running when the form goes ends before the form does: its worker
+// reads the form's context and hands the result to the form after the sync. The sync here runs
+// until its worker is asked to stop, which the form's end does and nothing before it.
+std::atomic<bool> SyncEntered{false};
+std::atomic<bool> SyncReturned{false};
+
+uint8_t SyncUntilAskedToStop(TDeverirHandle, TDeverirHandle, uint8_t, uint8_t, uint8_t, void*)
+{
+  SyncEntered = true;
+  PollUntil([] { return TDeverirThread::CurrentThreadTerminated(); }, GenerousMs);
+  SyncReturned = true;
+  return 0;
+}
+
+TEST_F(VexmoreMainFormNotifications, EndOnlyOnceTheSynchronizationTheyStartedIsOver)
+{
+  const TScopedEntry entry(LibCC::deverirSyncBigSync, &SyncUntilAskedToStop);
+  SyncEntered = false;
+  SyncReturned = false;
+  FForm->OnQwsSignedIn(FForm.get(), QString(), FCloud->CCHandle(), nullptr, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([] { return SyncEntered.load(); }));
+  EXPECT_FALSE(SyncReturned);
+  // The window that listened is gone before the form, as at the program's end.
+  FForm->removeObjectListChangeCallback(&FWindow);
+  FForm->removeObjectPropertiesChangeCallback(&FWindow);
+  FForm.reset();
+  EXPECT_TRUE(SyncReturned);
 }
 
 } // namespace
