@@ -2,6 +2,7 @@
 
 #include "cloud/CloudProjectRights.h"
 #include "cloud/DeverirSyncActivityLog.h"
+#include "core/TextRoutines.h"
 #include "core/FormRoutines.h"
 #include "core/SizeDateTexts.h"
 #include "core/Localization.h"
@@ -326,7 +327,7 @@ QVariant TActivityListModel::data(const QModelIndex& index, int role) const
   case Qt::DisplayRole:
     return FEntries.at(index.row()).Html;
   case Qt::ToolTipRole:
-    return FEntries.at(index.row()).AvatarHint;
+    return PlainToolTip(FEntries.at(index.row()).AvatarHint);
   default:
     return {};
   }
@@ -411,7 +412,7 @@ TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeve
   connect(FActivity, &QLabel::linkHovered, this, [this](const QString& link) {
     const int index = link.toInt() - 1;
     if (index >= 0 && index < FContent.ActionHints.size())
-      QToolTip::showText(QCursor::pos(), FContent.ActionHints.at(index), FActivity);
+      QToolTip::showText(QCursor::pos(), PlainToolTip(FContent.ActionHints.at(index)), FActivity);
     else
       QToolTip::hideText();
   });
@@ -421,7 +422,7 @@ void TDeverirSyncActivityLogActivityPanel::LoadContent(const TActivityContent& c
 {
   FContent = content;
   ShowSentence();
-  FAvatar->setToolTip(FContent.AvatarHint);
+  FAvatar->setToolTip(PlainToolTip(FContent.AvatarHint));
   ReloadAvatar();
   RefreshElapsedTime();
   ArrangeControls();

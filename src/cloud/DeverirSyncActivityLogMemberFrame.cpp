@@ -106,7 +106,7 @@ void TDeverirSyncActivityLogMemberFrame::LoadMemberList(QList<STCloudProjectMemb
   for (const STCloudProjectMemberInfo& member : std::as_const(FMembers)) {
     auto* avatar = new QLabel(this);
     avatar->setObjectName(u"MemberAvatar"_s);
-    avatar->setToolTip(MemberHint(member));
+    avatar->setToolTip(PlainToolTip(MemberHint(member)));
     avatar->show();
     FAvatars.append(avatar);
   }

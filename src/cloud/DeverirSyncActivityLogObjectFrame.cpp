@@ -3,6 +3,7 @@
 #include "cloud/CloudLinks.h"
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/DeverirSyncActivityLog.h"
+#include "core/TextRoutines.h"
 #include "theme/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
 #include "core/FormRoutines.h"
@@ -216,7 +217,7 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
     image->setScaledContents(true);
     BindThemePicture(image, picture.section(u'|', 0, 0));
     if (picture.contains(u'|'))
-      image->setToolTip(picture.section(u'|', 1));
+      image->setToolTip(PlainToolTip(picture.section(u'|', 1)));
   }
   image->setGeometry(x, y, side, side);
   FImages.append(image);

@@ -1,5 +1,6 @@
 #include "core/TextRoutines.h"
 
+#include <QTextDocument>
 #include <QUuid>
 
 #include <algorithm>
@@ -154,6 +155,15 @@ QString EscapeMenuCaption(const QString& text)
   result.replace(u'&', u"&&"_s);
   result.replace(u'-', u"&-"_s);
   return result;
+}
+
+QString PlainToolTip(const QString& text)
+{
+  if (!Qt::mightBeRichText(text))
+    return text;
+  QString escaped = text.toHtmlEscaped();
+  escaped.replace(u"\r\n"_s, u"<br>"_s).replace(u'\n', u"<br>"_s);
+  return u"<qt>"_s + escaped + u"</qt>"_s;
 }
 
 QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }

@@ -24,6 +24,11 @@ QString UnescapeQuotedString(const QString& text);
 // Shows a name literally as a menu caption: "&" becomes "&&" and then "-" becomes "&-".
 QString EscapeMenuCaption(const QString& text);
 
+// Shows a text that may come from outside literally as a tool tip: a text Qt would take for rich
+// text (markup, pictures) is escaped inside a rich text of its own, its line breaks kept; others
+// stay as they are.
+QString PlainToolTip(const QString& text);
+
 // A new GUID in upper-case standard form without braces (36 characters).
 QString NewGuidString();
 

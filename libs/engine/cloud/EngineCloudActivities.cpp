@@ -180,12 +180,23 @@ QJsonArray CloudActivityEntries(const QJsonArray& activities, const std::functio
   QJsonArray entries;
   if (activities.isEmpty())
     return entries;
-  const QJsonValue newest = activities.first().toObject().value(u"time");
-  const QJsonValue oldest = activities.last().toObject().value(u"time");
+  // The page's bounds come from the activities whose times read as numbers: one without a time
+  // (or with another kind of value) neither sends the next page back to the newest activities
+  // nor makes a refresh take shown ones again.
+  QJsonValue newest(-1);
+  QJsonValue oldest(-1);
+  for (const QJsonValue activity : activities) {
+    const QJsonValue time = activity.toObject().value(u"time");
+    if (!time.isDouble())
+      continue;
+    if (newest.toDouble() < 0 || time.toDouble() > newest.toDouble())
+      newest = time;
+    if (oldest.toDouble() < 0 || time.toDouble() < oldest.toDouble())
+      oldest = time;
+  }
   for (const QJsonValue activity : activities)
     if (activity.isObject())
-      entries.append(Entry(activity.toObject(), newest.isUndefined() ? QJsonValue(-1) : newest,
-                           oldest.isUndefined() ? QJsonValue(-1) : oldest, avatarPath));
+      entries.append(Entry(activity.toObject(), newest, oldest, avatarPath));
   return entries;
 }
 

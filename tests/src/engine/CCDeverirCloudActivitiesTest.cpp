@@ -153,6 +153,24 @@ TEST_F(CCDeverirCloudActivities, APageArrivesAsEntriesWithTheirTagsTimesAndThePa
   EXPECT_FALSE(entries[1].toObject().contains(u"tg"));
 }
 
+// A page whose first or last activity has no readable time takes its bounds from the others, so
+// that the next page goes on from the oldest time read instead of starting again.
+TEST_F(CCDeverirCloudActivities, ThePagesBoundsSkipActivitiesWithoutAReadableTime)
+{
+  FService.SetActivities(FProject, {QJsonObject{{u"templateId"_s, u"object-updated"_s}, {u"time"_s, u"soon"_s}},
+                                    ServiceActivity(3000), ServiceActivity(2000),
+                                    QJsonObject{{u"templateId"_s, u"object-updated"_s}}});
+  QString page;
+  bool noMore = false;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(FCloud, FProject, -1, 50, page, noMore));
+  const QJsonArray entries = PageEntries(page);
+  ASSERT_EQ(entries.size(), 4) << page.toStdString();
+  for (const QJsonValue entry : entries) {
+    EXPECT_EQ(entry[u"newest_timestamp"].toInteger(), 3000);
+    EXPECT_EQ(entry[u"oldest_timestamp"].toInteger(), 2000);
+  }
+}
+
 TEST_F(CCDeverirCloudActivities, OlderPagesWalkToTheEndAndNewerOnesHoldOnlyWhatCameSince)
 {
   QList<QJsonObject> activities;
