@@ -167,8 +167,6 @@ QList<TDeverirHandle> TCCDeverir::obtainRecentChartsWorkspaces()
   return list;
 }
 
-bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info) { return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0; }
-
 QString TCCDeverir::generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
                                 const QString& Scheme)
 {
@@ -263,43 +261,6 @@ bool TCCDeverir::loggingExportLogs(const QString& targetPath)
   return LibCC::loggingExportLogs(FCCHandle, targetPath.toUtf8().constData()) != 0;
 }
 
-TDeverirHandle TCCDeverir::beginReadWriteAccess(TDeverirHandle hCMBase)
-{
-  return LibCC::beginReadWriteAccess(FCCHandle, hCMBase);
-}
-
-TDeverirHandle TCCDeverir::beginReadAccess(TDeverirHandle hCMBase)
-{
-  return LibCC::beginReadAccess(FCCHandle, hCMBase);
-}
-
-TDeverirHandle TCCDeverir::beginUnsafeAccess(TDeverirHandle hCMBase)
-{
-  return LibCC::beginUnsafeAccess(FCCHandle, hCMBase);
-}
-
-void TCCDeverir::endAccess(TDeverirHandle hAccessor) { LibCC::endAccess(FCCHandle, hAccessor); }
-
-bool TCCDeverir::deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType)
-{
-  return LibCC::deleteObject(FCCHandle, hCMBase, deleteCascade ? 1 : 0, fkeyChecksType) != 0;
-}
-
-bool TCCDeverir::renameObject(TDeverirHandle hCMBase, const QString& newName)
-{
-  return LibCC::renameObject(FCCHandle, hCMBase, TCCTextArg(newName)) != 0;
-}
-
-bool TCCDeverir::emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType)
-{
-  return LibCC::emptyObject(FCCHandle, hCMBase, fkeyChecksType) != 0;
-}
-
-bool TCCDeverir::truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType)
-{
-  return LibCC::truncateObject(FCCHandle, hCMBase, fkeyChecksType) != 0;
-}
-
 void TCCDeverir::obtainObjectInfo(TDeverirHandle hCMBase, QStringList& objectDisplayName, QList<int32_t>& objectIndex,
                                   QList<int32_t>& subObjectidentifer, QList<int32_t>& objectVarType)
 {
@@ -316,13 +277,6 @@ void TCCDeverir::obtainObjectInfo(TDeverirHandle hCMBase, QStringList& objectDis
     subObjectidentifer.append(LibCC::intVectorItem(subObjects.Handle(), i));
     objectVarType.append(LibCC::intVectorItem(varTypes.Handle(), i));
   }
-}
-
-QByteArray TCCDeverir::encryptStr(const QByteArray& plainStr)
-{
-  TCCTextResult enciphered;
-  LibCC::encryptStr(FCCHandle, plainStr.constData(), enciphered.Out());
-  return enciphered.Bytes();
 }
 
 QString TCCDeverir::encryptStr(const QString& plainStr) { return QString::fromUtf8(encryptStr(plainStr.toUtf8())); }
@@ -463,15 +417,6 @@ TDeverirHandle TCCDeverir::variantCreateAnsiString(const QByteArray& value)
   return LibCC::variantCreateString(FCCHandle, value.constData());
 }
 
-TDeverirHandle TCCDeverir::variantCreateBool(bool value) { return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0); }
-
-TDeverirHandle TCCDeverir::variantCreateMap(TDeverirHandle value) { return LibCC::variantCreateMap(FCCHandle, value); }
-
-TDeverirHandle TCCDeverir::variantCreateList(TDeverirHandle value)
-{
-  return LibCC::variantCreateList(FCCHandle, value);
-}
-
 QString TCCDeverir::variantAsString(TDeverirHandle vRef)
 {
   TCCTextResult text;
@@ -480,8 +425,6 @@ QString TCCDeverir::variantAsString(TDeverirHandle vRef)
 }
 
 QByteArray TCCDeverir::variantAsAnsiString(TDeverirHandle vRef) { return VariantBytes(FCCHandle, vRef); }
-
-void* TCCDeverir::variantAsWeakPointer(TDeverirHandle vRef) { return LibCC::variantAsWeakPointer(FCCHandle, vRef); }
 
 QString TCCDeverir::variantMapGetString(TDeverirHandle map, const QString& key)
 {
@@ -628,25 +571,6 @@ TCCSet TCCDeverir::designFormObtainJSONSchemaPropertySupport(TDeverirHandle hand
 
 // Saving and the designer's questions.
 
-QByteArray TCCDeverir::designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName)
-{
-  TCCTextResult sql;
-  LibCC::designFormObtainSQL(FCCHandle, hFormService, saveAs, TCCTextArg(newName), sql.Out());
-  return sql.Bytes();
-}
-
-QByteArray TCCDeverir::designFormObtainSQLForPreviewType(TDeverirHandle hFormService, int32_t previewTypeInt)
-{
-  TCCTextResult sql;
-  LibCC::designFormObtainSQLForPreviewType(FCCHandle, hFormService, previewTypeInt, sql.Out());
-  return sql.Bytes();
-}
-
-bool TCCDeverir::designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON)
-{
-  return LibCC::designFormValidateJSON(FCCHandle, hFormService, TCCTextArg(JSON)) != 0;
-}
-
 // Texts built from properties.
 
 void TCCDeverir::designFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const QString& inputStr, int32_t prop,
@@ -711,34 +635,6 @@ void TCCDeverir::getSQLInPosition(TDeverirHandle splitterRef, int64_t position, 
   LibCC::getSQLInPosition(FCCHandle, splitterRef, position, &startPosition, &length);
 }
 
-void TCCDeverir::endSplitter(TDeverirHandle splitterRef) { LibCC::endSplitter(FCCHandle, splitterRef); }
-
-TDeverirHandle TCCDeverir::idCacheObtainFetchHolder(TDeverirHandle hCMHolder, bool acceptServer)
-{
-  return LibCC::idCacheObtainFetchHolder(FCCHandle, hCMHolder, acceptServer);
-}
-
-bool TCCDeverir::idCacheHolderHasTooManyIdentifiers(TDeverirHandle hFetchHolder)
-{
-  return LibCC::idCacheHolderHasTooManyIdentifiers(FCCHandle, hFetchHolder) != 0;
-}
-
-void TCCDeverir::idCacheFetchCacheObjectIdentifiers(TDeverirHandle hFetchHolder, bool fetchSystemObjects)
-{
-  LibCC::idCacheFetchCacheObjectIdentifiers(FCCHandle, hFetchHolder, fetchSystemObjects);
-}
-
-void TCCDeverir::idCacheFetchSchemaIdentifiers(TDeverirHandle hFetchHolder, const QByteArray& schemaName)
-{
-  LibCC::idCacheFetchSchemaIdentifiers(FCCHandle, hFetchHolder, schemaName.constData());
-}
-
-void TCCDeverir::idCacheFetchFields(TDeverirHandle hFetchHolder, const QByteArray& schemaName,
-                                    const QByteArray& tableName)
-{
-  LibCC::idCacheFetchFields(FCCHandle, hFetchHolder, schemaName.constData(), tableName.constData());
-}
-
 int32_t TCCDeverir::idCacheObtainIdentifiers(TDeverirHandle hCMHolder, const QByteArray& parentName,
                                              const QByteArray& grandParentName, const QByteArray& greatGrandParentName,
                                              int32_t typeFlags, TIdentifierCallback onDataCallback,
@@ -754,20 +650,6 @@ int32_t TCCDeverir::idCacheObtainIdentifiers(TDeverirHandle hCMHolder, int32_t t
   return LibCC::idCacheObtainIdentifiers(FCCHandle, hCMHolder, nullptr, nullptr, nullptr, typeFlags, onDataCallback,
                                          userCallbackInfo);
 }
-
-int64_t TCCDeverir::idCacheObtainLastUpdateTime(TDeverirHandle hCMHolder)
-{
-  return LibCC::idCacheObtainLastUpdateTime(FCCHandle, hCMHolder);
-}
-
-void TCCDeverir::clearIdentifiersCache(TDeverirHandle hCMHolder) { LibCC::clearIdentifiersCache(FCCHandle, hCMHolder); }
-
-void TCCDeverir::clearAllIdentifiersCache(TDeverirHandle hCMContext)
-{
-  LibCC::clearAllIdentifiersCache(FCCHandle, hCMContext);
-}
-
-void TCCDeverir::qp2Delete(TDeverirHandle qp2Handle) { LibCC::qp2Delete(FCCHandle, qp2Handle); }
 
 ISharedObject<const TParseResultView*> TCCDeverir::qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql,
                                                                  int64_t length, TDeverirHandle currentTargetRef,

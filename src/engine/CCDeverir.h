@@ -106,8 +106,6 @@ public:
   // Recent workspace files and object URIs.
   // The workspace objects of the context's recent list, most recent first.
   QList<TDeverirHandle> obtainRecentChartsWorkspaces();
-  // Takes one workspace file out of the recent list; false when it was not listed.
-  bool isSupportDeverirURI(TDeverirHandle Info);
   QString generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
                       const QString& Scheme);
   // The core library opens what the URI names; false when it refuses the URI (it tells the user
@@ -138,19 +136,7 @@ public:
   // Writes the history and diagnostic logs into one tar archive at targetPath; true when it was
   // written.
   bool loggingExportLogs(const QString& targetPath);
-  // An accessor that has the object's properties alone until endAccess closes it; every
-  // property write of the object model goes through one.
-  TDeverirHandle beginReadWriteAccess(TDeverirHandle hCMBase);
-  // A shared accessor for reading; an unsafe one for the reads of control objects.
-  TDeverirHandle beginReadAccess(TDeverirHandle hCMBase);
-  TDeverirHandle beginUnsafeAccess(TDeverirHandle hCMBase);
-  void endAccess(TDeverirHandle hAccessor);
 
-  // Deleting and renaming an object; true when the core library did it.
-  bool deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType);
-  bool renameObject(TDeverirHandle hCMBase, const QString& newName);
-  bool emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
-  bool truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
 
   // Appends, in parallel, one entry per information property of the object: its display name,
   // property number, sub-object identifier (-1 for the object's own) and value kind. The lists
@@ -160,7 +146,6 @@ public:
 
   // Text services.
   // The secret in the core library's enciphered form, byte for byte; empty when none comes back.
-  QByteArray encryptStr(const QByteArray& plainStr);
   QString encryptStr(const QString& plainStr);
 
   // Indented JSON. The string forms answer the text, empty when none came back; the Boolean forms
@@ -196,14 +181,9 @@ public:
   // container are borrowed and never deleted. Texts cross as NUL-terminated UTF-8; byte strings
   // (AnsiString) unchanged.
   TDeverirHandle variantCreateAnsiString(const QByteArray& value);
-  TDeverirHandle variantCreateBool(bool value);
-  // Wrap a map or list into a value, so that it can be stored in another map or list.
-  TDeverirHandle variantCreateMap(TDeverirHandle value);
-  TDeverirHandle variantCreateList(TDeverirHandle value);
   // The whole text, NUL characters included.
   QString variantAsString(TDeverirHandle vRef);
   QByteArray variantAsAnsiString(TDeverirHandle vRef);
-  void* variantAsWeakPointer(TDeverirHandle vRef);
 
   // The value under a key read as one type; empty, 0, false or nil when the key is absent.
   QString variantMapGetString(TDeverirHandle map, const QString& key);
@@ -243,10 +223,6 @@ public:
   // Items as they stand: an empty item is member 0.
   TCCSet designFormObtainJSONSchemaPropertySupport(TDeverirHandle handle, bool value);
 
-  // The statements a save would run, as the core library's UTF-8 bytes, unconverted.
-  QByteArray designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName);
-  QByteArray designFormObtainSQLForPreviewType(TDeverirHandle hFormService, int32_t previewTypeInt);
-  bool designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON);
 
   // A list property kept as one joined text; these two take no context handle.
   void designFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const QString& inputStr, int32_t prop,
@@ -267,15 +243,9 @@ public:
   // (startPosition below 0 or length 0 or less: none there), from begin to end.
   TDeverirHandle beginSplitter(TCCConnType connType, const char* sql, int64_t length);
   void getSQLInPosition(TDeverirHandle splitterRef, int64_t position, int64_t& startPosition, int64_t& length);
-  void endSplitter(TDeverirHandle splitterRef);
 
   // The identifier cache of code completion. The fetches read from the database and run on
   // workers; the names are the script's own UTF-8 bytes.
-  TDeverirHandle idCacheObtainFetchHolder(TDeverirHandle hCMHolder, bool acceptServer);
-  bool idCacheHolderHasTooManyIdentifiers(TDeverirHandle hFetchHolder);
-  void idCacheFetchCacheObjectIdentifiers(TDeverirHandle hFetchHolder, bool fetchSystemObjects);
-  void idCacheFetchSchemaIdentifiers(TDeverirHandle hFetchHolder, const QByteArray& schemaName);
-  void idCacheFetchFields(TDeverirHandle hFetchHolder, const QByteArray& schemaName, const QByteArray& tableName);
   // Hands the cached identifiers under the named parents (none: the whole scope) to the
   // callback; the number handed over, 0 when none are cached.
   int32_t idCacheObtainIdentifiers(TDeverirHandle hCMHolder, const QByteArray& parentName,
@@ -283,14 +253,9 @@ public:
                                    int32_t typeFlags, TIdentifierCallback onDataCallback, void* userCallbackInfo);
   int32_t idCacheObtainIdentifiers(TDeverirHandle hCMHolder, int32_t typeFlags, TIdentifierCallback onDataCallback,
                                    void* userCallbackInfo);
-  // The time of the holder's last fetch in milliseconds since the epoch; -1 when never fetched.
-  int64_t idCacheObtainLastUpdateTime(TDeverirHandle hCMHolder);
-  void clearIdentifiersCache(TDeverirHandle hCMHolder);
-  void clearAllIdentifiersCache(TDeverirHandle hCMContext);
 
   // The SQL parser of code completion: one per editor. A parse given the previous result parses
   // again from incrParsePos only and answers that very result when nothing changed.
-  void qp2Delete(TDeverirHandle qp2Handle);
   ISharedObject<const TParseResultView*> qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql, int64_t length,
                                                        TDeverirHandle currentTargetRef, int64_t incrParsePos,
                                                        const ISharedObject<const TParseResultView*>& previous);

@@ -6,59 +6,6 @@
 #include "engine/CCDeverirChartsLists.h"
 #include "engine/LibCC.h"
 
-QString TCCDeverirNamingFamily::dbTypeNameFromCMConnType(TCCConnType ConnType)
-{
-  TCCTextResult text;
-  LibCC::dbTypeNameFromCMConnType(FCCHandle, ConnType, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider)
-{
-  TCCTextResult text;
-  LibCC::databaseBrandNameFromEnum(FCCHandle, ConnType, ServiceProvider, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum)
-{
-  TCCTextResult text;
-  LibCC::versionNumToProductVersionStr(FCCHandle, ConnType, VersionNum, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum)
-{
-  TCCTextResult text;
-  LibCC::versionNumToProductVersionStr_Edition(FCCHandle, ConnType, VersionNum, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType,
-                                                                             int32_t ServiceProvider,
-                                                                             int32_t VersionNum)
-{
-  TCCTextResult text;
-  LibCC::serviceProviderVersionNumToProductVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                                      int32_t VersionNum)
-{
-  TCCTextResult text;
-  LibCC::serviceProviderVersionNumToProductStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                                      int32_t VersionNum)
-{
-  TCCTextResult text;
-  LibCC::serviceProviderVersionNumToVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
-  return text.Text();
-}
-
 QByteArray TCCDeverirNamingFamily::translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType,
                                                              TCMJumpType JumpType)
 {
@@ -92,7 +39,3 @@ void TCCDeverirNamingFamily::convertFeaturedDynamicDateTime(TCMFilterFeaturedDyn
   dynamicDateTimeUnit = TCMFilterDynamicDateTimeUnit(unit);
   dynamicDateTimeValue = value.Text();
 }
-
-void TCCDeverirNamingFamily::useCountWaiterBeginUse(void* waiter) { LibCC::useCountWaiterBeginUse(FCCHandle, waiter); }
-
-void TCCDeverirNamingFamily::useCountWaiterEndUse(void* waiter) { LibCC::useCountWaiterEndUse(FCCHandle, waiter); }

@@ -8,18 +8,11 @@
 class TCCDeverirNamingFamily : protected TCCDeverirFamily {
 public:
   // The members that only pass their arguments on to their entries, declared from the
-  // entry tables' rows marked FACADE(Naming).
+  // entry tables' rows marked FACADE(Naming): among them the texts for the core library's
+  // values (database kinds and brands, server versions) and the hold of a notification's waiter
+  // while its work is queued to the main thread.
 #include "CCDeverirNamingForwarders.inc"
 
-  // Texts for the core library's values: database kinds and brands, server versions.
-  QString dbTypeNameFromCMConnType(TCCConnType ConnType);
-  QString databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider);
-  QString versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum);
-  QString versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum);
-  QString serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                       int32_t VersionNum);
-  QString serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
-  QString serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
   // The name of a jump's action, as 8-bit text copied unchanged.
   QByteArray translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType, TCMJumpType JumpType);
   // The default colour series of control panels: how many templates, and the colours of one
@@ -31,9 +24,6 @@ public:
   void convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
                                       TCMFilterDynamicDateTime& dynamicDateTime, QString& dynamicDateTimeValue,
                                       TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit);
-  // A notification's waiter held while its work is queued to the main thread.
-  void useCountWaiterBeginUse(void* waiter);
-  void useCountWaiterEndUse(void* waiter);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

@@ -22,14 +22,25 @@ set(cases
   "setAsk|void|(TDeverirHandle context, TDeverirHandle hService, TCCChartsAskPasswordCallback callback)||  void setAsk(TDeverirHandle hService, TCCChartsAskPasswordCallback callback)@|  LibCC::setAsk(FCCHandle, hService, callback)@"
   "deleteObjects|uint8_t|(TDeverirHandle context, TDeverirHandle hService, TDeverirHandle objectList)|objectList: TCCPtrVector|  bool deleteObjects(TDeverirHandle hService, const QList<TDeverirHandle>& objectList)@|  return LibCC::deleteObjects(FCCHandle, hService, TCCPtrVector::Of(objectList).Handle()) != 0@"
   "addField|TDeverirHandle|(TDeverirHandle context, const char* name, TDeverirHandle fields)|fields: TCCStrVector|  TDeverirHandle addField(const QString& name, const QStringList& fields)@|  return LibCC::addField(FCCHandle, TCCTextArg(name), TCCStrVector::Of(fields).Handle())@"
-  "copyRows|void|(TDeverirHandle context, TDeverirHandle rows, int32_t current)|rows: TCCIntVector|  void copyRows(const QList<int32_t>& rows, int32_t current)@|  LibCC::copyRows(FCCHandle, TCCIntVector::Of(rows).Handle(), current)@")
+  "copyRows|void|(TDeverirHandle context, TDeverirHandle rows, int32_t current)|rows: TCCIntVector|  void copyRows(const QList<int32_t>& rows, int32_t current)@|  LibCC::copyRows(FCCHandle, TCCIntVector::Of(rows).Handle(), current)@"
+  "fetchSchema|void|(TDeverirHandle context, TDeverirHandle holder, const char* schema, const char* table)|schema: QByteArray|  void fetchSchema(TDeverirHandle holder, const QByteArray& schema, const QString& table)@|  LibCC::fetchSchema(FCCHandle, holder, schema.constData(), TCCTextArg(table))@"
+  "obtainSQL|void|(TDeverirHandle context, TDeverirHandle hForm, char** sql)|return: QByteArray|  QByteArray obtainSQL(TDeverirHandle hForm)@|  TCCTextResult text@\n  LibCC::obtainSQL(FCCHandle, hForm, text.Out())@\n  return text.Bytes()@"
+  "obtainItems|void|(TDeverirHandle context, TDeverirHandle hList, TDeverirHandle* items)|items: out TCCPtrVector|  void obtainItems(TDeverirHandle hList, QList<TDeverirHandle>& items)@|  TCCPtrVector itemsVector@\n  LibCC::obtainItems(FCCHandle, hList, itemsVector.Out())@\n  items.clear()@\n  PourPtrVector(itemsVector.Handle(), items, TCCNilHandle::Keep)@"
+  "obtainWords|void|(TDeverirHandle context, TDeverirHandle* words)|words: out TCCStrVector|  void obtainWords(QStringList& words)@|  TCCStrVector wordsVector@\n  LibCC::obtainWords(FCCHandle, wordsVector.Out())@\n  words.clear()@\n  PourStrVector(wordsVector.Handle(), words, TCCNilText::Empty)@"
+  "searchItems|uint8_t|(TDeverirHandle context, const char* text, TDeverirHandle* items)|items: out TCCPtrVector|  bool searchItems(const QString& text, QList<TDeverirHandle>& items)@|  TCCPtrVector itemsVector@\n  const bool result = LibCC::searchItems(FCCHandle, TCCTextArg(text), itemsVector.Out()) != 0@\n  items.clear()@\n  PourPtrVector(itemsVector.Handle(), items, TCCNilHandle::Keep)@\n  return result@"
+  "runQuery|TDeverirHandle|(TDeverirHandle context, TDeverirHandle query, TDeverirHandle inputKinds, TDeverirHandle inputValues)|input: TCCDictVectors|  TDeverirHandle runQuery(TDeverirHandle query, const QMap<int32_t, TDeverirHandle>& inputs)@|  const TCCDictVectors inputDict = TCCDictVectors::Of(inputs)@\n  return LibCC::runQuery(FCCHandle, query, inputDict.Keys.Handle(), inputDict.Values.Handle())@"
+  "createString|TDeverirHandle|(TDeverirHandle context, const char* value)|as: createBytes, value: QByteArray|  TDeverirHandle createBytes(const QByteArray& value)@|  return LibCC::createString(FCCHandle, value.constData())@")
 
 # name|return|parameters|options|what the refusal says
 set(refused
   "pourList|void|(TDeverirHandle context, double* values)||its parameter \"double* values\" needs a member of its own"
   "newStructure|STChartsTimeStructure*|(TDeverirHandle context)||its result STChartsTimeStructure* needs a member of its own"
   "contextCreate|TDeverirHandle|(int32_t appCode)||its first parameter is not the engine context"
-  "moveObjects|void|(TDeverirHandle context, TDeverirHandle sources, TDeverirHandle targets)|sources: TCCPtrVector, targets: TCCPtrVector|more than one vector parameter")
+  "moveObjects|void|(TDeverirHandle context, TDeverirHandle sources, TDeverirHandle targets)|sources: TCCPtrVector, targets: TCCPtrVector|more than one vector parameter"
+  "runOn|void|(TDeverirHandle context, TDeverirHandle objects, TDeverirHandle inputKinds, TDeverirHandle inputValues)|objects: TCCPtrVector, input: TCCDictVectors|a vector parameter beside a map"
+  "obtainCount|int32_t|(TDeverirHandle context, TDeverirHandle hList)|return: QByteArray|its result as QByteArray without a text handed out"
+  "setLabel|void|(TDeverirHandle context, int32_t label)|label: QByteArray|its parameter \"int32_t label\" as QByteArray"
+  "fillItems|void|(TDeverirHandle context, TDeverirHandle items)|items: out TCCPtrVector|its parameter \"TDeverirHandle items\" as out TCCPtrVector")
 
 if(DEFINED REFUSED)
   list(GET refused ${REFUSED} row)
@@ -63,7 +74,9 @@ foreach(row IN LISTS cases)
   if(NOT body STREQUAL expected_body)
     string(APPEND failures "${name}: defined as\n${def}with a body other than\n${expected_body}\n\n")
   endif()
-  if(NOT def MATCHES "^[^\n]* TFamily::${name}\\(")
+  string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_]*\\(" member "${expected_decl}")
+  string(REPLACE "(" "\\(" member "${member}")
+  if(NOT def MATCHES "^[^\n]* TFamily::${member}")
     string(APPEND failures "${name}: not defined in its class:\n${def}\n\n")
   endif()
 endforeach()
