@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,26 @@ TEST(TextRoutines, EscapeMenuCaption)
   EXPECT_EQ(EscapeMenuCaption(u"-"_s), u"&-"_s);
   EXPECT_EQ(EscapeMenuCaption(u"&&"_s), u"&&&&"_s);
   EXPECT_EQ(EscapeMenuCaption(u"plain"_s), u"plain"_s);
+}
+
+// What a tool tip shows of a text from outside, read back as Qt renders it: the text itself,
+// markup and pictures included, its lines kept.
+TEST(TextRoutines, PlainToolTipShowsMarkupLiterally)
+{
+  for (const QString& text : {u"Test User (user@example.com)\r\nOwner"_s, u"<b>Orders</b>"_s,
+                              u"<img src=\"/tmp/x.png\">"_s, u"a < b & c"_s, u"<b>two</b>\nlines"_s}) {
+    const QString hint = PlainToolTip(text);
+    QString shown = hint;
+    if (Qt::mightBeRichText(hint)) {
+      QTextDocument document;
+      document.setHtml(hint);
+      shown = document.toPlainText().replace(QChar::LineSeparator, u'\n');
+    }
+    QString expected = text;
+    expected.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_EQ(shown.replace(u"\r\n"_s, u"\n"_s), expected) << text.toStdString();
+  }
+  EXPECT_EQ(PlainToolTip(u"Test User\r\nOwner"_s), u"Test User\r\nOwner"_s) << "plain texts stay as they are";
 }
 
 TEST(TextRoutines, NewGuidString)
