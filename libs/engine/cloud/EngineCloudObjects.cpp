@@ -2,6 +2,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudPending.h"
 #include "sql/EngineServers.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
@@ -110,16 +111,21 @@ TDeverirHandle MakeCloudObject(const QString& uuid, const QString& address, bool
     object = CreateObject(
       TObjectType(uuid == QLatin1String(PublicCloudInstanceUuid) ? PublicCloudObjectType : PrivateCloudObjectType), 0);
   const QUrl url(address);
-  TObjectWriter writer(object);
-  writer.Set(CloudProp::CloudInstanceUUID, uuid);
-  writer.Set(CloudProp::Host, url.host());
-  writer.Set(CloudProp::Port, uint32_t(std::max(url.port(), 0)));
-  writer.Set(CloudProp::VerifyServerCertificate, verifyCertificate);
-  if (made) {
-    writer.Set(CloudProp::Name, url.host());
-    writer.Set(CloudProp::UsageExceedRead, true);
-    writer.Set(CloudProp::PersonalProfileSettings, THandleRef{CreateObject(TObjectType(ProfileSyncType), object)});
+  {
+    TObjectWriter writer(object);
+    writer.Set(CloudProp::CloudInstanceUUID, uuid);
+    writer.Set(CloudProp::Host, url.host());
+    writer.Set(CloudProp::Port, uint32_t(std::max(url.port(), 0)));
+    writer.Set(CloudProp::VerifyServerCertificate, verifyCertificate);
+    if (made) {
+      writer.Set(CloudProp::Name, url.host());
+      writer.Set(CloudProp::UsageExceedRead, true);
+      writer.Set(CloudProp::PersonalProfileSettings, THandleRef{CreateObject(TObjectType(ProfileSyncType), object)});
+    }
   }
+  // What the last run left waiting and in conflict shows from the object's first read on.
+  if (made)
+    ShowKeptCloudSyncState(object, uuid);
   return object;
 }
 

@@ -24,6 +24,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -516,38 +517,66 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
   return lines.isEmpty() ? u"No file is in conflict."_s : lines.join(u'\n');
 }
 
+namespace {
+
+struct TSyncStateChanges {
+  bool Pending = false;
+  bool Conflicts = false;
+  int64_t PendingCount = 0;
+  int64_t ConflictCount = 0;
+};
+
+// Brings the cloud object's counts and last upload result in line with what is kept for the
+// instance, writing the object only when something changed, so that a sync finding nothing new
+// leaves it as it was.
+TSyncStateChanges WriteCloudSyncState(TDeverirHandle hCloud, const QString& uuid)
+{
+  TSyncStateChanges changes;
+  int64_t time = 0;
+  QString result;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    const TSyncState& state = SyncStateOf(uuid);
+    changes.PendingCount = state.Pending.size();
+    changes.ConflictCount = state.Conflicts.size();
+    result = state.LastResult;
+    time = state.LastTime;
+  }
+  changes.Pending = ReadPlain<int64_t>(hCloud, CloudProp::PendingCount).value_or(0) != changes.PendingCount;
+  changes.Conflicts = ReadPlain<int64_t>(hCloud, CloudProp::ConflictCount).value_or(0) != changes.ConflictCount;
+  const bool resultChanged = ReadText(hCloud, CloudProp::LastUploadResult) != result ||
+                             ReadPlain<int64_t>(hCloud, CloudProp::LastUploadResultUnixTimestamp).value_or(0) != time;
+  if (changes.Pending || changes.Conflicts || resultChanged) {
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::PendingCount, changes.PendingCount);
+    writer.Set(CloudProp::ConflictCount, changes.ConflictCount);
+    writer.Set(CloudProp::LastUploadResult, result);
+    writer.Set(CloudProp::LastUploadResultUnixTimestamp, time);
+  }
+  return changes;
+}
+
+// A count crosses as the user information itself, an unsigned 32-bit number.
+void* CountInfo(int64_t count) { return reinterpret_cast<void*>(uintptr_t(uint32_t(std::clamp<int64_t>(count, 0, UINT32_MAX)))); }
+
+} // namespace
+
+void ShowKeptCloudSyncState(TDeverirHandle hCloud, const QString& cloudInstanceUuid)
+{
+  if (hCloud && !cloudInstanceUuid.isEmpty())
+    WriteCloudSyncState(hCloud, cloudInstanceUuid);
+}
+
 void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
   if (uuid.isEmpty())
     return;
-  int64_t pending = 0, conflicts = 0, time = 0;
-  QString result;
-  {
-    const std::lock_guard lock(SyncStore().Lock);
-    const TSyncState& state = SyncStateOf(uuid);
-    pending = state.Pending.size();
-    conflicts = state.Conflicts.size();
-    result = state.LastResult;
-    time = state.LastTime;
-  }
-  const bool pendingChanged = ReadPlain<int64_t>(hCloud, CloudProp::PendingCount).value_or(0) != pending;
-  const bool conflictsChanged = ReadPlain<int64_t>(hCloud, CloudProp::ConflictCount).value_or(0) != conflicts;
-  const bool resultChanged = ReadText(hCloud, CloudProp::LastUploadResult) != result ||
-                             ReadPlain<int64_t>(hCloud, CloudProp::LastUploadResultUnixTimestamp).value_or(0) != time;
-  // The cloud object is written only when something changed, so that a sync finding nothing new
-  // leaves it as it was.
-  if (pendingChanged || conflictsChanged || resultChanged) {
-    TObjectWriter writer(hCloud);
-    writer.Set(CloudProp::PendingCount, pending);
-    writer.Set(CloudProp::ConflictCount, conflicts);
-    writer.Set(CloudProp::LastUploadResult, result);
-    writer.Set(CloudProp::LastUploadResultUnixTimestamp, time);
-  }
-  if (pendingChanged)
-    NotificationPostToContext(context, "DeverirCloudNumberOfPendingChanged", hCloud, nullptr);
-  if (conflictsChanged)
-    NotificationPostToContext(context, "DeverirCloudNumberOfConflictChanged", hCloud, nullptr);
+  const TSyncStateChanges changes = WriteCloudSyncState(hCloud, uuid);
+  if (changes.Pending)
+    NotificationPostToContext(context, "DeverirCloudNumberOfPendingChanged", hCloud, CountInfo(changes.PendingCount));
+  if (changes.Conflicts)
+    NotificationPostToContext(context, "DeverirCloudNumberOfConflictChanged", hCloud, CountInfo(changes.ConflictCount));
 }
 
 namespace {
@@ -772,9 +801,12 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
       }
     }
   }
-  const TOperationScope operation(context, u"UploadPending"_s, hCloud);
   bool sent = true;
   QStringList failures;
+  // The counts are told once the operation ended, so that what reloads on them no longer sees
+  // the upload running.
+  std::optional<TOperationScope> operation;
+  operation.emplace(context, u"UploadPending"_s, hCloud);
   for (const auto& [project, changes] : byProject) {
     const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(uuid, project, changes);
     if (!results) {
@@ -822,6 +854,7 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
     }
     SyncStore().Uploading.erase(uuid);
   }
+  operation.reset();
   SyncStore().UploadEnded.notify_all();
   warning = warning || !sent;
   PublishCloudSyncState(context, hCloud);

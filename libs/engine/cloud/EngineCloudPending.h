@@ -128,8 +128,12 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
 bool WaitForCloudUploads(const QString& cloudInstanceUuid);
 void CancelCloudUploadWait(const QString& cloudInstanceUuid);
 void EndCloudUploadWait(const QString& cloudInstanceUuid);
-// The cloud object's counts and last result as the store holds them, told when they changed.
+// The cloud object's counts and last result as the store holds them, told when they changed; a
+// count's notice carries the new count as its user information.
 void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud);
+// The same without telling anyone: a cloud object made at the program's start, or whose session
+// begins, shows what the last run left waiting and in conflict from its first read on.
+void ShowKeptCloudSyncState(TDeverirHandle hCloud, const QString& cloudInstanceUuid);
 
 // A connection (or an object of a told kind) that the sync made or refreshed from the service's version takes the local version
 // kept for it (a change waiting for upload, or a conflict's local side) with its state, so that a

@@ -66,6 +66,7 @@ void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString
   switch (step.Result) {
   case TCloudSignInResult::SignedIn:
     WriteUsageExceedHistory(context, hCloud);
+    ShowKeptCloudSyncState(hCloud, uuid);
     NotificationPostToContext(context, "QwsSignedIn", hCloud, session);
     break;
   case TCloudSignInResult::TwoFactorRequired:

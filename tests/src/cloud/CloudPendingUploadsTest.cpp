@@ -23,6 +23,7 @@
 #include "model/CMServer.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
+#include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
 #include "support/ConnectionDialogDriver.h"
@@ -36,6 +37,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -49,6 +51,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -202,6 +205,85 @@ TEST_F(CloudPendingUploads, ASavedChangeGoesUpAtOnceOrWaitsUntilTheServiceTakesI
               u"%1: uploaded as revision %2."_s.arg(name).arg(revision));
     EXPECT_GT(CCDeverir->deverirSyncObtainLastUploadResultUnixTimestamp(FCloud), 0);
   }
+}
+
+// The counts' notices of the cloud object, as a window's center receives them: name and user
+// information.
+struct TCountNotices {
+  std::mutex Lock;
+  QStringList Items;
+};
+
+TCountNotices& CountNotices()
+{
+  static TCountNotices notices;
+  return notices;
+}
+
+void ReceiveCountNotice(void*, void*, const char*, const char* name, TDeverirHandle, void* userInfo, void*)
+{
+  const std::lock_guard lock(CountNotices().Lock);
+  CountNotices().Items.append(QString::fromUtf8(name) + u' ' + QString::number(reinterpret_cast<uintptr_t>(userInfo)));
+}
+
+// Each change of a count is told with the new count as its user information, which the windows
+// take as the count they show.
+TEST_F(CloudPendingUploads, ACountsNoticeCarriesTheNewCount)
+{
+  const TDeverirHandle center = Engine::NotificationCenterCreate(FFacade.Handle(), ReceiveCountNotice);
+  for (const char* name : {"DeverirCloudNumberOfPendingChanged", "DeverirCloudNumberOfConflictChanged"})
+    Engine::NotificationAddObserver(center, {this, this, std::string("On") + name, name, 0, nullptr});
+  const auto notices = [] {
+    const std::lock_guard lock(CountNotices().Lock);
+    return CountNotices().Items;
+  };
+  const QString pending = u"DeverirCloudNumberOfPendingChanged "_s, conflicts = u"DeverirCloudNumberOfConflictChanged "_s;
+
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+  SaveRenamed(u"Warehouse East"_s);
+  bool warning = false;
+  EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr));
+  // Kept, then sent when the service meets an older revision: no longer waiting, in conflict.
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(u"Mine"_s);
+  const QStringList expected{pending + u'1', pending + u'0', pending + u'1', pending + u'0', conflicts + u'1'};
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return notices().size() >= expected.size(); }));
+  EXPECT_EQ(notices(), expected);
+
+  Engine::NotificationRemoveAllObserver(center, this);
+  Engine::NotificationWaitRemovedCalls(center, 10000);
+  Engine::NotificationCenterFree(center);
+  const std::lock_guard lock(CountNotices().Lock);
+  CountNotices().Items.clear();
+}
+
+// What a run left waiting and in conflict, and its upload's result, show on the cloud object as
+// soon as the account's session begins, before any sync: the windows read them at the sign-in.
+TEST_F(CloudPendingUploads, TheKeptStateShowsOnTheCloudWhenItsSessionBegins)
+{
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  const auto kept = [&](const QString& name) {
+    return QJsonObject{{u"projectUuid"_s, FProject}, {u"objectUuid"_s, FObject}, {u"kind"_s, u"connection"_s},
+                       {u"name"_s, name},            {u"baseRevision"_s, 1},     {u"onServer"_s, true}};
+  };
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                       u"/deverir-dravent/cloud-sync/"_s + FUuid + u".json"_s;
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(QJsonObject{{u"pending"_s, QJsonArray{kept(u"Warehouse East"_s)}},
+                                       {u"conflicts"_s, QJsonArray{kept(u"Mine"_s)}},
+                                       {u"lastUploadResult"_s, u"Warehouse East: not uploaded."_s},
+                                       {u"lastUploadTime"_s, 1700000000}})
+               .toJson());
+  file.close();
+  Engine::ReloadCloudSyncStates();
+  CCDeverir->deverirSyncSignIn(FCloud, FOwner.UserId, Password, nullptr);
+  ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_EQ(CloudCount(Engine::CloudProp::PendingCount), 1);
+  EXPECT_EQ(CloudCount(Engine::CloudProp::ConflictCount), 1);
+  EXPECT_EQ(CloudCount(Engine::CloudProp::LastUploadResultUnixTimestamp), 1700000000);
+  EXPECT_EQ(Engine::ReadText(FCloud, Engine::CloudProp::LastUploadResult), u"Warehouse East: not uploaded."_s);
 }
 
 TEST_F(CloudPendingUploads, APendingChangeGoesWithTheNextSyncAndTheUploadRunsAsAnOperation)
