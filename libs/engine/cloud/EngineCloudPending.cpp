@@ -908,6 +908,8 @@ bool ApplyKeptCloudChange(TDeverirHandle server)
   if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(server))) {
     if (!kind->TakeContent(server, kept->Change.Name, kept->Change.Content))
       return false;
+  } else if (IsChartsWorkspaceObject(server)) {
+    SetWorkspaceNames(server, kept->Change.Name);
   } else {
     FillConnectionFromJson(server, QJsonDocument::fromJson(kept->Change.Content).object());
     TObjectWriter(server).Set(ServerProp::Name, kept->Change.Name);

@@ -135,7 +135,7 @@ void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud);
 // begins, shows what the last run left waiting and in conflict from its first read on.
 void ShowKeptCloudSyncState(TDeverirHandle hCloud, const QString& cloudInstanceUuid);
 
-// A connection (or an object of a told kind) that the sync made or refreshed from the service's version takes the local version
+// A connection, a charts workspace (or an object of a told kind) that the sync made or refreshed from the service's version takes the local version
 // kept for it (a change waiting for upload, or a conflict's local side) with its state, so that a
 // change made before the program ended is not lost under the service's version; false when
 // nothing is kept for it.

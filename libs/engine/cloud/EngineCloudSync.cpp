@@ -180,15 +180,19 @@ bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const std::
       workspace = TObjectWriter(hProject).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
     }
     changed = true;
-    namespace W = WorkspaceProp;
-    TObjectWriter writer(workspace);
-    writer.Set(W::OldName, object.Name);
-    writer.Set(W::Name, object.Name);
-    writer.Set(W::DisplayName, object.Name);
-    writer.Set(W::IsCloudObject, true);
-    writer.Set(W::CloudObjectUUID, object.ObjectUuid);
-    writer.Set(W::CloudRevision, object.Revision);
-    writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+    {
+      namespace W = WorkspaceProp;
+      TObjectWriter writer(workspace);
+      writer.Set(W::OldName, object.Name);
+      writer.Set(W::Name, object.Name);
+      writer.Set(W::DisplayName, object.Name);
+      writer.Set(W::IsCloudObject, true);
+      writer.Set(W::CloudObjectUUID, object.ObjectUuid);
+      writer.Set(W::CloudRevision, object.Revision);
+      writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+    }
+    // A change kept from before the program ended, waiting or in conflict, stays the local version.
+    ApplyKeptCloudChange(workspace);
   }
   return RemoveChildrenNotKept(context, hProject, ProjectProp::ChartsWorkspaces, gone) || changed;
 }

@@ -10,6 +10,7 @@
 #include "cloud/DeverirSyncActivityLogObjectFrame.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
+#include "model/EngineChartsWorkspace.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "forms/BaseForm.h"
 #include "shell/ConnectionForm.h"
@@ -284,6 +285,37 @@ TEST_F(CloudPendingUploads, TheKeptStateShowsOnTheCloudWhenItsSessionBegins)
   EXPECT_EQ(CloudCount(Engine::CloudProp::ConflictCount), 1);
   EXPECT_EQ(CloudCount(Engine::CloudProp::LastUploadResultUnixTimestamp), 1700000000);
   EXPECT_EQ(Engine::ReadText(FCloud, Engine::CloudProp::LastUploadResult), u"Warehouse East: not uploaded."_s);
+}
+
+// A workspace in conflict when the program ended keeps its local name and its conflict after
+// the next start's sync, which makes it anew from the service's list.
+TEST_F(CloudPendingUploads, AWorkspaceInConflictStaysInConflictAfterTheNextSignIn)
+{
+  const QString workspace =
+    FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+  FService.ChangeObject(FProject, workspace, QByteArray("{\"charts\": []}"));
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  const QJsonObject conflict{{u"projectUuid"_s, FProject}, {u"objectUuid"_s, workspace}, {u"kind"_s, u"chartsWorkspace"_s},
+                             {u"name"_s, u"North Sales"_s}, {u"baseRevision"_s, 1},     {u"onServer"_s, true}};
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                       u"/deverir-dravent/cloud-sync/"_s + FUuid + u".json"_s;
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(QJsonObject{{u"conflicts"_s, QJsonArray{conflict}}}).toJson());
+  file.close();
+  Engine::ReloadCloudSyncStates();
+  CCDeverir->deverirSyncSignIn(FCloud, FOwner.UserId, Password, nullptr);
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+  TDeverirHandle local = 0;
+  for (const TDeverirHandle project : Engine::ReadChildren(FCloud, Engine::CloudProp::Children))
+    for (const TDeverirHandle child : Engine::ReadChildren(project, Engine::ProjectProp::ChartsWorkspaces))
+      if (Engine::ReadText(child, Engine::WorkspaceProp::CloudObjectUUID) == workspace)
+        local = child;
+  ASSERT_NE(local, 0u);
+  EXPECT_EQ(Engine::ReadText(local, Engine::WorkspaceProp::Name), u"North Sales"_s);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(local, Engine::WorkspaceProp::CloudSyncStatus), 3);
+  EXPECT_EQ(Items(true).size(), 1);
 }
 
 TEST_F(CloudPendingUploads, APendingChangeGoesWithTheNextSyncAndTheUploadRunsAsAnOperation)
