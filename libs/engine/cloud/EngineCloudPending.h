@@ -15,7 +15,7 @@
 // The cloud object's properties PendingCount, ConflictCount, LastUploadResult and
 // LastUploadResultUnixTimestamp follow, and each change of a count posts
 // "DeverirCloudNumberOfPendingChanged" or "DeverirCloudNumberOfConflictChanged" with the cloud
-// object as subject. An upload that meets a conflict posts "DeverirCloudSaveFileConflict" with the
+// object as subject and the new count as user information. An upload that meets a conflict posts "DeverirCloudSaveFileConflict" with the
 // object in conflict as subject and as user information.
 //
 // Requests run on the calling thread and wait for the service: callers use workers. Every function
