@@ -18,6 +18,7 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
+#include "model/GroupObjectLists.h"
 #include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CONotificationCenter.h"
@@ -992,6 +993,21 @@ QString TChartsWorkspaceDesignForm::TitleName() const
   return name.isEmpty() ? Translate(u"Untitled"_s) : name;
 }
 
+// A cloud workspace is told apart by the project that holds it.
+QString TChartsWorkspaceDesignForm::TitleProjectSuffix() const
+{
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  if (!workspace || workspace->IsExternalWorkspace() || !FCSFormHandle)
+    return QString();
+  // The open copy stands apart from the project: the workspace it was opened from is asked.
+  const TDeverirHandle opened = CCDeverir->designFormGetContextObjectRef(FCSFormHandle);
+  const TDeverirHandle project = opened ? TCCDeverir::getProject(opened) : 0;
+  if (!project || !TCCDeverir::getCloud(opened))
+    return QString();
+  const QString name = ObtainNameOfHandle(project);
+  return name.isEmpty() ? QString() : u" @"_s + name;
+}
+
 QList<TChartsWorkspaceDesignForm*> TChartsWorkspaceDesignForm::OtherWorkspaceWindows() const
 {
   QList<TChartsWorkspaceDesignForm*> windows;
@@ -1020,7 +1036,7 @@ void TChartsWorkspaceDesignForm::BuildOwnTitleCaption()
         break;
       }
     }
-  FTitleCap = name + u" - "_s + ApplicationTitleText();
+  FTitleCap = name + TitleProjectSuffix() + u" - "_s + ApplicationTitleText();
 }
 
 // The other windows take their titles anew too: a file of the same name may have opened or closed.

@@ -248,6 +248,7 @@ protected:
   // The open workspace's name, or "Untitled"; the file it was read from, empty for none.
   QString TitleName() const;
   QString TitleFilePath() const;
+  QString TitleProjectSuffix() const;
   QList<TChartsWorkspaceDesignForm*> OtherWorkspaceWindows() const;
   void SetupControls() override;
   void ClearAskTexts() override;

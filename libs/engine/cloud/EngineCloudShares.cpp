@@ -63,6 +63,14 @@ std::optional<TCloudUploadResult> UploadNewObject(const QString& cloudInstanceUu
   return results->first();
 }
 
+// A new snippet object of the project with the values.
+std::optional<TCloudUploadResult> UploadSnippetValues(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                      const TSnippetValues& values)
+{
+  return UploadNewObject(cloudInstanceUuid, projectUuid,
+                         {QString(), u"snippet"_s, values.Name, 0, SnippetFileText(values)});
+}
+
 // A new snippet saved into a project of a cloud account goes to the service first. A refusal for
 // the plan's quota is told to the program as "DeverirCloudSaveFileQuotaExceeded" (the cloud as
 // subject, the service's message as user information); any other refusal says why in error.
@@ -75,8 +83,11 @@ int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeve
     error = u"The cloud account of the project is not known."_s;
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
+  // Saved as new, the snippet is the user's own even when it began as a duplicate of a preset.
+  TSnippetValues values = ReadSnippetValues(snippet);
+  values.IsPreset = false;
   if (const std::optional<TCloudUploadResult> result =
-        UploadSnippetCopy(uuid, ReadText(project, ProjectProp::CloudProjectUUID), snippet)) {
+        UploadSnippetValues(uuid, ReadText(project, ProjectProp::CloudProjectUUID), values)) {
     made = {result->ObjectUuid, result->Revision};
     return CC_DESIGN_FORM_SAVE_OK;
   }
@@ -201,8 +212,7 @@ std::optional<TCloudUploadResult> UploadSnippetCopy(const QString& cloudInstance
     SetLastCloudErrorTicket(FileCloudError(u"The preset snippet \"%1\" cannot be copied."_s.arg(values.Name)));
     return std::nullopt;
   }
-  return UploadNewObject(cloudInstanceUuid, projectUuid,
-                         {QString(), u"snippet"_s, values.Name, 0, SnippetFileText(values)});
+  return UploadSnippetValues(cloudInstanceUuid, projectUuid, values);
 }
 
 // A cloud project's snippet leaves the service before it leaves here, so that the next sync does

@@ -466,6 +466,10 @@ uint8_t DeverirSyncProjectAdd(TDeverirHandle context, TDeverirHandle hCloud, con
     }
     return 0;
   }
+  // The account's project list takes the new project at once, so that every list of the program
+  // shows it; one that cannot be read now leaves it to the next refresh, the project being made.
+  if (!SyncCloudProjects(context, hCloud))
+    DiscardCloudError(LastCloudErrorTicket());
   HandOutJson(ProjectJson(*project), projectJson);
   return 1;
 }

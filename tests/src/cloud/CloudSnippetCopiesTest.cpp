@@ -11,6 +11,7 @@
 #include "core/FormIdentities.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
+#include "editor/SnippetDesignForm.h"
 #include "editor/SnippetManagerFrame.h"
 #include "forms/WDialogForm.h"
 #include "engine/CCDeverirFetchObjects.h"
@@ -24,6 +25,7 @@
 #include "store/EngineObjectStore.h"
 
 #include "support/ContrastShots.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
 #include <QComboBox>
@@ -31,8 +33,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -516,6 +521,71 @@ TEST_F(CloudSnippetProjects, ACloudSnippetCopiesOrMovesBackAmongTheUsersOwnSnipp
   EXPECT_TRUE(QFile::exists(local));
   EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
   EXPECT_TRUE(CloudListed(sales).isEmpty());
+}
+
+// The project box's cases that open the snippet designer, whose code editor needs its library.
+class CloudSnippetProjectDesigns : public TEditorLibrarySuiteOf<CloudSnippetProjects> {};
+
+// A preset duplicated from the panel of a cloud project opens as a new snippet the user may
+// rename, and Save puts it into the project on the service; the preset stays as it was.
+TEST_F(CloudSnippetProjectDesigns, APresetDuplicatedInACloudProjectSavesIntoTheProject)
+{
+  SignInAndSync();
+  QTest::keyClick(FFrame->cbProjects, Qt::Key_Down);
+  TCMProject* sales = FFrame->GetProject();
+  ASSERT_EQ(ListedOnceFetched(sales), QStringList{u"Open orders"_s});
+  // The presets shown, as the menu's check mark turns them on; as they were afterwards.
+  const auto presetsAsBefore = qScopeGuard([shown = FFrame->ShowPresetSnippets(), this] {
+    if (FFrame->ShowPresetSnippets() != shown)
+      FFrame->miShowPresetSnippet->trigger();
+  });
+  if (!FFrame->ShowPresetSnippets())
+    FFrame->miShowPresetSnippet->trigger();
+  ASSERT_TRUE(FFrame->ShowPresetSnippets());
+  TCMSnippet* preset = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    UpdateGroupObjectLists(sales, gnSnippet);
+    FFrame->ReloadSnippets();
+    for (TCMSnippet* snippet : FFrame->VisibleSnippets())
+      if (snippet && snippet->FName_Cache == u"Select Rows"_s)
+        preset = snippet;
+    return preset != nullptr;
+  })) << NamesOf(FFrame->VisibleSnippets()).join(u", "_s).toStdString() << " / " << sales->SnippetList().Count();
+  ASSERT_TRUE(preset->FSnippetIsPreset_Cache);
+  RightClick(preset);
+  ASSERT_TRUE(FFrame->miDuplicateSnippet->isVisible());
+
+  bool closed = false;
+  OnModalDialog<TSnippetDesignForm>([&](TSnippetDesignForm& designer) {
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !designer.IsBusy(); }));
+    EXPECT_FALSE(designer.edSnippetName->isReadOnly()) << "a duplicate is the user's to edit";
+    designer.edSnippetName->setFocus();
+    designer.edSnippetName->selectAll();
+    QTest::keyClicks(designer.edSnippetName, u"First rows"_s);
+    designer.btSave->click();
+    closed = ServeMainThreadUntil([&] { return !designer.isVisible(); });
+  });
+  FFrame->miDuplicateSnippet->trigger();
+  EXPECT_TRUE(closed) << FBoxes.join(u" | "_s).toStdString();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+
+  const QList<TCloudTestObject> objects = FService.Project(FSales).Objects;
+  const auto made = std::find_if(objects.begin(), objects.end(),
+                                 [](const TCloudTestObject& object) { return object.Name == u"First rows"_s; });
+  ASSERT_NE(made, objects.end());
+  EXPECT_EQ(made->Kind, u"snippet"_s);
+  Engine::TSnippetValues sent;
+  QString error;
+  ASSERT_TRUE(Engine::ParseSnippetFile(made->Content, sent, error)) << error.toStdString();
+  EXPECT_EQ(sent.Code, u"SELECT * FROM table_name LIMIT 100;"_s);
+  // The panel lists the new snippet as the project's own, beside the preset it came from.
+  const QList<TCMSnippet*> listed = CloudListed(sales);
+  const auto copy = std::find_if(listed.begin(), listed.end(),
+                                 [](TCMSnippet* snippet) { return snippet->FName_Cache == u"First rows"_s; });
+  ASSERT_NE(copy, listed.end()) << NamesOf(listed).join(u", "_s).toStdString();
+  EXPECT_FALSE((*copy)->FSnippetIsPreset_Cache);
+  EXPECT_TRUE(preset->FSnippetIsPreset_Cache);
+  EXPECT_EQ(preset->FName_Cache, u"Select Rows"_s);
 }
 
 // A cloud project's snippet moved to another project, or deleted, leaves its project on the
