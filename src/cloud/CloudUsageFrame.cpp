@@ -757,12 +757,13 @@ void TCloudUsageFrame::SignOut()
     const TCMReadAccess access(*FCMCloud);
     pending = FCMCloud->PendingCount();
   }
-  if (pending > 0 &&
-      WConfirmWarning(Translate(u"Sign Out"_s), Translate(u"Sign Out"_s),
-                      Translate(u"%s changes have not been uploaded yet. They stay on this computer and are uploaded "
-                                u"when you sign in again."_s)
-                        .replace(u"%s"_s, QString::number(pending)),
-                      true) != 1)
+  const QString question =
+    pending == 1 ? Translate(u"1 change has not been uploaded yet. It stays on this computer and is uploaded when "
+                             u"you sign in again."_s)
+                 : Translate(u"%s changes have not been uploaded yet. They stay on this computer and are uploaded "
+                             u"when you sign in again."_s)
+                     .replace(u"%s"_s, QString::number(pending));
+  if (pending > 0 && WConfirmWarning(Translate(u"Sign Out"_s), Translate(u"Sign Out"_s), question, true) != 1)
     return;
   SetAccountControlsEnabled(false);
   const TDeverirHandle cloud = FCMCloud->CCHandle();

@@ -386,16 +386,19 @@ TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUp
 {
   SignInToUsage();
   TCMCloud* cloud = Usage()->CMCloud();
-  Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, int64_t(3));
-  QString question;
-  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
-    question = box.laMessage->text();
-    box.btCancel->click();
-  });
-  ClickMiddle(Usage()->laSignOut);
-  EXPECT_TRUE(question.startsWith(u"3 changes have not been uploaded yet."_s)) << question.toStdString();
-  EXPECT_TRUE(SignedIn());
-  EXPECT_TRUE(Usage()->plBottom->isEnabled());
+  for (const auto& [count, start] : {std::pair{int64_t(3), u"3 changes have not been uploaded yet."_s},
+                                     std::pair{int64_t(1), u"1 change has not been uploaded yet."_s}}) {
+    Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, count);
+    QString question;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      question = box.laMessage->text();
+      box.btCancel->click();
+    });
+    ClickMiddle(Usage()->laSignOut);
+    EXPECT_TRUE(question.startsWith(start)) << question.toStdString();
+    EXPECT_TRUE(SignedIn());
+    EXPECT_TRUE(Usage()->plBottom->isEnabled());
+  }
 
   Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, int64_t(0));
   ClickMiddle(Usage()->laSignOut);
