@@ -161,9 +161,9 @@ QString PlainToolTip(const QString& text)
 {
   if (!Qt::mightBeRichText(text))
     return text;
-  QString escaped = text.toHtmlEscaped();
-  escaped.replace(u"\r\n"_s, u"<br>"_s).replace(u'\n', u"<br>"_s);
-  return u"<qt>"_s + escaped + u"</qt>"_s;
+  QString lines = text;
+  lines.replace(u"\r\n"_s, u"\n"_s);
+  return Qt::convertFromPlainText(lines);
 }
 
 QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
