@@ -253,7 +253,8 @@ void ShowCloudInstanceAvatar(uint32_t formID, const QString& cloudInstanceUUID, 
                              const QString& defaultResourceName)
 {
   const QString path = CCDeverir->qwsObtainCloudInstanceAvatarImagePath(cloudInstanceUUID);
-  if (path == picture->OwnSource())
+  // A file already shown is not read again; one whose read failed is.
+  if (path == picture->OwnSource() && picture->ShowsOwnPicture())
     return;
   if (path.isEmpty()) {
     picture->SetResourceName(defaultResourceName);

@@ -1673,10 +1673,14 @@ void SyncCloudInstanceAvatar(const QString& cloudInstanceUuid, const QJsonObject
     }
     png = answer.Bytes;
   }
+  // Another fetch may have cached the same revision meanwhile: that file stays, so that a window
+  // reading it never finds it gone.
   const std::lock_guard lock(CacheLock());
-  for (const QString& kept : CachedInstanceAvatars(folder))
-    QFile::remove(folder + u'/' + kept);
-  if (revision > 0)
+  const QStringList cached = CachedInstanceAvatars(folder);
+  for (const QString& kept : cached)
+    if (revision == 0 || kept != name)
+      QFile::remove(folder + u'/' + kept);
+  if (revision > 0 && !cached.contains(name))
     WriteIntoCache(folder, name, png);
 }
 

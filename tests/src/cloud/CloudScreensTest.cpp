@@ -307,7 +307,9 @@ TEST_F(CloudScreens, ASignedInPrivateCloudsHeaderShowsItsOwnAvatar)
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY_WITH_TIMEOUT(!Panel()->ShowsLoginFrame(), 20000);
   TCloudPicture* avatar = Usage()->imgCloudAvatar;
-  QTRY_VERIFY(avatar->ShowsOwnPicture());
+  // The instance's information, then its avatar's file, are read on workers after the sign-in:
+  // on a busy machine as slow as the sign-in itself.
+  QTRY_VERIFY_WITH_TIMEOUT(avatar->ShowsOwnPicture(), 20000);
   EXPECT_TRUE(avatar->isVisibleTo(FManager));
   EXPECT_LT(avatar->geometry().right(), Usage()->laCloudServerName->x());
   ShootAndCheck(u"manager-private-cloud-signed-in"_s, [&](bool, const QImage& shot, qreal) {
