@@ -41,6 +41,22 @@ QString EntryText(const QString& html)
   return document.toPlainText();
 }
 
+// The rights placeholder reads the three rights a member can be given; any other number the
+// service sends, also one that wraps round a byte, reads as nothing.
+TEST(ActivityEntries, TheRightsPlaceholderNamesOnlyTheRightsAMemberCanHave)
+{
+  const QList<std::pair<QJsonValue, QString>> cases{
+    {1, u"Can View"_s}, {2, u"Can Edit"_s},  {u"3"_s, u"Can Manage & Edit"_s}, {0, QString()},
+    {4, QString()},     {257, QString()},    {-255, QString()},                {u"many"_s, QString()}};
+  for (const auto& [rights, text] : cases) {
+    SCOPED_TRACE(QJsonDocument(QJsonArray{rights}).toJson(QJsonDocument::Compact).toStdString());
+    const QJsonArray tags{QJsonObject{{u"t"_s, u"x"_s}, {u"tn"_s, u"r"_s}, {u"v"_s, u""_s}, {u"rights"_s, rights}}};
+    const TActivityContent content =
+      FillActivityTemplate({{u"ti"_s, u"t"_s}, {u"ts"_s, 1000}, {u"tg"_s, tags}}, u"as [r]."_s);
+    EXPECT_EQ(EntryText(content.Html), u"as "_s + text + u'.');
+  }
+}
+
 TEST(ActivityEntries, PlaceholdersAreFilledFromTheTagsAndEveryServiceTextIsEscaped)
 {
   struct TCase {
