@@ -45,6 +45,7 @@
 #include <QShowEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -322,6 +323,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   for (QWidget* grows : {content, plProjectActivity, plObjectActivity})
     grows->setAttribute(Qt::WA_StaticContents);
   sbContent->setWidget(content);
+  // The wheel reaches the viewport from whatever lies under the mouse that does not take it.
+  sbContent->viewport()->installEventFilter(this);
   activityLayout->addWidget(sbContent, 1);
   layout->addWidget(plActivity, 1);
   connect(sbContent->verticalScrollBar(), &QScrollBar::valueChanged, this, &TDeverirSyncActivityLog::ContentScroll);
@@ -639,6 +642,8 @@ bool TDeverirSyncActivityLog::eventFilter(QObject* watched, QEvent* event)
     FollowMessageMouse(event);
   else if (watched == laShare)
     FollowShareMouse(event);
+  else if (watched == sbContent->viewport() && event->type() == QEvent::Wheel)
+    return ScrollLinesByWheel(static_cast<QWheelEvent*>(event));
   return QFrame::eventFilter(watched, event);
 }
 
@@ -668,6 +673,22 @@ void TDeverirSyncActivityLog::FollowTitleMouse(QEvent* event)
   default:
     break;
   }
+}
+
+// One notch of the wheel moves the content one line, up or down; a wheel of finer steps moves it a
+// line each time its steps add up to a notch.
+bool TDeverirSyncActivityLog::ScrollLinesByWheel(QWheelEvent* event)
+{
+  if (event->angleDelta().y() == 0)
+    return false;
+  FWheelRemainder += event->angleDelta().y();
+  QScrollBar* bar = sbContent->verticalScrollBar();
+  for (; FWheelRemainder >= QWheelEvent::DefaultDeltasPerStep; FWheelRemainder -= QWheelEvent::DefaultDeltasPerStep)
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  for (; FWheelRemainder <= -QWheelEvent::DefaultDeltasPerStep; FWheelRemainder += QWheelEvent::DefaultDeltasPerStep)
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  event->accept();
+  return true;
 }
 
 void TDeverirSyncActivityLog::FollowMessageMouse(QEvent* event)

@@ -28,6 +28,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcActivity)
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+class QWheelEvent;
 class TCMBase;
 class TCMCloud;
 class TCMProject;
@@ -197,6 +198,7 @@ private:
   void FollowTitleMouse(QEvent* event);
   void FollowMessageMouse(QEvent* event);
   void FollowShareMouse(QEvent* event);
+  bool ScrollLinesByWheel(QWheelEvent* event);
   void CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID, TDeverirHandle subject,
                                const std::array<bool, 7>& flags);
   void FetchProjectMember();
@@ -248,6 +250,8 @@ private:
   TCopyToClipboardButton* FMessageCopyButton;
   int FMessageLineHeight = 0;
   int FMessageImageIndex = -1;
+  // The wheel's turn not yet moved as a line, in eighths of a degree.
+  int FWheelRemainder = 0;
   QLabel* plEmpty;
   QScrollArea* sbContent;
   QWidget* plProjectActivity;

@@ -54,6 +54,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -644,6 +645,39 @@ TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
   EXPECT_EQ(SentenceText(list->ShownEntry(0)->Sentence()->text()), u"Eda Editor edited Regional Sales"_s);
   EXPECT_EQ(list->ShownEntry(0)->Content().ActionJsons, list->Entry(0).ActionJsons);
   expectPanelsOfTheRowsInView("after a new entry");
+}
+
+// One notch of the wheel over an entry moves the log one line, down and up again; a finer wheel
+// moves it a line once its steps add up to a notch.
+TEST_F(CloudActivityLog, OneWheelNotchOverTheLogMovesItOneLine)
+{
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(1); }));
+  QScrollBar* bar = log->Content()->verticalScrollBar();
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 10 * bar->singleStep(); }));
+  bar->setValue(0);
+  // The wheel over an entry's sentence, as the scroll area's viewport gets it from the sentence,
+  // which takes no wheel (Qt hands on only the wheel of a real device).
+  QWidget* viewport = log->Content()->viewport();
+  QWidget* sentence = list->ShownEntry(1)->Sentence();
+  const auto turn = [&](int delta) {
+    const QPointF at = sentence->mapTo(viewport, QPointF(sentence->width() / 2.0, sentence->height() / 2.0));
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  };
+  const int line = bar->singleStep();
+  turn(-120);
+  EXPECT_EQ(bar->value(), line);
+  turn(-120);
+  EXPECT_EQ(bar->value(), 2 * line);
+  turn(120);
+  EXPECT_EQ(bar->value(), line);
+  turn(60);
+  EXPECT_EQ(bar->value(), line) << "half a notch moves nothing yet";
+  turn(60);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 // The Load More row turns into the Loading row and back at the same height, so the list's
