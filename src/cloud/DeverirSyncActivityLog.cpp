@@ -9,6 +9,7 @@
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
@@ -228,6 +229,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   laTitle = new TRevealLabel(plTitle);
   laTitle->setObjectName(u"laTitle"_s);
   laTitle->setTextFormat(Qt::PlainText);
+  // A long name is cut to the pane's width rather than widening it.
+  laTitle->setSizePolicy(QSizePolicy::Ignored, laTitle->sizePolicy().verticalPolicy());
   QFont titleFont = laTitle->font();
   titleFont.setBold(true);
   titleFont.setPointSizeF(titleFont.pointSizeF() + 1.5);
@@ -283,7 +286,7 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   titleLayout->setRowStretch(2, 1);
   // The copy buttons show while the mouse is over their text.
   FTitleCopyPanel = new TCopyToClipboardButton(plTitle);
-  FTitleCopyPanel->SetRefControl(laTitle);
+  FTitleCopyPanel->SetRefControl(laTitle, [this] { return FTitleText; });
   FTitleCopyPanel->hide();
   FMessageCopyButton = new TCopyToClipboardButton(FMessagePanel);
   FMessageCopyButton->SetRefControl(FMessageMemo, [this] { return FMessageMemo->toPlainText(); });
@@ -345,12 +348,6 @@ TDeverirSyncActivityLog::~TDeverirSyncActivityLog()
     CONotificationCenter->removeAllObserver(this);
 }
 
-void TDeverirSyncActivityLog::SetShowTitleArea(bool value)
-{
-  FShowTitleArea = value;
-  RefreshPanels();
-}
-
 void TDeverirSyncActivityLog::PrepareShow()
 {
   FPrepared = true;
@@ -405,8 +402,7 @@ void TDeverirSyncActivityLog::RefreshPanels()
   const bool empty = FMode == TMode::Empty;
   plEmpty->setVisible(empty);
   plActivity->setVisible(!empty);
-  plTitle->setVisible(FShowTitleArea);
-  FObjectFrame->setVisible(FMode == TMode::Object && HasObjectDetails(FCMObject));
+  FObjectFrame->setVisible(FMode == TMode::Object);
   if (FMode == TMode::Project || FMode == TMode::Object) {
     plProjectActivity->setVisible(FMode == TMode::Project);
     plObjectActivity->setVisible(FMode == TMode::Object && HasObjectActivity(FCMObject));
@@ -449,11 +445,8 @@ void TDeverirSyncActivityLog::SetObject(TCMBase* object)
   FCMObjectType = object->GetObjectType();
   FCMObjectUUID = ObtainCloudObjectUUID(object);
   ApplyMode(TMode::Object);
-  if (HasObjectDetails(object))
-    FObjectFrame->LoadObject(object);
-  else
-    FObjectFrame->Clear();
   RefreshTitle();
+  FObjectFrame->LoadObject(object);
 }
 
 void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
@@ -470,7 +463,7 @@ void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
     picture = u"CONNECTION_64"_s;
   BindThemePicture(TitleImage, picture);
   BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : first->GetImage64OverlayStr());
-  laTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
+  SetTitleText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
   ShowTitleReveal(nullptr);
   plShare->hide();
   laSubtitle->clear();
@@ -515,8 +508,6 @@ bool TDeverirSyncActivityLog::IsShowingObjectLogWithSameProjectAndObject(const Q
   return FMode == TMode::Object && FCMObject && FQSYProjectUUID == projectUUID && FCMObjectUUID == objectUUID;
 }
 
-bool TDeverirSyncActivityLog::HasObjectDetails(TCMBase* object) const { return dynamic_cast<TCMCloud*>(object); }
-
 void TDeverirSyncActivityLog::OnCloudSyncStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
   const uint32_t formID = FParentFormID;
@@ -557,7 +548,7 @@ void TDeverirSyncActivityLog::RefreshTitle()
   const QString picture = shown ? shown->GetImage64Str() : QString();
   BindThemePicture(TitleImage, picture);
   BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : shown->GetImage64OverlayStr());
-  laTitle->setText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
+  SetTitleText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
   ShowTitleReveal(shown);
   ShowShareLink(shown);
   QString subtitle;
@@ -582,8 +573,27 @@ void TDeverirSyncActivityLog::ShowTitleReveal(TCMBase* shown)
 {
   const bool reveals = RevealObject && shown;
   laTitle->SetRevealObject(reveals ? shown->CCHandle() : 0);
-  laTitle->setToolTip(reveals ? Translate(u"Reveal in Navigation Pane"_s) : QString());
   laTitle->setCursor(reveals ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  ShowTitleText();
+}
+
+void TDeverirSyncActivityLog::SetTitleText(const QString& text)
+{
+  FTitleText = text;
+  ShowTitleText();
+}
+
+// The title as far as its width takes it, ending in an ellipsis when cut; a cut title tells the
+// whole name as its tip unless the tip says the title reveals it.
+void TDeverirSyncActivityLog::ShowTitleText()
+{
+  const QString shown =
+    laTitle->fontMetrics().elidedText(FTitleText, Qt::ElideRight, std::max(laTitle->contentsRect().width(), 1));
+  laTitle->setText(shown);
+  if (laTitle->RevealObject())
+    laTitle->setToolTip(Translate(u"Reveal in Navigation Pane"_s));
+  else
+    laTitle->setToolTip(shown == FTitleText ? QString() : PlainToolTip(FTitleText));
 }
 
 void TDeverirSyncActivityLog::ShowShareLink(TCMBase* shown)
@@ -636,7 +646,9 @@ void TDeverirSyncActivityLog::resizeEvent(QResizeEvent* event)
 
 bool TDeverirSyncActivityLog::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == laTitle)
+  if (watched == laTitle && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    ShowTitleText();
+  else if (watched == laTitle)
     FollowTitleMouse(event);
   else if (watched == FMessageMemo)
     FollowMessageMouse(event);

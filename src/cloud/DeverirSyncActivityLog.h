@@ -88,8 +88,6 @@ public:
   void SetParentFormID(uint32_t id) { FParentFormID = id; }
   bool ForProjectActivity() const { return FForProjectActivity; }
   void SetForProjectActivity(bool value) { FForProjectActivity = value; }
-  // The general log sits under the object's own details, which carry its title.
-  void SetShowTitleArea(bool value);
 
   void PrepareShow();
   void ApplyTheme();
@@ -105,8 +103,6 @@ public:
   bool IsShowingObjectLogWithSameProjectAndObjectType(const QString& projectUUID, TCMObjectType type) const;
   bool IsShowingObjectLogWithSameProjectAndObject(const QString& projectUUID, const QString& objectUUID) const;
   bool HasObjectActivity(TCMBase* object) const;
-  // Whether the log shows details of the object itself (a cloud account's sync rows and actions).
-  bool HasObjectDetails(TCMBase* object) const;
 
   void ReloadActivities();
   void RefreshNewActivities(bool refreshMembers);
@@ -188,6 +184,8 @@ private:
   // What the title shows: the project, the object or nothing.
   TCMBase* TitleTarget() const;
   void ShowTitleReveal(TCMBase* shown);
+  void SetTitleText(const QString& text);
+  void ShowTitleText();
   void ShowShareLink(TCMBase* shown);
   void ShowMessagePicture();
   // Draws the pictures that follow the palette (avatars, the default user's, the add-member button's
@@ -211,7 +209,6 @@ private:
 
   uint32_t FParentFormID = 0;
   bool FForProjectActivity = false;
-  bool FShowTitleArea = true;
   bool FPrepared = false;
   // The pictures wait for the log's next show: it was made, prepared or given a new palette while
   // it was not visible.
@@ -248,6 +245,8 @@ private:
   QLabel* FMessageImage;
   QPlainTextEdit* FMessageMemo;
   TCopyToClipboardButton* FMessageCopyButton;
+  // The whole title; the label shows as much of it as fits.
+  QString FTitleText;
   int FMessageLineHeight = 0;
   int FMessageImageIndex = -1;
   // The wheel's turn not yet moved as a line, in eighths of a degree.

@@ -16,6 +16,7 @@
 #include "cloud/DeverirSyncActivityLog.h"
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "cloud/DeverirSyncActivityLogObjectFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "model/CMProject.h"
@@ -772,6 +773,51 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
     const auto scene = DiagramScene(DiagramOf(designer));
     return scene && !scene->Marks.empty();
   }));
+}
+
+// The general pane of a cloud workspace is the workspace's log: its title (picture, name, kind),
+// where it lives (the cloud account and the project, each with its picture and kind), its
+// properties, then its own activities.
+TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  ASSERT_TRUE(general->isVisible());
+  EXPECT_TRUE(general->TitleLabel()->isVisible());
+  EXPECT_EQ(general->TitleLabel()->text(), u"Regional Sales"_s);
+  EXPECT_EQ(general->SubtitleLabel()->text(), u"BI Workspace"_s);
+  TDeverirSyncActivityLogObjectFrame* details = general->ObjectFrame();
+  ASSERT_TRUE(details->isVisible());
+  QStringList places;
+  for (const QLabel* label : details->RevealLabels())
+    if (label->isVisible())
+      places.append(label->text());
+  EXPECT_EQ(places, (QStringList{u"Deverir Cloud"_s, u"Sales Team"_s}));
+  // Each place shows its kind's picture, the kind told on hover.
+  QStringList kinds;
+  for (const QLabel* label : details->findChildren<QLabel*>())
+    if (label->isVisible() && !label->pixmap().isNull() && !label->toolTip().isEmpty() &&
+        label->geometry().right() < details->RevealLabels().first()->x())
+      kinds.append(QTextDocument(label->toolTip()).toPlainText());
+  EXPECT_EQ(kinds.size(), 2) << kinds.join(u", "_s).toStdString();
+  EXPECT_EQ(details->Captions(), (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Modified User"_s, u"File Size"_s}));
+  // The time the list tells of the workspace's last change.
+  QAbstractItemModel* rows = View(page)->model();
+  QString modified;
+  for (int column = 0; column < rows->columnCount(); ++column)
+    if (rows->headerData(column, Qt::Horizontal).toString() == u"Modified Date"_s)
+      modified = rows->index(RowNamed(page, u"Regional Sales"_s), column).data().toString().simplified();
+  ASSERT_FALSE(modified.isEmpty());
+  EXPECT_EQ(details->Values().value(1), modified) << details->Values().join(u", "_s).toStdString();
+  // The workspace's own activities follow under the details.
+  TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
+  EXPECT_GT(list->mapTo(general, QPoint(0, 0)).y(), details->mapTo(general, QPoint(0, details->height() - 1)).y());
 }
 
 // A workspace link opens one added on another device after the sign-in's sync, which the lists
