@@ -364,6 +364,7 @@ void TDeverirSyncActivityLog::RefreshPictures()
   FPicturesStale = !isVisible();
   if (FPicturesStale)
     return;
+  FPicturesRatio = devicePixelRatioF();
   ShowMessagePicture();
   FAvatarPool.SetAvatarSize(FAvatarPool.AvatarSize());
   FDefaultUserIcon = DefaultUserPicture(palette(), FAvatarPool.AvatarSize(), devicePixelRatioF());
@@ -377,6 +378,16 @@ void TDeverirSyncActivityLog::showEvent(QShowEvent* event)
   QFrame::showEvent(event);
   if (FPicturesStale)
     RefreshPictures();
+}
+
+// Moved to a screen of another density, the log draws its pictures anew at that density: the
+// pooled avatars are made again and every avatar shown takes its new picture.
+bool TDeverirSyncActivityLog::event(QEvent* event)
+{
+  const bool handled = QFrame::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal && FPrepared && devicePixelRatioF() != FPicturesRatio)
+    RefreshPictures();
+  return handled;
 }
 
 void TDeverirSyncActivityLog::changeEvent(QEvent* event)

@@ -171,6 +171,7 @@ public:
                                void* ccUserInfo, void* uiUserInfo);
 
 protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -213,6 +214,8 @@ private:
   // The pictures wait for the log's next show: it was made, prepared or given a new palette while
   // it was not visible.
   bool FPicturesStale = true;
+  // The density the pictures were last drawn at.
+  qreal FPicturesRatio = 0;
   TMode FMode = TMode::Empty;
   TCMCloud* FCMCloud = nullptr;
   QString FCloudInstanceUUID;

@@ -6,12 +6,14 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -455,6 +457,38 @@ TEST(ActivityMembers, AvatarsFillRowsAndTheAddButtonTakesTheNextPlace)
     EXPECT_EQ(frame->Avatars()[i]->geometry().topLeft(), QPoint(8, 8 + int(i) * 36));
   EXPECT_EQ(frame->AddMemberButton()->geometry().topLeft(), QPoint(8, 8 + 3 * 36));
   EXPECT_EQ(frame->height(), 8 + 36 * 4);
+}
+
+// Moved to a screen of twice the density, the log draws its avatars anew at that density: the
+// member avatars and an entry's show pictures of the new screen's ratio. Needs two screens of
+// unlike density (the run on two offscreen screens); skips elsewhere.
+TEST(ActivityMembers, AvatarsAreDrawnAnewOnAScreenOfAnotherDensity)
+{
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "needs two screens of unlike density";
+  QWidget window;
+  window.setGeometry(QRect(screens[0]->geometry().topLeft() + QPoint(50, 50), QSize(320, 400)));
+  auto* log = new TDeverirSyncActivityLog(&window);
+  log->resize(320, 400);
+  log->PrepareShow();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QList<STCloudProjectMemberInfo> members(2);
+  for (qsizetype i = 0; i < members.size(); ++i)
+    members[i].userID = QString::number(i);
+  log->MemberFrame()->LoadMemberList(members);
+  const auto ratios = [&] {
+    QList<qreal> shown;
+    for (const QLabel* avatar : log->MemberFrame()->Avatars())
+      shown.append(avatar->pixmap().devicePixelRatio());
+    return shown;
+  };
+  const qreal before = screens[0]->devicePixelRatio(), after = screens[1]->devicePixelRatio();
+  EXPECT_EQ(ratios(), QList<qreal>(2, before));
+  window.move(screens[1]->geometry().topLeft() + QPoint(50, 50));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.screen() == screens[1]; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ratios() == QList<qreal>(2, after); })) << ratios().first();
 }
 
 } // namespace
