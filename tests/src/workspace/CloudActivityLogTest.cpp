@@ -681,6 +681,34 @@ TEST_F(CloudActivityLog, OneWheelNotchOverTheLogMovesItOneLine)
   EXPECT_EQ(bar->value(), 0);
 }
 
+// An activity whose texts run to a megabyte each, sent by the service and read by the client: the
+// log shows it at the top of the first page while the window goes on answering the user; a user
+// known only by its long UUID shows that UUID's first 8 characters (the whole in the link's tip),
+// the object its whole name.
+TEST_F(CloudActivityLog, AnActivityOfMegabyteTextsShowsWithTheUserCutAndTheWindowAnswering)
+{
+  const QString longUser = u"e1"_s + QString(1024 * 1024, u'a');
+  const QString longName = QString(1024 * 1024, u'w');
+  QJsonObject activity = Edited(FNow, LogUserId, FWorkspace);
+  QJsonObject workspace = WorkspaceTag();
+  workspace.insert(u"value"_s, longName);
+  activity.insert(u"tags"_s,
+                  QJsonArray{QJsonObject{{u"type"_s, u"ui"_s}, {u"name"_s, u"u"_s}, {u"value"_s, longUser}}, workspace});
+  FService.AddActivity(FProject, activity);
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(0); })) << list->EntryCount();
+  EXPECT_EQ(Sentences(list).first(), u"e1aaaaaa edited "_s + longName);
+  EXPECT_EQ(list->Entry(0).ActionHints.first(), longUser);
+  EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
+  // The window still answers: the general tab shows at a click, and the project tab again.
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  EXPECT_TRUE(page->GeneralActivityLog()->isVisible());
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_TRUE(list->ShownEntry(0)->isVisible());
+}
+
 // The Load More row turns into the Loading row and back at the same height, so the list's
 // layouts see no change while an older page is asked for (a row that shrank and grew again had
 // the entries in view painted again at every page).
