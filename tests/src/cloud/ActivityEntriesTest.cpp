@@ -48,8 +48,9 @@ QString EntryText(const QString& html)
 TEST(ActivityEntries, TheRightsPlaceholderNamesOnlyTheRightsAMemberCanHave)
 {
   const QList<std::pair<QJsonValue, QString>> cases{
-    {1, u"Can View"_s}, {2, u"Can Edit"_s},  {u"3"_s, u"Can Manage & Edit"_s}, {0, QString()},
-    {4, QString()},     {257, QString()},    {-255, QString()},                {u"many"_s, QString()}};
+    {1, u"Can View"_s}, {2, u"Can Edit"_s},    {u"3"_s, u"Can Manage & Edit"_s},
+    {0, QString()},     {4, QString()},        {257, QString()},
+    {-255, QString()},  {u"many"_s, QString()}};
   for (const auto& [rights, text] : cases) {
     SCOPED_TRACE(QJsonDocument(QJsonArray{rights}).toJson(QJsonDocument::Compact).toStdString());
     const QJsonArray tags{QJsonObject{{u"t"_s, u"x"_s}, {u"tn"_s, u"r"_s}, {u"v"_s, u""_s}, {u"rights"_s, rights}}};

@@ -692,8 +692,8 @@ TEST_F(CloudActivityLog, AnActivityOfMegabyteTextsShowsWithTheUserCutAndTheWindo
   QJsonObject activity = Edited(FNow, LogUserId, FWorkspace);
   QJsonObject workspace = WorkspaceTag();
   workspace.insert(u"value"_s, longName);
-  activity.insert(u"tags"_s,
-                  QJsonArray{QJsonObject{{u"type"_s, u"ui"_s}, {u"name"_s, u"u"_s}, {u"value"_s, longUser}}, workspace});
+  activity.insert(
+    u"tags"_s, QJsonArray{QJsonObject{{u"type"_s, u"ui"_s}, {u"name"_s, u"u"_s}, {u"value"_s, longUser}}, workspace});
   FService.AddActivity(FProject, activity);
   const auto [page, log, list] = OpenProjectLog();
   ASSERT_TRUE(list);
@@ -832,8 +832,9 @@ TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
     if (label->isVisible() && !label->pixmap().isNull() && !label->toolTip().isEmpty() &&
         label->geometry().right() < details->RevealLabels().first()->x())
       kinds.append(QTextDocument(label->toolTip()).toPlainText());
-  EXPECT_EQ(kinds.size(), 2) << kinds.join(u", "_s).toStdString();
-  EXPECT_EQ(details->Captions(), (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Modified User"_s, u"File Size"_s}));
+  EXPECT_EQ(kinds, (QStringList{u"Deverir Cloud"_s, u"Project"_s}));
+  EXPECT_EQ(details->Captions(),
+            (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Modified User"_s, u"File Size"_s}));
   // The time the list tells of the workspace's last change.
   QAbstractItemModel* rows = View(page)->model();
   QString modified;
