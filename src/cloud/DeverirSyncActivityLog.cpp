@@ -9,6 +9,7 @@
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
@@ -45,6 +46,7 @@
 #include <QShowEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -227,6 +229,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   laTitle = new TRevealLabel(plTitle);
   laTitle->setObjectName(u"laTitle"_s);
   laTitle->setTextFormat(Qt::PlainText);
+  // A long name is cut to the pane's width rather than widening it.
+  laTitle->setSizePolicy(QSizePolicy::Ignored, laTitle->sizePolicy().verticalPolicy());
   QFont titleFont = laTitle->font();
   titleFont.setBold(true);
   titleFont.setPointSizeF(titleFont.pointSizeF() + 1.5);
@@ -282,7 +286,7 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   titleLayout->setRowStretch(2, 1);
   // The copy buttons show while the mouse is over their text.
   FTitleCopyPanel = new TCopyToClipboardButton(plTitle);
-  FTitleCopyPanel->SetRefControl(laTitle);
+  FTitleCopyPanel->SetRefControl(laTitle, [this] { return FTitleText; });
   FTitleCopyPanel->hide();
   FMessageCopyButton = new TCopyToClipboardButton(FMessagePanel);
   FMessageCopyButton->SetRefControl(FMessageMemo, [this] { return FMessageMemo->toPlainText(); });
@@ -322,6 +326,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   for (QWidget* grows : {content, plProjectActivity, plObjectActivity})
     grows->setAttribute(Qt::WA_StaticContents);
   sbContent->setWidget(content);
+  // The wheel reaches the viewport from whatever lies under the mouse that does not take it.
+  sbContent->viewport()->installEventFilter(this);
   activityLayout->addWidget(sbContent, 1);
   layout->addWidget(plActivity, 1);
   connect(sbContent->verticalScrollBar(), &QScrollBar::valueChanged, this, &TDeverirSyncActivityLog::ContentScroll);
@@ -342,12 +348,6 @@ TDeverirSyncActivityLog::~TDeverirSyncActivityLog()
     CONotificationCenter->removeAllObserver(this);
 }
 
-void TDeverirSyncActivityLog::SetShowTitleArea(bool value)
-{
-  FShowTitleArea = value;
-  RefreshPanels();
-}
-
 void TDeverirSyncActivityLog::PrepareShow()
 {
   FPrepared = true;
@@ -364,6 +364,7 @@ void TDeverirSyncActivityLog::RefreshPictures()
   FPicturesStale = !isVisible();
   if (FPicturesStale)
     return;
+  FPicturesRatio = devicePixelRatioF();
   ShowMessagePicture();
   FAvatarPool.SetAvatarSize(FAvatarPool.AvatarSize());
   FDefaultUserIcon = DefaultUserPicture(palette(), FAvatarPool.AvatarSize(), devicePixelRatioF());
@@ -377,6 +378,16 @@ void TDeverirSyncActivityLog::showEvent(QShowEvent* event)
   QFrame::showEvent(event);
   if (FPicturesStale)
     RefreshPictures();
+}
+
+// Moved to a screen of another density, the log draws its pictures anew at that density: the
+// pooled avatars are made again and every avatar shown takes its new picture.
+bool TDeverirSyncActivityLog::event(QEvent* event)
+{
+  const bool handled = QFrame::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal && FPrepared && devicePixelRatioF() != FPicturesRatio)
+    RefreshPictures();
+  return handled;
 }
 
 void TDeverirSyncActivityLog::changeEvent(QEvent* event)
@@ -402,8 +413,7 @@ void TDeverirSyncActivityLog::RefreshPanels()
   const bool empty = FMode == TMode::Empty;
   plEmpty->setVisible(empty);
   plActivity->setVisible(!empty);
-  plTitle->setVisible(FShowTitleArea);
-  FObjectFrame->setVisible(FMode == TMode::Object && HasObjectDetails(FCMObject));
+  FObjectFrame->setVisible(FMode == TMode::Object);
   if (FMode == TMode::Project || FMode == TMode::Object) {
     plProjectActivity->setVisible(FMode == TMode::Project);
     plObjectActivity->setVisible(FMode == TMode::Object && HasObjectActivity(FCMObject));
@@ -446,11 +456,8 @@ void TDeverirSyncActivityLog::SetObject(TCMBase* object)
   FCMObjectType = object->GetObjectType();
   FCMObjectUUID = ObtainCloudObjectUUID(object);
   ApplyMode(TMode::Object);
-  if (HasObjectDetails(object))
-    FObjectFrame->LoadObject(object);
-  else
-    FObjectFrame->Clear();
   RefreshTitle();
+  FObjectFrame->LoadObject(object);
 }
 
 void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
@@ -467,7 +474,7 @@ void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
     picture = u"CONNECTION_64"_s;
   BindThemePicture(TitleImage, picture);
   BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : first->GetImage64OverlayStr());
-  laTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
+  SetTitleText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
   ShowTitleReveal(nullptr);
   plShare->hide();
   laSubtitle->clear();
@@ -512,8 +519,6 @@ bool TDeverirSyncActivityLog::IsShowingObjectLogWithSameProjectAndObject(const Q
   return FMode == TMode::Object && FCMObject && FQSYProjectUUID == projectUUID && FCMObjectUUID == objectUUID;
 }
 
-bool TDeverirSyncActivityLog::HasObjectDetails(TCMBase* object) const { return dynamic_cast<TCMCloud*>(object); }
-
 void TDeverirSyncActivityLog::OnCloudSyncStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
   const uint32_t formID = FParentFormID;
@@ -554,7 +559,7 @@ void TDeverirSyncActivityLog::RefreshTitle()
   const QString picture = shown ? shown->GetImage64Str() : QString();
   BindThemePicture(TitleImage, picture);
   BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : shown->GetImage64OverlayStr());
-  laTitle->setText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
+  SetTitleText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
   ShowTitleReveal(shown);
   ShowShareLink(shown);
   QString subtitle;
@@ -579,8 +584,27 @@ void TDeverirSyncActivityLog::ShowTitleReveal(TCMBase* shown)
 {
   const bool reveals = RevealObject && shown;
   laTitle->SetRevealObject(reveals ? shown->CCHandle() : 0);
-  laTitle->setToolTip(reveals ? Translate(u"Reveal in Navigation Pane"_s) : QString());
   laTitle->setCursor(reveals ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  ShowTitleText();
+}
+
+void TDeverirSyncActivityLog::SetTitleText(const QString& text)
+{
+  FTitleText = text;
+  ShowTitleText();
+}
+
+// The title as far as its width takes it, ending in an ellipsis when cut; a cut title tells the
+// whole name as its tip unless the tip says the title reveals it.
+void TDeverirSyncActivityLog::ShowTitleText()
+{
+  const QString shown =
+    laTitle->fontMetrics().elidedText(FTitleText, Qt::ElideRight, std::max(laTitle->contentsRect().width(), 1));
+  laTitle->setText(shown);
+  if (laTitle->RevealObject())
+    laTitle->setToolTip(Translate(u"Reveal in Navigation Pane"_s));
+  else
+    laTitle->setToolTip(shown == FTitleText ? QString() : PlainToolTip(FTitleText));
 }
 
 void TDeverirSyncActivityLog::ShowShareLink(TCMBase* shown)
@@ -633,12 +657,16 @@ void TDeverirSyncActivityLog::resizeEvent(QResizeEvent* event)
 
 bool TDeverirSyncActivityLog::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == laTitle)
+  if (watched == laTitle && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    ShowTitleText();
+  else if (watched == laTitle)
     FollowTitleMouse(event);
   else if (watched == FMessageMemo)
     FollowMessageMouse(event);
   else if (watched == laShare)
     FollowShareMouse(event);
+  else if (watched == sbContent->viewport() && event->type() == QEvent::Wheel)
+    return ScrollLinesByWheel(static_cast<QWheelEvent*>(event));
   return QFrame::eventFilter(watched, event);
 }
 
@@ -668,6 +696,22 @@ void TDeverirSyncActivityLog::FollowTitleMouse(QEvent* event)
   default:
     break;
   }
+}
+
+// One notch of the wheel moves the content one line, up or down; a wheel of finer steps moves it a
+// line each time its steps add up to a notch.
+bool TDeverirSyncActivityLog::ScrollLinesByWheel(QWheelEvent* event)
+{
+  if (event->angleDelta().y() == 0)
+    return false;
+  FWheelRemainder += event->angleDelta().y();
+  QScrollBar* bar = sbContent->verticalScrollBar();
+  for (; FWheelRemainder >= QWheelEvent::DefaultDeltasPerStep; FWheelRemainder -= QWheelEvent::DefaultDeltasPerStep)
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  for (; FWheelRemainder <= -QWheelEvent::DefaultDeltasPerStep; FWheelRemainder += QWheelEvent::DefaultDeltasPerStep)
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  event->accept();
+  return true;
 }
 
 void TDeverirSyncActivityLog::FollowMessageMouse(QEvent* event)

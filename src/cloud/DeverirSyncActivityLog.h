@@ -28,6 +28,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcActivity)
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+class QWheelEvent;
 class TCMBase;
 class TCMCloud;
 class TCMProject;
@@ -87,8 +88,6 @@ public:
   void SetParentFormID(uint32_t id) { FParentFormID = id; }
   bool ForProjectActivity() const { return FForProjectActivity; }
   void SetForProjectActivity(bool value) { FForProjectActivity = value; }
-  // The general log sits under the object's own details, which carry its title.
-  void SetShowTitleArea(bool value);
 
   void PrepareShow();
   void ApplyTheme();
@@ -104,8 +103,6 @@ public:
   bool IsShowingObjectLogWithSameProjectAndObjectType(const QString& projectUUID, TCMObjectType type) const;
   bool IsShowingObjectLogWithSameProjectAndObject(const QString& projectUUID, const QString& objectUUID) const;
   bool HasObjectActivity(TCMBase* object) const;
-  // Whether the log shows details of the object itself (a cloud account's sync rows and actions).
-  bool HasObjectDetails(TCMBase* object) const;
 
   void ReloadActivities();
   void RefreshNewActivities(bool refreshMembers);
@@ -174,6 +171,7 @@ public:
                                void* ccUserInfo, void* uiUserInfo);
 
 protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -187,6 +185,8 @@ private:
   // What the title shows: the project, the object or nothing.
   TCMBase* TitleTarget() const;
   void ShowTitleReveal(TCMBase* shown);
+  void SetTitleText(const QString& text);
+  void ShowTitleText();
   void ShowShareLink(TCMBase* shown);
   void ShowMessagePicture();
   // Draws the pictures that follow the palette (avatars, the default user's, the add-member button's
@@ -197,6 +197,7 @@ private:
   void FollowTitleMouse(QEvent* event);
   void FollowMessageMouse(QEvent* event);
   void FollowShareMouse(QEvent* event);
+  bool ScrollLinesByWheel(QWheelEvent* event);
   void CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID, TDeverirHandle subject,
                                const std::array<bool, 7>& flags);
   void FetchProjectMember();
@@ -209,11 +210,12 @@ private:
 
   uint32_t FParentFormID = 0;
   bool FForProjectActivity = false;
-  bool FShowTitleArea = true;
   bool FPrepared = false;
   // The pictures wait for the log's next show: it was made, prepared or given a new palette while
   // it was not visible.
   bool FPicturesStale = true;
+  // The density the pictures were last drawn at.
+  qreal FPicturesRatio = 0;
   TMode FMode = TMode::Empty;
   TCMCloud* FCMCloud = nullptr;
   QString FCloudInstanceUUID;
@@ -246,8 +248,12 @@ private:
   QLabel* FMessageImage;
   QPlainTextEdit* FMessageMemo;
   TCopyToClipboardButton* FMessageCopyButton;
+  // The whole title; the label shows as much of it as fits.
+  QString FTitleText;
   int FMessageLineHeight = 0;
   int FMessageImageIndex = -1;
+  // The wheel's turn not yet moved as a line, in eighths of a degree.
+  int FWheelRemainder = 0;
   QLabel* plEmpty;
   QScrollArea* sbContent;
   QWidget* plProjectActivity;

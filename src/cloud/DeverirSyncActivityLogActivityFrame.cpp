@@ -188,7 +188,7 @@ QString FillPlaceholder(const QString& name, const QList<TActivityTag>& tags, in
       joined.append(SentenceLink(int(content.ActionJsons.size()), u"<b>"_s + shown.toHtmlEscaped() + u"</b>"_s));
       text.append(shown);
     } else if (name == u"r"_s) {
-      const QString rights = CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0)));
+      const QString rights = ProjectRightsText(ReadJsonInt(tag, u"rights"_s, 0));
       joined.append(rights.toHtmlEscaped());
       text.append(rights);
     } else if (name != u"u"_s && tag.value(u"ap").isObject()) {
@@ -207,6 +207,15 @@ QString FillPlaceholder(const QString& name, const QList<TActivityTag>& tags, in
 }
 
 } // namespace
+
+// The rights a tag names; a number the rights do not hold (also one past the rights' byte) reads
+// as nothing.
+QString ProjectRightsText(int rights)
+{
+  if (rights < CloudProjectRightsRead || rights > CloudProjectRightsManage)
+    return QString();
+  return CloudProjectRightsToText(TCMCloudProjectRights(rights));
+}
 
 QString ReadJsonString(const QJsonObject& object, const QString& name)
 {

@@ -59,6 +59,7 @@ TActivityTemplate SplitActivityTemplate(const QString& templateContent);
 TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivityTemplate& parts);
 // A member's value as text: a number gives its decimal text, anything else but text is empty.
 QString ReadJsonString(const QJsonObject& object, const QString& name);
+// "Can View", "Can Edit" or "Can Manage & Edit" for the rights 1 to 3; empty for any other number.
 QString ProjectRightsText(int rights);
 
 // A page of activities read and filled, which may be done on any thread: its entries, newest

@@ -21,7 +21,6 @@
 #include "model/CMVirtualGroup.h"
 #include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
-#include "widgets/ChartsObjectInfoFrame.h"
 #include "cloud/CloudProjectDialogs.h"
 #include "cloud/CloudMessageForm.h"
 #include "cloud/DeverirSyncActivityLog.h"
@@ -503,11 +502,8 @@ void TStartupScreenFrame::BuildControls()
   plRightPages = new QStackedWidget(plRight);
   auto* plRightGeneral = new QWidget(plRightPages);
   auto* generalLayout = NewColumnLayout(plRightGeneral);
-  FGeneralInfo = new TChartsObjectInfoFrame(plRightGeneral);
   FGeneralActivityLog = new TDeverirSyncActivityLog(plRightGeneral);
   FGeneralActivityLog->setObjectName(u"FGeneralActivityLog"_s);
-  FGeneralActivityLog->hide();
-  generalLayout->addWidget(FGeneralInfo, 1);
   generalLayout->addWidget(FGeneralActivityLog, 1);
   FProjectActivityLog = new TDeverirSyncActivityLog(plRightPages);
   FProjectActivityLog->setObjectName(u"FProjectActivityLog"_s);
@@ -852,8 +848,6 @@ void TStartupScreenFrame::PrepareShow()
   emptyFont.setPointSize(16);
   laObjectEmpty->setFont(emptyFont);
   laCloudProjectEmpty->setFont(emptyFont);
-  FGeneralInfo->SetShowTitlePanel(true);
-  FGeneralInfo->PrepareShow();
   PrepareActivityLogs();
   LoadSettings();
   InitViewTargetItems();
@@ -957,7 +951,6 @@ void TStartupScreenFrame::ApplyTheme()
       SetPanelColor(panel, ThemeColor(TThemeColor::Window));
     panel->setAutoFillBackground(dark);
   }
-  FGeneralInfo->ApplyTheme();
   FGeneralActivityLog->ApplyTheme();
   FProjectActivityLog->ApplyTheme();
   InitViewTargetItems();
@@ -1684,15 +1677,6 @@ void TStartupScreenFrame::UpdateInformationPane()
 {
   const QList<TCMBase*> selected = GetSelectedObjects();
   TCMBase* subject = selected.isEmpty() ? CurrentViewBase() : selected.first();
-  if (!subject)
-    FGeneralInfo->SetEmptyObject();
-  else if (selected.size() <= 1 && FGeneralActivityLog->HasObjectDetails(subject))
-    // The log below shows the object's rows with their actions; the pane keeps its title.
-    FGeneralInfo->SetObject(subject->FDisplayName_Cache, subject->GetImage64Str(), subject->GetObjectTypeString(), {});
-  else if (selected.size() <= 1)
-    FGeneralInfo->SetObject(subject);
-  else
-    FGeneralInfo->SetMultipleObject(selected);
   // A project is its own project.
   auto* project = dynamic_cast<TCMProject*>(subject);
   if (!project && subject)
@@ -1726,8 +1710,6 @@ void TStartupScreenFrame::PrepareActivityLogs()
     log->ShareObject = [this](TCMBase* object) { ShowURIShareDialog(FParentForm, object); };
     log->PrepareShow();
   }
-  // The general pane above carries the object's title.
-  FGeneralActivityLog->SetShowTitleArea(false);
   FGeneralActivityLog->PendingSyncNow = [this](TCMCloud* cloud) { UploadPendingFiles(cloud); };
   FGeneralActivityLog->ShowLastUploadResult = [this](TCMCloud* cloud) { ShowLastUploadResult(cloud); };
   FGeneralActivityLog->ShowConflictDetails = [this](TCMCloud* cloud) { ShowConflictDetails(cloud); };
@@ -1745,9 +1727,6 @@ void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TC
     FGeneralActivityLog->SetObject(subject);
     FGeneralActivityLog->ReloadActivities();
   }
-  FGeneralActivityLog->setVisible(subject && selected.size() <= 1 &&
-                                  (FGeneralActivityLog->HasObjectActivity(subject) ||
-                                   FGeneralActivityLog->HasObjectDetails(subject)));
   if (!project || project->FProjectType_Cache != ProjectTypeCloud) {
     FProjectActivityLog->SetEmptyProject();
   } else if (!FProjectActivityLog->IsShowingProjectLog(project)) {

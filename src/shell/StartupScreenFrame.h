@@ -48,7 +48,6 @@ class TCMHolder;
 class TCustomDropSource;
 class TCustomDropTarget;
 class QMimeData;
-class TChartsObjectInfoFrame;
 class TCMCloud;
 class TCustomDrawGridViewFrame;
 class TListView;
@@ -223,7 +222,6 @@ public:
   // Runs the context-menu command of that caption; false when there is none or it is disabled.
   bool RunPopupMenuItem(const QString& caption);
   void ApplySearchText(const QString& text);
-  TChartsObjectInfoFrame* GeneralInfoFrame() const { return FGeneralInfo; }
   TDeverirSyncActivityLog* GeneralActivityLog() const { return FGeneralActivityLog; }
   TDeverirSyncActivityLog* ProjectActivityLog() const { return FProjectActivityLog; }
   // What an activity entry's link asks for, through the core library's jumps on a worker: a
@@ -478,7 +476,6 @@ private:
   QToolButton* imInformationGeneral;
   QToolButton* imInformationProject;
   QStackedWidget* plRightPages;
-  TChartsObjectInfoFrame* FGeneralInfo;
   // The general log shows the cloud activities of the object the general pane describes; the
   // project log the members and activities of the selected object's cloud project.
   TDeverirSyncActivityLog* FGeneralActivityLog;

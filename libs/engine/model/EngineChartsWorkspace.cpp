@@ -603,6 +603,17 @@ TObjectInfoRows UsedObjectInfo(int32_t createTime, int32_t modifyTime, int32_t r
   return {{"Created Date", createTime, -1, 4}, {"Modified Date", modifyTime, -1, 4}, {"Remarks", remarks, -1, 2}};
 }
 
+// What the information panes show of a workspace file: when it was made and last changed, who
+// changed it last on its cloud, and its size.
+TObjectInfoRows WorkspaceInfo()
+{
+  using namespace WorkspaceProp;
+  return {{"Created Date", CreateTime, -1, 2},
+          {"Modified Date", ModifyTime, -1, 2},
+          {"Modified User", CloudModifiedUser, -1, 2},
+          {"File Size", FileSize, -1, 4}};
+}
+
 } // namespace
 
 QString ParameterValueText(const QVariant& value)
@@ -619,7 +630,7 @@ void RegisterChartsObjectTypes()
     RegisterFilterSortTypes();
     RegisterObjectType(ChartsType::WorkspaceForm, FormProperties());
     RegisterObjectType(ChartsType::Charts, ChartsProperties());
-    RegisterObjectType(ChartsType::Workspace, WorkspaceProperties());
+    RegisterObjectType(ChartsType::Workspace, WorkspaceProperties(), {}, WorkspaceInfo());
     RegisterObjectType(ChartsType::DataSource, DataSourceProperties(), {},
                        UsedObjectInfo(DataSourceProp::CreateTime, DataSourceProp::ModifyTime, DataSourceProp::Remarks));
     RegisterObjectType(ChartsType::Chart, ChartProperties(), {},

@@ -6,12 +6,14 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -39,6 +41,23 @@ QString EntryText(const QString& html)
   QTextDocument document;
   document.setHtml(html);
   return document.toPlainText();
+}
+
+// The rights placeholder reads the three rights a member can be given; any other number the
+// service sends, also one that wraps round a byte, reads as nothing.
+TEST(ActivityEntries, TheRightsPlaceholderNamesOnlyTheRightsAMemberCanHave)
+{
+  const QList<std::pair<QJsonValue, QString>> cases{
+    {1, u"Can View"_s}, {2, u"Can Edit"_s},    {u"3"_s, u"Can Manage & Edit"_s},
+    {0, QString()},     {4, QString()},        {257, QString()},
+    {-255, QString()},  {u"many"_s, QString()}};
+  for (const auto& [rights, text] : cases) {
+    SCOPED_TRACE(QJsonDocument(QJsonArray{rights}).toJson(QJsonDocument::Compact).toStdString());
+    const QJsonArray tags{QJsonObject{{u"t"_s, u"x"_s}, {u"tn"_s, u"r"_s}, {u"v"_s, u""_s}, {u"rights"_s, rights}}};
+    const TActivityContent content =
+      FillActivityTemplate({{u"ti"_s, u"t"_s}, {u"ts"_s, 1000}, {u"tg"_s, tags}}, u"as [r]."_s);
+    EXPECT_EQ(EntryText(content.Html), u"as "_s + text + u'.');
+  }
 }
 
 TEST(ActivityEntries, PlaceholdersAreFilledFromTheTagsAndEveryServiceTextIsEscaped)
@@ -439,6 +458,38 @@ TEST(ActivityMembers, AvatarsFillRowsAndTheAddButtonTakesTheNextPlace)
     EXPECT_EQ(frame->Avatars()[i]->geometry().topLeft(), QPoint(8, 8 + int(i) * 36));
   EXPECT_EQ(frame->AddMemberButton()->geometry().topLeft(), QPoint(8, 8 + 3 * 36));
   EXPECT_EQ(frame->height(), 8 + 36 * 4);
+}
+
+// Moved to a screen of twice the density, the log draws its avatars anew at that density: the
+// member avatars and an entry's show pictures of the new screen's ratio. Needs two screens of
+// unlike density (the run on two offscreen screens); skips elsewhere.
+TEST(ActivityMembers, AvatarsAreDrawnAnewOnAScreenOfAnotherDensity)
+{
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "needs two screens of unlike density";
+  QWidget window;
+  window.setGeometry(QRect(screens[0]->geometry().topLeft() + QPoint(50, 50), QSize(320, 400)));
+  auto* log = new TDeverirSyncActivityLog(&window);
+  log->resize(320, 400);
+  log->PrepareShow();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QList<STCloudProjectMemberInfo> members(2);
+  for (qsizetype i = 0; i < members.size(); ++i)
+    members[i].userID = QString::number(i);
+  log->MemberFrame()->LoadMemberList(members);
+  const auto ratios = [&] {
+    QList<qreal> shown;
+    for (const QLabel* avatar : log->MemberFrame()->Avatars())
+      shown.append(avatar->pixmap().devicePixelRatio());
+    return shown;
+  };
+  const qreal before = screens[0]->devicePixelRatio(), after = screens[1]->devicePixelRatio();
+  EXPECT_EQ(ratios(), QList<qreal>(2, before));
+  window.move(screens[1]->geometry().topLeft() + QPoint(50, 50));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.screen() == screens[1]; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ratios() == QList<qreal>(2, after); })) << ratios().first();
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/CardGridView.h"
 #include "theme/ThemedListView.h"
-#include "widgets/ChartsObjectInfoFrame.h"
+#include "cloud/DeverirSyncActivityLog.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
@@ -813,10 +813,8 @@ TEST_F(StartupScreen, ALongWorkspaceNameShowsItsStartAndEndsInAnEllipsis)
   page->SelectRow(0);
   QCoreApplication::processEvents();
 
-  QLineEdit* title = page->GeneralInfoFrame()->findChild<QLineEdit*>(u"edTitle"_s);
-  ASSERT_TRUE(title);
-  EXPECT_EQ(page->GeneralInfoFrame()->TitleText(), name);
-  EXPECT_EQ(title->cursorPosition(), 0) << "the box is scrolled to the end of the name";
+  TRevealLabel* title = page->GeneralActivityLog()->TitleLabel();
+  ASSERT_TRUE(title->isVisible());
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
   EXPECT_TRUE(name.startsWith(title->text().chopped(1))) << title->text().toStdString();
   EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());

@@ -16,6 +16,7 @@
 #include "cloud/DeverirSyncActivityLog.h"
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "cloud/DeverirSyncActivityLogObjectFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "model/CMProject.h"
@@ -54,6 +55,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -646,6 +648,67 @@ TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
   expectPanelsOfTheRowsInView("after a new entry");
 }
 
+// One notch of the wheel over an entry moves the log one line, down and up again; a finer wheel
+// moves it a line once its steps add up to a notch.
+TEST_F(CloudActivityLog, OneWheelNotchOverTheLogMovesItOneLine)
+{
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(1); }));
+  QScrollBar* bar = log->Content()->verticalScrollBar();
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 10 * bar->singleStep(); }));
+  bar->setValue(0);
+  // The wheel over an entry's sentence, as the scroll area's viewport gets it from the sentence,
+  // which takes no wheel (Qt hands on only the wheel of a real device).
+  QWidget* viewport = log->Content()->viewport();
+  QWidget* sentence = list->ShownEntry(1)->Sentence();
+  const auto turn = [&](int delta) {
+    const QPointF at = sentence->mapTo(viewport, QPointF(sentence->width() / 2.0, sentence->height() / 2.0));
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  };
+  const int line = bar->singleStep();
+  turn(-120);
+  EXPECT_EQ(bar->value(), line);
+  turn(-120);
+  EXPECT_EQ(bar->value(), 2 * line);
+  turn(120);
+  EXPECT_EQ(bar->value(), line);
+  turn(60);
+  EXPECT_EQ(bar->value(), line) << "half a notch moves nothing yet";
+  turn(60);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// An activity whose texts run to a megabyte each, sent by the service and read by the client: the
+// log shows it at the top of the first page while the window goes on answering the user; a user
+// known only by its long UUID shows that UUID's first 8 characters (the whole in the link's tip),
+// the object its whole name.
+TEST_F(CloudActivityLog, AnActivityOfMegabyteTextsShowsWithTheUserCutAndTheWindowAnswering)
+{
+  const QString longUser = u"e1"_s + QString(1024 * 1024, u'a');
+  const QString longName = QString(1024 * 1024, u'w');
+  QJsonObject activity = Edited(FNow, LogUserId, FWorkspace);
+  QJsonObject workspace = WorkspaceTag();
+  workspace.insert(u"value"_s, longName);
+  activity.insert(
+    u"tags"_s, QJsonArray{QJsonObject{{u"type"_s, u"ui"_s}, {u"name"_s, u"u"_s}, {u"value"_s, longUser}}, workspace});
+  FService.AddActivity(FProject, activity);
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(0); })) << list->EntryCount();
+  EXPECT_EQ(Sentences(list).first(), u"e1aaaaaa edited "_s + longName);
+  EXPECT_EQ(list->Entry(0).ActionHints.first(), longUser);
+  EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
+  // The window still answers: the general tab shows at a click, and the project tab again.
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  EXPECT_TRUE(page->GeneralActivityLog()->isVisible());
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_TRUE(list->ShownEntry(0)->isVisible());
+}
+
 // The Load More row turns into the Loading row and back at the same height, so the list's
 // layouts see no change while an older page is asked for (a row that shrank and grew again had
 // the entries in view painted again at every page).
@@ -738,6 +801,52 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
     const auto scene = DiagramScene(DiagramOf(designer));
     return scene && !scene->Marks.empty();
   }));
+}
+
+// The general pane of a cloud workspace is the workspace's log: its title (picture, name, kind),
+// where it lives (the cloud account and the project, each with its picture and kind), its
+// properties, then its own activities.
+TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  ASSERT_TRUE(general->isVisible());
+  EXPECT_TRUE(general->TitleLabel()->isVisible());
+  EXPECT_EQ(general->TitleLabel()->text(), u"Regional Sales"_s);
+  EXPECT_EQ(general->SubtitleLabel()->text(), u"BI Workspace"_s);
+  TDeverirSyncActivityLogObjectFrame* details = general->ObjectFrame();
+  ASSERT_TRUE(details->isVisible());
+  QStringList places;
+  for (const QLabel* label : details->RevealLabels())
+    if (label->isVisible())
+      places.append(label->text());
+  EXPECT_EQ(places, (QStringList{u"Deverir Cloud"_s, u"Sales Team"_s}));
+  // Each place shows its kind's picture, the kind told on hover.
+  QStringList kinds;
+  for (const QLabel* label : details->findChildren<QLabel*>())
+    if (label->isVisible() && !label->pixmap().isNull() && !label->toolTip().isEmpty() &&
+        label->geometry().right() < details->RevealLabels().first()->x())
+      kinds.append(QTextDocument(label->toolTip()).toPlainText());
+  EXPECT_EQ(kinds, (QStringList{u"Deverir Cloud"_s, u"Project"_s}));
+  EXPECT_EQ(details->Captions(),
+            (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Modified User"_s, u"File Size"_s}));
+  // The time the list tells of the workspace's last change.
+  QAbstractItemModel* rows = View(page)->model();
+  QString modified;
+  for (int column = 0; column < rows->columnCount(); ++column)
+    if (rows->headerData(column, Qt::Horizontal).toString() == u"Modified Date"_s)
+      modified = rows->index(RowNamed(page, u"Regional Sales"_s), column).data().toString().simplified();
+  ASSERT_FALSE(modified.isEmpty());
+  EXPECT_EQ(details->Values().value(1), modified) << details->Values().join(u", "_s).toStdString();
+  // The workspace's own activities follow under the details.
+  TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
+  EXPECT_GT(list->mapTo(general, QPoint(0, 0)).y(), details->mapTo(general, QPoint(0, details->height() - 1)).y());
 }
 
 // A workspace link opens one added on another device after the sign-in's sync, which the lists
