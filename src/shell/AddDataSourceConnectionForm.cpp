@@ -670,8 +670,9 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
         ShowConnectionEditor(*server, type, provider);
       });
   }
-  // No cloud stands behind a workspace here: with nothing to link, only a new connection is left.
-  if (FIsLinkServerListEmpty)
+  // With nothing to link and no cloud behind the workspace, only a new connection is left. A cloud
+  // project's workspace keeps the choice: its tree shows the project and fetches the cloud again.
+  if (FIsLinkServerListEmpty && !HasCloudBehindWorkspace())
     rbLinkServer->setEnabled(false);
   if (FIsLinkServerListEmpty)
     rbNewServer->setChecked(true);
@@ -680,6 +681,11 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
   else
     rbNewServer->setChecked(true);
   ShowServersPage(true);
+}
+
+bool TChartsAddDataSourceConnectionForm::HasCloudBehindWorkspace() const
+{
+  return !FShowFullCloudConnectionsTree && FLinkTree->CloudOf(FLinkTree->IndexOf(FLinkProject)) != nullptr;
 }
 
 void TChartsAddDataSourceConnectionForm::ReadEditedFileServer()

@@ -145,6 +145,8 @@ private:
   // Reads the linkable connections of the kind and provider into the tree, keeping its rows.
   void ReadLinkServers(TCCConnType type, int32_t provider);
   bool IsLinkServersListShown() const;
+  // The workspace belongs to a cloud project, whose cloud heads the linking tree.
+  bool HasCloudBehindWorkspace() const;
   void RefreshLinkServersTree();
   // Synchronises the cloud of the row picked on a worker, its row turning meanwhile.
   void SyncCloudInLinkServersTree();

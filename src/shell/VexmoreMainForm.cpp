@@ -857,18 +857,19 @@ void TVexmoreMainForm::OnQwsSignedOut(void*, const QString&, TDeverirHandle subj
 }
 
 // A session that names no cloud instance matches no cloud, also not one whose UUID is unknown.
-void TVexmoreMainForm::WithCloudOfInstance(const QString& uuid, const std::function<void(TCMCloud*)>& step)
+// The list is locked only while it is searched: what the caller does with the cloud (telling the
+// windows, whose account areas count the list's clouds) runs without the lock. A wrapper lives as
+// long as the program.
+TCMCloud* TVexmoreMainForm::CloudOfInstance(const QString& uuid)
 {
+  if (uuid.isEmpty())
+    return nullptr;
   const auto locked = FCMContext->CloudList().LockList();
-  TCMCloud* found = nullptr;
-  if (!uuid.isEmpty())
-    for (const TDeverirHandle handle : locked.Items())
-      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false));
-          cloud && cloud->FCloudInstanceUUID_Cache == uuid) {
-        found = cloud;
-        break;
-      }
-  step(found);
+  for (const TDeverirHandle handle : locked.Items())
+    if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false));
+        cloud && cloud->FCloudInstanceUUID_Cache == uuid)
+      return cloud;
+  return nullptr;
 }
 
 void TVexmoreMainForm::OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
@@ -877,25 +878,25 @@ void TVexmoreMainForm::OnQwsUserInfoChanged(void*, const QString&, TDeverirHandl
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
   StartOwnWorker([this, uuid] {
-    TCMCloud* found = nullptr;
-    WithCloudOfInstance(uuid, [&found](TCMCloud* cloud) { found = cloud; });
+    TCMCloud* found = CloudOfInstance(uuid);
     if (found)
       RefreshUnderReadAccess(found);
     QueueGuarded([this, found] { DeverirCloudObjectPropertiesChanged(found); });
   });
 }
 
-// Nothing is broadcast: the start page shows the flag the next time it draws the cloud.
+// The windows are told at once, as of a maintenance: the account area's badge and the start page's
+// warning on the cloud show while the session stays expired.
 void TVexmoreMainForm::OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
   if (!ccUserInfo || !CCDeverir)
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
   QueueGuarded([this, uuid] {
-    WithCloudOfInstance(uuid, [](TCMCloud* cloud) {
-      if (cloud)
-        cloud->FSignInExpired_Cache = true;
-    });
+    if (TCMCloud* cloud = CloudOfInstance(uuid)) {
+      cloud->FSignInExpired_Cache = true;
+      DeverirCloudObjectPropertiesChanged(cloud);
+    }
   });
 }
 
@@ -905,12 +906,10 @@ void TVexmoreMainForm::SetMaintenance(void* session, bool underMaintenance)
     return;
   const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(session);
   QueueGuarded([this, uuid, underMaintenance] {
-    WithCloudOfInstance(uuid, [this, underMaintenance](TCMCloud* cloud) {
-      if (!cloud)
-        return;
+    if (TCMCloud* cloud = CloudOfInstance(uuid)) {
       cloud->FUnderMaintenance_Cache = underMaintenance;
       DeverirCloudObjectPropertiesChanged(cloud);
-    });
+    }
   });
 }
 

@@ -191,9 +191,9 @@ private:
   // Reads a holder's lists of that group from the core library again and refills its handle
   // lists under their locks, wrappers obtained and fetched. Any thread.
   void UpdateGroupObjectLists(TCMBase* holder, TGroupName group);
-  // The registered cloud whose instance UUID is that text, found under the cloud list's lock,
-  // and the step run with it (nil when none matched) while the lock is held.
-  void WithCloudOfInstance(const QString& uuid, const std::function<void(TCMCloud*)>& step);
+  // The registered cloud whose instance UUID is that text, found under the cloud list's lock;
+  // nil when none matched.
+  TCMCloud* CloudOfInstance(const QString& uuid);
   void SetMaintenance(void* session, bool underMaintenance);
   void SetCloudCount(TDeverirHandle subject, void* ccUserInfo, int64_t TCMCloud::*count);
 

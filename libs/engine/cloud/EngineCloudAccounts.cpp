@@ -57,6 +57,9 @@ struct TAccount {
   uint64_t Session = 0;
   // The last session that ended because the service no longer accepted it; 0 after a sign-in.
   uint64_t ExpiredSession = 0;
+  // The expired session the windows were told of: each expiry is told once, by whichever call
+  // looks first after the request that met it, watched or not.
+  uint64_t ExpiryTold = 0;
   // The session whose sign-out is under way: a refusal of it is the sign-out's, not an expiry.
   uint64_t SigningOut = 0;
   // The sign-in conversation in progress and its challenge.
@@ -903,13 +906,16 @@ uint64_t CloudSessionOf(const QString& cloudInstanceUuid)
   return account->Session;
 }
 
-bool DidCloudSessionExpire(const QString& cloudInstanceUuid, uint64_t session)
+bool TakeUntoldCloudExpiry(const QString& cloudInstanceUuid)
 {
   TAccount* account = AccountOf(cloudInstanceUuid);
-  if (!account || session == 0)
+  if (!account)
     return false;
   const std::lock_guard lock(account->Lock);
-  return account->ExpiredSession == session;
+  if (account->Session != 0 || account->ExpiredSession == 0 || account->ExpiryTold == account->ExpiredSession)
+    return false;
+  account->ExpiryTold = account->ExpiredSession;
+  return true;
 }
 
 // The account a reference of it names, found among the accounts (never read through the pointer).

@@ -227,10 +227,12 @@ void* CloudSignInSession(const QString& cloudInstanceUuid);
 // CloudInstanceOfSignInSession names its instance while it is in progress.
 void* CloudSignInConversation(const TCloudSignInStep& step);
 QString CloudInstanceOfSignInSession(const void* session);
-// The session held now (0 for none), and whether that session ended because the service no longer
-// accepted it: what a caller checks so that only its own session's expiry is told.
+// The session held now (0 for none).
 uint64_t CloudSessionOf(const QString& cloudInstanceUuid);
-bool DidCloudSessionExpire(const QString& cloudInstanceUuid, uint64_t session);
+// True once for each session that ended because the service no longer accepted it, while the
+// account is still without a session: the caller that takes it tells the windows. A session
+// signed out, or followed by a new sign-in, has nothing to tell.
+bool TakeUntoldCloudExpiry(const QString& cloudInstanceUuid);
 std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference);
 
 // Stops the requests of the instance now running on any thread; each fails as cancelled.

@@ -1,6 +1,7 @@
 #include "cloud/EngineCloudActivities.h"
 
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
 #include "cloud/EngineCloudSync.h"
 #include "store/EngineNotifications.h"
@@ -129,18 +130,27 @@ private:
   {
     int64_t sequence = -1;
     do {
-      const std::optional<TCloudActivityChanges> changes = FetchCloudActivityChanges(FUuid, sequence);
-      if (!changes)
-        continue;
-      if (sequence >= 0)
-        for (const TCloudActivityChange& change : changes->Changes) {
-          PostChange(FContext, FCloud, change);
-          TellChangedObject(FContext, FUuid, change);
-        }
-      sequence = changes->Sequence;
-      UploadPendingOnPoll();
+      Poll(sequence);
+      // The poll may be what meets a session the service no longer accepts: the windows learn
+      // of it here as from any of their own requests.
+      TellCloudSessionExpiry(FContext, FUuid);
     } while (Wait());
     FDone = true;
+  }
+
+  // The changes since sequence, told to the windows; what waits for upload goes along.
+  void Poll(int64_t& sequence)
+  {
+    const std::optional<TCloudActivityChanges> changes = FetchCloudActivityChanges(FUuid, sequence);
+    if (!changes)
+      return;
+    if (sequence >= 0)
+      for (const TCloudActivityChange& change : changes->Changes) {
+        PostChange(FContext, FCloud, change);
+        TellChangedObject(FContext, FUuid, change);
+      }
+    sequence = changes->Sequence;
+    UploadPendingOnPoll();
   }
 
   // What waits for upload goes with each poll.

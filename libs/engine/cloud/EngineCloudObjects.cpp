@@ -5,6 +5,7 @@
 #include "cloud/EngineCloudPending.h"
 #include "sql/EngineServers.h"
 #include "store/EngineContext.h"
+#include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
 #include <QDir>
@@ -448,6 +449,16 @@ bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud)
   writer.Set(CloudProp::UsageExceedTime, history.Time);
   writer.Set(CloudProp::UsageExceedRead, history.Read);
   return true;
+}
+
+void TellCloudSessionExpiry(TDeverirHandle context, const QString& cloudInstanceUuid)
+{
+  if (!TakeUntoldCloudExpiry(cloudInstanceUuid))
+    return;
+  const TDeverirHandle hCloud = CloudObjectOf(cloudInstanceUuid);
+  if (WriteCloudUsageExceedHistory(hCloud))
+    NotificationPostToContext(context, "DeverirCloudUsageExceedHistoryChanged", hCloud, nullptr);
+  NotificationPostToContext(context, "QwsSignInExpired", hCloud, CloudSignInSession(cloudInstanceUuid));
 }
 
 } // namespace Engine

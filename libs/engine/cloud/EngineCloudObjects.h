@@ -79,5 +79,10 @@ void CancelPrivateCloudConnectionTests();
 // Writes the account's usage-exceeded history (CloudUsageExceedHistory) into the cloud object's
 // properties; whether they changed.
 bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud);
+// Tells the context, once per expiry (TakeUntoldCloudExpiry), that the account's session ended
+// because the service no longer accepted it: "QwsSignInExpired" with the sign-in session, after
+// "DeverirCloudUsageExceedHistoryChanged" when the history it held changed with it. Whatever call
+// met the refusal, the next one that tells makes the windows show the expired page and badge.
+void TellCloudSessionExpiry(TDeverirHandle context, const QString& cloudInstanceUuid);
 
 } // namespace Engine

@@ -124,28 +124,18 @@ void RunSignInStep(TDeverirHandle context, TDeverirHandle hCloud, bool announce,
 QString UnknownCloud() { return QStringLiteral("The cloud account is not known."); }
 
 // Tells the context, once, when a request ended the session because the service no longer
-// accepts it: the forms then show the expired page instead of trying again.
-// Only the session the request was made in counts: a session signed out meanwhile did not expire.
+// accepts it: the forms then show the expired page instead of trying again. The request that met
+// the refusal may have been another thread's; a session signed out meanwhile did not expire.
 class TExpiryWatch {
 public:
-  TExpiryWatch(TDeverirHandle context, const QString& uuid)
-    : FContext(context), FUuid(uuid), FSession(CloudSessionOf(uuid))
-  {
-  }
-  ~TExpiryWatch()
-  {
-    if (!DidCloudSessionExpire(FUuid, FSession))
-      return;
-    WriteUsageExceedHistory(FContext, CloudObjectOf(FUuid));
-    NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
-  }
+  TExpiryWatch(TDeverirHandle context, const QString& uuid) : FContext(context), FUuid(uuid) {}
+  ~TExpiryWatch() { TellCloudSessionExpiry(FContext, FUuid); }
   TExpiryWatch(const TExpiryWatch&) = delete;
   TExpiryWatch& operator=(const TExpiryWatch&) = delete;
 
 private:
   TDeverirHandle FContext;
   QString FUuid;
-  uint64_t FSession;
 };
 
 // Tells the windows that the signed-in user's data changed ("QwsUserInfoChanged", the sign-in
@@ -360,6 +350,7 @@ uint8_t DeverirSyncObtainFetchedQuota(TDeverirHandle, const char* cloudInstanceU
 void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
                                                   const char* userUUID, char** path)
 {
+  const TExpiryWatch expiry(context, TextOf(cloudInstanceUUID));
   const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
@@ -429,12 +420,14 @@ uint8_t DeverirSyncCopySnippetToProject(TDeverirHandle context, TDeverirHandle h
 uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID,
                                     const char* userAvatarFilePath, void*)
 {
+  const TExpiryWatch expiry(context, TextOf(cloudInstanceUUID));
   const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
 }
 
 uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle context, const char* cloudInstanceUUID, void*)
 {
+  const TExpiryWatch expiry(context, TextOf(cloudInstanceUUID));
   const TOwnAvatarWatch watch(context, TextOf(cloudInstanceUUID));
   return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
 }

@@ -17,6 +17,10 @@
 
 #include "support/OpenedUrls.h"
 
+#include "cloud/EngineCloudActivities.h"
+
+#include "ccrecords.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStackedWidget>
@@ -186,6 +191,59 @@ TEST_F(CloudManager, MaintenanceBadgesTheAccountUntilTheNextSignIn)
   EXPECT_TRUE(SignedIn());
   ASSERT_TRUE(settled());
   QTRY_VERIFY(!Badged(0));
+}
+
+// A session that expired while no cloud manager was open, met by the program's own requests: the
+// manager opened afterwards carries the red dot on that account and shows its expired page.
+TEST_F(CloudManager, AnAccountWhoseSessionExpiredWhileNoManagerWasOpenCarriesTheRedDot)
+{
+  const auto settled = [this] { return FThreads.WaitThreadsTerminate(std::chrono::seconds(30)); };
+  const struct {
+    const char* Label;
+    bool ByActivityPoll;
+  } cases[] = {{"the user's data asked again", false}, {"the activity watch's poll", true}};
+  Engine::SetCloudActivityPollMilliseconds(20);
+  const auto pollAsUsual = qScopeGuard([] {
+    Engine::StopCloudActivityWatches();
+    Engine::SetCloudActivityPollMilliseconds(15000);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    OpenManager();
+    FManager->vtCloud->setCurrentRow(0);
+    SignInAs(CloudUserId, CloudPassword);
+    QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    ASSERT_TRUE(settled());
+    delete FManager.data();
+    if (c.ByActivityPoll) {
+      QList<STCloudActivityTemplate> templates;
+      ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(Engine::CloudObjectOf(u"public"_s),
+                                                                      CloudLanguageEnglish, templates));
+      ASSERT_TRUE(Engine::IsCloudActivityWatchRunning(u"public"_s));
+    }
+    FService.ExpireSessions();
+    if (!c.ByActivityPoll)
+      CCDeverir->deverirSyncFetchUserInfoAndQuotaAsync(u"public"_s);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CCDeverir->deverirSyncIsExpired(u"public"_s); }, 20000));
+    ASSERT_TRUE(settled());
+
+    OpenManager();
+    QTRY_VERIFY(Badged(0));
+    EXPECT_FALSE(Badged(1));
+    FManager->vtCloud->setCurrentRow(0);
+    QTRY_VERIFY(Panel()->ShowsLoginFrame());
+    QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+
+    // Signed in again from the expired page, the dot goes.
+    RetypeText(Login()->edExpiredPassword, CloudPassword);
+    ClickMiddle(Login()->btExpiredSignIn);
+    QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    ASSERT_TRUE(settled());
+    QTRY_VERIFY(!Badged(0));
+    CCDeverir->deverirSyncSignOut(Engine::CloudObjectOf(u"public"_s), nullptr);
+    ASSERT_TRUE(settled());
+    delete FManager.data();
+  }
 }
 
 // Choosing an on-prem server asks it again what it is: a maintenance begun since shows as the red

@@ -341,6 +341,8 @@ TEST_F(CloudScreens, AnExpiredSessionShowsTheUsersAvatarInACircle)
   QTRY_COMPARE(Usage()->imgUserAvatar->property("avatarSize").toSize(), red.size());
   FService.ExpireSessions();
   Usage()->RefreshUsage();
+  // The panel turns to the expired page whichever of the usage page's requests meets the refusal.
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
   QTRY_VERIFY(!Login()->imgExpiredAvatar->Path().isEmpty());
   ShootAndCheck(u"sign-in-expired-avatar"_s, [&](bool, const QImage& shot, qreal) {

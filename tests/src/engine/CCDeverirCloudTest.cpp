@@ -9,6 +9,7 @@
 #include "startup/EngineCallbacks.h"
 
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudActivities.h"
 
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTest>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -477,6 +481,59 @@ TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)
             u"The account is not signed in."_s);
   EXPECT_TRUE(TakeSeen().isEmpty());
   EXPECT_EQ(FService.Requests().size(), 1);
+}
+
+// Whatever meets the refusal first (the user's own avatar, a request of the engine's own, the
+// activity watch's poll), the windows are told of the expiry once: by that call, or else by the
+// next one the program makes; no later call tells it again.
+TEST_F(CCDeverirCloud, AnExpiryMetByAnyRequestIsToldOnce)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const auto ownAvatar = [this] {
+    FService.ExpireSessions();
+    (void)CCDeverir->deverirSyncObtainUserAvatarImagePath(FUuid);
+  };
+  const auto engineOwn = [this] {
+    FService.ExpireSessions();
+    (void)Engine::FetchCloudUser(FUuid);
+  };
+  const auto activityPoll = [this] {
+    QList<STCloudActivityTemplate> templates;
+    ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(FCloud, CloudLanguageEnglish, templates));
+    FService.ExpireSessions();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return CCDeverir->deverirSyncIsExpired(FUuid); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Engine::IsCloudActivityWatchRunning(FUuid); }, 20000));
+  };
+  const struct {
+    const char* Label;
+    std::function<void()> MeetRefusal;
+    bool ToldByTheCallItself;
+  } cases[] = {{"the user's own avatar", ownAvatar, true},
+               {"a request of the engine's own", engineOwn, false},
+               {"the activity watch's poll", activityPoll, true}};
+  Engine::SetCloudActivityPollMilliseconds(20);
+  const auto pollAsUsual = qScopeGuard([] {
+    Engine::StopCloudActivityWatches();
+    Engine::SetCloudActivityPollMilliseconds(15000);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+    ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+    ASSERT_NO_FATAL_FAILURE(c.MeetRefusal());
+    ASSERT_TRUE(CCDeverir->deverirSyncIsExpired(FUuid));
+    EXPECT_EQ(Names(TakeSeen()), c.ToldByTheCallItself ? QStringList{u"QwsSignInExpired"_s} : QStringList());
+    QList<TCloudProjectInfo> projects;
+    EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+    const QList<TCloudNotice> seen = TakeSeen();
+    EXPECT_EQ(Names(seen), c.ToldByTheCallItself ? QStringList() : QStringList{u"QwsSignInExpired"_s});
+    if (!seen.isEmpty())
+      EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[0].UserInfo), FUuid);
+    EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+    EXPECT_TRUE(TakeSeen().isEmpty());
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    TakeSeen();
+  }
 }
 
 // A request waits at the service while the session it was sent for ends; when the service then
