@@ -6370,6 +6370,9 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
         QList<TContrastPlace> places{{"caption \"" + caption->text().toStdString() + '"',
                                       QRect(caption->mapTo(FWindow, QPoint(0, 0)), caption->size())}};
         places += seenPlaces(frame->DataStatControl()->VFView());
+        // The Quality and Statistics toggles' pictures, alone at 2x, stand out from their buttons.
+        places += ToolButtonIconPlaces({designer->Profiling()->QualityButton(), designer->Profiling()->StatisticButton()},
+                                       FWindow);
         // The names and values of the figures the statistics pane shows whole read in the shot.
         for (const auto& [row, cells] : wholeFigureRows())
           places += cells;
@@ -9050,6 +9053,39 @@ TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMe
       if (other != tool && !other->isAncestorOf(tool) && !tool->isAncestorOf(other))
         EXPECT_FALSE(QRect(other->mapTo(strip, QPoint(0, 0)), other->size()).intersects(inStrip))
           << name << " overlaps " << other->objectName().toStdString();
+  }
+}
+
+// The Quality and Statistics toggles' pictures, which they show alone where the strip lacks the
+// room for their captions (at 2x on a full-HD screen): each shows what its toggle adds, not a
+// direction (an arrow up and an arrow down, the one the other mirrored, tell nothing but where
+// they point), and stands out from its button's face as a mark must, on or off, in both themes.
+TEST_F(DataSourceDesigner, TheProfilingTogglesPicturesShowWhatTheyAddAndStandOutFromTheirButtons)
+{
+  const TDrawingLibraryScope drawing;
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  QToolButton* quality = profiling->QualityButton();
+  QToolButton* statistics = profiling->StatisticButton();
+  ASSERT_TRUE(WaitUntil([&] { return quality->isVisible() && statistics->isVisible(); }));
+  const auto picture = [](const QToolButton* toggle) {
+    return toggle->icon().pixmap(toggle->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  ASSERT_FALSE(picture(quality).isNull() || picture(statistics).isNull());
+  EXPECT_NE(picture(quality), picture(statistics));
+  EXPECT_NE(picture(quality), picture(statistics).mirrored(false, true)) << "the pictures differ only in where they point";
+
+  QWidget* strip = profiling->SettingStrip();
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "on" : "off");
+    for (QToolButton* toggle : {quality, statistics})
+      toggle->setChecked(checked);
+    ExpectContrastInShots(strip, checked ? u"profiling-toggle-pictures-on"_s : u"profiling-toggle-pictures-off"_s,
+                          [&] { return ToolButtonIconPlaces({quality, statistics}, strip); },
+                          [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
   }
 }
 
