@@ -6275,8 +6275,8 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   // figureRows counts the table's lines past the column's name: its head line, then figures.
   const auto checkDiagrams = [&](const char* when, bool whole, size_t figureRows) {
     SCOPED_TRACE(when);
-    // The caption whole; where the source tree leaves the strip less room, shortened with its
-    // whole text in its tooltip.
+    // The caption whole; where the strip also shows the sampling's size and unit (at 2x), shortened
+    // with its whole text in its tooltip.
     EXPECT_TRUE(WaitUntil([&] {
       return caption->text() == caption->FullText() ||
              (!captionWhole && caption->text().endsWith(QChar(0x2026)) && caption->toolTip() == caption->FullText());
@@ -6412,6 +6412,7 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   // Three projection rows applied in the open bar before profiling, in another designer: the bar
   // has grown with its rows, and profiling then leaves the same room as above.
   ASSERT_NO_FATAL_FAILURE(open(u"Orders with Customers"_s));
+  // Its sampling shows a size and a unit beside its mode.
   captionWhole = screen->devicePixelRatio() < 1.5;
   strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
