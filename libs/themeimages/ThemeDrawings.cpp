@@ -537,6 +537,29 @@ constexpr char PersonalProfileSyncSvg[] = R"(<svg xmlns="http://www.w3.org/2000/
 <circle cx="38" cy="22.5" r="2.5" fill="{accent}"/>
 </svg>)";
 
+// The data profiling's toggles, in the line colour (it stands out from a button's face in either
+// theme), the accent marking what the toggle adds. Quality: a column's title with its quality bar
+// over the bars of its values' distribution.
+constexpr char ProfilingQualitySvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="none" stroke="{line}" stroke-width="1"/>
+<rect x="3" y="3" width="10" height="2" fill="{line}"/>
+<rect x="3" y="3" width="7" height="2" fill="{accent}"/>
+<rect x="3.5" y="9" width="2" height="4" fill="{line}"/>
+<rect x="7" y="7" width="2" height="6" fill="{line}"/>
+<rect x="10.5" y="10" width="2" height="3" fill="{line}"/>
+</svg>)";
+
+// Statistics: a table of figures, its head line over named values.
+constexpr char ProfilingStatisticsSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<rect x="1" y="1.5" width="14" height="3" rx="0.5" fill="{line}"/>
+<rect x="1" y="7" width="6" height="1.5" fill="{line}"/>
+<rect x="9" y="7" width="6" height="1.5" fill="{accent}"/>
+<rect x="1" y="10" width="6" height="1.5" fill="{line}"/>
+<rect x="9" y="10" width="6" height="1.5" fill="{accent}"/>
+<rect x="1" y="13" width="6" height="1.5" fill="{line}"/>
+<rect x="9" y="13" width="6" height="1.5" fill="{accent}"/>
+</svg>)";
+
 // A switch: on, its knob right on the accent colour; off, its knob left on the body colour.
 constexpr char ToggleOnSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16">
 <rect x="1" y="1" width="30" height="14" rx="7" fill="{accent}"/>
@@ -671,6 +694,10 @@ const char* SvgOf(std::string_view key)
     return SyncOffSvg;
   if (key == "PERSONAL_PROFILE_SYNC")
     return PersonalProfileSyncSvg;
+  if (key.starts_with("PROFILING_EXPAND_UP"))
+    return ProfilingQualitySvg;
+  if (key.starts_with("PROFILING_EXPAND_DOWN"))
+    return ProfilingStatisticsSvg;
   if (key == "BUTTON_TOGGLE_ON")
     return ToggleOnSvg;
   if (key == "BUTTON_TOGGLE_OFF")

@@ -718,6 +718,7 @@ private:
   void RestoreColumnsPanelWidth(TDeverirRegistry& group);
   void RestoreColumnWidths(const QString& regKey);
   void KeepGridTitlesInView();
+  bool PanesAboveCanGiveRoom() const;
   TCCDataset* EnumListsDataset() const override { return FDataset.get(); }
   TDeverirHandle EnumListsHolder() const override;
   uint32_t EnumListsFormID() const override { return FParentFormID; }

@@ -62,7 +62,10 @@ void TDataEditFrame::KeepGridTitlesInView()
       window()->minimumSizeHint().height() + full - page->minimumHeight() - window()->height();
     const int room = total - grid - around;
     const int floor = std::max(StatisticsNameHeight(), std::min(least, room));
-    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, room), floor, full);
+    // A window that claims the room may hold it in panes already at their least: the statistics
+    // then keep what the grid's titles leave them.
+    const bool given = lacking <= 0 && (room >= full || PanesAboveCanGiveRoom());
+    const int statistics = given ? full : std::clamp(std::min(full - std::max(lacking, 0), room), floor, full);
     if (page->minimumHeight() != statistics) {
       page->setMinimumHeight(statistics);
       // The pane's least height follows now, not at its posted layout pass.
@@ -75,6 +78,28 @@ void TDataEditFrame::KeepGridTitlesInView()
   side = std::max(std::min(side, total - grid), FSidePane->minimumSizeHint().height());
   if (side != sizes[1])
     splitter->setSizes({total - side, side});
+}
+
+// Whether a pane above the grid and its side pane, beside them in a splitter, can give them room:
+// it is taller than its least height, or shows at all where it may fold away.
+bool TDataEditFrame::PanesAboveCanGiveRoom() const
+{
+  const QWidget* inside = FSide->Splitter();
+  for (const QWidget* widget = inside->parentWidget(); widget; inside = widget, widget = widget->parentWidget()) {
+    const auto* splitter = qobject_cast<const QSplitter*>(widget);
+    if (!splitter || splitter->orientation() != Qt::Vertical)
+      continue;
+    const QList<int> sizes = splitter->sizes();
+    for (int index = 0; index < splitter->count(); ++index) {
+      const QWidget* pane = splitter->widget(index);
+      if (pane == inside || pane->isHidden())
+        continue;
+      const int least = pane->minimumHeight() > 0 ? pane->minimumHeight() : pane->minimumSizeHint().height();
+      if (sizes.value(index) > (splitter->isCollapsible(index) ? 0 : least))
+        return true;
+    }
+  }
+  return false;
 }
 
 void TDataEditFrame::SidePaneDatasetShown()

@@ -978,6 +978,9 @@ void TChartsDataSourceDesignForm::CreateControls()
   FCentre = new QStackedWidget(filterSplitter);
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
+  // Told apart from a pane that folds away, so that the preview knows the bars give no more room
+  // than their least height.
+  filterSplitter->setCollapsible(0, false);
   // The normal view: the diagram over the preview, and over their bottom the error and
   // compatibility bars.
   FGeneral = NewNamedPanel(FCentre, u"plGeneral"_s);

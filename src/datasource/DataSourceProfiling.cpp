@@ -1,8 +1,10 @@
 #include "datasource/DataSourceProfiling.h"
 
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/SideEditorPane.h"
@@ -14,6 +16,7 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ElidedLabel.h"
+#include "theme/ThemePalette.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -219,6 +222,8 @@ void TDataSourceProfiling::CreateStrip()
   FQuality->setChecked(FShowQuality && FProfilingMode);
   FStatistic->setChecked(FShowStatistic && FProfilingMode);
   UpdateToggleImages();
+  // A theme switched later draws the toggles' pictures in its colours.
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TDataSourceProfiling::UpdateToggleImages);
   connect(FQuality, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleQuality);
   connect(FStatistic, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleStatistic);
   connect(FExit, &QToolButton::clicked, this, &TDataSourceProfiling::ExitProfiling);
@@ -403,10 +408,14 @@ void TDataSourceProfiling::UpdateToggleImages()
 {
   if (!FStrip)
     return;
+  const bool dark = IsDarkTheme();
   TImageLoadFunctions::LoadImageFromResourceName(
-    FStrip, FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, false, true);
+    FStrip, FQuality,
+    DarkResourceName(FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, dark), false, true);
   TImageLoadFunctions::LoadImageFromResourceName(
-    FStrip, FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, false, true);
+    FStrip, FStatistic,
+    DarkResourceName(FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, dark), false,
+    true);
 }
 
 TDataSourceProfiling::TSampling TDataSourceProfiling::SourceSampling() const

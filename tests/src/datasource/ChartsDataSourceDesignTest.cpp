@@ -6221,15 +6221,25 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   const auto forget = StoreSidePaneWidths(310, 225);
   FWindow->resize(screen->availableGeometry().size());
   FWindow->show();
-  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
-  ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
-  TDataEditFrame* frame = designer->DataEditFrame();
-  TDeverirGrid* grid = frame->NGrid();
-  QHeaderView* header = grid->horizontalHeader();
+  TChartsDataSourceDesignForm* designer = nullptr;
+  TDataEditFrame* frame = nullptr;
+  TDeverirGrid* grid = nullptr;
+  QHeaderView* header = nullptr;
+  const TElidedLabel* caption = nullptr;
+  bool captionWhole = true;
+  // The data source's designer open with its preview read, the checks below looking at it.
+  const auto open = [&](const QString& name) {
+    designer = OpenDesignerOf(name);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+    frame = designer->DataEditFrame();
+    grid = frame->NGrid();
+    header = grid->horizontalHeader();
+    caption = designer->Profiling()->SettingStrip()->findChild<TElidedLabel*>(u"laDataProfiling"_s);
+    ASSERT_TRUE(caption);
+  };
+  ASSERT_NO_FATAL_FAILURE(open(u"Orders"_s));
   ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
-  const auto* caption = designer->Profiling()->SettingStrip()->findChild<TElidedLabel*>(u"laDataProfiling"_s);
-  ASSERT_TRUE(caption);
   const auto drawn = [](TQDPDiagramControl* control) {
     const auto scene = control && control->VFView() ? SceneOf(control->VFView()) : nullptr;
     return scene && scene->Drawable && !scene->Marks.isEmpty();
@@ -6265,7 +6275,12 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   // figureRows counts the table's lines past the column's name: its head line, then figures.
   const auto checkDiagrams = [&](const char* when, bool whole, size_t figureRows) {
     SCOPED_TRACE(when);
-    EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
+    // The caption whole; where the strip also shows the sampling's size and unit (at 2x), shortened
+    // with its whole text in its tooltip.
+    EXPECT_TRUE(WaitUntil([&] {
+      return caption->text() == caption->FullText() ||
+             (!captionWhole && caption->text().endsWith(QChar(0x2026)) && caption->toolTip() == caption->FullText());
+    })) << caption->text().toStdString();
     // The quality and statistics toggles show their captions whole, inside the strip; at 2x the
     // strip lacks the room for them even beside the caption's first word, and they show their
     // pictures alone, their captions told by their tooltips.
@@ -6321,6 +6336,9 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
     ASSERT_TRUE(scroll);
     EXPECT_GT(scroll->viewport()->height(), 0);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, statistics->height() - scroll->viewport()->height()));
+    // Cut, the statistics show the scroll bar that reaches their other lines.
+    EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), statistics->height() > scroll->viewport()->height())
+      << "statistics " << statistics->height() << " high in a pane of " << scroll->viewport()->height();
     // The pane shows the column's name, and where figures are asked the head line and figures
     // under it, not a line alone.
     const int line = statistics->fontMetrics().height();
@@ -6352,6 +6370,9 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
         QList<TContrastPlace> places{{"caption \"" + caption->text().toStdString() + '"',
                                       QRect(caption->mapTo(FWindow, QPoint(0, 0)), caption->size())}};
         places += seenPlaces(frame->DataStatControl()->VFView());
+        // The Quality and Statistics toggles' pictures, alone at 2x, stand out from their buttons.
+        places += ToolButtonIconPlaces({designer->Profiling()->QualityButton(), designer->Profiling()->StatisticButton()},
+                                       FWindow);
         // The names and values of the figures the statistics pane shows whole read in the shot.
         for (const auto& [row, cells] : wholeFigureRows())
           places += cells;
@@ -6387,6 +6408,22 @@ TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesid
   // show their column's name and scroll to their figures.
   checkDiagrams("after a projection applied", true, roomy ? 3 : 0);
   shoot(u"profiling-full-hd-applied"_s);
+
+  // Three projection rows applied in the open bar before profiling, in another designer: the bar
+  // has grown with its rows, and profiling then leaves the same room as above.
+  ASSERT_NO_FATAL_FAILURE(open(u"Orders with Customers"_s));
+  // Its sampling shows a size and a unit beside its mode.
+  captionWhole = screen->devicePixelRatio() < 1.5;
+  strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+  strip->ToggleProjectionButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer, 2));
+  ASSERT_EQ(GridColumns(designer).size(), 3);
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
+  checkDiagrams("profiling after a projection applied", true, roomy ? 3 : 0);
+  shoot(u"profiling-full-hd-applied-before"_s);
 }
 
 // In a window of an everyday size the data source's properties beside the designer show their
@@ -9017,6 +9054,39 @@ TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMe
       if (other != tool && !other->isAncestorOf(tool) && !tool->isAncestorOf(other))
         EXPECT_FALSE(QRect(other->mapTo(strip, QPoint(0, 0)), other->size()).intersects(inStrip))
           << name << " overlaps " << other->objectName().toStdString();
+  }
+}
+
+// The Quality and Statistics toggles' pictures, which they show alone where the strip lacks the
+// room for their captions (at 2x on a full-HD screen): each shows what its toggle adds, not a
+// direction (an arrow up and an arrow down, the one the other mirrored, tell nothing but where
+// they point), and stands out from its button's face as a mark must, on or off, in both themes.
+TEST_F(DataSourceDesigner, TheProfilingTogglesPicturesShowWhatTheyAddAndStandOutFromTheirButtons)
+{
+  const TDrawingLibraryScope drawing;
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  QToolButton* quality = profiling->QualityButton();
+  QToolButton* statistics = profiling->StatisticButton();
+  ASSERT_TRUE(WaitUntil([&] { return quality->isVisible() && statistics->isVisible(); }));
+  const auto picture = [](const QToolButton* toggle) {
+    return toggle->icon().pixmap(toggle->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  ASSERT_FALSE(picture(quality).isNull() || picture(statistics).isNull());
+  EXPECT_NE(picture(quality), picture(statistics));
+  EXPECT_NE(picture(quality), picture(statistics).mirrored(false, true)) << "the pictures differ only in where they point";
+
+  QWidget* strip = profiling->SettingStrip();
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "on" : "off");
+    for (QToolButton* toggle : {quality, statistics})
+      toggle->setChecked(checked);
+    ExpectContrastInShots(strip, checked ? u"profiling-toggle-pictures-on"_s : u"profiling-toggle-pictures-off"_s,
+                          [&] { return ToolButtonIconPlaces({quality, statistics}, strip); },
+                          [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
   }
 }
 
