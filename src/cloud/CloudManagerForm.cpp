@@ -543,9 +543,12 @@ TCMCloud* TCloudManagerForm::SelectedCloud() const { return CloudOf(vtCloud->cur
 
 TCMCloud* TCloudManagerForm::SelectedPrivateCloud() const { return dynamic_cast<TCMPrivateCloud*>(SelectedCloud()); }
 
+// An account whose session expired is still the user's: its pending changes wait for the next
+// sign-in, so it is refused like a signed-in one.
 bool TCloudManagerForm::RefuseWhileSignedIn(TCMCloud* cloud, const QString& message) const
 {
-  if (!CCDeverir->deverirSyncIsSignedIn(cloud->FCloudInstanceUUID_Cache))
+  const QString& uuid = cloud->FCloudInstanceUUID_Cache;
+  if (!CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid))
     return false;
   WShowError(message);
   return true;

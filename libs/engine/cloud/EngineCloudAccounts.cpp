@@ -1687,7 +1687,8 @@ void SyncCloudInstanceAvatar(const QString& cloudInstanceUuid, const QJsonObject
 bool ClearCloudCache(const QString& cloudInstanceUuid)
 {
   const std::lock_guard lock(CacheLock());
-  if (IsCloudSignedIn(cloudInstanceUuid)) {
+  // An expired session's pending changes are kept for the next sign-in.
+  if (IsCloudSignedIn(cloudInstanceUuid) || IsCloudSessionExpired(cloudInstanceUuid)) {
     Fail(u"Sign out of the cloud before clearing its cache."_s);
     return false;
   }

@@ -216,7 +216,8 @@ QString SettingsRefusal(const TPrivateCloudSettings& settings)
   return QString();
 }
 
-// The saved private cloud's UUID, refused (empty, a reason) while it is signed in.
+// The saved private cloud's UUID, refused (empty, a reason) while it is signed in or its session
+// expired (the account then still holds the user's pending changes).
 QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const QString& whileSignedIn)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -224,7 +225,7 @@ QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const Q
     Refuse(u"The on-prem server is not known."_s);
     return QString();
   }
-  if (IsCloudSignedIn(uuid)) {
+  if (IsCloudSignedIn(uuid) || IsCloudSessionExpired(uuid)) {
     Refuse(whileSignedIn);
     return QString();
   }

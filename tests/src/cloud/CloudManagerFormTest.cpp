@@ -1,7 +1,7 @@
 // The cloud manager as the user works in it: the list's order with the promotion row while no
 // private cloud exists, the red dot of an account that needs attention (an unread usage-exceeded
 // history, maintenance) and how it goes, the arrow keys, the promotion page, the context menu's
-// entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in, Copy URI and a new server from a copied
+// entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in or its session expired, Copy URI and a new server from a copied
 // URI (chosen, with the user name a URI suggests), and the private cloud dialog's Test Connection against the service (with and without the
 // certificate check) and a closed port, and closing a window while its request runs.
 #include "src/cloud/CloudFormsFixture.h"
@@ -599,19 +599,33 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
                {FManager->acRemoveCloud, u"Please sign out before deleting cloud."_s},
                {FManager->acRenameCloud, u"Please sign out before renaming cloud."_s},
                {FManager->acClearCache, u"Please sign out before clearing cache."_s}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Refusal.toStdString());
-    FBoxes.clear();
-    c.Action->trigger();
-    EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+  const QString uuid = Usage()->CMCloud()->FCloudInstanceUUID_Cache;
+  const QString cache = Engine::CloudCacheFolder(uuid);
+  // A session the service no longer accepts still holds the account's pending changes: refused
+  // alike, by the window and by the engine behind it.
+  for (const bool expired : {false, true}) {
+    SCOPED_TRACE(expired ? "expired" : "signed in");
+    if (expired) {
+      tls.ExpireSessions();
+      Usage()->RefreshUsage();
+      QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+      ASSERT_FALSE(CCDeverir->deverirSyncIsSignedIn(uuid));
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Refusal.toStdString());
+      FBoxes.clear();
+      c.Action->trigger();
+      EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+    }
+    EXPECT_FALSE(CCDeverir->deverirSyncClearCloudInstanceCache(uuid));
+    CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    EXPECT_TRUE(QDir(cache).exists());
   }
   EXPECT_EQ(Rows().size(), 2);
 
   // Once signed out, the cache is cleared after the question.
-  const QString cache = Engine::CloudCacheFolder(Usage()->CMCloud()->FCloudInstanceUUID_Cache);
-  EXPECT_TRUE(QDir(cache).exists());
-  ClickMiddle(Usage()->laSignOut);
-  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  ClickMiddle(Login()->laExpiredSignOut);
+  QTRY_VERIFY(!CCDeverir->deverirSyncIsExpired(uuid));
   FBoxes.clear();
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
   FManager->acClearCache->trigger();
