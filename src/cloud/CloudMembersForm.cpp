@@ -218,7 +218,7 @@ void TDeverirSyncManageProjectMembersForm::StartLoading()
   const QString projectUUID = FProject.projectUUID;
   const QString self = FUserUUID;
   const bool fetchCandidates = IsPublicCloud(hCloud);
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, self, fetchCandidates] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, self, fetchCandidates] {
     QList<STCloudProjectMemberInfo> members;
     const bool fetched = CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(hCloud, projectUUID, members);
     const QString message = fetched ? QString() : TakeLastCloudError();
@@ -436,7 +436,7 @@ void TDeverirSyncManageProjectMembersForm::done(int result)
 {
   // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
   if (FLoadingTimer.isActive() || FProcessingTimer.isActive()) {
-    CCDeverir->deverirSyncCancelSignIn(FCMCloud);
+    CancelDialogRequests(FormID());
     RenewFormID();
   }
   TBaseForm::done(result);
@@ -461,7 +461,7 @@ void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, updates, removals] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, updates, removals] {
     QList<STCloudProjectMemberUpdateEntry> updated;
     QStringList removed;
     QStringList messages;
@@ -512,7 +512,7 @@ void TDeverirSyncManageProjectMembersForm::UpdateOwnRights(TCMCloudProjectRights
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entry] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, entry] {
     QList<STCloudProjectMemberUpdateEntry> updated;
     const bool done = CCDeverir->deverirSyncProjectMemberUpdate(hCloud, projectUUID, {entry}, &updated, nullptr);
     const QString message = done ? QString() : TakeLastCloudError();
@@ -537,7 +537,7 @@ void TDeverirSyncManageProjectMembersForm::QuitProject()
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID] {
     const bool quit = CCDeverir->deverirSyncProjectQuit(hCloud, projectUUID, nullptr);
     const QString message = quit ? QString() : TakeLastCloudError();
     DeverirThreadCenter->Queue([this, formID, quit, message] {
@@ -565,7 +565,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
   const QString self = FUserUUID;
   FQuotaNotice.Begin();
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entries, self] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, entries, self] {
     QList<STCloudProjectMemberInfo> added;
     const bool done = CCDeverir->deverirSyncProjectMemberAdd(hCloud, projectUUID, entries, added, nullptr);
     const QString message = done ? QString() : TakeLastCloudError();

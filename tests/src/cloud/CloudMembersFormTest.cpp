@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -348,15 +349,17 @@ TEST_F(CloudMembersForm, TheServicesFaultsWhileLoadingAreToldInTheListAndNothing
 }
 
 // Closing the dialog while the service holds the member list stops the request long before the
-// client's stall limit, and the closed dialog shows nothing of it.
+// client's stall limit, and the closed dialog shows nothing of it. The account's other request
+// running meanwhile goes on and is served.
 TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNothing)
 {
   SignIn(FOwner.UserId);
+  std::future<bool> background = HoldBackgroundFetch();
   FService.HoldCall(u"GET"_s, u"/projects/"_s + FProjectUuid + u"/members"_s);
   TDeverirSyncManageProjectMembersForm form;
   form.PrepareShow(FCloud, Project());
   form.show();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 2; }));
   form.close();
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
@@ -364,7 +367,9 @@ TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNoth
   EXPECT_EQ(form.Members()->rowCount(), 0);
   EXPECT_TRUE(form.FLoadingLabel->text().startsWith(u"Loading"_s)) << form.FLoadingLabel->text().toStdString();
   EXPECT_TRUE(FBoxes.isEmpty());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return FService.OpenHeldRequests() == 1; }));
   FService.ReleaseHeld();
+  EXPECT_TRUE(background.get());
 }
 
 TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)
