@@ -633,6 +633,48 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
+// A new name another on-prem server has, in any letter case, is refused with the reason and
+// changes nothing; a free one renames the row.
+TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
+{
+  TCloudTestService tls;
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
+  AddPrivateCloud(u"localhost"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"localhost"_s);
+  const auto rename = [&](const QString& row, const QString& name) {
+    FManager->vtCloud->setCurrentRow(RowOf(row));
+    OnModalDialog<TWDialogForm>([name](TWDialogForm& box) {
+      box.edUserInput->setText(name);
+      box.btOK->click();
+    });
+    FBoxes.clear();
+    FManager->acRenameCloud->trigger();
+    EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    QCoreApplication::processEvents();
+  };
+  rename(u"127.0.0.1"_s, u"Warehouse"_s);
+  QTRY_VERIFY(RowOf(u"Warehouse"_s) >= 0);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  const struct {
+    QString Name;
+    bool Taken;
+  } cases[] = {{u"Warehouse"_s, true}, {u"wAREHOUSE"_s, true}, {u"Depot"_s, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    rename(u"localhost"_s, c.Name);
+    if (c.Taken) {
+      QTRY_COMPARE(FBoxes, QStringList{u"The on-prem server name is either invalid or already exists."_s});
+      EXPECT_TRUE(Rows().contains(u"localhost"_s));
+    } else {
+      QTRY_VERIFY(RowOf(c.Name) >= 0);
+      EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+    }
+  }
+  EXPECT_EQ(Rows().size(), 3);
+}
+
 // A signed-in account stays signed in over a restart. The next run's first context defines the
 // saved clouds before the program registers the callbacks that decipher the session the last run
 // kept; the account's page then shows the signed-in user, whose data the service gave for that
