@@ -14,6 +14,7 @@
 #include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QJsonArray>
@@ -24,7 +25,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -35,6 +38,8 @@ namespace {
 constexpr int AddPanelHeight = 160;
 constexpr int CompletionPopupDelay = 200;
 constexpr int AnimationSteps = 8;
+// How far one notch of the mouse wheel moves the member rows.
+constexpr int MemberWheelStep = 40;
 
 QString Joined(const QStringList& messages) { return messages.join(u'\n'); }
 
@@ -73,6 +78,7 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   MemberFormView->setSelectionMode(QAbstractItemView::NoSelection);
   MemberFormView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MemberFormView->setMouseTracking(true);
+  MemberFormView->viewport()->installEventFilter(this);
   FModel = new TCloudMembersModel(this);
   FDelegate = new TCloudMembersDelegate(MemberFormView);
   MemberFormView->setModel(FModel);
@@ -449,7 +455,22 @@ bool TDeverirSyncManageProjectMembersForm::eventFilter(QObject* watched, QEvent*
     HideAddMembersPanel();
     return true;
   }
+  if (watched == MemberFormView->viewport() && event->type() == QEvent::Wheel) {
+    ScrollMembers(*static_cast<QWheelEvent*>(event));
+    return true;
+  }
   return TBaseForm::eventFilter(watched, event);
+}
+
+// The wheel moves the rows a fixed step per notch; while a rights box has the focus the rows stay,
+// so that the box the user works in does not slide away under the mouse.
+void TDeverirSyncManageProjectMembersForm::ScrollMembers(const QWheelEvent& wheel)
+{
+  const auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+  if (box && MemberFormView->isAncestorOf(box))
+    return;
+  QScrollBar* bar = MemberFormView->verticalScrollBar();
+  bar->setValue(bar->value() - wheel.angleDelta().y() * GetScaledValue(MemberWheelStep) / QWheelEvent::DefaultDeltasPerStep);
 }
 
 void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
