@@ -810,6 +810,21 @@ TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsT
     FManager->acNewCloud->trigger();
   }
   EXPECT_EQ(Rows().size(), 2);
+
+  // The port field takes digits only: a sign or a letter typed is refused there.
+  const struct {
+    QString Typed;
+    QString Shown;
+  } typed[] = {{u"-443"_s, u"443"_s}, {u"4a4+3"_s, u"443"_s}, {u"8080"_s, u"8080"_s}};
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    for (const auto& t : typed) {
+      SCOPED_TRACE(t.Typed.toStdString());
+      RetypeText(dialog.edPort, t.Typed);
+      EXPECT_EQ(dialog.edPort->text(), t.Shown);
+    }
+    ClickMiddle(dialog.btCancel);
+  });
+  FManager->acNewCloud->trigger();
 }
 
 TEST_F(CloudManager, TheWelcomeWindowsManageCloudOpensTheManagerOverItsContext)
