@@ -414,13 +414,14 @@ void TCloudManagerForm::SortRows()
     vtCloud->setCurrentItem(current);
 }
 
+// A row matches by its cloud's name (a server's host for the public cloud), not by the name it shows.
 void TCloudManagerForm::FilterRows(const QString& text)
 {
   const QString wanted = text.toUpper();
   for (int i = 0; i < vtCloud->count(); ++i) {
     QListWidgetItem* item = vtCloud->item(i);
     TCMCloud* cloud = CloudOf(item);
-    item->setHidden(!wanted.isEmpty() && (!cloud || !cloud->FDisplayName_Cache.toUpper().contains(wanted)));
+    item->setHidden(!wanted.isEmpty() && (!cloud || !cloud->FName_Cache.toUpper().contains(wanted)));
   }
 }
 

@@ -355,9 +355,21 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   FManager->acRemoveCloud->trigger();
   QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
 
-  RetypeText(FManager->beTextFilter, u"127"_s);
-  EXPECT_TRUE(FManager->vtCloud->item(0)->isHidden());
-  EXPECT_FALSE(FManager->vtCloud->item(1)->isHidden());
+  // The search matches the clouds' names in any letter case, not the names the rows show: the
+  // public cloud's name is the host its service was first defined at ("Deverir Cloud" is only
+  // shown).
+  const QString publicName = CloudAt(0)->FName_Cache;
+  ASSERT_FALSE(publicName.contains(u"cloud"_s, Qt::CaseInsensitive));
+  const struct {
+    QString Text;
+    bool PrivateShown;
+  } searches[] = {{u"127"_s, true}, {u"Cloud"_s, false}, {u"0.0.1"_s, true}, {u"deverir"_s, false}};
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.Text.toStdString());
+    RetypeText(FManager->beTextFilter, search.Text);
+    EXPECT_EQ(FManager->vtCloud->item(0)->isHidden(), !publicName.contains(search.Text, Qt::CaseInsensitive));
+    EXPECT_EQ(FManager->vtCloud->item(1)->isHidden(), !search.PrivateShown);
+  }
   // Escape in the search box empties it and keeps the window; from the list it closes the window.
   QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
   EXPECT_TRUE(FManager->isVisible());
