@@ -168,13 +168,20 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   vtCloud->setItemDelegate(new TCloudRowDelegate(vtCloud));
   vtCloud->setContextMenuPolicy(Qt::CustomContextMenu);
   vtCloud->setFrameShape(QFrame::NoFrame);
-  laNewOnPremServer = NewLink(plLeft, u"laNewOnPremServer"_s, [this] {
+  plNewOnPremServer = NewNamedPanel(plLeft, u"plNewOnPremServer"_s);
+  plNewOnPremServer->setFixedHeight(ScaleValue(this, 40));
+  BindThemeColor(plNewOnPremServer, QPalette::Window, TThemeColor::Window);
+  auto* newOnPremServer = new QVBoxLayout(plNewOnPremServer);
+  newOnPremServer->setContentsMargins(ScaleValue(this, 16), ScaleValue(this, 8), 0, 0);
+  laNewOnPremServer = NewLink(plNewOnPremServer, u"laNewOnPremServer"_s, [this] {
     PreparePopup(true)->popup(laNewOnPremServer->mapToGlobal(laNewOnPremServer->rect().bottomLeft()));
   });
   laNewOnPremServer->setAlignment(Qt::AlignLeft);
+  BindThemeColor(laNewOnPremServer, QPalette::WindowText, TThemeColor::CloudOnPremLinkText);
+  newOnPremServer->addWidget(laNewOnPremServer, 0, Qt::AlignLeft | Qt::AlignTop);
   left->addWidget(beTextFilter);
   left->addWidget(vtCloud, 1);
-  left->addWidget(laNewOnPremServer);
+  left->addWidget(plNewOnPremServer);
   row->addWidget(plLeft);
   // A plain filled line in the theme's colour; a styled frame line would draw the style's own light edge.
   auto* plLine = new QWidget(this);
@@ -184,6 +191,7 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   row->addWidget(plLine);
   plRight = new QStackedWidget(this);
   plRight->setObjectName(u"plRight"_s);
+  BindThemeColor(plRight, QPalette::Window, TThemeColor::CloudManagerPage);
   plPrivateCloudAd = NewNamedPanel(plRight, u"plPrivateCloudAd"_s);
   auto* ad = new QVBoxLayout(plPrivateCloudAd);
   imgPrivateCloudAd = new TImage(plPrivateCloudAd);
@@ -210,6 +218,7 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
     PreparePopup(true)->popup(
       laPrivateCloudAdNewOnPremServer->mapToGlobal(laPrivateCloudAdNewOnPremServer->rect().bottomLeft()));
   });
+  BindThemeColor(laPrivateCloudAdNewOnPremServer, QPalette::WindowText, TThemeColor::CloudOnPremLinkText);
   ad->addStretch(1);
   ad->addWidget(imgPrivateCloudAd, 0, Qt::AlignHCenter);
   ad->addSpacing(ScaleValue(this, 16));
@@ -405,13 +414,14 @@ void TCloudManagerForm::SortRows()
     vtCloud->setCurrentItem(current);
 }
 
+// A row matches by its cloud's name (a server's host for the public cloud), not by the name it shows.
 void TCloudManagerForm::FilterRows(const QString& text)
 {
   const QString wanted = text.toUpper();
   for (int i = 0; i < vtCloud->count(); ++i) {
     QListWidgetItem* item = vtCloud->item(i);
     TCMCloud* cloud = CloudOf(item);
-    item->setHidden(!wanted.isEmpty() && (!cloud || !cloud->FDisplayName_Cache.toUpper().contains(wanted)));
+    item->setHidden(!wanted.isEmpty() && (!cloud || !cloud->FName_Cache.toUpper().contains(wanted)));
   }
 }
 
@@ -543,9 +553,12 @@ TCMCloud* TCloudManagerForm::SelectedCloud() const { return CloudOf(vtCloud->cur
 
 TCMCloud* TCloudManagerForm::SelectedPrivateCloud() const { return dynamic_cast<TCMPrivateCloud*>(SelectedCloud()); }
 
+// An account whose session expired is still the user's: its pending changes wait for the next
+// sign-in, so it is refused like a signed-in one.
 bool TCloudManagerForm::RefuseWhileSignedIn(TCMCloud* cloud, const QString& message) const
 {
-  if (!CCDeverir->deverirSyncIsSignedIn(cloud->FCloudInstanceUUID_Cache))
+  const QString& uuid = cloud->FCloudInstanceUUID_Cache;
+  if (!CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid))
     return false;
   WShowError(message);
   return true;

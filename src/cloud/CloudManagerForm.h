@@ -70,6 +70,7 @@ public:
 
   QLineEdit* beTextFilter;
   QListWidget* vtCloud;
+  QWidget* plNewOnPremServer;
   QLabel* laNewOnPremServer;
   QStackedWidget* plRight;
   QWidget* plPrivateCloudAd;

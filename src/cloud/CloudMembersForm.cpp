@@ -14,6 +14,7 @@
 #include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QJsonArray>
@@ -24,7 +25,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -35,6 +38,8 @@ namespace {
 constexpr int AddPanelHeight = 160;
 constexpr int CompletionPopupDelay = 200;
 constexpr int AnimationSteps = 8;
+// How far one notch of the mouse wheel moves the member rows.
+constexpr int MemberWheelStep = 40;
 
 QString Joined(const QStringList& messages) { return messages.join(u'\n'); }
 
@@ -73,6 +78,7 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   MemberFormView->setSelectionMode(QAbstractItemView::NoSelection);
   MemberFormView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MemberFormView->setMouseTracking(true);
+  MemberFormView->viewport()->installEventFilter(this);
   FModel = new TCloudMembersModel(this);
   FDelegate = new TCloudMembersDelegate(MemberFormView);
   MemberFormView->setModel(FModel);
@@ -218,7 +224,7 @@ void TDeverirSyncManageProjectMembersForm::StartLoading()
   const QString projectUUID = FProject.projectUUID;
   const QString self = FUserUUID;
   const bool fetchCandidates = IsPublicCloud(hCloud);
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, self, fetchCandidates] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, self, fetchCandidates] {
     QList<STCloudProjectMemberInfo> members;
     const bool fetched = CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(hCloud, projectUUID, members);
     const QString message = fetched ? QString() : TakeLastCloudError();
@@ -436,7 +442,7 @@ void TDeverirSyncManageProjectMembersForm::done(int result)
 {
   // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
   if (FLoadingTimer.isActive() || FProcessingTimer.isActive()) {
-    CCDeverir->deverirSyncCancelSignIn(FCMCloud);
+    CancelDialogRequests(FormID());
     RenewFormID();
   }
   TBaseForm::done(result);
@@ -449,7 +455,22 @@ bool TDeverirSyncManageProjectMembersForm::eventFilter(QObject* watched, QEvent*
     HideAddMembersPanel();
     return true;
   }
+  if (watched == MemberFormView->viewport() && event->type() == QEvent::Wheel) {
+    ScrollMembers(*static_cast<QWheelEvent*>(event));
+    return true;
+  }
   return TBaseForm::eventFilter(watched, event);
+}
+
+// The wheel moves the rows a fixed step per notch; while a rights box has the focus the rows stay,
+// so that the box the user works in does not slide away under the mouse.
+void TDeverirSyncManageProjectMembersForm::ScrollMembers(const QWheelEvent& wheel)
+{
+  const auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+  if (box && MemberFormView->isAncestorOf(box))
+    return;
+  QScrollBar* bar = MemberFormView->verticalScrollBar();
+  bar->setValue(bar->value() - wheel.angleDelta().y() * GetScaledValue(MemberWheelStep) / QWheelEvent::DefaultDeltasPerStep);
 }
 
 void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
@@ -461,7 +482,7 @@ void TDeverirSyncManageProjectMembersForm::UpdateAndRemoveProjectMember(
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, updates, removals] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, updates, removals] {
     QList<STCloudProjectMemberUpdateEntry> updated;
     QStringList removed;
     QStringList messages;
@@ -512,7 +533,7 @@ void TDeverirSyncManageProjectMembersForm::UpdateOwnRights(TCMCloudProjectRights
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entry] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, entry] {
     QList<STCloudProjectMemberUpdateEntry> updated;
     const bool done = CCDeverir->deverirSyncProjectMemberUpdate(hCloud, projectUUID, {entry}, &updated, nullptr);
     const QString message = done ? QString() : TakeLastCloudError();
@@ -537,7 +558,7 @@ void TDeverirSyncManageProjectMembersForm::QuitProject()
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID] {
     const bool quit = CCDeverir->deverirSyncProjectQuit(hCloud, projectUUID, nullptr);
     const QString message = quit ? QString() : TakeLastCloudError();
     DeverirThreadCenter->Queue([this, formID, quit, message] {
@@ -565,7 +586,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
   const QString self = FUserUUID;
   FQuotaNotice.Begin();
   BeginProcessing();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entries, self] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID, entries, self] {
     QList<STCloudProjectMemberInfo> added;
     const bool done = CCDeverir->deverirSyncProjectMemberAdd(hCloud, projectUUID, entries, added, nullptr);
     const QString message = done ? QString() : TakeLastCloudError();

@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
+class QWheelEvent;
 class TCodeCompleteListBox;
 class QPushButton;
 
@@ -73,6 +74,7 @@ private:
   bool CanModifyMembers() const;
   void UpdateMemberView();
   void PlaceControls();
+  void ScrollMembers(const QWheelEvent& wheel);
 
   void btAddMembersClick();
   void btApplyClick();

@@ -94,7 +94,7 @@ void TDeverirSyncManageProjectForm::btOKClick()
   const uint32_t formID = FormID();
   const TDeverirHandle hCloud = FCMCloud;
   StartProgress();
-  DeverirThreadCenter->StartThread([this, formID, hCloud, name] {
+  StartDialogRequest(formID, [this, formID, hCloud, name] {
     TCloudProjectInfo project;
     const bool added = CCDeverir->deverirSyncProjectAdd(hCloud, name, project, nullptr);
     const QString message = added ? QString() : TakeLastCloudError();
@@ -109,7 +109,7 @@ void TDeverirSyncManageProjectForm::done(int result)
 {
   // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
   if (FProgressTimer.isActive()) {
-    CCDeverir->deverirSyncCancelSignIn(FCMCloud);
+    CancelDialogRequests(FormID());
     RenewFormID();
   }
   TBaseForm::done(result);

@@ -1,5 +1,6 @@
 #include "cloud/CloudProjectRights.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 
@@ -41,3 +42,14 @@ QString TakeLastCloudError()
   const QString message = CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
   return message.isEmpty() ? Translate(u"The cloud service did not answer as expected."_s) : message;
 }
+
+void StartDialogRequest(uint32_t formID, std::function<void()> work)
+{
+  DeverirThreadCenter->StartThread([formID, work = std::move(work)] {
+    CCDeverir->deverirSyncSetThreadRequestTag(formID);
+    work();
+    CCDeverir->deverirSyncSetThreadRequestTag(0);
+  });
+}
+
+void CancelDialogRequests(uint32_t formID) { CCDeverir->deverirSyncCancelTaggedRequests(formID); }

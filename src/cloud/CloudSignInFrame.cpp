@@ -133,12 +133,15 @@ constexpr int CloudLogoHeight = 92;
 constexpr int CloudAvatarSide = 100;
 constexpr int UserAvatarSide = 120;
 
-// Only web pages are opened: an address from the service never starts anything else.
-void OpenAddress(const QString& address)
+// Only web pages are opened: an address from the service never starts anything else. False for
+// an address that is none.
+bool OpenAddress(const QString& address)
 {
   const QUrl url(address);
-  if (url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s))
-    QDesktopServices::openUrl(url);
+  if (!url.isValid() || (url.scheme() != u"https"_s && url.scheme() != u"http"_s))
+    return false;
+  QDesktopServices::openUrl(url);
+  return true;
 }
 
 } // namespace
@@ -1003,17 +1006,47 @@ void TCloudLoginFrame::OpenPageForTypedID(QString (TCCDeverirCloudFamily::*addre
 // The instance's web pages: its own addresses, the sign-up and terms pages under its web address.
 void TCloudLoginFrame::OpenWebPage(const QString& key)
 {
-  QString address = FInstanceInfo.value(key).toString();
-  if (address.isEmpty() && (key == u"signUpUrl"_s || key == u"termsUrl"_s)) {
-    const QString web = FInstanceInfo.value(u"webUrl").toString();
-    address = web.isEmpty() ? QString() : web + (key == u"signUpUrl"_s ? u"/sign_up"_s : u"/terms"_s);
-  }
-  OpenAddress(address);
+  if (!FInstanceInfo.isEmpty())
+    return OpenWebPageOf(FInstanceInfo, key);
+  // The instance's information could not be fetched when the frame was shown: it is asked now,
+  // and a failure is told where the page shows errors.
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, formID, key] {
+    QJsonObject info;
+    const bool answered = CCDeverir->qwsFetchCloudInstanceInfo(uuid, info);
+    const int32_t ticket = answered ? 0 : CCDeverir->deverirSyncObtainLastErrorTicket();
+    DeverirThreadCenter->Queue([this, info, answered, ticket, formID, key] {
+      if (!IsFormIDAlive(formID)) {
+        CCDeverir->qwsDiscardErrorMessage(ticket);
+        return;
+      }
+      if (!answered)
+        return ShowSignInError(ticket);
+      FInstanceInfo = info;
+      RefreshPages();
+      OpenWebPageOf(info, key);
+    });
+  });
 }
 
-void TCloudLoginFrame::ShowSignInError(int32_t ticket)
+void TCloudLoginFrame::OpenWebPageOf(const QJsonObject& info, const QString& key)
 {
-  const QString message = CCDeverir->qwsRetrieveErrorMessage(ticket);
+  QString address = info.value(key).toString();
+  if (address.isEmpty() && (key == u"signUpUrl"_s || key == u"termsUrl"_s)) {
+    QString web = info.value(u"webUrl").toString();
+    while (web.endsWith(u'/'))
+      web.chop(1);
+    address = web.isEmpty() ? QString() : web + (key == u"signUpUrl"_s ? u"/sign_up"_s : u"/terms"_s);
+  }
+  if (!OpenAddress(address))
+    ShowSignInMessage(Translate(u"The cloud service gives no web address for this page."_s));
+}
+
+void TCloudLoginFrame::ShowSignInError(int32_t ticket) { ShowSignInMessage(CCDeverir->qwsRetrieveErrorMessage(ticket)); }
+
+void TCloudLoginFrame::ShowSignInMessage(const QString& message)
+{
   if (FShow2FA) {
     la2FAErrorMessage->setText(message);
     FocusIfPossible(ed2FACode);

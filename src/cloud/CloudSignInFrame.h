@@ -219,7 +219,10 @@ private:
   void OpenForgotPassword();
   void OpenPageForTypedID(QString (TCCDeverirCloudFamily::*addressOf)(const QString&, const QString&));
   void OpenWebPage(const QString& key);
+  void OpenWebPageOf(const QJsonObject& info, const QString& key);
   void ShowSignInError(int32_t ticket);
+  // The message where the page shown takes errors.
+  void ShowSignInMessage(const QString& message);
   void FocusIfPossible(QWidget* widget);
   // The public cloud's emblem, or a private cloud's default picture and then its own avatar once
   // that is cached and loaded, on the sign-in and two-factor pages.

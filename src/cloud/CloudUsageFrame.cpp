@@ -196,6 +196,7 @@ TCloudUsageFrame::TCloudUsageFrame(QWidget* parent) : QWidget(parent)
   auto* bottom = new QHBoxLayout(plBottom);
   bottom->setContentsMargins(0, 0, 0, ScaleValue(this, 10));
   laSignOut = NewLink(plBottom, u"laSignOut"_s, [this] { SignOut(); });
+  BindThemeColor(laSignOut, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   bottom->addWidget(laSignOut);
   bottom->addStretch(1);
   column->addWidget(plBottom);
@@ -580,7 +581,8 @@ void TCloudUsageFrame::RefreshCloudInfo()
   laCloudServerName->setVisible(isPrivate);
   imgCloudAvatar->setVisible(isPrivate);
   laHost->setVisible(isPrivate);
-  BindThemeColor(laManageAccount, QPalette::WindowText, TThemeColor::CloudLinkText);
+  BindThemeColor(laManageAccount, QPalette::WindowText,
+                 isPrivate ? TThemeColor::CloudOnPremLinkText : TThemeColor::CloudManageAccountText);
   if (isPrivate)
     laHost->setText(Translate(u"Host"_s) + u": "_s + FCMCloud->FHost_Cache + u':' +
                     QString::number(FCMCloud->FPort_Cache));
@@ -652,7 +654,7 @@ void TCloudUsageFrame::RefreshQuota()
   if (available && CloudUnitsTextIsAlarm(FQuota.usage.status))
     BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::CloudErrorText);
   else
-    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::Text);
+    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   if (!available) {
     laUnitDescription->setText(FUsageActionInProgress ? Translate(u"Loading"_s) + u"..."_s : u"--"_s);
     FProjectItem->SetTitle(u"--"_s);

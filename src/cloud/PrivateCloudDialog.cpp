@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,8 @@ TPrivateCloudDesignForm::TPrivateCloudDesignForm(TCMCloud* cloud, QWidget* owner
   edPort = new QLineEdit(this);
   edPort->setObjectName(u"edPort"_s);
   edPort->setFixedWidth(ScaleValue(this, 80));
+  // Digits only: a sign or a letter is refused as it is typed; the range is the save's check.
+  edPort->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,10}"_s), edPort));
   fields->addRow(Translate(u"Host"_s) + u':', edHost);
   fields->addRow(Translate(u"Port"_s) + u':', edPort);
   column->addLayout(fields);
@@ -43,7 +48,18 @@ TPrivateCloudDesignForm::TPrivateCloudDesignForm(TCMCloud* cloud, QWidget* owner
   BindThemeColor(laMessage, QPalette::WindowText, TThemeColor::CloudErrorText);
   column->addWidget(laMessage);
   column->addStretch(1);
-  auto* buttons = new QHBoxLayout;
+  // The button bar under a divider line.
+  auto* plLine = new QWidget(this);
+  plLine->setObjectName(u"plLine"_s);
+  plLine->setFixedHeight(1);
+  BindThemeColor(plLine, QPalette::Window, TThemeColor::CloudManagerDivider);
+  column->addWidget(plLine);
+  Panel1 = NewNamedPanel(this, u"Panel1"_s);
+  Panel1->setFixedHeight(ScaleValue(this, 41));
+  BindThemeColor(Panel1, QPalette::Window, TThemeColor::CloudDialogButtonBar);
+  column->addWidget(Panel1);
+  auto* buttons = new QHBoxLayout(Panel1);
+  buttons->setContentsMargins(ScaleValue(this, 8), 0, ScaleValue(this, 8), 0);
   btTestConnection = new QPushButton(Translate(u"Test Connection"_s), this);
   btTestConnection->setObjectName(u"btTestConnection"_s);
   btOK = new QPushButton(Translate(u"OK"_s), this);
@@ -55,7 +71,6 @@ TPrivateCloudDesignForm::TPrivateCloudDesignForm(TCMCloud* cloud, QWidget* owner
   buttons->addStretch(1);
   buttons->addWidget(btOK);
   buttons->addWidget(btCancel);
-  column->addLayout(buttons);
   resize(ScaleValue(this, 480), ScaleValue(this, 240));
   connect(btTestConnection, &QPushButton::clicked, this, &TPrivateCloudDesignForm::TestConnection);
   connect(btOK, &QPushButton::clicked, this, &TPrivateCloudDesignForm::Save);

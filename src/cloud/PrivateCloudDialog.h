@@ -28,6 +28,7 @@ public:
   QLineEdit* edPort;
   QCheckBox* ckVerifyServerCert;
   QCheckBox* ckEnablePushSync;
+  QWidget* Panel1;
   QPushButton* btTestConnection;
   QPushButton* btOK;
   QPushButton* btCancel;

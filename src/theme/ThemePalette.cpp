@@ -251,6 +251,11 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudLearnMorePressed, RGB(49, 153, 148), RGB(49, 153, 148)},
   {TThemeColor::CloudLearnMoreText, clWhite, clWhite},
   {TThemeColor::CloudManagerDivider, RGB(80, 80, 80), clBtnShadow},
+  {TThemeColor::CloudManagerPage, RGB(48, 48, 48), clWindow},
+  // The light theme's teal and blue are darker than the dark theme's, to be read on white.
+  {TThemeColor::CloudOnPremLinkText, RGB(69, 173, 168), RGB(0x1A, 0x6B, 0x67)},
+  {TThemeColor::CloudManageAccountText, RGB(58, 173, 218), RGB(0x0B, 0x5E, 0x86)},
+  {TThemeColor::CloudDialogButtonBar, RGB(64, 64, 64), clBtnFace},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},

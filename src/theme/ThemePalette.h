@@ -289,6 +289,10 @@ enum class TThemeColor {
   CloudLearnMorePressed,    // the same while the mouse holds it down
   CloudLearnMoreText,       // its caption
   CloudManagerDivider,      // the line between the cloud manager's list and its page
+  CloudManagerPage,         // the cloud manager's page behind the selected account
+  CloudOnPremLinkText,      // the links about on-prem servers, and a private cloud's "Manage Account"
+  CloudManageAccountText,   // the public cloud's "Manage Account"
+  CloudDialogButtonBar,     // the button bar of the private cloud dialog
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -226,18 +226,56 @@ bool IsSessionCurrent(TAccount& account, uint64_t session)
   return account.Session == session;
 }
 
-// A request of the account on this thread, stoppable by CancelCloudRequests.
+// The tag the calling thread's requests carry (0: none), and the running requests by tag: one
+// window stops its own requests without those of the account's other work. A cancelled tag
+// stays cancelled, so that a request its worker only starts afterwards fails at once too.
+thread_local uint64_t ThreadRequestTag = 0;
+
+struct TTaggedRequests {
+  std::mutex Lock;
+  std::multimap<uint64_t, std::atomic<bool>*> Running;
+  std::set<uint64_t> Cancelled;
+};
+
+TTaggedRequests& TaggedRequests()
+{
+  static TTaggedRequests tagged;
+  return tagged;
+}
+
+// A request of the account on this thread, stoppable by CancelCloudRequests and, when the thread
+// tags its requests, by CancelTaggedCloudRequests.
 class TRunningRequest {
 public:
-  explicit TRunningRequest(TAccount& account) : FAccount(account)
+  explicit TRunningRequest(TAccount& account) : FAccount(account), FTag(ThreadRequestTag)
   {
-    const std::lock_guard lock(FAccount.Lock);
-    FAccount.Running.insert(&FCancel);
+    {
+      const std::lock_guard lock(FAccount.Lock);
+      FAccount.Running.insert(&FCancel);
+    }
+    if (FTag == 0)
+      return;
+    TTaggedRequests& tagged = TaggedRequests();
+    const std::lock_guard lock(tagged.Lock);
+    FCancel = tagged.Cancelled.contains(FTag);
+    tagged.Running.emplace(FTag, &FCancel);
   }
   ~TRunningRequest()
   {
-    const std::lock_guard lock(FAccount.Lock);
-    FAccount.Running.erase(&FCancel);
+    {
+      const std::lock_guard lock(FAccount.Lock);
+      FAccount.Running.erase(&FCancel);
+    }
+    if (FTag == 0)
+      return;
+    TTaggedRequests& tagged = TaggedRequests();
+    const std::lock_guard lock(tagged.Lock);
+    const auto [first, last] = tagged.Running.equal_range(FTag);
+    for (auto it = first; it != last; ++it)
+      if (it->second == &FCancel) {
+        tagged.Running.erase(it);
+        break;
+      }
   }
   TRunningRequest(const TRunningRequest&) = delete;
   TRunningRequest& operator=(const TRunningRequest&) = delete;
@@ -245,6 +283,7 @@ public:
 
 private:
   TAccount& FAccount;
+  const uint64_t FTag;
   std::atomic<bool> FCancel = false;
 };
 
@@ -978,6 +1017,20 @@ void CancelCloudRequests(const QString& cloudInstanceUuid)
     *flag = true;
 }
 
+void SetThreadCloudRequestTag(uint64_t tag) { ThreadRequestTag = tag; }
+
+void CancelTaggedCloudRequests(uint64_t tag)
+{
+  if (tag == 0)
+    return;
+  TTaggedRequests& tagged = TaggedRequests();
+  const std::lock_guard lock(tagged.Lock);
+  tagged.Cancelled.insert(tag);
+  const auto [first, last] = tagged.Running.equal_range(tag);
+  for (auto it = first; it != last; ++it)
+    *it->second = true;
+}
+
 // The account of a call that needs a session; nil (its failure filed) for an unknown instance.
 static TAccount* SignedInAccount(const QString& uuid)
 {
@@ -1693,7 +1746,8 @@ void SyncCloudInstanceAvatar(const QString& cloudInstanceUuid, const QJsonObject
 bool ClearCloudCache(const QString& cloudInstanceUuid)
 {
   const std::lock_guard lock(CacheLock());
-  if (IsCloudSignedIn(cloudInstanceUuid)) {
+  // An expired session's pending changes are kept for the next sign-in.
+  if (IsCloudSignedIn(cloudInstanceUuid) || IsCloudSessionExpired(cloudInstanceUuid)) {
     Fail(u"Sign out of the cloud before clearing its cache."_s);
     return false;
   }

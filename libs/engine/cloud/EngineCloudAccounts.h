@@ -237,6 +237,11 @@ std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference)
 
 // Stops the requests of the instance now running on any thread; each fails as cancelled.
 void CancelCloudRequests(const QString& cloudInstanceUuid);
+// Tags the calling thread's following requests (0: none), of any instance.
+void SetThreadCloudRequestTag(uint64_t tag);
+// Stops the running requests that carry the tag; each fails as cancelled, and so does every
+// request the tag starts later.
+void CancelTaggedCloudRequests(uint64_t tag);
 
 std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid);
 // The signed-in account's usage-exceeded history as the sign-in or the last user fetch brought

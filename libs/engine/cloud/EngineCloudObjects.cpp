@@ -217,7 +217,8 @@ QString SettingsRefusal(const TPrivateCloudSettings& settings)
   return QString();
 }
 
-// The saved private cloud's UUID, refused (empty, a reason) while it is signed in.
+// The saved private cloud's UUID, refused (empty, a reason) while it is signed in or its session
+// expired (the account then still holds the user's pending changes).
 QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const QString& whileSignedIn)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -225,7 +226,7 @@ QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const Q
     Refuse(u"The on-prem server is not known."_s);
     return QString();
   }
-  if (IsCloudSignedIn(uuid)) {
+  if (IsCloudSignedIn(uuid) || IsCloudSessionExpired(uuid)) {
     Refuse(whileSignedIn);
     return QString();
   }
@@ -327,8 +328,17 @@ bool RenamePrivateCloud(TDeverirHandle hCloud, const QString& name)
   TCloudObjects& objects = CloudObjects();
   const std::lock_guard lock(objects.Lock);
   LoadSavedClouds(objects);
-  if (SavedUnsignedUuid(objects, hCloud, u"Please sign out before renaming cloud."_s).isEmpty())
+  const QString uuid = SavedUnsignedUuid(objects, hCloud, u"Please sign out before renaming cloud."_s);
+  if (uuid.isEmpty())
     return false;
+  // Two servers of one name could not be told apart in the lists.
+  const bool taken = std::any_of(objects.Saved.cbegin(), objects.Saved.cend(), [&](const QString& other) {
+    return other != uuid && ReadText(objects.ByUuid[other], CloudProp::Name).compare(trimmed, Qt::CaseInsensitive) == 0;
+  });
+  if (taken) {
+    Refuse(u"The on-prem server name is either invalid or already exists."_s);
+    return false;
+  }
   WriteValue(hCloud, CloudProp::Name, trimmed);
   return WriteSavedClouds(objects);
 }

@@ -862,6 +862,10 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
 
 void DeverirSyncCancelSignIn(TDeverirHandle, TDeverirHandle hCloud) { CancelCloudRequests(CloudInstanceUuidOf(hCloud)); }
 
+void DeverirSyncSetThreadRequestTag(TDeverirHandle, uint64_t tag) { SetThreadCloudRequestTag(tag); }
+
+void DeverirSyncCancelTaggedRequests(TDeverirHandle, uint64_t tag) { CancelTaggedCloudRequests(tag); }
+
 void DeverirSyncCancelSignOut(TDeverirHandle, TDeverirHandle hCloud)
 {
   CancelCloudUploadWait(CloudInstanceUuidOf(hCloud));

@@ -1,7 +1,7 @@
 // The cloud manager as the user works in it: the list's order with the promotion row while no
 // private cloud exists, the red dot of an account that needs attention (an unread usage-exceeded
 // history, maintenance) and how it goes, the arrow keys, the promotion page, the context menu's
-// entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in, Copy URI and a new server from a copied
+// entries per row, a server's information asked again when it is chosen, the refusals while an account is signed in or its session expired, Copy URI and a new server from a copied
 // URI (chosen, with the user name a URI suggests), and the private cloud dialog's Test Connection against the service (with and without the
 // certificate check) and a closed port, and closing a window while its request runs.
 #include "src/cloud/CloudFormsFixture.h"
@@ -413,9 +413,21 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   FManager->acRemoveCloud->trigger();
   QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
 
-  RetypeText(FManager->beTextFilter, u"127"_s);
-  EXPECT_TRUE(FManager->vtCloud->item(0)->isHidden());
-  EXPECT_FALSE(FManager->vtCloud->item(1)->isHidden());
+  // The search matches the clouds' names in any letter case, not the names the rows show: the
+  // public cloud's name is the host its service was first defined at ("Deverir Cloud" is only
+  // shown).
+  const QString publicName = CloudAt(0)->FName_Cache;
+  ASSERT_FALSE(publicName.contains(u"cloud"_s, Qt::CaseInsensitive));
+  const struct {
+    QString Text;
+    bool PrivateShown;
+  } searches[] = {{u"127"_s, true}, {u"Cloud"_s, false}, {u"0.0.1"_s, true}, {u"deverir"_s, false}};
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.Text.toStdString());
+    RetypeText(FManager->beTextFilter, search.Text);
+    EXPECT_EQ(FManager->vtCloud->item(0)->isHidden(), !publicName.contains(search.Text, Qt::CaseInsensitive));
+    EXPECT_EQ(FManager->vtCloud->item(1)->isHidden(), !search.PrivateShown);
+  }
   // Escape in the search box empties it and keeps the window; from the list it closes the window.
   QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
   EXPECT_TRUE(FManager->isVisible());
@@ -657,24 +669,80 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
                {FManager->acRemoveCloud, u"Please sign out before deleting cloud."_s},
                {FManager->acRenameCloud, u"Please sign out before renaming cloud."_s},
                {FManager->acClearCache, u"Please sign out before clearing cache."_s}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Refusal.toStdString());
-    FBoxes.clear();
-    c.Action->trigger();
-    EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+  const QString uuid = Usage()->CMCloud()->FCloudInstanceUUID_Cache;
+  const QString cache = Engine::CloudCacheFolder(uuid);
+  // A session the service no longer accepts still holds the account's pending changes: refused
+  // alike, by the window and by the engine behind it.
+  for (const bool expired : {false, true}) {
+    SCOPED_TRACE(expired ? "expired" : "signed in");
+    if (expired) {
+      tls.ExpireSessions();
+      Usage()->RefreshUsage();
+      QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+      ASSERT_FALSE(CCDeverir->deverirSyncIsSignedIn(uuid));
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Refusal.toStdString());
+      FBoxes.clear();
+      c.Action->trigger();
+      EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+    }
+    EXPECT_FALSE(CCDeverir->deverirSyncClearCloudInstanceCache(uuid));
+    CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    EXPECT_TRUE(QDir(cache).exists());
   }
   EXPECT_EQ(Rows().size(), 2);
 
   // Once signed out, the cache is cleared after the question.
-  const QString cache = Engine::CloudCacheFolder(Usage()->CMCloud()->FCloudInstanceUUID_Cache);
-  EXPECT_TRUE(QDir(cache).exists());
-  ClickMiddle(Usage()->laSignOut);
-  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  ClickMiddle(Login()->laExpiredSignOut);
+  QTRY_VERIFY(!CCDeverir->deverirSyncIsExpired(uuid));
   FBoxes.clear();
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
   FManager->acClearCache->trigger();
   QTRY_VERIFY(!QDir(cache).exists());
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// A new name another on-prem server has, in any letter case, is refused with the reason and
+// changes nothing; a free one renames the row.
+TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
+{
+  TCloudTestService tls;
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
+  AddPrivateCloud(u"localhost"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"localhost"_s);
+  const auto rename = [&](const QString& row, const QString& name) {
+    FManager->vtCloud->setCurrentRow(RowOf(row));
+    OnModalDialog<TWDialogForm>([name](TWDialogForm& box) {
+      box.edUserInput->setText(name);
+      box.btOK->click();
+    });
+    FBoxes.clear();
+    FManager->acRenameCloud->trigger();
+    EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    QCoreApplication::processEvents();
+  };
+  rename(u"127.0.0.1"_s, u"Warehouse"_s);
+  QTRY_VERIFY(RowOf(u"Warehouse"_s) >= 0);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  const struct {
+    QString Name;
+    bool Taken;
+  } cases[] = {{u"Warehouse"_s, true}, {u"wAREHOUSE"_s, true}, {u"Depot"_s, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    rename(u"localhost"_s, c.Name);
+    if (c.Taken) {
+      QTRY_COMPARE(FBoxes, QStringList{u"The on-prem server name is either invalid or already exists."_s});
+      EXPECT_TRUE(Rows().contains(u"localhost"_s));
+    } else {
+      QTRY_VERIFY(RowOf(c.Name) >= 0);
+      EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+    }
+  }
+  EXPECT_EQ(Rows().size(), 3);
 }
 
 // A signed-in account stays signed in over a restart. The next run's first context defines the
@@ -812,6 +880,21 @@ TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsT
     FManager->acNewCloud->trigger();
   }
   EXPECT_EQ(Rows().size(), 2);
+
+  // The port field takes digits only: a sign or a letter typed is refused there.
+  const struct {
+    QString Typed;
+    QString Shown;
+  } typed[] = {{u"-443"_s, u"443"_s}, {u"4a4+3"_s, u"443"_s}, {u"8080"_s, u"8080"_s}};
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    for (const auto& t : typed) {
+      SCOPED_TRACE(t.Typed.toStdString());
+      RetypeText(dialog.edPort, t.Typed);
+      EXPECT_EQ(dialog.edPort->text(), t.Shown);
+    }
+    ClickMiddle(dialog.btCancel);
+  });
+  FManager->acNewCloud->trigger();
 }
 
 TEST_F(CloudManager, TheWelcomeWindowsManageCloudOpensTheManagerOverItsContext)

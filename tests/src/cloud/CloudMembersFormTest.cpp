@@ -30,9 +30,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QUuid>
+#include <QWheelEvent>
 
 #include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -348,15 +352,17 @@ TEST_F(CloudMembersForm, TheServicesFaultsWhileLoadingAreToldInTheListAndNothing
 }
 
 // Closing the dialog while the service holds the member list stops the request long before the
-// client's stall limit, and the closed dialog shows nothing of it.
+// client's stall limit, and the closed dialog shows nothing of it. The account's other request
+// running meanwhile goes on and is served.
 TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNothing)
 {
   SignIn(FOwner.UserId);
+  std::future<bool> background = HoldBackgroundFetch();
   FService.HoldCall(u"GET"_s, u"/projects/"_s + FProjectUuid + u"/members"_s);
   TDeverirSyncManageProjectMembersForm form;
   form.PrepareShow(FCloud, Project());
   form.show();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 2; }));
   form.close();
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
@@ -364,7 +370,55 @@ TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNoth
   EXPECT_EQ(form.Members()->rowCount(), 0);
   EXPECT_TRUE(form.FLoadingLabel->text().startsWith(u"Loading"_s)) << form.FLoadingLabel->text().toStdString();
   EXPECT_TRUE(FBoxes.isEmpty());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return FService.OpenHeldRequests() == 1; }));
   FService.ReleaseHeld();
+  EXPECT_TRUE(background.get());
+}
+
+// One notch of the wheel moves the rows 40 points, either way. While a rights box has the focus
+// the wheel moves no row, over the box or anywhere else over the rows.
+TEST_F(CloudMembersForm, TheWheelMovesTheRowsAFixedStepButNotWhileARightsBoxHasTheFocus)
+{
+  for (int i = 0; i < 12; ++i)
+    FService.AddMember(FProjectUuid, {QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      u"guest%1@example.com"_s.arg(i, 2, 10, QChar(u'0')), CloudProjectRightsRead, false});
+  SignIn(FOwner.UserId);
+  auto form = OpenDialog();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QWidget* rows = form->MemberFormView->viewport();
+  QScrollBar* bar = form->MemberFormView->verticalScrollBar();
+  const int step = form->GetScaledValue(40);
+  ASSERT_GT(bar->maximum(), 4 * step);
+  const auto wheel = [](QWidget* over, int delta) {
+    const QPointF at = QRectF(over->rect()).center();
+    QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &event);
+  };
+  bar->setValue(0);
+  const struct {
+    int Delta;
+    int Position;
+  } notches[] = {{-120, step}, {-240, 3 * step}, {120, 2 * step}, {360, 0}};
+  for (const auto& notch : notches) {
+    SCOPED_TRACE(notch.Delta);
+    wheel(rows, notch.Delta);
+    EXPECT_EQ(bar->value(), notch.Position);
+  }
+
+  const int row = RowOf(*form, u"writer@example.com"_s);
+  QTest::mouseClick(rows, Qt::LeftButton, {}, form->Delegate()->RightsRect(RowRect(*form, row)).center());
+  auto* box = qobject_cast<QComboBox*>(form->MemberFormView->indexWidget(form->Members()->index(row)));
+  ASSERT_TRUE(box);
+  QTRY_VERIFY(box->hasFocus());
+  const int before = bar->value();
+  // Over the box the wheel is the box's own (it picks other rights), after the rows were tried.
+  for (QWidget* over : {rows, static_cast<QWidget*>(box)}) {
+    SCOPED_TRACE(over->objectName().toStdString());
+    wheel(over, -120);
+    EXPECT_EQ(bar->value(), before);
+  }
 }
 
 TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)

@@ -12,8 +12,11 @@
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
 #include "support/ProgramCenters.h"
+#include "support/Waiting.h"
 
 #include <QUuid>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,21 @@ protected:
     }
     CCDeverir->deverirSyncSignIn(FCloud, userId, Password, nullptr);
     ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  }
+
+  // Another request of the same account, as a background sync makes it: a fetch of the projects
+  // on a thread of its own, held by the service (until ReleaseHeld); the future answers whether
+  // it was served.
+  std::future<bool> HoldBackgroundFetch()
+  {
+    const int held = FService.HeldRequests();
+    FService.HoldCall(QStringLiteral("GET"), QStringLiteral("/projects"));
+    std::future<bool> fetched = std::async(std::launch::async, [cloud = FCloud] {
+      QList<TCloudProjectInfo> projects;
+      return CCDeverir->deverirSyncFetchProjects(cloud, projects);
+    });
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == held + 1; }));
+    return fetched;
   }
 
   QStringList BoxTexts() const

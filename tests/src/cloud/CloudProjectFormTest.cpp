@@ -1,6 +1,7 @@
 // The new-project dialog against the tests' cloud service through the real client: typed names,
 // the service's refusals and faults, each told once with the dialog left for another try, and the
-// caption that counts dots while the service works; closing it mid-request cancels the request.
+// caption that counts dots while the service works; closing it mid-request cancels its request
+// and no other.
 #include "CloudProjectFixture.h"
 
 #include "cloud/CloudProjectForm.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -156,22 +158,26 @@ TEST_F(CloudProjectForm, TheCaptionCountsDotsFromNoneOnEveryTry)
 }
 
 // Closing the dialog while the service holds the add stops the request long before the client's
-// stall limit, and the closed dialog is told nothing of it.
+// stall limit, and the closed dialog is told nothing of it. The account's other request running
+// meanwhile goes on and is served.
 TEST_F(CloudProjectForm, ClosingWhileTheServiceHoldsTheAddCancelsItAndTellsNothing)
 {
+  std::future<bool> background = HoldBackgroundFetch();
   TDeverirSyncManageProjectForm form;
   form.PrepareShow(FCloud);
   form.show();
   FService.HoldCall(u"POST"_s, u"/projects"_s);
   TypeAndConfirm(form, u"Sales"_s);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 2; }));
   form.close();
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
   QCoreApplication::processEvents();
   EXPECT_TRUE(FBoxes.isEmpty());
   EXPECT_FALSE(form.NewProject().has_value());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return FService.OpenHeldRequests() == 1; }));
   FService.ReleaseHeld();
+  EXPECT_TRUE(background.get());
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // shown text stands out from its background, the action buttons wear the action colour, an
 // error text and the red dot of an account that needs attention are where the user looks, and
 // each usage item of the signed-in page and each sign-in page shows its own picture in the theme
-// and density shot, a user's avatar cut to a circle.
+// and density shot, a user's avatar cut to a circle; the page, the links and the private cloud
+// dialog's button bar wear their colours.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "support/ContrastShots.h"
@@ -13,6 +14,7 @@
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/CloudUsageFrame.h"
+#include "cloud/PrivateCloudDialog.h"
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
 
@@ -20,6 +22,7 @@
 
 #include <QBuffer>
 #include <QListWidget>
+#include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +73,35 @@ protected:
     EXPECT_GT(opaque, picture.width() * picture.height() / 8);
     EXPECT_GE(matching, opaque * 2 / 3);
   }
+  // The pixels of the widget's place in the shot that are the colour itself: the cores of a
+  // text's strokes drawn in it.
+  static int InkPixels(const QImage& shot, const QWidget* host, const QWidget* widget, const QColor& colour)
+  {
+    const QRect area = DeviceArea(shot, QRect(widget->mapTo(host, QPoint()), widget->size())) & shot.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor at = shot.pixelColor(x, y);
+        count += std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green()) +
+                   std::abs(at.blue() - colour.blue()) <=
+                 6;
+      }
+    return count;
+  }
+  // The colour of the shot a few points inside the widget's bottom-right corner.
+  static QColor InnerCorner(const QImage& shot, const QWidget* host, const QWidget* widget)
+  {
+    const QPoint at = widget->mapTo(host, QPoint(widget->width() - 6, widget->height() - 6));
+    return DominantColor(shot, DeviceArea(shot, QRect(at, QSize(3, 3))));
+  }
+  // The text's colour in the dark theme is the given one; in the light theme the theme's own
+  // (the light page needs darker inks to be read).
+  static void ExpectInk(const QImage& shot, const QWidget* host, const QWidget* label, bool dark, const QColor& inDark,
+                        TThemeColor inLight)
+  {
+    EXPECT_GE(InkPixels(shot, host, label, dark ? inDark : ThemeQColor(inLight)), 3) << label->objectName().toStdString();
+  }
+
   // The window in both themes at 1x and 2x, saved as cloud/<name>-<theme>[@2x].png, with its
   // texts' contrast and the action buttons' faces checked in each picture.
   void ShootAndCheck(const QString& name,
@@ -119,6 +151,12 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
     const QColor drawn = DominantColor(shot, DeviceArea(shot, middle));
     EXPECT_EQ(drawn, dark ? QColor(80, 80, 80) : ThemeQColor(TThemeColor::CloudManagerDivider));
     EXPECT_NE(drawn, QColor(Qt::white));
+    // The page behind the account and the bar of the new-server link wear the window's colours;
+    // the link is teal.
+    const QColor window = ThemeQColor(TThemeColor::Window);
+    EXPECT_EQ(InnerCorner(shot, FManager, FManager->plRight), dark ? QColor(48, 48, 48) : window);
+    EXPECT_EQ(InnerCorner(shot, FManager, FManager->plNewOnPremServer), dark ? QColor(40, 40, 40) : window);
+    ExpectInk(shot, FManager, FManager->laNewOnPremServer, dark, QColor(69, 173, 168), TThemeColor::CloudOnPremLinkText);
   });
 
   SignInAs(CloudUserId, u"not the password"_s);
@@ -154,6 +192,10 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
       ASSERT_TRUE(icon->isVisibleTo(FManager)) << item->objectName().toStdString();
       ExpectShowsPicture(shot, icon, item->objectName(), dark, ratio);
     }
+    // The public cloud's account link is blue; sign-out and the units under the bar are grey.
+    ExpectInk(shot, FManager, Usage()->laManageAccount, dark, QColor(58, 173, 218), TThemeColor::CloudManageAccountText);
+    for (const QLabel* grey : {Usage()->laSignOut, Usage()->laUnitDescription})
+      ExpectInk(shot, FManager, grey, dark, QColor(176, 176, 176), TThemeColor::CloudSecondaryText);
   });
 
   FService.ExpireSessions();
@@ -312,12 +354,14 @@ TEST_F(CloudScreens, ASignedInPrivateCloudsHeaderShowsItsOwnAvatar)
   QTRY_VERIFY_WITH_TIMEOUT(avatar->ShowsOwnPicture(), 20000);
   EXPECT_TRUE(avatar->isVisibleTo(FManager));
   EXPECT_LT(avatar->geometry().right(), Usage()->laCloudServerName->x());
-  ShootAndCheck(u"manager-private-cloud-signed-in"_s, [&](bool, const QImage& shot, qreal) {
+  ShootAndCheck(u"manager-private-cloud-signed-in"_s, [&](bool dark, const QImage& shot, qreal) {
     const QPoint origin = avatar->mapTo(FManager, QPoint());
     const QImage area = shot.copy(DeviceArea(shot, QRect(origin, avatar->size())));
     const QImage page = shot.copy(DeviceArea(shot, QRect(origin - QPoint(3, 0), QSize(1, 1))));
     EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), shown);
     EXPECT_EQ(area.pixelColor(0, 0), page.pixelColor(0, 0)) << "the corners are rounded";
+    // A private cloud's account link is teal.
+    ExpectInk(shot, FManager, Usage()->laManageAccount, dark, QColor(69, 173, 168), TThemeColor::CloudOnPremLinkText);
   });
 }
 
@@ -354,6 +398,38 @@ TEST_F(CloudScreens, AnExpiredSessionShowsTheUsersAvatarInACircle)
     for (const QPoint corner : {QPoint(1, 1), QPoint(area.width() - 2, area.height() - 2)})
       EXPECT_EQ(area.pixelColor(corner), page.pixelColor(0, 0));
   });
+}
+
+// The private cloud dialog: its button bar under a divider line, dark grey in the dark theme,
+// every text readable in both.
+TEST_F(CloudScreens, ThePrivateCloudDialogsButtonBarAndItsLine)
+{
+  OpenManager();
+  TPrivateCloudDesignForm dialog(nullptr, FManager);
+  dialog.show();
+  QTRY_VERIFY(dialog.isVisible());
+  const QString folder = TestOutputFolder(u"cloud"_s);
+  TRunningThemeKept kept;
+  for (const bool dark : {false, true}) {
+    UseTheme(dark);
+    QCoreApplication::processEvents();
+    for (const qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + (ratio > 1 ? "2x" : "1x"));
+      const QImage shot = GrabAtRatio(&dialog, ratio);
+      ASSERT_TRUE(shot.save(folder + u"/private-cloud-dialog"_s + (dark ? u"-dark"_s : u"-light"_s) +
+                            (ratio > 1 ? u"@2x.png"_s : u".png"_s)));
+      for (const TContrastPlace& place : LabelPlaces(&dialog, &dialog))
+        EXPECT_GE(PlaceContrast(shot, place), place.Minimum) << place.Name;
+      QWidget* line = dialog.findChild<QWidget*>(u"plLine"_s);
+      ASSERT_TRUE(line);
+      const QRect middle(line->mapTo(&dialog, QPoint(line->width() / 2, 0)), QSize(10, 1));
+      EXPECT_EQ(DominantColor(shot, DeviceArea(shot, middle)),
+                dark ? QColor(80, 80, 80) : ThemeQColor(TThemeColor::CloudManagerDivider));
+      const QRect bar(dialog.Panel1->mapTo(&dialog, QPoint(2, 2)), QSize(4, dialog.Panel1->height() - 4));
+      EXPECT_EQ(DominantColor(shot, DeviceArea(shot, bar)),
+                dark ? QColor(64, 64, 64) : ThemeQColor(TThemeColor::CloudDialogButtonBar));
+    }
+  }
 }
 
 } // namespace

@@ -222,6 +222,37 @@ TEST_F(CloudSignIn, TheSignInLinksOpenTheServicesPagesForTheTypedID)
   EXPECT_EQ(opened.Urls.size(), 3);
 }
 
+// The sign-up and the cloud's web page come from the service's instance information. When it
+// could not be fetched as the page showed, a click asks for it again: a failure is told under the
+// password, and once the service answers the page opens.
+TEST_F(CloudSignIn, TheWebPageLinksAskTheServiceAgainAndSayWhyNothingOpens)
+{
+  TOpenedUrls opened;
+  const struct {
+    QLabel* TCloudLoginFrame::* Link;
+    QString Page;
+  } links[] = {{&TCloudLoginFrame::laSignInCreateDeverirID, u"https://example.com/sign_up"_s},
+               {&TCloudLoginFrame::laSignInWhatIsDeverirCloud, u"https://example.com/"_s}};
+  for (const auto& link : links) {
+    FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/instance"_s, 1000);
+    OpenManager();
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    QLabel* label = Login()->*link.Link;
+    SCOPED_TRACE(label->objectName().toStdString());
+    ClickMiddle(label);
+    QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
+    EXPECT_TRUE(opened.Urls.isEmpty());
+    FService.ClearFaults();
+    ClickMiddle(label);
+    QTRY_COMPARE(opened.Urls.size(), 1);
+    EXPECT_EQ(opened.Urls.first().toString(), link.Page);
+    opened.Urls.clear();
+    ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+    delete FManager.data();
+  }
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
 // The declined sign-in's answer may come after the next sign-in began; it must not end that one.
 TEST_F(CloudSignIn, TheChangedTermsAreAskedAndOnlyAcceptingThemSignsIn)
 {
