@@ -156,6 +156,12 @@ bool NeedsBadge(TCMCloud* cloud) { return cloud && cloud->NeedsAttention(); }
 TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"CloudManagerForm"_s);
+  // The platform's close keys close the window as they close any dialog of its kind; Escape is
+  // the dialog's own (keyPressEvent).
+  auto* closeWindow = new QAction(this);
+  closeWindow->setShortcuts(QKeySequence::Close);
+  connect(closeWindow, &QAction::triggered, this, &QDialog::reject);
+  addAction(closeWindow);
   auto* row = NewRowLayout(this);
   auto* plLeft = new QWidget(this);
   plLeft->setFixedWidth(ScaleValue(this, 240));
