@@ -1573,6 +1573,10 @@ void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupNam
     RefreshViewTarget();
     return;
   }
+  // A cloud's projects were read again: the logs' titles tell their projects' members as read.
+  if (!context && groupName == gnProject)
+    for (TDeverirSyncActivityLog* log : {FGeneralActivityLog, FProjectActivityLog})
+      log->RefreshTitle();
   const bool recentShown = !FCurrentViewTarget;
   if ((context && (groupName == gnModel || groupName == gnCharts) && recentShown) ||
       (!context && !dynamic_cast<TCMProject*>(holder) && groupName == gnProject && holder == CurrentViewBase()) ||

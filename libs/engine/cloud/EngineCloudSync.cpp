@@ -13,6 +13,8 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
+#include "ccrecords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -602,6 +605,50 @@ bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeSer
   if (!synced)
     SetLastCloudErrorTicket(firstFailure);
   return synced;
+}
+
+namespace {
+
+// The number of the project's members the object keeps moved to the number given; false when the
+// cloud holds no such project or the number was already that.
+bool KeepMemberCount(TDeverirHandle hCloud, const QString& projectUuid, const std::function<int32_t(int32_t)>& count)
+{
+  const std::lock_guard lock(ListWrites());
+  const std::map<QString, TDeverirHandle> projects =
+    ChildrenByText(hCloud, CloudProp::Children, ProjectProp::CloudProjectUUID);
+  const auto found = projects.find(projectUuid);
+  if (projectUuid.isEmpty() || found == projects.end())
+    return false;
+  const int32_t before = ReadPlain<int32_t>(found->second, ProjectProp::CloudProjectMembersCount).value_or(0);
+  const int32_t after = std::max<int32_t>(count(before), 1);
+  if (after == before)
+    return false;
+  TObjectWriter(found->second).Set(ProjectProp::CloudProjectMembersCount, after);
+  return true;
+}
+
+} // namespace
+
+void KeepCloudProjectMemberCount(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid, int32_t count)
+{
+  if (KeepMemberCount(hCloud, projectUuid, [count](int32_t) { return count; }))
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+}
+
+void TellCloudProjectMembersChanged(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid,
+                                    int32_t delta)
+{
+  if (delta == 0)
+    return;
+  if (KeepMemberCount(hCloud, projectUuid, [delta](int32_t before) { return before + delta; }))
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+  const QByteArray uuid = projectUuid.toUtf8();
+  STCloudActivityLogChangedInfo info{};
+  info.objectUUID = "";
+  info.projectUUID = uuid.constData();
+  info.affectedProject = 1;
+  info.affectedProjectMember = 1;
+  NotificationPostToContext(context, "DeverirCloudActivityLogChanged", hCloud, &info);
 }
 
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)

@@ -36,6 +36,15 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
                              bool includeChartsWorkspaces, bool tellUnchanged = false);
 // The account signed out: its projects and their objects leave the lists.
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
+// The service listed the project's members: the project keeps their number, and the lists of the
+// account's projects are told when it changed ("CloudObjectListFetched").
+void KeepCloudProjectMemberCount(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid, int32_t count);
+// A change of this program's added (delta > 0) or removed members of the project: its number moves
+// at once and the lists are told, and so are the logs of the project's members
+// ("DeverirCloudActivityLogChanged" with the project and its members affected), which read the
+// members again.
+void TellCloudProjectMembersChanged(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid,
+                                    int32_t delta);
 
 // The file of a cloud charts workspace object in the cache, downloaded when the cache holds no
 // copy of the object's revision; nothing, with the reason in error, when it cannot be had.
