@@ -1673,6 +1673,8 @@ void TStartupScreenFrame::UpdateStatusBar()
              : rows == 1 ? Fill(Translate(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
                          : Fill(Translate(group ? u"%s items found in current group"_s : u"%s items found"_s),
                                 QString::number(rows));
+    else if (auto* shown = dynamic_cast<TCMCloud*>(base); cloud && rows == 0 && shown && shown->FLastSyncHasError_Cache)
+      text = Translate(u"The projects could not be read: %s"_s).replace(u"%s"_s, shown->FLastSyncStatus_Cache);
     else if (cloud)
       text = Fill(u"%s %s"_s, QString::number(rows), Translate(rows == 1 ? u"Project"_s : u"Projects"_s));
     else

@@ -499,6 +499,24 @@ const bool WorkspaceFilesFound = (SetCloudWorkspaceFileFinder(&CloudWorkspaceFil
 
 } // namespace
 
+namespace {
+
+// Whether the account's projects were read, and the reason when not, kept on the cloud object. A
+// list that could not be read is told as well: what shows it says so rather than a count of none.
+bool KeepProjectsRead(TDeverirHandle context, TDeverirHandle hCloud, bool read)
+{
+  {
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::LastSyncHasError, !read);
+    writer.Set(CloudProp::LastSyncStatus, read ? QString() : PeekCloudError(LastCloudErrorTicket()));
+  }
+  if (!read)
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+  return read;
+}
+
+} // namespace
+
 bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -508,7 +526,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
   }
   const std::optional<QList<TCloudProject>> projects = FetchCloudProjects(uuid);
   if (!projects)
-    return false;
+    return KeepProjectsRead(context, hCloud, false);
   RegisterServerTypes();
   const std::optional<TCloudUser> self = CloudSignedInUser(uuid);
   std::map<QString, QList<TCloudMember>> membersOf;
@@ -517,7 +535,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
       continue;
     std::optional<QList<TCloudMember>> members = FetchCloudMembers(uuid, project.ProjectUuid);
     if (!members)
-      return false;
+      return KeepProjectsRead(context, hCloud, false);
     membersOf.emplace(project.ProjectUuid, std::move(*members));
   }
   QJsonArray cached;
@@ -544,6 +562,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
     RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
   }
   CacheList(uuid, u"projects.json"_s, cached);
+  KeepProjectsRead(context, hCloud, true);
   NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
   return true;
 }

@@ -29,6 +29,8 @@ namespace Engine {
 // false when a request failed (what was read before it is kept).
 bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces);
 // The projects alone; the objects of a project alone (a project object below a cloud object).
+// Whether the projects could be read is kept on the cloud object (LastSyncHasError, and the reason
+// as LastSyncStatus); a read that failed is told as the list's, which stays as it was.
 bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
 // A list is told when it changed, or always with tellUnchanged (a fetch the program asked for,
 // whose lists may not have been read yet).

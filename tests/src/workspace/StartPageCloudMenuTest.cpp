@@ -35,6 +35,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudClient.h"
 #include "cloud/EngineCloudObjects.h"
 #include "sql/EngineServers.h"
 #include "store/EngineObjectStore.h"
@@ -112,11 +113,16 @@ protected:
     ASSERT_TRUE(FWindow);
     FWindow->resize(1200, 800);
     FWindow->show();
+    if (FProjectsStall) {
+      Engine::SetCloudStallSeconds(1);
+      FService.FailCall(TCloudFault::NoAnswer, u"GET"_s, u"/projects"_s);
+    }
     SignIn();
   }
   void TearDown() override
   {
     TCloudStartPageFixture::TearDown();
+    Engine::SetCloudStallSeconds(60);
     CCDeverirFetchObjects = FSavedFetch;
   }
 
@@ -131,6 +137,8 @@ protected:
     FPage = FWindow->StartPage();
     ASSERT_TRUE(FPage);
     FPage->showListView();
+    if (FProjectsStall)
+      return;
     ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
       << Rows().join(u',').toStdString();
   }
@@ -256,6 +264,8 @@ protected:
 
   // Who signs in; a case's fixture may set another before the set-up.
   QString FSignInId = UserId;
+  // The first read of the account's projects stalls, as at a start whose service stopped answering.
+  bool FProjectsStall = false;
   QString FSales;
   QString FWorkspace;
   QString FShared;
@@ -1011,6 +1021,25 @@ protected:
   }
   QStringList FBoxes;
 };
+
+class StartPageCloudStalled : public StartPageCloudMenu {
+protected:
+  StartPageCloudStalled() { FProjectsStall = true; }
+};
+
+// The first read of the account's projects meets a service that stopped answering: the cloud's
+// view says that its projects could not be read and why, never "0 Projects"; Refresh reads them.
+TEST_F(StartPageCloudStalled, AProjectListThatCouldNotBeReadSaysSoUntilRefreshReadsIt)
+{
+  const QString told = u"The projects could not be read: The cloud service at 127.0.0.1:%1 stopped answering: "
+                       u"nothing arrived for 1 seconds."_s.arg(FService.Port());
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == told; })) << FPage->StatusText().toStdString();
+  EXPECT_TRUE(Rows().isEmpty());
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Refresh"_s));
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+    << Rows().join(u',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == u"2 Projects"_s; })) << FPage->StatusText().toStdString();
+}
 
 // Signed in as a member who may only read both projects.
 class StartPageCloudReader : public StartPageCloudMenu {
