@@ -539,6 +539,9 @@ void TStartupScreenFrame::BuildControls()
   frameLayout->addWidget(TntStatusBarMain);
 
   PopupMain = new QMenu(this);
+  FWaitingTimer = new QTimer(this);
+  FWaitingTimer->setInterval(500);
+  connect(FWaitingTimer, &QTimer::timeout, this, &TStartupScreenFrame::WaitingStep);
   FSearchTimer = new QTimer(beSearch);
   FSearchTimer->setSingleShot(true);
   FSearchTimer->setInterval(300);
@@ -1658,7 +1661,7 @@ void TStartupScreenFrame::UpdateStatusBar()
 {
   TCMBase* base = CurrentViewBase();
   auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
-  QString text = GetOperationText(base);
+  QString text = FWaits.isEmpty() ? GetOperationText(base) : FWaits.last() + QString(FWaitingDots, u'.');
   if (text.isEmpty()) {
     const int selected = SelectedCount();
     const int rows = view ? view->model()->rowCount() : 0;
