@@ -793,8 +793,25 @@ void TCloudManagerForm::OnQwsSignInStateChanged(void*, const QString&, TDeverirH
       cloud->FSignInExpired_Cache = false;
       SetAnimated(subject, false);
       RefreshCloudNode(FindRowByCloudHandle(subject));
+      FocusShownPanel(cloud);
     });
   });
+}
+
+// The account's page changed (signed in or out) while the sign-in had its controls disabled, which
+// put the focus in the search box, where Escape only empties the box: the focus goes where the page
+// wants it, or to the list. A search the user is typing keeps it.
+void TCloudManagerForm::FocusShownPanel(TCMCloud* cloud)
+{
+  TCloudPanel* panel = PanelOf(cloud);
+  QWidget* focus = focusWidget();
+  if (!panel || plRight->currentWidget() != panel || (focus && panel->isAncestorOf(focus)) ||
+      (focus == beTextFilter && !beTextFilter->text().isEmpty()))
+    return;
+  if (QWidget* control = panel->ObtainDefaultActiveControl())
+    control->setFocus();
+  else
+    vtCloud->setFocus();
 }
 
 void TCloudManagerForm::OnQwsSessionStateChanged(void*, const QString& name, TDeverirHandle, void* ccUserInfo, void*)

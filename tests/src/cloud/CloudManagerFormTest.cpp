@@ -405,6 +405,17 @@ TEST_F(CloudManager, EscapeAndTheCloseKeysCloseTheWindowWhereverTheFocusIs)
       QTest::keyClick(focus, key.key(), key.keyboardModifiers());
       EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open";
     }
+  // Signed in, the account's usage page shows: the sign-in left the focus where the page or the
+  // list wants it, not in the search box, which keeps Escape.
+  delete FManager.data();
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  FManager->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FManager));
+  QWidget* focus = FManager->focusWidget() ? FManager->focusWidget() : FManager.data();
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open when signed in";
 }
 
 // The on-prem server page's message shows all its wrapped lines, in the window as it opens and
