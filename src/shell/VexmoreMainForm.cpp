@@ -752,7 +752,8 @@ void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirH
       return;
     // The cloud keeps whether its projects could be read, which the lists tell.
     if (IsObjectType(ccUserInfo, TCMObjectType::Project)) {
-      RefreshUnderReadAccess(cloud);
+      if (auto* account = dynamic_cast<TCMCloud*>(cloud))
+        account->FetchProjectsReadState();
       UpdateGroupObjectLists(cloud, gnProject);
     }
     if (CONotificationCenter)

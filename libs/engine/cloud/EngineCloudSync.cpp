@@ -672,6 +672,12 @@ void TellCloudProjectMembersChanged(TDeverirHandle context, TDeverirHandle hClou
 
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
 {
+  {
+    // A signed-out account has no projects to read: no failed read of them is told any more.
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::LastSyncHasError, false);
+    writer.Set(CloudProp::LastSyncStatus, QString());
+  }
   if (ReadChildren(hCloud, CloudProp::Children).empty())
     return;
   {
