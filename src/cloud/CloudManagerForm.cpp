@@ -156,6 +156,12 @@ bool NeedsBadge(TCMCloud* cloud) { return cloud && cloud->NeedsAttention(); }
 TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"CloudManagerForm"_s);
+  // The platform's close keys close the window as they close any dialog of its kind; Escape is
+  // the dialog's own (keyPressEvent).
+  auto* closeWindow = new QAction(this);
+  closeWindow->setShortcuts(QKeySequence::Close);
+  connect(closeWindow, &QAction::triggered, this, &QDialog::reject);
+  addAction(closeWindow);
   auto* row = NewRowLayout(this);
   auto* plLeft = new QWidget(this);
   plLeft->setFixedWidth(ScaleValue(this, 240));
@@ -800,8 +806,25 @@ void TCloudManagerForm::OnQwsSignInStateChanged(void*, const QString&, TDeverirH
       cloud->FSignInExpired_Cache = false;
       SetAnimated(subject, false);
       RefreshCloudNode(FindRowByCloudHandle(subject));
+      FocusShownPanel(cloud);
     });
   });
+}
+
+// The account's page changed (signed in or out) while the sign-in had its controls disabled, which
+// put the focus in the search box, where Escape only empties the box: the focus goes where the page
+// wants it, or to the list. A search the user is typing keeps it.
+void TCloudManagerForm::FocusShownPanel(TCMCloud* cloud)
+{
+  TCloudPanel* panel = PanelOf(cloud);
+  QWidget* focus = focusWidget();
+  if (!panel || plRight->currentWidget() != panel || (focus && panel->isAncestorOf(focus)) ||
+      (focus == beTextFilter && !beTextFilter->text().isEmpty()))
+    return;
+  if (QWidget* control = panel->ObtainDefaultActiveControl())
+    control->setFocus();
+  else
+    vtCloud->setFocus();
 }
 
 void TCloudManagerForm::OnQwsSessionStateChanged(void*, const QString& name, TDeverirHandle, void* ccUserInfo, void*)

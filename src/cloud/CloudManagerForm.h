@@ -110,6 +110,7 @@ private:
   QListWidgetItem* FindRowByCloudInstanceUUID(const QString& uuid) const;
   bool SelectCloudByHandle(TDeverirHandle handle);
   void RefreshCloudNode(QListWidgetItem* item);
+  void FocusShownPanel(TCMCloud* cloud);
   void SetAnimated(TDeverirHandle cloud, bool animated);
   void AnimationStep();
   TCMCloud* SelectedCloud() const;

@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TCloudLoginFrame, TNotificationTarget,
@@ -74,9 +76,22 @@ QPushButton* NewButton(QWidget* parent, const QString& name)
   return button;
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& name, int pointSize = 0)
+// A word-wrapped text of a fixed width asks its column for the height of all its lines at that
+// width. A column asks for the height at its own width, the page's, which gives too few lines:
+// a long error was cut to its first line.
+class TWholeTextLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override
+  {
+    return QLabel::heightForWidth(std::clamp(width, minimumWidth(), maximumWidth()));
+  }
+  QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+QLabel* NamedLabel(QLabel* label, const QString& name, int pointSize)
 {
-  auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   if (pointSize > 0) {
@@ -87,9 +102,14 @@ QLabel* NewLabel(QWidget* parent, const QString& name, int pointSize = 0)
   return label;
 }
 
+QLabel* NewLabel(QWidget* parent, const QString& name, int pointSize = 0)
+{
+  return NamedLabel(new QLabel(parent), name, pointSize);
+}
+
 QLabel* NewErrorLabel(QWidget* parent, const QString& name)
 {
-  QLabel* label = NewLabel(parent, name, 10);
+  QLabel* label = NamedLabel(new TWholeTextLabel(parent), name, 10);
   label->setWordWrap(true);
   label->setFixedWidth(ScaleValue(parent, InputWidth + 100));
   BindThemeColor(label, QPalette::WindowText, TThemeColor::CloudErrorText);

@@ -229,6 +229,13 @@ void TCMCloud::fetchProperties()
   FCloudPersonalProfileSettings_Cache = CloudPersonalProfileSettings();
 }
 
+void TCMCloud::FetchProjectsReadState()
+{
+  const TCMReadAccess access(*this);
+  FLastSyncHasError_Cache = LastSyncHasError();
+  FLastSyncStatus_Cache = LastSyncStatus();
+}
+
 TCMPublicCloud::TCMPublicCloud() { SetCloudPropertyNumbers(); }
 
 int32_t TCMPublicCloud::GetImageIndex() { return 336; }

@@ -90,6 +90,9 @@ public:
   int64_t LastSyncUnixTimestamp() { return GetMappedInt64Property(pkLastSyncUnixTimestamp); }
   QString LastSyncStatus() { return GetMappedStringProperty(pkLastSyncStatus); }
   bool LastSyncHasError() { return GetMappedBoolProperty(pkLastSyncHasError); }
+  // Whether the account's projects could be read at the last try, and why not, read again alone
+  // (the rest of the cached state stays as the last full read left it).
+  void FetchProjectsReadState();
   int64_t PendingCount() { return GetMappedInt64Property(pkPendingCount); }
   int64_t ConflictCount() { return GetMappedInt64Property(pkConflictCount); }
   QString LastUploadResult() { return GetMappedStringProperty(pkLastUploadResult); }

@@ -535,6 +535,9 @@ void TStartupScreenFrame::BuildControls()
   frameLayout->addWidget(TntStatusBarMain);
 
   PopupMain = new QMenu(this);
+  FWaitingTimer = new QTimer(this);
+  FWaitingTimer->setInterval(500);
+  connect(FWaitingTimer, &QTimer::timeout, this, &TStartupScreenFrame::WaitingStep);
   FSearchTimer = new QTimer(beSearch);
   FSearchTimer->setSingleShot(true);
   FSearchTimer->setInterval(300);
@@ -1566,6 +1569,10 @@ void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupNam
     RefreshViewTarget();
     return;
   }
+  // A cloud's projects were read again: the logs' titles tell their projects' members as read.
+  if (!context && groupName == gnProject)
+    for (TDeverirSyncActivityLog* log : {FGeneralActivityLog, FProjectActivityLog})
+      log->RefreshTitle();
   const bool recentShown = !FCurrentViewTarget;
   if ((context && (groupName == gnModel || groupName == gnCharts) && recentShown) ||
       (!context && !dynamic_cast<TCMProject*>(holder) && groupName == gnProject && holder == CurrentViewBase()) ||
@@ -1647,7 +1654,7 @@ void TStartupScreenFrame::UpdateStatusBar()
 {
   TCMBase* base = CurrentViewBase();
   auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
-  QString text = GetOperationText(base);
+  QString text = FWaits.isEmpty() ? GetOperationText(base) : FWaits.last() + QString(FWaitingDots, u'.');
   if (text.isEmpty()) {
     const int selected = SelectedCount();
     const int rows = view ? view->model()->rowCount() : 0;
@@ -1662,6 +1669,8 @@ void TStartupScreenFrame::UpdateStatusBar()
              : rows == 1 ? Fill(Translate(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
                          : Fill(Translate(group ? u"%s items found in current group"_s : u"%s items found"_s),
                                 QString::number(rows));
+    else if (auto* shown = dynamic_cast<TCMCloud*>(base); cloud && rows == 0 && shown && shown->FLastSyncHasError_Cache)
+      text = Translate(u"The projects could not be read: %s"_s).replace(u"%s"_s, shown->FLastSyncStatus_Cache);
     else if (cloud)
       text = Fill(u"%s %s"_s, QString::number(rows), Translate(rows == 1 ? u"Project"_s : u"Projects"_s));
     else

@@ -354,7 +354,11 @@ private:
   void ListViewEdited(TCMBase* object, const QString& name);
   void RenameProject(TCMProject* project, const QString& name);
   void StartRenameOfPendingHandle();
-  void RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure);
+  // waiting, when given, is what the status bar tells while the command runs (with dots that
+  // count the half seconds).
+  void RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure,
+                        const QString& waiting = QString());
+  void WaitingStep();
   TCMBase* ListedHolder();
   void SelectInfoPaneTab(int tab);
   void SetPaneButton(QToolButton* button, bool down, bool save);
@@ -500,6 +504,10 @@ private:
   int FScrollRightCount = 0;
   QTimer* FLeftPanelResizeTimer;
   QTimer* FRightPanelResizeTimer;
+  // What the commands still running wait for, the latest last, and the dots its text shows.
+  QStringList FWaits;
+  QTimer* FWaitingTimer;
+  int FWaitingDots = 0;
   QLabel* FGetStartedLabel = nullptr;
 };
 

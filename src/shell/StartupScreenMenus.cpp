@@ -43,6 +43,12 @@ QAction* AddItem(QMenu& menu, const QString& caption, bool enabled, std::functio
 // A name shown as a menu caption: an ampersand stays an ampersand.
 QString MenuCaptionOf(const QString& name) { return QString(name).replace(u'&', u"&&"_s); }
 
+// What the status bar tells while a rename waits for its answer.
+QString RenamingText(const QString& from, const QString& to)
+{
+  return Translate(u"Renaming \"%1\" to \"%2\""_s).arg(from, to);
+}
+
 TCloudProjectInfo ProjectInfoOf(const TCMProject& project)
 {
   TCloudProjectInfo info;
@@ -161,24 +167,44 @@ void TStartupScreenFrame::SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder,
 }
 
 // A worker runs the command; on the page's thread a refusal is told with the service's reason
-// (unless failure is empty), then the holder's list is fetched again either way.
-void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure)
+// (unless failure is empty), then the holder's list is fetched again either way. While it runs the
+// status bar tells what it waits for, when given: a service that is slow to answer shows at once.
+void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure,
+                                           const QString& waiting)
 {
   const uint32_t formID = FParentFormID;
   auto* holder = dynamic_cast<TCMHolder*>(refetch);
-  DeverirThreadCenter->StartThread([this, formID, holder, command = std::move(command), failure] {
+  if (!waiting.isEmpty()) {
+    FWaits.append(waiting);
+    FWaitingDots = 0;
+    FWaitingTimer->start();
+    UpdateStatusBar();
+  }
+  DeverirThreadCenter->StartThread([this, formID, holder, command = std::move(command), failure, waiting] {
     const bool done = command();
     const QString reason =
       done || !CCDeverir ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason] {
+    DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason, waiting] {
       if (!IsFormIDAlive(formID))
         return;
+      if (!waiting.isEmpty() && FWaits.removeOne(waiting)) {
+        if (FWaits.isEmpty())
+          FWaitingTimer->stop();
+        UpdateStatusBar();
+      }
       if (!done && !failure.isEmpty())
         WShowError(reason.isEmpty() ? failure : failure + u"\n\n"_s + reason);
       if (holder && FFetchObjectCallback)
         FFetchObjectCallback(holder);
     });
   });
+}
+
+// The waiting text's dots: none to three, a step each half second.
+void TStartupScreenFrame::WaitingStep()
+{
+  FWaitingDots = (FWaitingDots + 1) % 4;
+  UpdateStatusBar();
 }
 
 // The holder whose list shows now: a group's project for a group.
@@ -264,7 +290,8 @@ void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
   }
   const TDeverirHandle handle = object->CCHandle();
   RunListedCommand([handle, name] { return CCDeverir->renameObject(handle, name); }, ListedHolder(),
-                   Translate(u"\"%1\" could not be renamed."_s).arg(object->FDisplayName_Cache));
+                   Translate(u"\"%1\" could not be renamed."_s).arg(object->FDisplayName_Cache),
+                   RenamingText(object->FDisplayName_Cache, name));
 }
 
 // The service names the project anew; the account's projects are read again afterwards.
@@ -274,7 +301,8 @@ void TStartupScreenFrame::RenameProject(TCMProject* project, const QString& name
   const QString uuid = project->FCloudProjectUUID_Cache;
   RunListedCommand([cloud, uuid, name] { return CCDeverir->deverirSyncProjectRename(cloud, uuid, name, nullptr); },
                    ObtainCMBase(cloud, false),
-                   Translate(u"The project \"%1\" could not be renamed."_s).arg(project->FDisplayName_Cache));
+                   Translate(u"The project \"%1\" could not be renamed."_s).arg(project->FDisplayName_Cache),
+                   RenamingText(project->FDisplayName_Cache, name));
 }
 
 void TStartupScreenFrame::manageMembersMenuExecute()

@@ -750,8 +750,12 @@ void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirH
     qCDebug(lcObjectLists) << "cloud list fetched" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << cloud;
     if (!cloud)
       return;
-    if (IsObjectType(ccUserInfo, TCMObjectType::Project))
+    // The cloud keeps whether its projects could be read, which the lists tell.
+    if (IsObjectType(ccUserInfo, TCMObjectType::Project)) {
+      if (auto* account = dynamic_cast<TCMCloud*>(cloud))
+        account->FetchProjectsReadState();
       UpdateGroupObjectLists(cloud, gnProject);
+    }
     if (CONotificationCenter)
       CONotificationCenter->postNotification(u"CloudObjectListCached"_s, subject, ccUserInfo);
   });

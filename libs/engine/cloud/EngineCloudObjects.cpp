@@ -46,6 +46,7 @@ void RegisterCloudTypes()
                                       {P::VerifyServerCertificate, {Bool}},
                                       {P::EnablePushSync, {Bool}},
                                       {P::Children, {Objects, TObjectType(ObjectTypeNumber::Project)}},
+                                      {P::LastSyncStatus, {Text}},
                                       {P::LastSyncHasError, {Bool}},
                                       {P::UsageExceedStatus, {Int32}},
                                       {P::UsageExceedTime, {Int64}},

@@ -16,7 +16,7 @@ namespace Engine {
 
 namespace CloudProp {
 inline constexpr int32_t Name = 0, CloudInstanceUUID = 2, Host = 4, Port = 5, VerifyServerCertificate = 6,
-                         EnablePushSync = 7, Children = 8, LastSyncHasError = 12, UsageExceedStatus = 13, UsageExceedTime = 14,
+                         EnablePushSync = 7, Children = 8, LastSyncStatus = 11, LastSyncHasError = 12, UsageExceedStatus = 13, UsageExceedTime = 14,
                          UsageExceedRead = 15, PendingCount = 16, ConflictCount = 17, LastUploadResult = 18,
                          LastUploadResultUnixTimestamp = 19, PersonalProfileSettings = 22;
 }

@@ -13,6 +13,8 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
+#include "ccrecords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -496,6 +499,24 @@ const bool WorkspaceFilesFound = (SetCloudWorkspaceFileFinder(&CloudWorkspaceFil
 
 } // namespace
 
+namespace {
+
+// Whether the account's projects were read, and the reason when not, kept on the cloud object. A
+// list that could not be read is told as well: what shows it says so rather than a count of none.
+bool KeepProjectsRead(TDeverirHandle context, TDeverirHandle hCloud, bool read)
+{
+  {
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::LastSyncHasError, !read);
+    writer.Set(CloudProp::LastSyncStatus, read ? QString() : PeekCloudError(LastCloudErrorTicket()));
+  }
+  if (!read)
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+  return read;
+}
+
+} // namespace
+
 bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -505,7 +526,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
   }
   const std::optional<QList<TCloudProject>> projects = FetchCloudProjects(uuid);
   if (!projects)
-    return false;
+    return KeepProjectsRead(context, hCloud, false);
   RegisterServerTypes();
   const std::optional<TCloudUser> self = CloudSignedInUser(uuid);
   std::map<QString, QList<TCloudMember>> membersOf;
@@ -514,7 +535,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
       continue;
     std::optional<QList<TCloudMember>> members = FetchCloudMembers(uuid, project.ProjectUuid);
     if (!members)
-      return false;
+      return KeepProjectsRead(context, hCloud, false);
     membersOf.emplace(project.ProjectUuid, std::move(*members));
   }
   QJsonArray cached;
@@ -541,6 +562,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
     RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
   }
   CacheList(uuid, u"projects.json"_s, cached);
+  KeepProjectsRead(context, hCloud, true);
   NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
   return true;
 }
@@ -604,8 +626,58 @@ bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeSer
   return synced;
 }
 
+namespace {
+
+// The number of the project's members the object keeps moved to the number given; false when the
+// cloud holds no such project or the number was already that.
+bool KeepMemberCount(TDeverirHandle hCloud, const QString& projectUuid, const std::function<int32_t(int32_t)>& count)
+{
+  const std::lock_guard lock(ListWrites());
+  const std::map<QString, TDeverirHandle> projects =
+    ChildrenByText(hCloud, CloudProp::Children, ProjectProp::CloudProjectUUID);
+  const auto found = projects.find(projectUuid);
+  if (projectUuid.isEmpty() || found == projects.end())
+    return false;
+  const int32_t before = ReadPlain<int32_t>(found->second, ProjectProp::CloudProjectMembersCount).value_or(0);
+  const int32_t after = std::max<int32_t>(count(before), 1);
+  if (after == before)
+    return false;
+  TObjectWriter(found->second).Set(ProjectProp::CloudProjectMembersCount, after);
+  return true;
+}
+
+} // namespace
+
+void KeepCloudProjectMemberCount(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid, int32_t count)
+{
+  if (KeepMemberCount(hCloud, projectUuid, [count](int32_t) { return count; }))
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+}
+
+void TellCloudProjectMembersChanged(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid,
+                                    int32_t delta)
+{
+  if (delta == 0)
+    return;
+  if (KeepMemberCount(hCloud, projectUuid, [delta](int32_t before) { return before + delta; }))
+    NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
+  const QByteArray uuid = projectUuid.toUtf8();
+  STCloudActivityLogChangedInfo info{};
+  info.objectUUID = "";
+  info.projectUUID = uuid.constData();
+  info.affectedProject = 1;
+  info.affectedProjectMember = 1;
+  NotificationPostToContext(context, "DeverirCloudActivityLogChanged", hCloud, &info);
+}
+
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
 {
+  {
+    // A signed-out account has no projects to read: no failed read of them is told any more.
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::LastSyncHasError, false);
+    writer.Set(CloudProp::LastSyncStatus, QString());
+  }
   if (ReadChildren(hCloud, CloudProp::Children).empty())
     return;
   {

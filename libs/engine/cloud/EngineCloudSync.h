@@ -29,6 +29,8 @@ namespace Engine {
 // false when a request failed (what was read before it is kept).
 bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces);
 // The projects alone; the objects of a project alone (a project object below a cloud object).
+// Whether the projects could be read is kept on the cloud object (LastSyncHasError, and the reason
+// as LastSyncStatus); a read that failed is told as the list's, which stays as it was.
 bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
 // A list is told when it changed, or always with tellUnchanged (a fetch the program asked for,
 // whose lists may not have been read yet).
@@ -36,6 +38,15 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
                              bool includeChartsWorkspaces, bool tellUnchanged = false);
 // The account signed out: its projects and their objects leave the lists.
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
+// The service listed the project's members: the project keeps their number, and the lists of the
+// account's projects are told when it changed ("CloudObjectListFetched").
+void KeepCloudProjectMemberCount(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid, int32_t count);
+// A change of this program's added (delta > 0) or removed members of the project: its number moves
+// at once and the lists are told, and so are the logs of the project's members
+// ("DeverirCloudActivityLogChanged" with the project and its members affected), which read the
+// members again.
+void TellCloudProjectMembersChanged(TDeverirHandle context, TDeverirHandle hCloud, const QString& projectUuid,
+                                    int32_t delta);
 
 // The file of a cloud charts workspace object in the cache, downloaded when the cache holds no
 // copy of the object's revision; nothing, with the reason in error, when it cannot be had.

@@ -564,6 +564,7 @@ uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle context, TDe
     uuid.isEmpty() ? std::nullopt : FetchCloudMembers(uuid, TextOf(projectUUID));
   if (!members)
     return 0;
+  KeepCloudProjectMemberCount(context, hCloud, TextOf(projectUUID), int32_t(members->size()));
   HandOutJson(MembersJson(uuid, *members), membersJson);
   return 1;
 }
@@ -582,6 +583,7 @@ uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle context, TDeverirHandle hClou
     NotificationPostToContext(context, "DeverirCloudSaveProjectMemberQuotaExceeded", hCloud,
                               const_cast<char*>(message.constData()));
   }
+  TellCloudProjectMembersChanged(context, hCloud, TextOf(projectUUID), int32_t(added.size()));
   HandOutJson(MembersJson(uuid, added), addedJson);
   return done ? 1 : 0;
 }
@@ -614,6 +616,7 @@ uint8_t DeverirSyncProjectMemberRemove(TDeverirHandle context, TDeverirHandle hC
     userUuids.append(value.toString());
   QStringList removed;
   const bool done = RemoveCloudMembers(uuid, TextOf(projectUUID), userUuids, removed);
+  TellCloudProjectMembersChanged(context, hCloud, TextOf(projectUUID), -int32_t(removed.size()));
   HandOutJson(QJsonArray::fromStringList(removed), removedJson);
   return done ? 1 : 0;
 }

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -438,6 +439,53 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   FManager->vtCloud->setFocus();
   QTest::keyClick(FManager->vtCloud, Qt::Key_Escape);
   QTRY_VERIFY(!FManager || !FManager->isVisible());
+}
+
+// The window closes from the keyboard as a dialog does, wherever the focus is: Escape, and the
+// platform's close keys. Only the search box keeps Escape for itself (above).
+TEST_F(CloudManager, EscapeAndTheCloseKeysCloseTheWindowWhereverTheFocusIs)
+{
+  const auto field = [this](TCloudManagerForm&) -> QWidget* { return Login()->edSignInID; };
+  const auto password = [this](TCloudManagerForm&) -> QWidget* { return Login()->edSignInPassword; };
+  const auto button = [this](TCloudManagerForm&) -> QWidget* { return Login()->btSignIn; };
+  const auto list = [](TCloudManagerForm& m) -> QWidget* { return m.vtCloud; };
+  const auto learnMore = [](TCloudManagerForm& m) -> QWidget* {
+    m.vtCloud->setCurrentRow(1);
+    return m.plPrivateCloudAdLearnMoreContainer;
+  };
+  const struct {
+    const char* Label;
+    std::function<QWidget*(TCloudManagerForm&)> Focus;
+  } places[] = {{"the ID field", field}, {"the password field", password}, {"the Sign In button", button},
+                {"the list", list},      {"the promotion page", learnMore}};
+  const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  QList<QKeyCombination> keys{QKeyCombination(Qt::Key_Escape)};
+  for (const QKeySequence& sequence : closeKeys)
+    keys.append(sequence[0]);
+  for (const auto& place : places)
+    for (const QKeyCombination key : keys) {
+      SCOPED_TRACE(std::string(place.Label) + ", " + QKeySequence(key).toString().toStdString());
+      delete FManager.data();
+      OpenManager();
+      FManager->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(FManager));
+      QWidget* focus = place.Focus(*FManager);
+      focus->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }));
+      QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open";
+    }
+  // Signed in, the account's usage page shows: the sign-in left the focus where the page or the
+  // list wants it, not in the search box, which keeps Escape.
+  delete FManager.data();
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  FManager->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FManager));
+  QWidget* focus = FManager->focusWidget() ? FManager->focusWidget() : FManager.data();
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open when signed in";
 }
 
 // The on-prem server page's message shows all its wrapped lines, in the window as it opens and

@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,43 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
   ShootAndCheck(u"sign-in-maintenance"_s, [&](bool dark, const QImage& shot, qreal ratio) {
     ExpectShowsPicture(shot, Login()->imgMaintenance, u"DEVERIR_CLOUD_UNDER_MAINTENANCE"_s, dark, ratio);
+  });
+}
+
+// A sign-in that cannot reach its service tells why in a long red text under "Sign In": every
+// line of it shows whole, inside the page and above the help bar, in the window as it opens (on
+// the full-HD screen at 2x too, 960 x 540 logical pixels, in the FullHdScreenDialogs runs).
+TEST_F(CloudScreens, ALongSignInErrorShowsEveryLineWhole)
+{
+  quint16 closedPort = 0;
+  {
+    TCloudTestService gone(false);
+    closedPort = gone.Port();
+  }
+  CCDeverir->deverirSyncSetPublicCloudAddress(u"http://127.0.0.1:%1"_s.arg(closedPort));
+  const auto restore = qScopeGuard([this] { CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address()); });
+  TCloudManagerForm& manager = OpenManager();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+  SignInAs(CloudUserId, CloudPassword);
+  QLabel* error = Login()->laSignInErrorMessage;
+  QTRY_VERIFY(error->text().contains(u"could not be reached"_s));
+  QTRY_VERIFY(error->isVisible());
+  QCoreApplication::processEvents();
+  const QRect needed = error->fontMetrics().boundingRect(QRect(0, 0, error->width(), 10000),
+                                                         int(error->alignment()) | Qt::TextWordWrap, error->text());
+  EXPECT_GE(error->height(), needed.height()) << error->width() << " x " << error->height();
+  EXPECT_LE(needed.width(), error->width());
+  EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+  const QWidget* page = Login()->plSignIn;
+  EXPECT_TRUE(page->rect().contains(error->geometry())) << error->y() << "+" << error->height() << " in " << page->height();
+  for (QWidget* below : std::initializer_list<QWidget*>{Login()->laSignInForgotPassword, Login()->spSignIn,
+                                                       Login()->btSignInGoogle})
+    if (below->isVisibleTo(page))
+      EXPECT_FALSE(error->geometry().intersects(QRect(below->mapTo(page, QPoint()), below->size())))
+        << below->objectName().toStdString();
+  ShootAndCheck(u"sign-in-long-error"_s, [&](bool, const QImage& shot, qreal) {
+    const QRect area(error->mapTo(FManager, QPoint()), error->size());
+    EXPECT_GE(AreaContrast(shot, area), TextContrastMinimum);
   });
 }
 

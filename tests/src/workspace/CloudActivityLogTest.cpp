@@ -11,6 +11,7 @@
 
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
+#include "cloud/CloudMembersView.h"
 #include "cloud/CloudPanel.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/DeverirSyncActivityLog.h"
@@ -51,6 +52,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -368,6 +370,56 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
 
 // The shown entries tell their times again at each tick of their 15-second timer, against the clock
 // the log asks; between ticks they keep what they said.
+// A member added through the log's add button, and one removed in Manage Members, show at once in
+// the log's count and avatars and in the project's card picture, with no refresh and no news from
+// the service.
+TEST_F(CloudActivityLog, MembersAddedOrRemovedShowInTheCountAndTheListAtOnce)
+{
+  const auto [page, log, list] = OpenProjectLog();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 3; }));
+  ASSERT_EQ(log->SubtitleLabel()->text(), u"3 members"_s);
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+  const auto project = [&] { return dynamic_cast<TCMProject*>(log->CMProject()); };
+
+  OnModalDialog<TDeverirSyncManageProjectMembersForm>([&](TDeverirSyncManageProjectMembersForm& form) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FEEMembersInfo->isVisible() && form.btApply->isEnabled(); }, 20000));
+    QTest::keyClicks(form.FEEMembersInfo, u"new@example.com"_s);
+    QTest::mouseClick(form.btApply, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 20000));
+    form.reject();
+  });
+  ClickMiddle(log->MemberFrame()->AddMemberButton());
+  EXPECT_EQ(boxes, QStringList{u"Added 1 member(s) to the project."_s});
+  EXPECT_TRUE(WaitUntil([&] { return log->SubtitleLabel()->text() == u"4 members"_s; }))
+    << log->SubtitleLabel()->text().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }))
+    << log->MemberFrame()->Avatars().size();
+
+  // Manage Members from the project's menu: the new member marked for removal, then Apply.
+  ClickRow(page, RowNamed(page, u"Sales Team"_s));
+  OnModalDialog<TDeverirSyncManageProjectMembersForm>([&](TDeverirSyncManageProjectMembersForm& form) {
+    TCloudMembersModel* members = form.Members();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return members->rowCount() == 4 && form.btAddMembers->isEnabled(); }, 20000));
+    const QModelIndex last = members->index(3);
+    ASSERT_EQ(last.data(TCloudMembersModel::UserIDRole).toString(), u"new@example.com"_s);
+    form.MemberFormView->scrollTo(last);
+    QTest::mouseClick(form.MemberFormView->viewport(), Qt::LeftButton, {},
+                      form.Delegate()->RemoveRect(form.MemberFormView->visualRect(last)).center());
+    QTest::mouseClick(form.btApply, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return members->rowCount() == 3 && form.btApply->isHidden(); }, 20000));
+    form.reject();
+  });
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Manage Members..."_s));
+  EXPECT_TRUE(WaitUntil([&] { return log->SubtitleLabel()->text() == u"3 members"_s; }))
+    << log->SubtitleLabel()->text().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 3; }));
+  ASSERT_TRUE(project());
+  EXPECT_EQ(project()->FCloudProjectMembersCount_Cache, 3);
+}
+
 TEST_F(CloudActivityLog, TheEntriesTimesAreToldAgainAtEachTickOfTheirTimer)
 {
   const auto [page, log, list] = OpenProjectLog();

@@ -35,6 +35,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudClient.h"
 #include "cloud/EngineCloudObjects.h"
 #include "sql/EngineServers.h"
 #include "store/EngineObjectStore.h"
@@ -112,11 +113,16 @@ protected:
     ASSERT_TRUE(FWindow);
     FWindow->resize(1200, 800);
     FWindow->show();
+    if (FProjectsStall) {
+      Engine::SetCloudStallSeconds(1);
+      FService.FailCall(TCloudFault::NoAnswer, u"GET"_s, u"/projects"_s);
+    }
     SignIn();
   }
   void TearDown() override
   {
     TCloudStartPageFixture::TearDown();
+    Engine::SetCloudStallSeconds(60);
     CCDeverirFetchObjects = FSavedFetch;
   }
 
@@ -131,6 +137,8 @@ protected:
     FPage = FWindow->StartPage();
     ASSERT_TRUE(FPage);
     FPage->showListView();
+    if (FProjectsStall)
+      return;
     ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
       << Rows().join(u',').toStdString();
   }
@@ -256,6 +264,8 @@ protected:
 
   // Who signs in; a case's fixture may set another before the set-up.
   QString FSignInId = UserId;
+  // The first read of the account's projects stalls, as at a start whose service stopped answering.
+  bool FProjectsStall = false;
   QString FSales;
   QString FWorkspace;
   QString FShared;
@@ -440,6 +450,44 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
     EXPECT_TRUE(ServiceWorkspace()->Content == CloudSample());
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Open Workspace"_s; })) << FirstEntryOf(to).toStdString();
   }
+}
+
+// A rename waiting for the service says so in the status bar, its dots counting, from the moment
+// the name is typed until the answer; one whose service stopped answering is told with the reason.
+TEST_F(StartPageCloudMenu, ARenameWaitingForTheServiceSaysSoAndAStalledOneTellsWhy)
+{
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+  const auto waits = [&](const QString& from, const QString& to, const QString& path) {
+    const QString waiting = u"Renaming \"%1\" to \"%2\""_s.arg(from, to);
+    FService.HoldCall(u"POST"_s, path);
+    RenameRow(from, to);
+    EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText().startsWith(waiting); })) << FPage->StatusText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == waiting + u"..."_s; })) << FPage->StatusText().toStdString();
+    FService.ReleaseHeld();
+    EXPECT_TRUE(WaitUntil([&] { return Rows().contains(to); })) << Rows().join(u',').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !FPage->StatusText().startsWith(u"Renaming"_s); }));
+  };
+  waits(u"Sales Team"_s, u"Sales Crew"_s, u"/projects/%1/rename"_s.arg(FSales));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+
+  Engine::SetCloudStallSeconds(1);
+  FService.FailCall(TCloudFault::NoAnswer, u"POST"_s, u"/projects/%1/rename"_s.arg(FSales));
+  RenameRow(u"Sales Crew"_s, u"Sales North"_s);
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText().startsWith(u"Renaming \"Sales Crew\" to \"Sales North\""_s); }));
+  ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
+  EXPECT_EQ(boxes, QStringList{u"The project \"Sales Crew\" could not be renamed.\n\nThe cloud service at 127.0.0.1:%1 "
+                               u"stopped answering: nothing arrived for 1 seconds."_s.arg(FService.Port())});
+  EXPECT_FALSE(FPage->StatusText().startsWith(u"Renaming"_s));
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Crew"_s, u"Support"_s}; })) << Rows().join(u',').toStdString();
+  Engine::SetCloudStallSeconds(60);
+
+  // A workspace's new name waits for its upload the same way.
+  ASSERT_TRUE(Select(u"Sales Crew"_s));
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  waits(u"Regional Sales"_s, u"North Sales"_s, u"/projects/%1/objects/upload"_s.arg(FSales));
 }
 
 // A refresh of the project's list that lands while a row's caption is typed, bringing a workspace
@@ -1011,6 +1059,25 @@ protected:
   }
   QStringList FBoxes;
 };
+
+class StartPageCloudStalled : public StartPageCloudMenu {
+protected:
+  StartPageCloudStalled() { FProjectsStall = true; }
+};
+
+// The first read of the account's projects meets a service that stopped answering: the cloud's
+// view says that its projects could not be read and why, never "0 Projects"; Refresh reads them.
+TEST_F(StartPageCloudStalled, AProjectListThatCouldNotBeReadSaysSoUntilRefreshReadsIt)
+{
+  const QString told = u"The projects could not be read: The cloud service at 127.0.0.1:%1 stopped answering: "
+                       u"nothing arrived for 1 seconds."_s.arg(FService.Port());
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == told; })) << FPage->StatusText().toStdString();
+  EXPECT_TRUE(Rows().isEmpty());
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Refresh"_s));
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+    << Rows().join(u',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == u"2 Projects"_s; })) << FPage->StatusText().toStdString();
+}
 
 // Signed in as a member who may only read both projects.
 class StartPageCloudReader : public StartPageCloudMenu {
