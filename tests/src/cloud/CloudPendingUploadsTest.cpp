@@ -883,6 +883,37 @@ TEST_F(CloudConflictDialog, ResolveNowWaitsForAChoiceAndKeepingMineUploadsIt)
   EXPECT_TRUE(Items(true).isEmpty());
 }
 
+// A name that looks like markup reaches the box as the characters typed: each label draws as a
+// plain-text label of the same text (markup would draw a bold x and fetch a picture instead).
+TEST_F(CloudConflictDialog, ANameHoldingMarkupShowsItsCharacters)
+{
+  const QString name = u"<b>x</b><img src=\"https://example.com/a.png\">"_s;
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(name);
+  ASSERT_EQ(Items(true).size(), 1);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(FServer);
+  Prepared(form);
+  ASSERT_TRUE(form.laDescription->text().contains(name));
+  const auto drawn = [](QLabel* label) {
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    label->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+  };
+  for (QLabel* label : {form.laDescription, form.laKeepLocalInfo, form.laKeepServerInfo}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    QLabel plain(&form);
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(label->wordWrap());
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setText(label->text());
+    plain.setFixedSize(label->size());
+    EXPECT_EQ(drawn(label), drawn(&plain));
+  }
+}
+
 // The avatars are drawn from their files at the density of the screen they are painted on: shown
 // at twice the scale after once, the dialog reads them again at the new size (a picture kept from
 // the first would blend the stripes).
