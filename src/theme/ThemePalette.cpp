@@ -406,6 +406,10 @@ void BindThemeColor(QWidget* widget, QPalette::ColorRole paletteRole, TThemeColo
   widget->setProperty(BoundThemeColorsProperty, QVariant::fromValue(bindings));
   if (paletteRole == QPalette::Window)
     widget->setAutoFillBackground(true);
+  // A widget under a list's base background would otherwise draw its text with the Text role and
+  // never show the colour bound here.
+  if (paletteRole == QPalette::WindowText)
+    widget->setForegroundRole(QPalette::WindowText);
   ApplyBoundThemeColors(widget, AppTheme());
 }
 

@@ -36,6 +36,7 @@
 #include "store/EngineObjectStore.h"
 
 #include "support/CloudTestService.h"
+#include "theme/ThemePalette.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
@@ -262,6 +263,16 @@ protected:
     EXPECT_GT(inked, 20);
   }
 
+  // The list's title and the entries' times are drawn in the secondary grey.
+  static void ExpectLogColours(const QImage& shot, TStartupScreenFrame* page,
+                               TDeverirSyncActivityLogActivityFrame* list, bool dark)
+  {
+    const QColor secondary = ThemeQColor(TThemeColor::CloudSecondaryText, dark ? themeDark : themeWindows);
+    ExpectLabelInk(shot, page, list->Title(), secondary);
+    ASSERT_TRUE(list->ShownEntry(0));
+    ExpectLabelInk(shot, page, list->ShownEntry(0)->ElapsedTime(), secondary);
+  }
+
   void ShootAndCheck(TStartupScreenFrame* page, const QString& name, TDeverirSyncActivityLogActivityFrame* list)
   {
     const QString folder = TestOutputFolder(u"cloud"_s);
@@ -281,6 +292,7 @@ protected:
         }
         EXPECT_GT(sentences, 2);
         ExpectReadableLinks(shot, page, list);
+        ExpectLogColours(shot, page, list, dark);
       }
     }
   }
