@@ -251,6 +251,8 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudLearnMorePressed, RGB(49, 153, 148), RGB(49, 153, 148)},
   {TThemeColor::CloudLearnMoreText, clWhite, clWhite},
   {TThemeColor::CloudManagerDivider, RGB(80, 80, 80), clBtnShadow},
+  {TThemeColor::CloudLogSeparator, RGB(80, 80, 80), RGB(216, 216, 216)},
+  {TThemeColor::CloudMemberSeparator, RGB(80, 80, 80), RGB(236, 236, 236)},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},

@@ -289,6 +289,8 @@ enum class TThemeColor {
   CloudLearnMorePressed,    // the same while the mouse holds it down
   CloudLearnMoreText,       // its caption
   CloudManagerDivider,      // the line between the cloud manager's list and its page
+  CloudLogSeparator,        // the lines under an activity log's title area and its object details
+  CloudMemberSeparator,     // the line under an activity log's members
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -271,6 +271,27 @@ protected:
     ExpectLabelInk(shot, page, list->Title(), secondary);
     ASSERT_TRUE(list->ShownEntry(0));
     ExpectLabelInk(shot, page, list->ShownEntry(0)->ElapsedTime(), secondary);
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    const auto expectLine = [&](const QWidget* line, TThemeColor role) {
+      SCOPED_TRACE(line->objectName().toStdString());
+      ASSERT_TRUE(line->isVisibleTo(page));
+      const QRect device = DeviceArea(shot, QRect(line->mapTo(page, QPoint(0, 0)), line->size()));
+      EXPECT_EQ(shot.pixelColor(device.center()).name(), ThemeQColor(role, theme).name());
+    };
+    TDeverirSyncActivityLog* project = page->ProjectActivityLog();
+    if (!project->isVisibleTo(page))
+      return;
+    // The project log's lines: under its title area, 4 pixels in from either side, and under
+    // its members, across.
+    const QWidget* title = project->findChild<QWidget*>(u"plTitle"_s);
+    const QWidget* members = project->MemberFrame();
+    const QWidget* titleLine = title->findChild<QWidget*>(u"plSeperatorTitle"_s);
+    const QWidget* membersLine = members->findChild<QWidget*>(u"plSeperatorBottom"_s);
+    ASSERT_TRUE(titleLine && membersLine);
+    EXPECT_EQ(titleLine->geometry(), QRect(4, title->height() - 1, title->width() - 8, 1));
+    EXPECT_EQ(membersLine->geometry(), QRect(0, members->height() - 1, members->width(), 1));
+    expectLine(titleLine, TThemeColor::CloudLogSeparator);
+    expectLine(membersLine, TThemeColor::CloudMemberSeparator);
   }
 
   void ShootAndCheck(TStartupScreenFrame* page, const QString& name, TDeverirSyncActivityLogActivityFrame* list)
