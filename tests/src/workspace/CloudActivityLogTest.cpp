@@ -569,7 +569,11 @@ TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
     {"query",
      {{u"action_type"_s, 6}, {u"ci"_s, connection}, {u"dn"_s, u"main"_s}, {u"sn"_s, u"public"_s}, {u"qi"_s, u"q-1"_s}},
      u"Queries open in the database program"_s + notOpened},
-    {"snippet", {{u"action_type"_s, 7}}, QString()},
+    {"snippet", {{u"action_type"_s, 7}, {u"ni"_s, u"s-1"_s}},
+     u"Snippets are used from the snippet list of the query and pipeline editors; this link does not open them."_s},
+    {"table profile",
+     {{u"action_type"_s, 8}, {u"ci"_s, connection}, {u"dn"_s, u"main"_s}, {u"sn"_s, u"public"_s}, {u"r1"_s, u"orders"_s}},
+     u"Table profiles open in the database program"_s + notOpened},
   };
   QList<QJsonObject> activities;
   for (qsizetype i = 0; i < cases.size(); ++i) {
