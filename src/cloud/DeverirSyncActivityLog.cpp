@@ -61,6 +61,8 @@ constexpr int ActivityPageSize = 50;
 constexpr int MessageLines = 4;
 constexpr int MessageIconWidth = 32;
 constexpr int MessageNoIconWidth = 13;
+// The line under the title area keeps this far from either side.
+constexpr int TitleSeparatorMargin = 4;
 
 // How many lines the text takes, wrapped at width in the font.
 int WrappedLineCount(const QString& text, const QFont& font, int width)
@@ -291,6 +293,13 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   FMessageCopyButton = new TCopyToClipboardButton(FMessagePanel);
   FMessageCopyButton->SetRefControl(FMessageMemo, [this] { return FMessageMemo->toPlainText(); });
   FMessageCopyButton->hide();
+  // The line under the title area, kept along its bottom edge (plTitle's resizes).
+  plSeperatorTitle = NewNamedPanel(plTitle, u"plSeperatorTitle"_s);
+  plSeperatorTitle->setFixedHeight(1);
+  // Its own background, not the list's base it lies on.
+  plSeperatorTitle->setBackgroundRole(QPalette::Window);
+  BindThemeColor(plSeperatorTitle, QPalette::Window, TThemeColor::CloudLogSeparator);
+  plTitle->installEventFilter(this);
   activityLayout->addWidget(plTitle);
 
   sbContent = new QScrollArea(plActivity);
@@ -667,6 +676,9 @@ bool TDeverirSyncActivityLog::eventFilter(QObject* watched, QEvent* event)
     FollowShareMouse(event);
   else if (watched == sbContent->viewport() && event->type() == QEvent::Wheel)
     return ScrollLinesByWheel(static_cast<QWheelEvent*>(event));
+  else if (watched == plTitle && event->type() == QEvent::Resize)
+    plSeperatorTitle->setGeometry(TitleSeparatorMargin, plTitle->height() - plSeperatorTitle->height(),
+                                  plTitle->width() - 2 * TitleSeparatorMargin, plSeperatorTitle->height());
   return QFrame::eventFilter(watched, event);
 }
 

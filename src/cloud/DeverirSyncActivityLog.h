@@ -235,6 +235,7 @@ private:
 
   QWidget* plActivity;
   QWidget* plTitle;
+  QWidget* plSeperatorTitle;
   QLabel* TitleImage;
   QLabel* TitleImageOverlap;
   TRevealLabel* laTitle;

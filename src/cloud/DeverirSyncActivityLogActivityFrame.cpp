@@ -6,6 +6,7 @@
 #include "core/FormRoutines.h"
 #include "core/SizeDateTexts.h"
 #include "core/Localization.h"
+#include "forms/WDialogs.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCConnType.h"
 #include "model/CMServer.h"
@@ -497,6 +498,16 @@ void TDeverirSyncActivityLogActivityPanel::ActivityLinkClicked(int link)
   case 6:
     if (FActivityLogMain->OpenQuery)
       FActivityLogMain->OpenQuery(cloud, project, text(u"ci"), text(u"dn"), text(u"sn"), text(u"qi"));
+    break;
+  // Snippets and table profiles have no window of their own here: the link says so rather than
+  // doing nothing.
+  case 7:
+    WShowMessage(Translate(u"Snippets are used from the snippet list of the query and pipeline editors; this link does not open them."_s),
+                 StockIconWarning);
+    break;
+  case 8:
+    WShowMessage(Translate(u"Table profiles open in the database program; this program does not open them."_s),
+                 StockIconWarning);
     break;
   default:
     break;

@@ -2,9 +2,11 @@
 
 #include "cloud/CloudProjectRights.h"
 #include "cloud/DeverirSyncActivityLog.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "model/CMProject.h"
+#include "theme/ThemePalette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -92,6 +94,11 @@ TDeverirSyncActivityLogMemberFrame::TDeverirSyncActivityLogMemberFrame(TDeverirS
   btAddMember->setObjectName(u"btAddMember"_s);
   btAddMember->setAutoRaise(true);
   btAddMember->setToolTip(Translate(u"Add Member"_s));
+  plSeperatorBottom = NewNamedPanel(this, u"plSeperatorBottom"_s);
+  plSeperatorBottom->setFixedHeight(1);
+  // Its own background, not the list's base it lies on.
+  plSeperatorBottom->setBackgroundRole(QPalette::Window);
+  BindThemeColor(plSeperatorBottom, QPalette::Window, TThemeColor::CloudMemberSeparator);
   connect(btAddMember, &QToolButton::clicked, this, [this] {
     if (FActivityLogMain->AddMember && FActivityLogMain->CMProject())
       FActivityLogMain->AddMember(FActivityLogMain->CMProject()->CCHandle());
@@ -166,7 +173,8 @@ QPoint TDeverirSyncActivityLogMemberFrame::PlaceOf(qsizetype index, int width) c
 
 int TDeverirSyncActivityLogMemberFrame::HeightFor(int width) const
 {
-  return PlaceOf(FAvatars.size(), width).y() + FActivityLogMain->AvatarPool().AvatarSize() + MemberMargin;
+  return PlaceOf(FAvatars.size(), width).y() + FActivityLogMain->AvatarPool().AvatarSize() + MemberMargin +
+         plSeperatorBottom->height();
 }
 
 void TDeverirSyncActivityLogMemberFrame::ArrangeAvatars()
@@ -175,6 +183,8 @@ void TDeverirSyncActivityLogMemberFrame::ArrangeAvatars()
   for (qsizetype i = 0; i < FAvatars.size(); ++i)
     FAvatars[i]->setGeometry(QRect(PlaceOf(i, width()), QSize(size, size)));
   btAddMember->setGeometry(QRect(PlaceOf(FAvatars.size(), width()), QSize(size, size)));
-  if (const int height = HeightFor(width()); minimumHeight() != height)
+  const int height = HeightFor(width());
+  if (minimumHeight() != height)
     setFixedHeight(height);
+  plSeperatorBottom->setGeometry(0, height - plSeperatorBottom->height(), width(), plSeperatorBottom->height());
 }

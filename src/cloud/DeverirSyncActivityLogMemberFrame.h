@@ -47,4 +47,6 @@ private:
   QList<STCloudProjectMemberInfo> FMembers;
   QList<QLabel*> FAvatars;
   QToolButton* btAddMember;
+  // The line along the bottom, under the avatars.
+  QWidget* plSeperatorBottom;
 };

@@ -59,8 +59,10 @@ TDeverirSyncActivityLogObjectFrame::TDeverirSyncActivityLogObjectFrame(TDeverirS
   plContent = NewNamedPanel(this, u"plContent"_s);
   plSeperatorBottom = NewNamedPanel(this, u"plSeperatorBottom"_s);
   plSeperatorBottom->setFixedHeight(1);
+  // Its own background, not the list's base it lies on.
+  plSeperatorBottom->setBackgroundRole(QPalette::Window);
   plSeperatorBottom->setAutoFillBackground(true);
-  BindThemeColor(plSeperatorBottom, QPalette::Window, TThemeColor::CloudSecondaryText);
+  BindThemeColor(plSeperatorBottom, QPalette::Window, TThemeColor::CloudLogSeparator);
   layout->addWidget(plContent, 1);
   layout->addWidget(plSeperatorBottom);
   setFixedHeight(0);

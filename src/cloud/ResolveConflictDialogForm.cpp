@@ -126,8 +126,10 @@ TResolveConflictDialogForm::TResolveConflictDialogForm(QWidget* owner) : TBaseFo
   setFixedSize(GetScaledValue(520), GetScaledValue(520));
   const auto S = [this](int n) { return GetScaledValue(n); };
   const auto label = [this](const QString& name, int x, int y) {
+    // Names and users come from the service: the labels show them as they are, never as markup.
     auto* made = new QLabel(this);
     made->setObjectName(name);
+    made->setTextFormat(Qt::PlainText);
     made->move(GetScaledValue(x), GetScaledValue(y));
     return made;
   };

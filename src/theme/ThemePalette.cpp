@@ -256,6 +256,8 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudOnPremLinkText, RGB(69, 173, 168), RGB(0x1A, 0x6B, 0x67)},
   {TThemeColor::CloudManageAccountText, RGB(58, 173, 218), RGB(0x0B, 0x5E, 0x86)},
   {TThemeColor::CloudDialogButtonBar, RGB(64, 64, 64), clBtnFace},
+  {TThemeColor::CloudLogSeparator, RGB(80, 80, 80), RGB(216, 216, 216)},
+  {TThemeColor::CloudMemberSeparator, RGB(80, 80, 80), RGB(236, 236, 236)},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},
@@ -411,6 +413,10 @@ void BindThemeColor(QWidget* widget, QPalette::ColorRole paletteRole, TThemeColo
   widget->setProperty(BoundThemeColorsProperty, QVariant::fromValue(bindings));
   if (paletteRole == QPalette::Window)
     widget->setAutoFillBackground(true);
+  // A widget under a list's base background would otherwise draw its text with the Text role and
+  // never show the colour bound here.
+  if (paletteRole == QPalette::WindowText)
+    widget->setForegroundRole(QPalette::WindowText);
   ApplyBoundThemeColors(widget, AppTheme());
 }
 

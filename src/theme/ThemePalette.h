@@ -293,6 +293,8 @@ enum class TThemeColor {
   CloudOnPremLinkText,      // the links about on-prem servers, and a private cloud's "Manage Account"
   CloudManageAccountText,   // the public cloud's "Manage Account"
   CloudDialogButtonBar,     // the button bar of the private cloud dialog
+  CloudLogSeparator,        // the lines under an activity log's title area and its object details
+  CloudMemberSeparator,     // the line under an activity log's members
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QColor>
@@ -98,6 +99,38 @@ inline QList<TContrastPlace> LabelPlaces(const QWidget* root, const QWidget* hos
       places.append({"label \"" + label->text().toStdString() + '"', area});
   }
   return places;
+}
+
+// The label's text is drawn in ink: the pixel of its place that stands out most from the place's
+// background lies on the way from that background to ink, at ink or close to it (antialiased
+// edges lie between the two; a text drawn in another colour reaches past ink or away from it).
+inline void ExpectLabelInk(const QImage& shot, const QWidget* host, const QLabel* label, const QColor& ink)
+{
+  const QRect device = DeviceArea(shot, QRect(label->mapTo(host, QPoint(0, 0)), label->size())) & shot.rect();
+  const QColor background = DominantColor(shot, device);
+  const auto channels = [](const QColor& c) { return std::array<double, 3>{c.redF(), c.greenF(), c.blueF()}; };
+  const auto distance = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  };
+  const std::array<double, 3> from = channels(background), to = channels(ink);
+  std::array<double, 3> strongest = from;
+  for (int y = device.top(); y <= device.bottom(); ++y)
+    for (int x = device.left(); x <= device.right(); ++x)
+      if (const std::array<double, 3> pixel = channels(shot.pixelColor(x, y));
+          distance(pixel, from) > distance(strongest, from))
+        strongest = pixel;
+  const std::array<double, 3> way{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const double length = way[0] * way[0] + way[1] * way[1] + way[2] * way[2];
+  ASSERT_GT(length, 0.0) << "the ink is the background";
+  const double along = ((strongest[0] - from[0]) * way[0] + (strongest[1] - from[1]) * way[1] +
+                        (strongest[2] - from[2]) * way[2]) / length;
+  const std::array<double, 3> onTheWay{from[0] + along * way[0], from[1] + along * way[1], from[2] + along * way[2]};
+  const QColor found = QColor::fromRgbF(float(strongest[0]), float(strongest[1]), float(strongest[2]));
+  const std::string where = "label \"" + label->text().toStdString() + "\": " + found.name().toStdString() +
+                            " on " + background.name().toStdString() + ", drawn in " + ink.name().toStdString();
+  EXPECT_GE(along, 0.7) << where;
+  EXPECT_LE(along, 1.12) << where;
+  EXPECT_LT(distance(strongest, onTheWay), 0.1) << where;
 }
 
 // The pictures of the enabled labels below root that host shows (a builder row's "+"), where

@@ -13,6 +13,7 @@
 #include "model/EngineChartsWorkspace.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "forms/BaseForm.h"
+#include "theme/ThemePalette.h"
 #include "shell/ConnectionForm.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
@@ -593,9 +594,18 @@ TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStan
   QTest::mouseClick(frame->Links().last(), Qt::LeftButton);
   EXPECT_EQ(raised, (QList<std::pair<QString, TCMCloud*>>{{u"conflicts"_s, cloud}}));
 
-  ExpectContrastInShots(&log, u"cloud-object-details"_s, [&] {
-    return LabelPlaces(frame, &log);
-  }, {}, u"cloud"_s);
+  // The links in the link blue, the captions in the secondary grey.
+  for (const TMendShot& shot : ExpectContrastInShots(&log, u"cloud-object-details"_s, [&] {
+         return LabelPlaces(frame, &log);
+       }, {}, u"cloud"_s)) {
+    SCOPED_TRACE(ShotName(shot));
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    for (const QLabel* link : frame->Links())
+      ExpectLabelInk(shot.Image, &log, link, ThemeQColor(TThemeColor::CloudLinkText, theme));
+    for (const QLabel* label : frame->findChildren<QLabel*>())
+      if (label->isVisibleTo(&log) && frame->Captions().contains(label->text()))
+        ExpectLabelInk(shot.Image, &log, label, ThemeQColor(TThemeColor::CloudSecondaryText, theme));
+  }
 
   // Values copy with a button shown on hover; a cloud's live rows have none.
   QWidget* hostValue = frame->ValueBoxes().first();
@@ -752,11 +762,18 @@ TEST_F(CloudPendingUploads, TheLogsTitleRevealsSharesAndCopiesWhatItShows)
       EXPECT_EQ(shared, QList<TCMBase*>{server});
       // The title, its link and a message read in both themes at both densities.
       log.SetMessage(u"The connection waits for upload."_s, ImageIndex16x16::OV_Warning);
-      ExpectContrastInShots(&log, u"cloud-log-title"_s, [&] {
+      const std::vector<TMendShot> shots = ExpectContrastInShots(&log, u"cloud-log-title"_s, [&] {
         QPlainTextEdit* memo = log.MessageMemo();
         return LabelPlaces(&log, &log) +
                QList<TContrastPlace>{{"message", QRect(memo->mapTo(&log, QPoint(0, 0)), memo->size())}};
       }, {}, u"cloud"_s);
+      // The share link in the link blue, the subtitle in the secondary grey.
+      for (const TMendShot& shot : shots) {
+        SCOPED_TRACE(ShotName(shot));
+        const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+        ExpectLabelInk(shot.Image, &log, log.ShareLink(), ThemeQColor(TThemeColor::CloudLinkText, theme));
+        ExpectLabelInk(shot.Image, &log, log.SubtitleLabel(), ThemeQColor(TThemeColor::CloudSecondaryText, theme));
+      }
     }
   }
 }
@@ -881,6 +898,37 @@ TEST_F(CloudConflictDialog, ResolveNowWaitsForAChoiceAndKeepingMineUploadsIt)
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
   EXPECT_TRUE(Items(true).isEmpty());
+}
+
+// A name that looks like markup reaches the box as the characters typed: each label draws as a
+// plain-text label of the same text (markup would draw a bold x and fetch a picture instead).
+TEST_F(CloudConflictDialog, ANameHoldingMarkupShowsItsCharacters)
+{
+  const QString name = u"<b>x</b><img src=\"https://example.com/a.png\">"_s;
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(name);
+  ASSERT_EQ(Items(true).size(), 1);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(FServer);
+  Prepared(form);
+  ASSERT_TRUE(form.laDescription->text().contains(name));
+  const auto drawn = [](QLabel* label) {
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    label->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+  };
+  for (QLabel* label : {form.laDescription, form.laKeepLocalInfo, form.laKeepServerInfo}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    QLabel plain(&form);
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(label->wordWrap());
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setText(label->text());
+    plain.setFixedSize(label->size());
+    EXPECT_EQ(drawn(label), drawn(&plain));
+  }
 }
 
 // The avatars are drawn from their files at the density of the screen they are painted on: shown

@@ -38,6 +38,7 @@
 #include "store/EngineObjectStore.h"
 
 #include "support/CloudTestService.h"
+#include "theme/ThemePalette.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
@@ -266,6 +267,37 @@ protected:
     EXPECT_GT(inked, 20);
   }
 
+  // The list's title and the entries' times are drawn in the secondary grey.
+  static void ExpectLogColours(const QImage& shot, TStartupScreenFrame* page,
+                               TDeverirSyncActivityLogActivityFrame* list, bool dark)
+  {
+    const QColor secondary = ThemeQColor(TThemeColor::CloudSecondaryText, dark ? themeDark : themeWindows);
+    ExpectLabelInk(shot, page, list->Title(), secondary);
+    ASSERT_TRUE(list->ShownEntry(0));
+    ExpectLabelInk(shot, page, list->ShownEntry(0)->ElapsedTime(), secondary);
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    const auto expectLine = [&](const QWidget* line, TThemeColor role) {
+      SCOPED_TRACE(line->objectName().toStdString());
+      ASSERT_TRUE(line->isVisibleTo(page));
+      const QRect device = DeviceArea(shot, QRect(line->mapTo(page, QPoint(0, 0)), line->size()));
+      EXPECT_EQ(shot.pixelColor(device.center()).name(), ThemeQColor(role, theme).name());
+    };
+    TDeverirSyncActivityLog* project = page->ProjectActivityLog();
+    if (!project->isVisibleTo(page))
+      return;
+    // The project log's lines: under its title area, 4 pixels in from either side, and under
+    // its members, across.
+    const QWidget* title = project->findChild<QWidget*>(u"plTitle"_s);
+    const QWidget* members = project->MemberFrame();
+    const QWidget* titleLine = title->findChild<QWidget*>(u"plSeperatorTitle"_s);
+    const QWidget* membersLine = members->findChild<QWidget*>(u"plSeperatorBottom"_s);
+    ASSERT_TRUE(titleLine && membersLine);
+    EXPECT_EQ(titleLine->geometry(), QRect(4, title->height() - 1, title->width() - 8, 1));
+    EXPECT_EQ(membersLine->geometry(), QRect(0, members->height() - 1, members->width(), 1));
+    expectLine(titleLine, TThemeColor::CloudLogSeparator);
+    expectLine(membersLine, TThemeColor::CloudMemberSeparator);
+  }
+
   void ShootAndCheck(TStartupScreenFrame* page, const QString& name, TDeverirSyncActivityLogActivityFrame* list)
   {
     const QString folder = TestOutputFolder(u"cloud"_s);
@@ -285,6 +317,7 @@ protected:
         }
         EXPECT_GT(sentences, 2);
         ExpectReadableLinks(shot, page, list);
+        ExpectLogColours(shot, page, list, dark);
       }
     }
   }
@@ -590,7 +623,11 @@ TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
     {"query",
      {{u"action_type"_s, 6}, {u"ci"_s, connection}, {u"dn"_s, u"main"_s}, {u"sn"_s, u"public"_s}, {u"qi"_s, u"q-1"_s}},
      u"Queries open in the database program"_s + notOpened},
-    {"snippet", {{u"action_type"_s, 7}}, QString()},
+    {"snippet", {{u"action_type"_s, 7}, {u"ni"_s, u"s-1"_s}},
+     u"Snippets are used from the snippet list of the query and pipeline editors; this link does not open them."_s},
+    {"table profile",
+     {{u"action_type"_s, 8}, {u"ci"_s, connection}, {u"dn"_s, u"main"_s}, {u"sn"_s, u"public"_s}, {u"r1"_s, u"orders"_s}},
+     u"Table profiles open in the database program"_s + notOpened},
   };
   QList<QJsonObject> activities;
   for (qsizetype i = 0; i < cases.size(); ++i) {
