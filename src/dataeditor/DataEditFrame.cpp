@@ -629,7 +629,11 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
   default:
     break;
   }
-  // The record being edited goes into the dataset before the cursor moves or the changes apply.
+  // The record being edited goes into the dataset before the cursor leaves it or the changes
+  // apply; a move that stays on the record keeps its edit open.
+  const int rows = FGrid->model() ? FGrid->model()->rowCount() : 0;
+  if (!NavigatorPostsFirst(button, CurrentRow(), rows))
+    return true;
   return (FViewMode != vmForm || FFormView->PostFocusedEditor()) && FGrid->PostEditor();
 }
 

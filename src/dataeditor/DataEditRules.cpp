@@ -49,6 +49,25 @@ QStringList NavigatorCollectionHints(TShownRowsKind kind)
           QStringLiteral("Stop")};
 }
 
+bool NavigatorPostsFirst(TKNavigateBtn button, int row, int rows)
+{
+  const bool noRecord = row < 0 || row >= rows;
+  switch (button) {
+  case nbFirst:
+  case nbPrior:
+    return noRecord || row > 0;
+  case nbNext:
+  case nbLast:
+    return noRecord || row < rows - 1;
+  case nbInsert:
+  case nbAppend:
+  case nbPost:
+    return true;
+  default:
+    return false;
+  }
+}
+
 int DataEditBoxNumber(const QString& text)
 {
   static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));

@@ -49,6 +49,11 @@ QString NavigatorDefaultHint(TKNavigateBtn button);
 // The navigator's hints, in button order, over a collection's documents or over the elements of
 // an array opened from one.
 QStringList NavigatorCollectionHints(TShownRowsKind kind);
+// Whether the button first posts the record being edited, with the cursor on `row` (from 0, -1
+// for none) of `rows`. A move that cannot leave the record (back from the first, on from the
+// last) leaves its edit open; without a current record, and before adding or applying, the edit
+// is posted. Cancel, Delete, Refresh and Stop post nothing.
+bool NavigatorPostsFirst(TKNavigateBtn button, int row, int rows);
 
 // The number a page or rows box stands for: its digits as a number, 1 for a text that is no
 // number, is empty, is zero or is beyond the range of a page number.

@@ -737,6 +737,48 @@ TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothW
   EXPECT_EQ(Grid()->currentIndex().row(), 4);
 }
 
+TEST_F(DataEditFrameTest, AMoveThatStaysOnTheFirstRecordKeepsItsEditOpenAndOneThatLeavesPostsIt)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  // On the first record the backward moves stay on it; Next and Last leave it.
+  struct TCase {
+    const char* Name;
+    TKNavigateBtn Stays, Leaves;
+    int LeftTo;
+  };
+  const TCase cases[] = {
+    {"Prior, then Next", nbPrior, nbNext, 1},
+    {"First, then Last", nbFirst, nbLast, Grid()->model()->rowCount() - 1},
+  };
+  FFrame->SetIsFormView(true);
+  TDataEditFormView* form = FFrame->FormView();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->Navigator()->BtnClick(nbFirst);
+    ASSERT_EQ(form->Record(), 0);
+    const QString stored = Data()->StringData(1, 0);
+    const QString typed = u"typed on "_s + QString::fromLatin1(c.Name);
+    QWidget* name = form->Editor(1);
+    name->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(name))
+      line->selectAll();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(name))
+      memo->selectAll();
+    QTest::keyClicks(name, typed);
+
+    FFrame->Navigator()->BtnClick(c.Stays);
+    EXPECT_EQ(form->Record(), 0);
+    EXPECT_EQ(form->EditorText(1), typed);
+    EXPECT_EQ(Data()->StringData(1, 0), stored);
+
+    FFrame->Navigator()->BtnClick(c.Leaves);
+    EXPECT_EQ(Data()->StringData(1, 0), typed);
+    EXPECT_TRUE(Data()->CellIsChanged(1, 0));
+    EXPECT_EQ(form->Record(), c.LeftTo);
+  }
+}
+
 // The form and its navigation grid take the rows only once the form view first shows, then on
 // the record the grid has.
 TEST_F(DataEditFrameTest, TheFormTakesTheRowsWhenFirstShownOnTheGridsRecord)

@@ -42,6 +42,25 @@ TEST(DataEditRules, NavigatorButtonsFollowTheDatasetsState)
   }
 }
 
+TEST(DataEditRules, OnlyAMoveThatLeavesTheRecordOrAnAddOrApplyPostsItsEditFirst)
+{
+  struct TCase {
+    TKNavigateBtn Button;
+    int Row, Rows;
+    bool Posts;
+  };
+  const TCase cases[] = {
+    {nbFirst, 0, 5, false}, {nbPrior, 0, 5, false}, {nbPrior, 1, 5, true},  {nbFirst, 4, 5, true},
+    {nbNext, 4, 5, false},  {nbLast, 4, 5, false},  {nbNext, 3, 5, true},   {nbLast, 0, 5, true},
+    {nbNext, 0, 1, false},  {nbPrior, -1, 0, true}, {nbNext, -1, 0, true},  {nbAppend, 4, 5, true},
+    {nbInsert, 0, 5, true}, {nbPost, 0, 5, true},   {nbCancel, 2, 5, false}, {nbDelete, 2, 5, false},
+    {nbRefresh, 2, 5, false}, {nbStop, 2, 5, false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(NavigatorPostsFirst(c.Button, c.Row, c.Rows), c.Posts)
+      << NavigatorDefaultHint(c.Button).toStdString() << " on row " << c.Row << " of " << c.Rows;
+}
+
 TEST(DataEditRules, APageOrRowsBoxReadsDigitsAndTakesOneForAnythingElse)
 {
   const std::pair<QString, int> cases[] = {
