@@ -5,6 +5,7 @@
 #include "cloud/DeverirSyncActivityLog.h"
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "core/MessageBoxes.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -265,18 +267,24 @@ TEST_F(ActivityLog, ALinksClickRaisesTheEventOfItsKind)
                        const QString& q) { note(u"query %1 %2 %3 %4"_s.arg(c, dn, sn, q)); };
   const QJsonObject names{{u"wi"_s, u"W1"_s}, {u"ci"_s, u"C1"_s}, {u"mi"_s, u"M1"_s}, {u"pi"_s, u"P1"_s},
                           {u"qi"_s, u"Q1"_s}, {u"cn"_s, u"Sales"_s}, {u"dn"_s, u"db"_s}, {u"sn"_s, u"public"_s}};
+  // Kinds with no window here say so instead of raising an event.
   const struct {
     int ActionType;
     QString Raised;
-  } cases[] = {{1, u"workspace W1"_s},
-               {2, u"connection C1"_s},
-               {3, u"connection C1"_s},
-               {4, u"model M1"_s},
-               {5, u"pipeline C1 public P1"_s},
-               {6, u"query C1 db public Q1"_s},
-               {7, QString()},
-               {8, QString()},
-               {42, QString()}};
+    QString Message;
+  } cases[] = {{1, u"workspace W1"_s, {}},
+               {2, u"connection C1"_s, {}},
+               {3, u"connection C1"_s, {}},
+               {4, u"model M1"_s, {}},
+               {5, u"pipeline C1 public P1"_s, {}},
+               {6, u"query C1 db public Q1"_s, {}},
+               {7, QString(), u"Snippets are used"_s},
+               {8, QString(), u"Table profiles open"_s},
+               {42, QString(), {}}};
+  QStringList messages;
+  const TMessagePresenter kept = MessagePresenter();
+  SetMessagePresenter([&messages](const QString& message, int) { messages.append(message); });
+  const auto restore = qScopeGuard([&kept] { SetMessagePresenter(kept); });
   const QList<STCloudActivityTemplate> templates{{u"t"_s, u"[u] changed [w]"_s}};
   const QJsonObject user{{u"t"_s, u"ui"_s},           {u"tn"_s, u"u"_s},         {u"v"_s, u"user-uuid"_s},
                          {u"user_id"_s, u"user@example.com"_s}, {u"first_name"_s, u"Test"_s}, {u"last_name"_s, u"User"_s}};
@@ -284,6 +292,7 @@ TEST_F(ActivityLog, ALinksClickRaisesTheEventOfItsKind)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ActionType);
     raised.clear();
+    messages.clear();
     QJsonObject action = names;
     action.insert(u"action_type"_s, c.ActionType);
     List()->Clear();
@@ -300,6 +309,10 @@ TEST_F(ActivityLog, ALinksClickRaisesTheEventOfItsKind)
     for (const QString& link : links)
       emit sentence->linkActivated(link);
     EXPECT_EQ(raised, c.Raised.isEmpty() ? QStringList() : QStringList{c.Raised});
+    if (c.Message.isEmpty())
+      EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    else
+      EXPECT_TRUE(messages.size() == 1 && messages.first().startsWith(c.Message)) << messages.join(u'\n').toStdString();
   }
 }
 
@@ -446,7 +459,8 @@ TEST(ActivityMembers, AvatarsFillRowsAndTheAddButtonTakesTheNextPlace)
   frame->resize(300, frame->height());
   frame->LoadMemberList({});
   EXPECT_EQ(frame->AddMemberButton()->geometry().topLeft(), QPoint(8, 8));
-  EXPECT_EQ(frame->height(), 8 + 28 + 8);
+  // Below the rows, the 1 px line under the members.
+  EXPECT_EQ(frame->height(), 8 + 28 + 8 + 1);
   QList<STCloudProjectMemberInfo> three(3);
   for (qsizetype i = 0; i < three.size(); ++i)
     three[i].userID = QString::number(i);
@@ -457,7 +471,7 @@ TEST(ActivityMembers, AvatarsFillRowsAndTheAddButtonTakesTheNextPlace)
   for (qsizetype i = 0; i < 3; ++i)
     EXPECT_EQ(frame->Avatars()[i]->geometry().topLeft(), QPoint(8, 8 + int(i) * 36));
   EXPECT_EQ(frame->AddMemberButton()->geometry().topLeft(), QPoint(8, 8 + 3 * 36));
-  EXPECT_EQ(frame->height(), 8 + 36 * 4);
+  EXPECT_EQ(frame->height(), 8 + 36 * 4 + 1);
 }
 
 // Moved to a screen of twice the density, the log draws its avatars anew at that density: the
