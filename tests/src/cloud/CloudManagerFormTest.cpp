@@ -16,6 +16,7 @@
 #include "store/EngineCallbacks.h"
 
 #include "support/OpenedUrls.h"
+#include "support/QuickActivityPoll.h"
 
 #include "cloud/EngineCloudActivities.h"
 
@@ -203,11 +204,7 @@ TEST_F(CloudManager, AnAccountWhoseSessionExpiredWhileNoManagerWasOpenCarriesThe
     const char* Label;
     bool ByActivityPoll;
   } cases[] = {{"the user's data asked again", false}, {"the activity watch's poll", true}};
-  Engine::SetCloudActivityPollMilliseconds(20);
-  const auto pollAsUsual = qScopeGuard([] {
-    Engine::StopCloudActivityWatches();
-    Engine::SetCloudActivityPollMilliseconds(15000);
-  });
+  const TQuickActivityPoll quickPoll;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
     OpenManager();

@@ -13,6 +13,7 @@
 
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
+#include "support/QuickActivityPoll.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -511,11 +512,7 @@ TEST_F(CCDeverirCloud, AnExpiryMetByAnyRequestIsToldOnce)
   } cases[] = {{"the user's own avatar", ownAvatar, true},
                {"a request of the engine's own", engineOwn, false},
                {"the activity watch's poll", activityPoll, true}};
-  Engine::SetCloudActivityPollMilliseconds(20);
-  const auto pollAsUsual = qScopeGuard([] {
-    Engine::StopCloudActivityWatches();
-    Engine::SetCloudActivityPollMilliseconds(15000);
-  });
+  const TQuickActivityPoll quickPoll;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
     CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
