@@ -400,6 +400,8 @@ std::mutex& CacheLock()
   return lock;
 }
 
+const QString ServerInfoCacheName = u"instance.json"_s;
+
 QByteArray ReadCacheFile(const QString& uuid, const QString& name)
 {
   const QString folder = CloudCacheFolder(uuid);
@@ -653,6 +655,15 @@ QList<QPair<QString, QString>> TemplatesOf(const QJsonArray& array)
   return templates;
 }
 
+// The names the service told at an earlier start, while it stands at the same address.
+std::optional<TCloudInstanceServerInfo> CachedServerInfo(const QString& cloudInstanceUuid, const QString& address)
+{
+  const QJsonObject cached = QJsonDocument::fromJson(ReadCacheFile(cloudInstanceUuid, ServerInfoCacheName)).object();
+  if (cached.isEmpty() || cached.value(u"address").toString() != address)
+    return std::nullopt;
+  return TCloudInstanceServerInfo{cached.value(u"company").toString(), cached.value(u"name").toString()};
+}
+
 } // namespace
 
 void DefineCloudInstance(const TCloudInstance& instance)
@@ -764,14 +775,23 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
   const TCloudAnswer answer = Call(*account, Get(u"/instance"_s), false);
   if (!answer.Ok)
     return std::nullopt;
-  const std::lock_guard lock(account->Lock);
-  account->Maintenance = answer.Json.value(u"maintenance").toBool();
-  account->Features.clear();
-  for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
-    account->Features.append(feature.toString());
-  if (account->Instance.Address == address)
-    account->ServerInfo =
-      TCloudInstanceServerInfo{answer.Json.value(u"company").toString(), answer.Json.value(u"name").toString()};
+  const TCloudInstanceServerInfo info{answer.Json.value(u"company").toString(), answer.Json.value(u"name").toString()};
+  {
+    const std::lock_guard lock(account->Lock);
+    account->Maintenance = answer.Json.value(u"maintenance").toBool();
+    account->Features.clear();
+    for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
+      account->Features.append(feature.toString());
+    if (account->Instance.Address != address)
+      return answer.Json;
+    account->ServerInfo = info;
+  }
+  // Kept for the next start, so the service's name shows before its information is fetched again.
+  WriteCloudInstanceCacheFile(cloudInstanceUuid, ServerInfoCacheName,
+                 QJsonDocument(QJsonObject{{u"address"_s, address},
+                                           {u"company"_s, info.CompanyName},
+                                           {u"name"_s, info.ServerName}})
+                   .toJson(QJsonDocument::Compact));
   return answer.Json;
 }
 
@@ -783,10 +803,14 @@ std::optional<TCloudInstanceServerInfo> CloudInstanceServerInfo(const QString& c
     return std::nullopt;
   }
   std::optional<TCloudInstanceServerInfo> info;
+  QString address;
   {
     const std::lock_guard lock(account->Lock);
     info = account->ServerInfo;
+    address = account->Instance.Address;
   }
+  if (!info)
+    info = CachedServerInfo(cloudInstanceUuid, address);
   if (!info) {
     Fail(u"The cloud service has not told its name yet: its information was not fetched."_s);
     return std::nullopt;
@@ -1696,6 +1720,15 @@ bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, 
     return false;
   const std::lock_guard lock(CacheLock());
   return IsCloudSignedIn(cloudInstanceUuid) && WriteIntoCache(folder, path, bytes);
+}
+
+bool WriteCloudInstanceCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes)
+{
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (folder.isEmpty())
+    return false;
+  const std::lock_guard lock(CacheLock());
+  return WriteIntoCache(folder, path, bytes);
 }
 
 QString CachedCloudInstanceAvatar(const QString& cloudInstanceUuid)

@@ -380,6 +380,9 @@ QString CloudCacheFolder(const QString& cloudInstanceUuid);
 // what the account's session fetched; nothing, false, once the account is signed out, so that an
 // answer still on its way never brings back a cache the user cleared.
 bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes);
+// The same for what is the service's rather than its user's (its names): written also while no
+// one is signed in.
+bool WriteCloudInstanceCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes);
 // Removes the cache folder once the writes under way ended; refused while the account is signed
 // in, and a failure when the folder stays.
 bool ClearCloudCache(const QString& cloudInstanceUuid);

@@ -235,6 +235,26 @@ TEST_F(CCDeverirCloud, TheServerNamesAreThoseTheServiceLastAnsweredAndRefusedBef
   EXPECT_EQ(names(FUuid), std::tuple(true, u"Example Two"_s, u"Other Server"_s, QString()));
 }
 
+// The names outlive the program: at the next start (here, the names dropped by a move to another
+// address and back) they are read from the cache without a request, while the address is the one
+// that answered them.
+TEST_F(CCDeverirCloud, TheServerNamesAreKeptForTheNextStartAtTheSameAddress)
+{
+  QJsonObject info;
+  ASSERT_TRUE(CCDeverir->qwsFetchCloudInstanceInfo(FUuid, info));
+  TCloudTestService other{false};
+  CCDeverir->deverirSyncDefineCloudInstance(FUuid, other.Address(), true);
+  QString company, server;
+  EXPECT_FALSE(CCDeverir->qwsObtainCloudInstanceServerInfo(FUuid, company, server));
+  CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+
+  CCDeverir->deverirSyncDefineCloudInstance(FUuid, FService.Address(), true);
+  const qsizetype requests = FService.Requests().size();
+  ASSERT_TRUE(CCDeverir->qwsObtainCloudInstanceServerInfo(FUuid, company, server));
+  EXPECT_EQ(std::pair(company, server), std::pair(u"Example"_s, u"Test Cloud"_s));
+  EXPECT_EQ(FService.Requests().size(), requests);
+}
+
 TEST_F(CCDeverirCloud, SignInsThatEndWithoutASessionArriveAsTheirQuestionsAndTheEmailGoesAgain)
 {
   const struct {
