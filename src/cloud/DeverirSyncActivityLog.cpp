@@ -469,6 +469,14 @@ void TDeverirSyncActivityLog::SetObject(TCMBase* object)
   FObjectFrame->LoadObject(object);
 }
 
+void TDeverirSyncActivityLog::RefreshObject()
+{
+  if (FMode != TMode::Object || !FCMObject)
+    return;
+  RefreshTitle();
+  FObjectFrame->LoadObject(FCMObject);
+}
+
 void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
 {
   if (objects.isEmpty())

@@ -109,6 +109,9 @@ public:
   void LoadMoreActivities();
   bool IsCloudSignedIn() const;
   void RefreshTitle();
+  // Reads the shown object's title and details again (after a rename or a save), keeping its
+  // activities and any fetch of them under way.
+  void RefreshObject();
   // A message of up to four lines under the title with an icon of the 16-pixel collection (none
   // for a negative index); an empty text hides it.
   void SetMessage(const QString& msg, int msgImgIndex);

@@ -1724,8 +1724,9 @@ void TStartupScreenFrame::PrepareActivityLogs()
   FGeneralActivityLog->ShowConflictDetails = [this](TCMCloud* cloud) { ShowConflictDetails(cloud); };
 }
 
-// The general log follows the object the general pane describes and fetches only when that
-// object changes; the project log follows its cloud project.
+// The general log follows the object the general pane describes and fetches its activities only
+// when that object changes; the same object's title and details are read again, as a rename or a
+// save changes them. The project log follows its cloud project.
 void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TCMBase* subject, TCMProject* project)
 {
   if (!subject) {
@@ -1735,6 +1736,8 @@ void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TC
   } else if (!FGeneralActivityLog->IsShowingObjectLog(subject)) {
     FGeneralActivityLog->SetObject(subject);
     FGeneralActivityLog->ReloadActivities();
+  } else {
+    FGeneralActivityLog->RefreshObject();
   }
   if (!project || project->FProjectType_Cache != ProjectTypeCloud) {
     FProjectActivityLog->SetEmptyProject();

@@ -797,6 +797,25 @@ TEST_F(StartupScreen, TheIntroductionsCaptionsStandOutInBothThemes)
 
 } // namespace
 
+// The pane keeps describing the selected workspace: a new name (a rename, a save) shows at the
+// next update of the pane, without selecting it again.
+TEST_F(StartupScreen, TheSelectedWorkspacesTitleFollowsItsNewName)
+{
+  OpenInOrder({WorkspaceFile(u"Before.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  page->showGridView();
+  page->SelectRow(0);
+  QCoreApplication::processEvents();
+  TDeverirSyncActivityLog* log = page->GeneralActivityLog();
+  ASSERT_TRUE(log->CMObject());
+  EXPECT_EQ(log->TitleLabel()->text(), u"Before"_s);
+  log->CMObject()->FDisplayName_Cache = u"After"_s;
+  page->UpdateInformationPane();
+  EXPECT_EQ(log->TitleLabel()->text(), u"After"_s);
+}
+
 // A workspace whose name is longer than the information pane's title box and the card's caption:
 // the title shows the start of the name and ends in an ellipsis with the whole name as its
 // tooltip; the card's caption also ends in an ellipsis inside the card, and the card's tip gives
