@@ -272,14 +272,22 @@ int TDeverirSyncActivityLogObjectFrame::AddPropertyRow(int y, const QString& cap
 {
   const int x = 16;
   QLabel* label = TakeLabel(FSpare.Labels);
-  label->setText(caption);
-  label->setTextFormat(Qt::PlainText);
-  UseCaptionFont(label);
-  label->adjustSize();
+  // A status line shows its icon where other lines show their caption, its text below.
+  const int32_t statusIcon = StatusInfoLineImageIndex(caption);
+  if (statusIcon >= 0 && ImageCollection16x16) {
+    label->setPixmap(
+      QPixmap::fromImage(ImageCollection16x16->DrawForScreen(statusIcon, 16, devicePixelRatioF(), IsDarkTheme())));
+    label->resize(16, 16);
+  } else {
+    label->setText(caption);
+    label->setTextFormat(Qt::PlainText);
+    UseCaptionFont(label);
+    label->adjustSize();
+  }
   label->move(x, y);
   FLabels.append(label);
   y += label->height() + 2;
-  const bool text = IsTextCaption(caption);
+  const bool text = statusIcon >= 0 || IsTextCaption(caption);
   if (!text && !value.contains(u'\n')) {
     QLineEdit* edit = NewValueEdit(value);
     edit->setGeometry(x, y, std::max(0, width() - x - 8), edit->sizeHint().height());

@@ -242,6 +242,12 @@ void AddInfoLine(TCMInfoLines& list, const QString& name, const QString& value, 
   list.append(TCMInfoLine{name + (value.isEmpty() ? u"=--"_s : u'=' + value), object, std::nullopt});
 }
 
+int32_t StatusInfoLineImageIndex(const QString& name)
+{
+  static const QStringList statusNames = {u"371"_s, u"167"_s, u"496"_s, u"229"_s};
+  return statusNames.contains(name) ? name.toInt() : -1;
+}
+
 void AddBoolInfoLine(TCMInfoLines& list, const QString& name, bool value, TDeverirHandle object)
 {
   list.append(TCMInfoLine{name + u'=' + (value ? rsYes : rsNo), object, std::nullopt});

@@ -166,6 +166,10 @@ void FinalizeCMBase();
 // Information lines with an object attached.
 // name "=" value, or name "=--" when the value is empty.
 void AddInfoLine(TCMInfoLines& list, const QString& name, const QString& value, TDeverirHandle object);
+// Status lines (an incompatible workspace's, a sync state's) are named by the index of their icon in
+// the 16-pixel collection, and the panes draw that icon in place of a caption: the index, or -1
+// for a line with a caption.
+int32_t StatusInfoLineImageIndex(const QString& name);
 // name "=" the localized "Yes" or "No".
 void AddBoolInfoLine(TCMInfoLines& list, const QString& name, bool value, TDeverirHandle object);
 // name "=" the value with the locale's thousands separators and no decimals.

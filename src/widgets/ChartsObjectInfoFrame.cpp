@@ -30,8 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Names of status rows: the index of their icon in the 16-pixel collection.
-const QStringList StatusNames = {u"371"_s, u"167"_s, u"496"_s, u"229"_s};
 const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Description"_s, u"Parameter"_s, u"Example"_s};
 
 template <typename T>
@@ -346,13 +344,14 @@ int TChartsObjectInfoFrame::AddPairRow(TRowPools& pools, int y, const QString& n
 {
   const int left = ScaleValue(this, 16);
   const int clientWidth = plObjectInfo->width();
-  const bool status = StatusNames.contains(name);
+  const int32_t statusIcon = StatusInfoLineImageIndex(name);
+  const bool status = statusIcon >= 0;
   int valueLeft = left;
   if (status) {
     QLabel* icon = TakeLabel(pools.Images);
     if (ImageCollection16x16)
       icon->setPixmap(
-        QPixmap::fromImage(ImageCollection16x16->DrawForScreen(name.toInt(), 16, devicePixelRatioF(), IsDarkTheme())));
+        QPixmap::fromImage(ImageCollection16x16->DrawForScreen(statusIcon, 16, devicePixelRatioF(), IsDarkTheme())));
     icon->setGeometry(left, y, 16, 16);
     FImages.append(icon);
     valueLeft = icon->x() + icon->width() + ScaleValue(this, 4);

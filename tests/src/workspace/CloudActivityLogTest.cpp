@@ -18,6 +18,7 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "cloud/DeverirSyncActivityLogObjectFrame.h"
+#include "model/CMChartsWorkspace.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "model/CMProject.h"
@@ -936,6 +937,17 @@ TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
   TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
   EXPECT_GT(list->mapTo(general, QPoint(0, 0)).y(), details->mapTo(general, QPoint(0, details->height() - 1)).y());
+
+  // An incompatible workspace's status line shows its icon in place of a caption, and its text.
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(general->CMObject());
+  ASSERT_TRUE(workspace);
+  workspace->FCompatibleState_Cache = JsonForwardCompatibleStatePartiallyIncompatible;
+  workspace->FIncompatibleError_Cache = u"Made by a newer version"_s;
+  general->RefreshObject();
+  ASSERT_FALSE(details->Captions().isEmpty());
+  EXPECT_EQ(details->Captions().first(), QString());
+  EXPECT_FALSE(details->Captions().contains(u"229"_s));
+  EXPECT_EQ(details->Values().value(0), u"Made by a newer version"_s);
 }
 
 // A workspace link opens one added on another device after the sign-in's sync, which the lists
