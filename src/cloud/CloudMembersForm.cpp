@@ -4,6 +4,7 @@
 #include "cloud/CloudMembersAvatar.h"
 #include "cloud/CloudMembersList.h"
 #include "cloud/CloudProjectRights.h"
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -11,6 +12,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
 #include "widgets/CodeCompleteListBox.h"
 
 #include <QAbstractItemView>
@@ -91,14 +93,21 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   FLoadingLabel->setWordWrap(true);
   AddMembersLabel = new QLabel(Translate(u"Add Member(s)"_s), this);
   AddMembersLabel->setObjectName(u"AddMembersLabel"_s);
+  // The border panel's own colour shows in its one-pixel padding as the memo's frame.
   FEEMembersInfoBorder = new QFrame(this);
   FEEMembersInfoBorder->setObjectName(u"FEEMembersInfoBorder"_s);
-  FEEMembersInfoBorder->setFrameShape(QFrame::StyledPanel);
+  FEEMembersInfoBorder->setFrameShape(QFrame::NoFrame);
+  BindThemeColor(FEEMembersInfoBorder, QPalette::Window, TThemeColor::CloudMembersMemoBorder);
   FEEMembersInfo = new QPlainTextEdit(FEEMembersInfoBorder);
   FEEMembersInfo->setObjectName(u"FEEMembersInfo"_s);
   FEEMembersInfo->setFrameShape(QFrame::NoFrame);
   FEEMembersInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  if (const QFont& font = DeverirOptions.EditorFont; font.pointSizeF() > 0 || font.pixelSize() > 0)
+    FEEMembersInfo->setFont(font);
   FEEMembersInfo->installEventFilter(this);
+  ApplyMembersInfoTheme();
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
+          &TDeverirSyncManageProjectMembersForm::ApplyMembersInfoTheme);
   // The word being typed completes from the users the service offers, one entry after another.
   FCodeCompleteListBox = new TCodeCompleteListBox(this);
   FCodeCompleteListBox->SetMemo(PlainTextCompleteTarget(FEEMembersInfo));
@@ -200,6 +209,19 @@ void TDeverirSyncManageProjectMembersForm::PlaceControls()
                                     w - GetScaledValue(16), GetScaledValue(135));
   AddMembersLabel->adjustSize();
   AddMembersLabel->move(GetScaledValue(8), FEEMembersInfoBorder->y() - GetScaledValue(20));
+}
+
+// The addresses are plain text: in the dark theme the editor options' dark background and their
+// text colour, in the light one the theme's own (the editor's colours of code have nothing to
+// colour here).
+void TDeverirSyncManageProjectMembersForm::ApplyMembersInfoTheme()
+{
+  QPalette palette;
+  if (IsDarkTheme()) {
+    palette.setColor(QPalette::Base, ColorRefToQColor(DeverirOptions.EditorBackgroundColorDark));
+    palette.setColor(QPalette::Text, ColorRefToQColor(DeverirOptions.EditorCommonColorDark));
+  }
+  FEEMembersInfo->setPalette(palette);
 }
 
 void TDeverirSyncManageProjectMembersForm::StartLoading()

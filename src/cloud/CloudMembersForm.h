@@ -74,6 +74,7 @@ private:
   bool CanModifyMembers() const;
   void UpdateMemberView();
   void PlaceControls();
+  void ApplyMembersInfoTheme();
   void ScrollMembers(const QWheelEvent& wheel);
 
   void btAddMembersClick();

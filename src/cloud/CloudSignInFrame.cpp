@@ -452,6 +452,21 @@ void TCloudLoginFrame::SetTexts()
         label->setText(u"|"_s);
 }
 
+// The colours are roles of the theme table, so that each follows a switch of theme.
+void TCloudLoginFrame::ApplyThemeColors()
+{
+  BindThemeColor(laSignInServerName, QPalette::WindowText, TThemeColor::CloudServerNameText);
+  BindThemeColor(spSignIn, QPalette::WindowText, TThemeColor::Text);
+  BindThemeColor(la2FABack, QPalette::WindowText, TThemeColor::CloudBackLinkText);
+  BindThemeColor(la2FAResendCode, QPalette::WindowText, ObtainLinkColor());
+}
+
+// A private cloud's teal, the public cloud's blue.
+TThemeColor TCloudLoginFrame::ObtainLinkColor() const
+{
+  return IsPrivateCloud() ? TThemeColor::CloudOnPremLinkText : TThemeColor::CloudManageAccountText;
+}
+
 void TCloudLoginFrame::PrepareShow()
 {
   if (!FCMCloud || FPrepared)
@@ -481,6 +496,7 @@ void TCloudLoginFrame::PrepareShow()
                                         notice.Subject ? cloud : 0, nullptr);
   }
   SetTexts();
+  ApplyThemeColors();
   RefreshPages();
   // The instance's name and web addresses, for the private cloud's server name and the links.
   const QString uuid = CloudInstanceUUID();

@@ -9,6 +9,7 @@
 
 #include "engine/CCDeverirCloud.h"
 #include "model/NotificationHandlers.h"
+#include "theme/ThemePalette.h"
 
 #include <QImage>
 #include <QTimer>
@@ -177,6 +178,8 @@ private:
   void Build2FAPage();
   void BuildMaintenancePage();
   void SetTexts();
+  void ApplyThemeColors();
+  TThemeColor ObtainLinkColor() const;
   void RefreshPages();
   void LayoutPage(TPage page);
   void DisableControls() { SetControlsEnabled(false); }

@@ -258,6 +258,10 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudDialogButtonBar, RGB(64, 64, 64), clBtnFace},
   {TThemeColor::CloudLogSeparator, RGB(80, 80, 80), RGB(216, 216, 216)},
   {TThemeColor::CloudMemberSeparator, RGB(80, 80, 80), RGB(236, 236, 236)},
+  {TThemeColor::CloudServerNameText, clDarkText, RGB(0x42, 0x4E, 0x54)},
+  // The light theme's grey text reads 4:1 on the page; this grey of the usage frame reads 6.5:1.
+  {TThemeColor::CloudBackLinkText, clDarkText, RGB(0x5E, 0x5E, 0x5E)},
+  {TThemeColor::CloudMembersMemoBorder, RGB(112, 112, 112), clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},

@@ -295,6 +295,9 @@ enum class TThemeColor {
   CloudDialogButtonBar,     // the button bar of the private cloud dialog
   CloudLogSeparator,        // the lines under an activity log's title area and its object details
   CloudMemberSeparator,     // the line under an activity log's members
+  CloudServerNameText,      // the server's name over the sign-in fields
+  CloudBackLinkText,        // the "Back" link of the two-factor page
+  CloudMembersMemoBorder,   // the one-pixel frame around the members dialog's addresses
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -5,6 +5,8 @@
 
 #include "cloud/CloudMembersForm.h"
 #include "cloud/CloudProjectForm.h"
+#include "core/DeverirOptions.h"
+#include "theme/ThemePalette.h"
 
 #include "support/ContrastShots.h"
 #include "support/ThemePictures.h"
@@ -13,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +88,58 @@ TEST_F(CloudMembersShots, TheMembersDialogReadsInBothThemes)
       for (int x = middle.left(); x <= middle.right(); ++x)
         drawn += image.pixelColor(x, y) != base;
     EXPECT_GT(drawn * 3, middle.width() * middle.height());
+  });
+}
+
+// The addresses the user types for new members show in the editor font of the options, framed by
+// one pixel of the active border's colour (a mid grey in the dark theme), and in the dark theme on
+// the editor options' dark background in their text colour.
+TEST_F(CloudMembersShots, TheMembersAddressesTakeTheEditorsFontAndDarkColoursInAFrameOfOnePixel)
+{
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&] { DeverirOptions = saved; });
+  DeverirOptions.EditorFont = QFont(u"DejaVu Sans Mono"_s, 17);
+  DeverirOptions.EditorBackgroundColorDark = RGB(0x20, 0x30, 0x48);
+  DeverirOptions.EditorCommonColorDark = RGB(0xC0, 0xFF, 0x80);
+  const QString project = FService.AddProject(FOwner.UserId, u"Sales"_s);
+  SignIn(FOwner.UserId, true);
+  TDeverirSyncManageProjectMembersForm form;
+  form.PrepareShow(FCloud, {project, u"Sales"_s, FOwner.UserUuid, CloudProjectRightsFull});
+  form.show();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.FLoadingLabel->isVisible(); }));
+  QTest::mouseClick(form.btAddMembers, Qt::LeftButton);
+  QPlainTextEdit* memo = form.FEEMembersInfo;
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return memo->isVisible(); }));
+  QTest::keyClicks(memo, u"someone@example.com"_s);
+  EXPECT_EQ(memo->font().family(), u"DejaVu Sans Mono"_s);
+  EXPECT_EQ(memo->font().pointSize(), 17);
+  const QWidget* border = form.FEEMembersInfoBorder;
+  EXPECT_EQ(memo->geometry(), border->rect().adjusted(1, 1, -1, -1));
+  Shoot(&form, u"members-dialog-add"_s, [&](const QImage& image, bool dark) {
+    const QColor frame = dark ? QColor(112, 112, 112) : ThemeQColor(TThemeColor::CloudMembersMemoBorder);
+    // The typed line and a corner of the memo below it, where nothing is typed.
+    const QWidget* page = memo->viewport();
+    const QRect line = DeviceArea(image, QRect(page->mapTo(&form, QPoint()), QSize(page->width(), memo->fontMetrics().height() + 4)));
+    const QColor back = DominantColor(
+      image, DeviceArea(image, QRect(page->mapTo(&form, QPoint(page->width() - 20, page->height() - 20)), QSize(8, 8))));
+    EXPECT_EQ(back, dark ? QColor(0x20, 0x30, 0x48) : ThemeQColor(TThemeColor::Window));
+    // The frame's left and bottom edges are one pixel of its colour, the memo right inside them.
+    const auto at = [&](const QPoint& point) {
+      return DominantColor(image, DeviceArea(image, QRect(border->mapTo(&form, point), QSize(1, 1))));
+    };
+    for (const QPoint edge : {QPoint(0, border->height() / 2), QPoint(border->width() / 2, border->height() - 1)})
+      EXPECT_EQ(at(edge), frame) << edge.x() << "," << edge.y();
+    EXPECT_EQ(at(QPoint(1, border->height() - 2)), back);
+    EXPECT_GE(InkContrast(image, line, back), TextContrastMinimum);
+    if (!dark)
+      return;
+    int inked = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+      for (int x = line.left(); x <= line.right(); ++x) {
+        const QColor at = image.pixelColor(x, y);
+        inked += std::abs(at.red() - 0xC0) + std::abs(at.green() - 0xFF) + std::abs(at.blue() - 0x80) <= 12;
+      }
+    EXPECT_GT(inked, 10) << "the text is not drawn in the options' colour";
   });
 }
 

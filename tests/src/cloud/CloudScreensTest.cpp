@@ -239,6 +239,48 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   });
 }
 
+// The sign-in pages' own inks: the server's name slate on the light page, the "or" between the
+// two sign-ins the window's text, the two-factor page's "Back" grey on the light page and light on
+// the dark one, never a link's blue, and "Send Code Again" the account's colour: blue for the public
+// cloud, teal for a private one (the light theme's darker inks of the same hues, to be read on
+// white).
+TEST_F(CloudScreens, TheSignInPagesTextsWearTheirOwnColours)
+{
+  TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  FService.SetResendIntervalSeconds(0);
+  FService.SetFeatures({u"projects"_s, u"identityProvider"_s});
+  OpenManager();
+  FManager->resize(940, 500);
+  QTRY_VERIFY(!Login()->laSignInServerName->text().isEmpty());
+  QTRY_VERIFY(Login()->spSignIn->isVisibleTo(FManager));
+  ShootAndCheck(u"sign-in-inks"_s, [&](bool dark, const QImage& shot, qreal) {
+    ExpectLabelInk(shot, FManager, Login()->laSignInServerName, dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x54, 0x4E, 0x42));
+    ExpectLabelInk(shot, FManager, Login()->spSignIn, dark ? QColor(0xF0, 0xF0, 0xF0) : ColorRefToQColor(clWindowText));
+  });
+
+  const auto twoFactorInks = [&](const QString& name, const QColor& resendInDark, TThemeColor resendInLight) {
+    SignInAs(account.UserId, CloudPassword);
+    QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
+    QTRY_VERIFY(Login()->la2FAResendCode->isEnabled());
+    ShootAndCheck(name, [&](bool dark, const QImage& shot, qreal) {
+      ExpectLabelInk(shot, FManager, Login()->la2FABack, dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x5E, 0x5E, 0x5E));
+      ExpectLabelInk(shot, FManager, Login()->la2FAResendCode, dark ? resendInDark : ThemeQColor(resendInLight));
+    });
+  };
+  twoFactorInks(u"sign-in-two-factor-inks"_s, QColor(58, 173, 218), TThemeColor::CloudManageAccountText);
+
+  TCloudTestService server;
+  server.AddAccount(account);
+  server.SetResendIntervalSeconds(0);
+  ASSERT_NE(CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, server.Port(), false, false), 0u);
+  QTRY_VERIFY(FManager->vtCloud->count() == 2 && FManager->vtCloud->item(1)->text() == u"127.0.0.1"_s);
+  FManager->vtCloud->setCurrentRow(1);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  twoFactorInks(u"sign-in-private-cloud-two-factor-inks"_s, QColor(69, 173, 168), TThemeColor::CloudOnPremLinkText);
+}
+
 // A sign-in that cannot reach its service tells why in a long red text under "Sign In": every
 // line of it shows whole, inside the page and above the help bar, in the window as it opens (on
 // the full-HD screen at 2x too, 960 x 540 logical pixels, in the FullHdScreenDialogs runs).
