@@ -552,8 +552,23 @@ void TSideEditorPane::UpdateExpandButton()
   if (FExpandButton->toolTip() == hint)
     return;
   FExpandButton->setToolTip(hint);
+  ShowHeadIcons();
+}
+
+void TSideEditorPane::ShowHeadIcons()
+{
+  const bool collapse = FExpandButton->toolTip() == u"Collapse"_s;
   FExpandButton->setIcon(style()->standardIcon(collapse ? QStyle::SP_TitleBarNormalButton
                                                         : QStyle::SP_TitleBarMaxButton));
+  FHideButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+}
+
+void TSideEditorPane::changeEvent(QEvent* event)
+{
+  // A theme switched later draws the head's buttons in its colours.
+  if (event->type() == QEvent::StyleChange && FExpandButton)
+    ShowHeadIcons();
+  QWidget::changeEvent(event);
 }
 
 void TSideEditorPane::HideByUser()

@@ -131,6 +131,7 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   enum TLoaded { ldText, ldJson, ldHex, ldImage, ldWeb, ldCount };
@@ -157,6 +158,8 @@ private:
   void Written(TLoaded keep);
   void HideByUser();
   void UpdateExpandButton();
+  // The head's expand (or collapse) and hide buttons take their pictures from the style in use.
+  void ShowHeadIcons();
   void BuildPopupRightClick();
   // The editor the menu's commands act on: the text editor while it shows, else the JSON editor.
   QPlainTextEdit* MenuEditor() const;

@@ -253,22 +253,32 @@ bool TDataSourceProfiling::eventFilter(QObject* watched, QEvent* event)
 
 // In a strip too narrow for the caption whole beside the tools, the Quality and Statistics
 // buttons show their pictures alone (their tooltips tell their names); the caption keeps its
-// words where they then fit, else it shortens down to its first word.
+// words where they then fit, else it shortens down to its first word. The choice follows from the
+// strip's width alone: a toggle showing its picture alone counts the width it had with its caption,
+// so that showing or hiding the captions never changes the choice again.
 void TDataSourceProfiling::FitStripToItsWidth()
 {
+  const QToolButton* const toggles[] = {FQuality, FStatistic};
   int texts = 0;
-  for (const QToolButton* button : {FQuality, FStatistic})
-    if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
-      texts += button->fontMetrics().horizontalAdvance(button->text() + u' ');
+  for (size_t at = 0; at < std::size(toggles); ++at) {
+    const int width = toggles[at]->sizeHint().width();
+    if (toggles[at]->toolButtonStyle() == Qt::ToolButtonIconOnly)
+      texts += std::max(0, FCaptionedWidths[at] - width);
+    else
+      FCaptionedWidths[at] = width;
+  }
   const int tools = FStrip->layout()->minimumSize().width() - FCaption->minimumWidth();
   const int whole = FCaption->sizeHint().width();
+  const bool captioned = FQuality->toolButtonStyle() != Qt::ToolButtonIconOnly;
+  const int captionedTools = captioned ? tools : tools + texts;
   const Qt::ToolButtonStyle style =
-    tools + texts + whole > FStrip->width() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    captionedTools + whole > FStrip->width() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
   for (QToolButton* button : {FQuality, FStatistic})
     if (button->toolButtonStyle() != style)
       button->setToolButtonStyle(style);
-  const int compactTools = style == Qt::ToolButtonIconOnly ? tools : tools + texts;
-  FCaption->setMinimumWidth(compactTools + whole <= FStrip->width() ? whole : FCaptionLeast);
+  // Right after a switch the strip's least width still counts the toggles as they were; the
+  // layout's request that follows the switch fits the caption again.
+  FCaption->setMinimumWidth(tools + whole <= FStrip->width() ? whole : FCaptionLeast);
 }
 
 void TDataSourceProfiling::CreateSpotlightPanel(QWidget* parent)

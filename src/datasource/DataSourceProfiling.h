@@ -177,6 +177,8 @@ private:
   TElidedLabel* FCaption = nullptr;
   // The caption's least width: its first word and an ellipsis.
   int FCaptionLeast = 0;
+  // The Quality and Statistics toggles' widths as they last showed their captions.
+  int FCaptionedWidths[2] = {};
   QComboBox* FSampleMode = nullptr;
   QLineEdit* FSampleValue = nullptr;
   QComboBox* FSampleUnit = nullptr;

@@ -468,6 +468,11 @@ QIcon TDeverirStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
   case SP_ToolBarHorizontalExtensionButton:
   case SP_ToolBarVerticalExtensionButton:
     return QIcon(new TDeferredStandardIconEngine(baseStyle(), standardIcon, widget));
+  // A pane's maximise and restore buttons draw in the theme's colours, readable on a dark head too.
+  case SP_TitleBarMaxButton:
+    return ImageTableIcon(QStringLiteral("TB_Panel_Maximize"), FTheme == themeDark);
+  case SP_TitleBarNormalButton:
+    return ImageTableIcon(QStringLiteral("TB_Panel_Restore"), FTheme == themeDark);
   default:
     return QProxyStyle::standardIcon(standardIcon, option, widget);
   }

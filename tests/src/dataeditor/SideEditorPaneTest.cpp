@@ -9,6 +9,7 @@
 #include "dataeditor/WebPreview.h"
 #include "forms/WDialogs.h"
 #include "grid/GridRules.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/TableViewDataset.h"
 #include "support/ThemePictures.h"
@@ -511,6 +512,26 @@ TEST_F(SideEditorPaneTest, ExpandAndCollapse)
   EXPECT_EQ(FPane->ExpandCollapseButton()->toolTip(), u"Collapse"_s);
   FPane->ExpandCollapseButton()->click();
   EXPECT_EQ(heights.at(1).at(0).toInt(), parent * 4 / 10);
+}
+
+// The head's Expand (Collapse once expanded) and Hide Panel buttons show pictures that stand out
+// from the head as marks must, in both themes, also after the theme changed under the pane.
+TEST_F(SideEditorPaneTest, TheHeadsButtonsReadInBothThemes)
+{
+  Show(aetColumnStat, 1, 0);
+  QToolButton* expand = FPane->ExpandCollapseButton();
+  QToolButton* hide = FPane->HideButton();
+  ASSERT_TRUE(expand->isVisible());
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "expanded" : "not expanded");
+    FPane->setFixedHeight(FHost.height() * (expanded ? 8 : 4) / 10);
+    FHost.layout()->activate();
+    ASSERT_EQ(expand->toolTip(), expanded ? u"Collapse"_s : u"Expand"_s);
+    const QString name = u"side-pane-head-"_s + (expanded ? u"expanded"_s : u"not-expanded"_s);
+    for (const TMendShot& shot : ShootMend(expand->parentWidget(), name))
+      for (const TContrastPlace& place : ToolButtonIconPlaces({expand, hide}, expand->parentWidget()))
+        EXPECT_GE(AreaContrast(shot.Image, place.Area), place.Minimum) << ShotName(shot) << ' ' << place.Name;
+  }
 }
 
 TEST_F(SideEditorPaneTest, CopyOfAnEditorsSelection)

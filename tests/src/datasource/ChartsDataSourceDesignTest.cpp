@@ -112,6 +112,7 @@
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
 #include "support/MouseEvents.h"
+#include "support/OnScreen.h"
 #include "support/ThemePictures.h"
 #include "support/ScintillaMessages.h"
 
@@ -9555,4 +9556,99 @@ TEST_F(DataSourceDesigner, FileExitChosenWithTheMouseAfterAFieldsMenuAndProfilin
   if (!asked.isEmpty())
     EXPECT_TRUE(asked.contains(u"discard"_s)) << asked.toStdString();
   FWindow = nullptr;
+}
+
+// On a full-HD screen, after the tour a new user takes (three columns chosen in the Projection bar
+// and applied, then profiling started), the strip keeps one layout for the window's width
+// whatever the pointer does: the Quality and Statistics toggles keep their places and faces, the
+// window shows each where it is, a pointer over one finds that toggle and a click on it toggles
+// it. The preview scrolled sideways shows what a full repaint shows. Run by FullHdScreenDialogs1x
+// and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, OnAFullHdScreenTheProfilingTogglesKeepOneLayoutUnderThePointer)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const TDrawingLibraryScope drawing;
+  const auto forget = ForgetSidePaneWidths();
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  TChartsDataSourceDesignForm* designer = OpenDesignerOf(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  TChartsInfoStatusPanel* bars = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([bars] { return bars->ToggleProjectionButton()->isEnabled(); }));
+  bars->ToggleProjectionButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
+  ASSERT_NO_FATAL_FAILURE(ApplyAddedProjection(designer, 2));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  QToolButton* const toggles[] = {profiling->QualityButton(), profiling->StatisticButton()};
+  QWidget* strip = profiling->SettingStrip();
+
+  // The toggles' places and faces in the strip.
+  const auto layoutNow = [&] {
+    QList<std::pair<QRect, int>> now;
+    for (const QToolButton* toggle : toggles)
+      now.append({QRect(toggle->mapTo(strip, QPoint(0, 0)), toggle->size()), int(toggle->toolButtonStyle())});
+    return now;
+  };
+  // Delivers the layouts' requests and paints, rounds times over.
+  const auto settle = [](int rounds = 4) {
+    for (int round = 0; round < rounds; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  // Whether the window shows where the widget is what the whole window painted anew shows there.
+  const auto showsAFullRepaint = [](QWidget* widget) {
+    const QImage shown = OnScreen(widget);
+    widget->window()->repaint();
+    return shown == OnScreen(widget);
+  };
+  settle();
+  const auto settled = layoutNow();
+  for (int round = 0; round < 3; ++round) {
+    settle(1);
+    ASSERT_EQ(layoutNow(), settled) << "the strip lays itself out anew with nothing changed";
+  }
+  for (QToolButton* toggle : toggles) {
+    const std::string name = toggle->text().toStdString();
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(strip->rect().contains(QRect(toggle->mapTo(strip, QPoint(0, 0)), toggle->size())));
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width());
+    EXPECT_EQ(toggle->toolTip(), toggle->text());
+    QTest::mouseMove(toggle, toggle->rect().center());
+    settle();
+    EXPECT_EQ(layoutNow(), settled) << "the pointer over the toggle moved the toggles";
+    EXPECT_EQ(QApplication::widgetAt(toggle->mapToGlobal(toggle->rect().center())), toggle);
+    EXPECT_TRUE(showsAFullRepaint(toggle)) << "the window shows another picture where the toggle is";
+
+    const bool was = toggle->isChecked();
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_NE(toggle->isChecked(), was) << "the click toggled nothing";
+    EXPECT_NE(toggle == toggles[0] ? profiling->ShowQuality() : profiling->ShowStatistic(), was);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_EQ(toggle->isChecked(), was);
+    settle();
+    EXPECT_EQ(layoutNow(), settled) << "toggling moved the toggles";
+  }
+  QTest::mouseMove(FWindow, QPoint(2, 2));
+  settle();
+  EXPECT_EQ(layoutNow(), settled) << "the pointer leaving the toggles moved them";
+
+  // Scrolled sideways, the preview shows what it draws when painted whole.
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  QScrollBar* sideways = grid->horizontalScrollBar();
+  if (screen->devicePixelRatio() < 1.5 && sideways->maximum() == 0)
+    return; // at 1x the preview shows every column
+  ASSERT_GT(sideways->maximum(), 0) << "the columns fit the preview";
+  QTest::mouseMove(grid->viewport(), grid->viewport()->rect().center());
+  for (const auto step : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepAdd,
+                          QAbstractSlider::SliderToMaximum}) {
+    sideways->triggerAction(step);
+    settle();
+    EXPECT_TRUE(showsAFullRepaint(grid)) << "the preview scrolled to " << sideways->value()
+                                         << " differs from its full repaint";
+  }
 }

@@ -13,7 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +152,61 @@ TEST(DataSourceProfilingStrip, ACheckedToggleLooksUnlikeAnUncheckedOne)
         EXPECT_GE(AreaContrast(face->Image, whole), TextContrastMinimum);
     }
   }
+}
+
+// The strip, given a width, settles on one layout: the toggles show their captions or their
+// pictures alone by that width only, the same whether the strip grew to it or shrank to it, and
+// once settled it lays itself out anew no more (a layout that flips between the two draws each in
+// turn and answers the pointer with the other).
+TEST(DataSourceProfilingStrip, EachWidthSettlesOnOneLayoutOfTheToggles)
+{
+  const TFacadeContext context;
+  ASSERT_TRUE(context.IsOpen());
+  QWidget pane;
+  TDataSourceProfiling profiling(&pane, nullptr, 0, 0, 0);
+  QWidget* strip = profiling.SettingStrip();
+  profiling.ToggleButton()->click();
+  // The toggles' bar, as profiling shows it once started (the start needs a data source).
+  profiling.SubToolBar()->show();
+  pane.resize(1000, 60);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  const auto settle = [] {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  const auto layoutNow = [&] {
+    QList<QRect> places;
+    for (const QToolButton* toggle : {profiling.QualityButton(), profiling.StatisticButton()})
+      places.append(QRect(toggle->mapTo(strip, QPoint(0, 0)), toggle->size()));
+    return std::pair(profiling.QualityButton()->toolButtonStyle(), places);
+  };
+  // Widths from one where the captions show to one where they cannot, in small steps.
+  std::vector<int> widths;
+  for (int width = 900; width >= 300; width -= 3)
+    widths.push_back(width);
+  std::map<int, std::pair<Qt::ToolButtonStyle, QList<QRect>>> shrinking;
+  std::set<Qt::ToolButtonStyle> styles;
+  for (const bool growing : {false, true}) {
+    for (const int width : widths) {
+      SCOPED_TRACE(std::to_string(width) + (growing ? " growing" : " shrinking"));
+      strip->setGeometry(0, 0, width, strip->sizeHint().height());
+      settle();
+      const auto settled = layoutNow();
+      settle();
+      ASSERT_EQ(layoutNow(), settled) << "the strip lays itself out anew";
+      styles.insert(settled.first);
+      if (!growing)
+        shrinking[width] = settled;
+      else
+        EXPECT_EQ(settled, shrinking[width]);
+    }
+    std::reverse(widths.begin(), widths.end());
+  }
+  EXPECT_EQ(styles, (std::set{Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly}))
+    << "the widths tried do not reach both layouts";
 }
 
 } // namespace
