@@ -390,6 +390,34 @@ void DrawBadge(QImage& image, const QColor& color, bool plus)
   }
 }
 
+// A notification count over the whole picture: a red disc with a white rim and the number in
+// white bold figures. The number is the name's trailing digits, "5P" reading "5+".
+void DrawCount(QImage& image, QStringView name)
+{
+  qsizetype start = name.size();
+  while (start > 0 && (name[start - 1].isDigit() || name[start - 1] == u'P'))
+    --start;
+  QString text = name.mid(start).toString();
+  if (text.endsWith(u'P'))
+    text.back() = u'+';
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(0, 0, image.width(), image.height());
+  const qreal rim = std::max(1.0, image.width() / 16.0);
+  painter.setPen(QPen(Qt::white, rim));
+  painter.setBrush(QColor(0xe5, 0x39, 0x35));
+  painter.drawEllipse(r.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2));
+  // Text needs the application's fonts; the engine, which never shows a badge, has none.
+  if (!QGuiApplication::instance() || text.isEmpty())
+    return;
+  QFont font = painter.font();
+  font.setPixelSize(std::max(1, qRound(image.height() * (text.size() > 1 ? 0.5 : 0.65))));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(r, Qt::AlignCenter, text);
+}
+
 // Half as opaque and without colour; the image is premultiplied, so halving every channel halves
 // the alpha and keeps the grey level.
 void GreyOut(QImage& image)
@@ -591,6 +619,9 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
     break;
   case Badge:
     DrawBadge(image, BadgeColorIn(name), false);
+    break;
+  case Count:
+    DrawCount(image, name);
     break;
   case Swatch:
     DrawSwatch(image, NamedColor(LastWord(name)));

@@ -24,6 +24,7 @@ enum class TImageGlyph : uint8_t {
   Square,
   Blank,
   Badge,
+  Count,
   Swatch,
   Spinner,
   CheckOn,

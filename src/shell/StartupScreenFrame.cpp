@@ -478,6 +478,7 @@ void TStartupScreenFrame::BuildControls()
   plCloudProjectEmptyView = new QWidget(plCloudAllProjectsInfo);
   auto* projectEmptyLayout = new QVBoxLayout(plCloudProjectEmptyView);
   laCloudProjectEmpty = new QLabel(plCloudProjectEmptyView);
+  laCloudProjectEmpty->setObjectName(u"laCloudProjectEmpty"_s);
   laCloudProjectEmpty->setAlignment(Qt::AlignCenter);
   projectEmptyLayout->addWidget(laCloudProjectEmpty);
   projectLayout->addWidget(plCloudProjectEmptyView);
@@ -1303,11 +1304,13 @@ void TStartupScreenFrame::RefreshObjectList()
     RefreshListWithListView(lvCloudAllProjectsInfo, *FProjectList);
     FCloudAllProjectsGridViewFrame->SetItemCount(int(FProjectList->size()));
     if (plCloudProjectEmptyView->isVisibleTo(this)) {
-      const QString operation = GetOperationText(base);
-      laCloudProjectEmpty->setText(searching ? Translate(u"No items found"_s)
-                                   : operation.isEmpty()
-                                     ? Translate(u"You have no project yet, create one to get started"_s)
-                                     : operation);
+      // A read running, then a read that failed, before the invitation to a first project.
+      QString text = searching ? Translate(u"No items found"_s) : GetOperationText(base);
+      if (text.isEmpty())
+        text = ProjectsUnreadText(base);
+      if (text.isEmpty())
+        text = Translate(u"You have no project yet, create one to get started"_s);
+      laCloudProjectEmpty->setText(text);
     }
   }
   ListViewSelectionChanged();
@@ -1602,6 +1605,15 @@ void TStartupScreenFrame::SelectCloud()
   lbViewTargetClick();
 }
 
+// Why the cloud's projects are not listed when its last read of them failed; empty otherwise.
+QString TStartupScreenFrame::ProjectsUnreadText(TCMBase* currentViewBase)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(currentViewBase);
+  if (!cloud || !cloud->FLastSyncHasError_Cache)
+    return QString();
+  return Translate(u"The projects could not be read: %s"_s).replace(u"%s"_s, cloud->FLastSyncStatus_Cache);
+}
+
 QString TStartupScreenFrame::GetOperationText(TCMBase* currentViewBase) const
 {
   const TOperationNameTable* table = nullptr;
@@ -1669,8 +1681,8 @@ void TStartupScreenFrame::UpdateStatusBar()
              : rows == 1 ? Fill(Translate(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
                          : Fill(Translate(group ? u"%s items found in current group"_s : u"%s items found"_s),
                                 QString::number(rows));
-    else if (auto* shown = dynamic_cast<TCMCloud*>(base); cloud && rows == 0 && shown && shown->FLastSyncHasError_Cache)
-      text = Translate(u"The projects could not be read: %s"_s).replace(u"%s"_s, shown->FLastSyncStatus_Cache);
+    else if (const QString unread = ProjectsUnreadText(base); cloud && rows == 0 && !unread.isEmpty())
+      text = unread;
     else if (cloud)
       text = Fill(u"%s %s"_s, QString::number(rows), Translate(rows == 1 ? u"Project"_s : u"Projects"_s));
     else

@@ -206,6 +206,7 @@ public:
   void UpdateStatusBar();
   void UpdateInformationPane();
   QString GetOperationText(TCMBase* currentViewBase) const;
+  static QString ProjectsUnreadText(TCMBase* currentViewBase);
 
   // What the page shows, for its host's tests and its own.
   const TObjectList* ObjectList() const { return FObjectList.get(); }

@@ -33,13 +33,19 @@ namespace {
 
 constexpr int AvatarSize = 25;
 constexpr int SpaceWidth = 6;
+constexpr int BadgeSize = 16;
 
-QPixmap ScaledProgramPicture(const QString& name, int side)
+// The picture at its logical side, drawn for the density of the screen that shows it.
+QPixmap ScaledProgramPicture(const QString& name, int side, qreal ratio)
 {
-  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
   if (image.isNull())
     return {};
-  return QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const int pixels = qRound(side * ratio);
+  QPixmap pixmap =
+    QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
 }
 
 } // namespace
@@ -79,7 +85,7 @@ TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window, std::function<
   imgUserAvatar->setGeometry(0, SpaceWidth / 2, AvatarSize, AvatarSize);
   imgUserAvatarBadge = new QLabel(plUserAvator);
   imgUserAvatarBadge->setObjectName(u"imgUserAvatarBadge"_s);
-  imgUserAvatarBadge->setGeometry(AvatarSize - 10, 0, 16, 16);
+  imgUserAvatarBadge->setGeometry(AvatarSize + SpaceWidth - BadgeSize, 0, BadgeSize, BadgeSize);
   imgUserAvatarBadge->hide();
   layout->addWidget(plUserAvator);
   layout->addSpacing(SpaceWidth);
@@ -127,7 +133,7 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
   FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);
   imgUserAvatarBadge->setVisible(!FBadgeImageName.isEmpty());
   if (!FBadgeImageName.isEmpty())
-    imgUserAvatarBadge->setPixmap(ScaledProgramPicture(FBadgeImageName, 16));
+    imgUserAvatarBadge->setPixmap(ScaledProgramPicture(FBadgeImageName, BadgeSize, devicePixelRatioF()));
   PlaceInWindow();
 }
 
@@ -146,8 +152,8 @@ void TChartsCloudAccountArea::PlaceInWindow()
   const int avatar = std::min(AvatarSize, height - 2);
   plUserAvator->setFixedSize(avatar + SpaceWidth, height);
   imgUserAvatar->setGeometry(0, (height - avatar) / 2, avatar, avatar);
-  imgUserAvatarBadge->setGeometry(avatar - 8, 0, 12, 12);
-  imgUserAvatarBadge->setScaledContents(true);
+  // The badge keeps its whole size over the avatar's top right corner, inside the avatar's panel.
+  imgUserAvatarBadge->setGeometry(avatar + SpaceWidth - BadgeSize, 0, BadgeSize, BadgeSize);
   laCloudDesc->adjustSize();
   laCloudDesc->setFixedHeight(height);
   const int width = laCloudDesc->width() + SpaceWidth + plUserAvator->width() + SpaceWidth;

@@ -12,6 +12,7 @@
 #include "sql/EngineServers.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
+#include "store/EngineOperations.h"
 
 #include "ccrecords.h"
 
@@ -524,6 +525,8 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
     RefuseSync(u"The cloud account is not known."_s);
     return false;
   }
+  // While the read runs the lists say that the projects are being read, not that there are none.
+  const TOperationScope operation(context, u"SyncCloudProjectList"_s, hCloud);
   const std::optional<QList<TCloudProject>> projects = FetchCloudProjects(uuid);
   if (!projects)
     return KeepProjectsRead(context, hCloud, false);

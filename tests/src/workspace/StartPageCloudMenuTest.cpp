@@ -25,6 +25,7 @@
 #include "forms/AskDeleteDialogForm.h"
 #include "forms/WDialogForm.h"
 #include "model/CMCloudObjectTypeRows.h"
+#include "model/OperationNames.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/CardGridView.h"
@@ -47,8 +48,8 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -117,6 +118,8 @@ protected:
       Engine::SetCloudStallSeconds(1);
       FService.FailCall(TCloudFault::NoAnswer, u"GET"_s, u"/projects"_s);
     }
+    if (FProjectsHeld)
+      FService.HoldCall(u"GET"_s, u"/projects"_s);
     SignIn();
   }
   void TearDown() override
@@ -137,7 +140,7 @@ protected:
     FPage = FWindow->StartPage();
     ASSERT_TRUE(FPage);
     FPage->showListView();
-    if (FProjectsStall)
+    if (FProjectsStall || FProjectsHeld)
       return;
     ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
       << Rows().join(u',').toStdString();
@@ -266,6 +269,8 @@ protected:
   QString FSignInId = UserId;
   // The first read of the account's projects stalls, as at a start whose service stopped answering.
   bool FProjectsStall = false;
+  // The first read of the account's projects is kept unanswered until the test releases it.
+  bool FProjectsHeld = false;
   QString FSales;
   QString FWorkspace;
   QString FShared;
@@ -1073,7 +1078,45 @@ TEST_F(StartPageCloudStalled, AProjectListThatCouldNotBeReadSaysSoUntilRefreshRe
                        u"nothing arrived for 1 seconds."_s.arg(FService.Port());
   EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == told; })) << FPage->StatusText().toStdString();
   EXPECT_TRUE(Rows().isEmpty());
+  const auto* empty = FPage->findChild<QLabel*>(u"laCloudProjectEmpty"_s);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->text(), told);
   ASSERT_TRUE(FPage->RunPopupMenuItem(u"Refresh"_s));
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+    << Rows().join(u',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == u"2 Projects"_s; })) << FPage->StatusText().toStdString();
+}
+
+class StartPageCloudHeld : public StartPageCloudMenu {
+protected:
+  StartPageCloudHeld() { FProjectsHeld = true; }
+  // The texts of running operations, as the program's start fills them.
+  void SetUp() override
+  {
+    InitializeOperationNames();
+    StartPageCloudMenu::SetUp();
+  }
+  void TearDown() override
+  {
+    StartPageCloudMenu::TearDown();
+    FinalizeOperationNames();
+  }
+};
+
+// While the first read of the account's projects runs, the cloud's view and the status bar say
+// that the projects are being read: no count of none, no invitation to create a first project.
+TEST_F(StartPageCloudHeld, TheCloudViewSaysThatItsProjectsAreBeingReadWhileTheReadRuns)
+{
+  const QString reading = u"Syncing Projects..."_s;
+  ASSERT_TRUE(WaitUntil([&] { return FService.HeldRequests() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == reading; })) << FPage->StatusText().toStdString();
+  EXPECT_TRUE(Rows().isEmpty());
+  const auto* empty = FPage->findChild<QLabel*>(u"laCloudProjectEmpty"_s);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->text(), reading);
+  FService.ReleaseHeld();
   EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
     << Rows().join(u',').toStdString();
   EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == u"2 Projects"_s; })) << FPage->StatusText().toStdString();
