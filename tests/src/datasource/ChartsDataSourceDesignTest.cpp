@@ -469,6 +469,14 @@ protected:
     designer = OpenDesignerOf(source);
     ASSERT_TRUE(designer);
   }
+  // The designer of "Orders with Customers" in a window of 960 x 540, its data profiled.
+  void OpenProfiledOrdersDesigner(TChartsDataSourceDesignForm*& designer, TDataSourceProfiling*& profiling)
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+    ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+    profiling = designer->Profiling();
+    ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  }
   // Adds a row to the open projection bar from its menu's "Add", a second with the row's "+", and
   // applies the bar: the preview is read again with the columns the rows name.
   // A row added from the bar's menu and the given number more with the last row's "+", applied.
@@ -9002,10 +9010,8 @@ TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMe
 {
   const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
-  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  TDataSourceProfiling* profiling = designer->Profiling();
-  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  TDataSourceProfiling* profiling = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenProfiledOrdersDesigner(designer, profiling));
   QCoreApplication::processEvents();
 
   // The side pane's head: the tabs on the line end before its buttons; the others are offered.
@@ -9066,10 +9072,8 @@ TEST_F(DataSourceDesigner, TheProfilingTogglesPicturesShowWhatTheyAddAndStandOut
 {
   const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
-  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  TDataSourceProfiling* profiling = designer->Profiling();
-  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  TDataSourceProfiling* profiling = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenProfiledOrdersDesigner(designer, profiling));
   QToolButton* quality = profiling->QualityButton();
   QToolButton* statistics = profiling->StatisticButton();
   ASSERT_TRUE(WaitUntil([&] { return quality->isVisible() && statistics->isVisible(); }));
