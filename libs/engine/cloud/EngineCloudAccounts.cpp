@@ -809,8 +809,12 @@ std::optional<TCloudInstanceServerInfo> CloudInstanceServerInfo(const QString& c
     info = account->ServerInfo;
     address = account->Instance.Address;
   }
-  if (!info)
-    info = CachedServerInfo(cloudInstanceUuid, address);
+  // The cache is read once: what it held stands for the service's answer until the next one.
+  if (!info && (info = CachedServerInfo(cloudInstanceUuid, address))) {
+    const std::lock_guard lock(account->Lock);
+    if (!account->ServerInfo && account->Instance.Address == address)
+      account->ServerInfo = info;
+  }
   if (!info) {
     Fail(u"The cloud service has not told its name yet: its information was not fetched."_s);
     return std::nullopt;
