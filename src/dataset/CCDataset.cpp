@@ -191,7 +191,12 @@ std::unique_ptr<TCCBlobStream> TCCDataset::CreateBlobStream(int32_t column, int6
 
 bool TCCDataset::CellExists(int32_t column, int64_t row) const
 {
-  return FActive && FDeverir.obtainDataIsExist(FCCHandle, column, int32_t(row));
+  if (!FActive)
+    return false;
+  if (FDeverir.obtainDataIsExist(FCCHandle, column, int32_t(row)))
+    return true;
+  // A collection holds all its documents: a field one of them lacks is read, as missing.
+  return FConnType == ccMONGODB && column >= 0 && column < FieldCount() && row >= 0 && row < FRecordCount;
 }
 
 bool TCCDataset::CellIsNull(int32_t column, int64_t row) const

@@ -108,7 +108,8 @@ public:
   // The rows that carry a mark, ascending.
   QList<int64_t> MarkedRows() const;
 
-  // Cells, 0-based. A cell of a row not read yet does not exist.
+  // Cells, 0-based. A cell of a row not read yet does not exist; every cell of a collection's
+  // document does, a field the document lacks included (GetCellDataIsExist tells that one).
   bool CellExists(int32_t column, int64_t row) const;
   bool CellIsNull(int32_t column, int64_t row) const;
   bool CellIsValid(int32_t column, int64_t row) const;
@@ -143,8 +144,9 @@ public:
   void ObtainBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, QString& dir, QString& name) const;
   void UpdateBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, const QString& directoryName,
                                        const QString& fileName);
-  // A cell's value type, whether it exists and whether it is valid, by 1-based column and row: a
-  // number below 1 answers the default (DatasetValueTypeDefault, false).
+  // A cell's value type, whether it exists (a document may lack the field) and whether it is
+  // valid, by 1-based column and row: a number below 1 answers the default
+  // (DatasetValueTypeDefault, false).
   TCMDatasetValueType GetCellValueType(int32_t colNo, int32_t rowNo) const;
   bool GetCellDataIsExist(int32_t colNo, int32_t rowNo) const;
   bool GetCellDataIsValid(int32_t colNo, int32_t rowNo) const;

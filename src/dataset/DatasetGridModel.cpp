@@ -150,6 +150,8 @@ TDatasetGridModel::TCellState TDatasetGridModel::CellStateOf(int column, int row
     RequestRows(row, row);
     return TCellState::Placeholder;
   }
+  if (!FDataset.GetCellDataIsExist(column + 1, int32_t(row + 1)))
+    return TCellState::NotAvailable;
   if (FDataset.CellIsNull(column, row))
     return FDataset.RecordStatus(row) == drsInsert && !FDataset.CellIsChanged(column, row) ? TCellState::Default
                                                                                           : TCellState::Null;
@@ -161,6 +163,8 @@ QString TDatasetGridModel::CellText(int column, int row) const
   switch (CellStateOf(column, row)) {
   case TCellState::Placeholder:
     return {};
+  case TCellState::NotAvailable:
+    return u"(N/A)"_s;
   case TCellState::Default:
     return u"(Default)"_s;
   case TCellState::Null:

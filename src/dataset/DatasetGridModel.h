@@ -5,11 +5,9 @@
 // save) is dropped. Rows the dataset comes to know (the count growing in the background, an
 // added row) are relayed as inserted rows, a removed added row as removed.
 //
-// Texts: NULL reads "(NULL)" (or the null text set), an untouched cell of an added row
-// "(Default)", an invalid one "(Error)". The core library holds a row's cells all or none: a cell
-// exists once its row is read (an added row's at once), and a field a document lacks is NULL. So a
-// cell that does not exist is always one of a row not read yet, never data that is not there, and
-// the grid shows no "(N/A)": it answers the placeholder and asks for the row. Values are written
+// Texts: a field the cell's document lacks reads "(N/A)", NULL "(NULL)" (or the null text set),
+// an untouched cell of an added row "(Default)", an invalid one "(Error)". A cell of a row not
+// read yet answers the placeholder while the model asks for its row. Values are written
 // by the display formats (GridCellTexts.h): numbers grouped or patterned, dates and times in
 // their patterns, password columns masked. A Boolean cell answers its check state, a blob cell
 // its picture while pictures are shown.
@@ -35,7 +33,7 @@ public:
     CellImageRole,                    // QImage of a blob cell while pictures are shown (null for
                                       // content that is no picture); invalid for other cells
   };
-  enum class TCellState { Value, Placeholder, Null, Default, Error };
+  enum class TCellState { Value, Placeholder, Null, Default, Error, NotAvailable };
 
   // Rows are read in blocks of this many.
   static constexpr int BlockRows = 256;

@@ -712,7 +712,7 @@ TCellPaint TDeverirGrid::CellPaint(const QModelIndex& index, bool selected) cons
   }
   paint.Background = state == TCellState::Placeholder ? ThemeQColor(TThemeColor::GridPlaceholder, theme)
                                                       : CellBackgroundColor(index);
-  if (state == TCellState::Null || state == TCellState::Default)
+  if (state == TCellState::Null || state == TCellState::Default || state == TCellState::NotAvailable)
     paint.Text = themed(FColors.NullFontColor, TThemeColor::GridNullText);
   if (OnObtainCustomCellPropertyValue && state != TCellState::Placeholder) {
     const TCellPaint custom = OnObtainCustomCellPropertyValue(index.column(), index.row());

@@ -338,7 +338,8 @@ uint8_t ObtainDataIsNull(TDeverirHandle context, TDeverirHandle hDataset, int32_
 
 uint8_t ObtainDataIsExist(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
-  return CellValue(context, hDataset, columnIndex, rowIndex).has_value();
+  const auto item = DatasetItem(context, hDataset);
+  return item && item->Exists(columnIndex, rowIndex);
 }
 
 uint8_t ObtainDataIsValid(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)

@@ -105,10 +105,16 @@ void Rebuild(TCollectionLevel& level)
     level.ColumnPaths.push_back(paths[column.Name.toStdString()]);
 }
 
+// Whether the level has the row and the column.
+bool ValidCell(const TCollectionLevel& level, int32_t column, int32_t row)
+{
+  return row >= 0 && size_t(row) < level.Items.size() && column >= 0 && size_t(column) < level.ColumnPaths.size();
+}
+
 // The value a row holds at a column's path; Missing when there is none.
 TValue CellValue(const TCollectionLevel& level, int32_t column, int32_t row)
 {
-  if (row < 0 || size_t(row) >= level.Items.size() || column < 0 || size_t(column) >= level.ColumnPaths.size())
+  if (!ValidCell(level, column, row))
     return {};
   const TValue& item = level.Items[size_t(row)];
   const TPath& path = level.ColumnPaths[size_t(column)];
@@ -277,6 +283,15 @@ std::optional<QVariant> TCollectionDatasetItem::Value(int32_t column, int32_t ro
     return std::nullopt;
   const QVariant* cell = FStack->Levels[size_t(FLevel)].Shown.Cell(column, row);
   return cell ? std::optional<QVariant>(*cell) : std::nullopt;
+}
+
+bool TCollectionDatasetItem::Exists(int32_t column, int32_t row) const
+{
+  const std::lock_guard lock(FStack->Lock);
+  if (size_t(FLevel) >= FStack->Levels.size())
+    return false;
+  const TCollectionLevel& level = FStack->Levels[size_t(FLevel)];
+  return ValidCell(level, column, row) && !CellValue(level, column, row).IsMissing();
 }
 
 TDataset TCollectionDatasetItem::Snapshot(const QList<int32_t>& rows) const
@@ -750,11 +765,6 @@ void PutCellValue(TCollectionStack& stack, int32_t index, int32_t column, int32_
     stack.States[size_t(row)] = TRowStatus::Updated;
   Rebuild(level);
   Propagate(stack, index);
-}
-
-bool ValidCell(const TCollectionLevel& level, int32_t column, int32_t row)
-{
-  return row >= 0 && size_t(row) < level.Items.size() && column >= 0 && size_t(column) < level.ColumnPaths.size();
 }
 
 } // namespace

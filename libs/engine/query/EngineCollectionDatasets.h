@@ -46,6 +46,7 @@ public:
   int32_t RowCount() const override;
   TDatasetColumn Column(int32_t column) const override;
   std::optional<QVariant> Value(int32_t column, int32_t row) const override;
+  bool Exists(int32_t column, int32_t row) const override;
   TDataset Snapshot(const QList<int32_t>& rows) const override;
 
   const std::shared_ptr<TCollectionStack>& Stack() const { return FStack; }

@@ -22,6 +22,9 @@ public:
   virtual std::optional<QVariant> Value(int32_t column, int32_t row) const = 0;
   // The value whole, where Value holds a long binary value's head only.
   virtual std::optional<QVariant> FullValue(int32_t column, int32_t row) const { return Value(column, row); }
+  // Whether the row has the cell: one not read yet has none, and neither has a field its document
+  // lacks (whose value reads as null).
+  virtual bool Exists(int32_t column, int32_t row) const { return Value(column, row).has_value(); }
   // The rows given as a page of their own (row i of the page is rows[i]); rows that are not
   // read are read first. A row out of range is left out.
   virtual TDataset Snapshot(const QList<int32_t>& rows) const = 0;

@@ -21,6 +21,7 @@
 #include "widgets/SearchBar2Handlers.h"
 #include "forms/WDialogForm.h"
 #include "dataset/CCDataset.h"
+#include "dataset/DatasetGridModel.h"
 #include "grid/DeverirGrid.h"
 #include "libs/engine/SavedConnections.h"
 
@@ -456,6 +457,66 @@ TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApp
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines.at(0).toObject().keys(), QStringList{u"sku"_s});
   EXPECT_EQ(saved.at(1).toObject().keys(), QStringList{u"_id"_s});
+}
+
+// A field a document lacks reads "(N/A)" in the null text's colour, also while NULL shows, and
+// stays apart from a NULL the document holds; it takes a typed value, and a value deleted from
+// its document leaves "(N/A)" behind.
+TEST_F(DataEditCollectionTabTest, AFieldTheDocumentLacksShowsNotAvailableApartFromNull)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab", "k": null}, {"_id": 2, "k": 3}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  TGridDisplayFormats formats = Grid()->GridModel()->DisplayFormats();
+  formats.ShowNull = true;
+  formats.NullDisplayStr.clear();
+  Grid()->GridModel()->SetDisplayFormats(formats);
+  const auto cell = [this](int row, const QString& column) {
+    return Grid()->model()->index(row, int(Columns().indexOf(column)));
+  };
+  const auto shown = [&](int row, const QString& column) { return cell(row, column).data().toString(); };
+
+  struct TCase {
+    int Row;
+    QString Column;
+    QString Text;
+    bool NullColour;
+  };
+  const TCase cases[] = {
+    {0, u"n"_s, u"ab"_s, false},
+    {1, u"n"_s, u"(N/A)"_s, true},
+    {0, u"k"_s, u"(NULL)"_s, true},
+    {1, u"k"_s, u"3"_s, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QString(c.Column + QString::number(c.Row)).toStdString());
+    EXPECT_EQ(shown(c.Row, c.Column), c.Text);
+    EXPECT_EQ(Grid()->CellPaint(cell(c.Row, c.Column), false).Text == Grid()->NullFontColor(), c.NullColour);
+  }
+  // Without the NULL text, a missing field still says so.
+  formats.ShowNull = false;
+  Grid()->GridModel()->SetDisplayFormats(formats);
+  EXPECT_EQ(shown(1, u"n"_s), u"(N/A)"_s);
+  EXPECT_EQ(shown(0, u"k"_s), QString());
+
+  // Typed into, the missing field is the document's.
+  StandOn(1, u"n"_s);
+  ASSERT_TRUE(Grid()->model()->flags(Grid()->currentIndex()).testFlag(Qt::ItemIsEditable));
+  EXPECT_EQ(Grid()->currentIndex().data(Qt::EditRole).toString(), QString()) << "(N/A) is no text to edit";
+  Grid()->edit(Grid()->currentIndex());
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->insert(u"cd"_s);
+  ASSERT_TRUE(Grid()->PostEditor()) << Grid()->LastCellMessage().toStdString();
+  EXPECT_EQ(shown(1, u"n"_s), u"cd"_s);
+
+  // Deleted from its document, the value leaves the field missing.
+  StandOn(0, u"n"_s);
+  QAction* item = CellMenuItem(u"Delete Value"_s);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(shown(0, u"n"_s), u"(N/A)"_s);
 }
 
 TEST_F(DataEditCollectionTabTest, TheGridGivesCellsValuesInTheirDocumentsUntilApplyWritesThem)

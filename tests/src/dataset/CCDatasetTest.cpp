@@ -437,6 +437,10 @@ TEST_F(CCDatasetCollectionTest, CellQueriesCountFromOneAndAnswerTheirDefaultsBel
   EXPECT_EQ(FDataset->GetCellValueType(address + 1, 1), DatasetValueTypeDocument);
   EXPECT_TRUE(FDataset->GetCellDataIsExist(address + 1, 1));
   EXPECT_FALSE(FDataset->GetCellDataIsExist(address + 1, 3)) << "there is no third document";
+  // The second document has no address: its cell is read, as a field that does not exist.
+  EXPECT_FALSE(FDataset->GetCellDataIsExist(address + 1, 2));
+  EXPECT_TRUE(FDataset->CellExists(address, 1));
+  EXPECT_TRUE(FDataset->CellIsNull(address, 1));
   for (int32_t column = 0; column < FDataset->FieldCount(); ++column)
     for (int32_t row = 0; row < 2; ++row) {
       EXPECT_EQ(FDataset->GetCellValueType(column + 1, row + 1), FDataset->CellValueType(column, row));
