@@ -211,6 +211,9 @@ QToolButton* TDataEditFormView::PickerButton(int column) const
 void TDataEditFormView::ShowRecord(int row)
 {
   FRow = FDataset && row >= 0 && row < FDataset->RecordCount() ? row : -1;
+  // A row's cells are read all at once: its first one tells whether it is read.
+  FWaiting = FRow >= 0 && FDataset->FieldCount() > 0 && !FDataset->CellExists(0, FRow);
+  const bool editable = FRow >= 0 && !FWaiting;
   FLoading = true;
   for (int column = 0; column < FEditors.size(); ++column) {
     const bool exists = FRow >= 0 && FDataset->CellExists(column, FRow);
@@ -218,13 +221,15 @@ void TDataEditFormView::ShowRecord(int row)
     const QString text = !exists || isNull ? QString() : FDataset->StringData(column, FRow);
     SetFormEditorText(FEditors.at(column), text, isNull);
     ShowPicture(column);
-    FEditors.at(column)->setEnabled(FRow >= 0);
+    FEditors.at(column)->setEnabled(editable);
     if (QToolButton* button = PickerButton(column))
-      button->setEnabled(FRow >= 0);
+      button->setEnabled(editable);
     FLabels.at(column)->setToolTip(FDataset->FieldInfos().at(column).FieldName);
     Recolour(column);
   }
   FLoading = false;
+  if (FWaiting)
+    emit RecordNeeded(FRow);
 }
 
 QLabel* TDataEditFormView::Label(int column) const

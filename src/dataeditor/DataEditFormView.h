@@ -35,10 +35,14 @@ public:
   {
     FDataset = nullptr;
     FRow = -1;
+    FWaiting = false;
   }
-  // Shows the record (0-based); -1 empties the editors.
+  // Shows the record (0-based); -1 empties the editors. A record whose row is not read yet shows
+  // its editors empty and disabled and asks for its row (RecordNeeded): shown again once the row
+  // is read, it takes its values.
   void ShowRecord(int row);
   int Record() const { return FRow; }
+  bool WaitsForRecord() const { return FWaiting; }
   // The pick list of a column, for its drop-down.
   std::function<QStringList(int column)> PickListOf;
   // Whether a column has a row in the form (the columns the grid shows); all when unset.
@@ -76,6 +80,8 @@ signals:
   void ForeignKeyRequested(int column, const QRect& anchor);
   // F2 in a column's editor.
   void TextEditorRequested(int column);
+  // The record shown is of a row not read yet.
+  void RecordNeeded(int row);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +99,7 @@ private:
 
   TCCDataset* FDataset = nullptr;
   int FRow = -1;
+  bool FWaiting = false;
   QWidget* FContainer = nullptr;
   QList<QLabel*> FLabels;
   QList<QWidget*> FEditors;

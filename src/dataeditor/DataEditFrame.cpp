@@ -243,6 +243,10 @@ void TDataEditFrame::BuildFormView()
     if (FFormView->PostFocusedEditor() && FormCellCurrent(column).isValid())
       EditCellInTextEditor();
   });
+  connect(FFormView, &TDataEditFormView::RecordNeeded, this, [this](int row) {
+    if (TDatasetGridModel* model = FGrid->GridModel())
+      model->RequestRows(row, row);
+  });
   connect(FFormView, &TDataEditFormView::ValueWritten, this, [this](int column) {
     FGrid->update(FGrid->model()->index(FFormView->Record(), column));
     FNavigator->EnableBtnsAll();
@@ -392,8 +396,11 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
       UpdateCellEditButton(current);
       GetBlobData();
     });
+    // The form shows a record anew when its row arrives, and otherwise while the user is not
+    // typing into it.
     connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, [this] {
-      if (FViewMode == vmForm && !FFormView->hasFocus() && !FFormView->isAncestorOf(focusWidget()))
+      if (FViewMode == vmForm && (FFormView->WaitsForRecord() ||
+                                  (!FFormView->hasFocus() && !FFormView->isAncestorOf(focusWidget()))))
         FFormView->ShowRecord(CurrentRow());
     });
     FDataset->SetDecimalSeparator(u'.');

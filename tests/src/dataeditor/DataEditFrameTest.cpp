@@ -1561,6 +1561,45 @@ protected:
   }
 };
 
+// A table longer than the rows read at first: the last record is not read when the form moves to
+// it. The table view keeps every chunk it reads.
+class DataEditFrameLongTableTest : public DataEditFrameTest {
+protected:
+  void SetUp() override
+  {
+    UseDefaultGridColours();
+    FCenters.Start(FFacade.Handle());
+    MakeTable(600, {16, 64});
+    ShowFrame();
+  }
+};
+
+// The record the form moves to shows its values once its row is read, also while the user's focus
+// stays in the form, and takes what is typed into it.
+TEST_F(DataEditFrameLongTableTest, TheFormReadsTheRecordItMovesToAndTakesItsEdit)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  FFrame->SetIsFormView(true);
+  TDataEditFormView* form = FFrame->FormView();
+  QSignalSpy refused(form, &TDataEditFormView::EditRefused);
+  form->Editor(1)->setFocus();
+  FFrame->Navigator()->BtnClick(nbLast);
+  ASSERT_EQ(form->Record(), 599);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form->EditorText(0) == u"600"_s; }, GenerousMs))
+    << form->EditorText(0).toStdString();
+  EXPECT_FALSE(form->WaitsForRecord());
+
+  QWidget* name = form->Editor(1);
+  ASSERT_TRUE(name->isEnabled());
+  name->setFocus();
+  QTest::keyClicks(name, u"typed on the last record"_s);
+  form->Editor(2)->setFocus();
+  EXPECT_EQ(refused.count(), 0) << (refused.isEmpty() ? "" : refused.first().at(1).toString().toStdString());
+  EXPECT_EQ(Data()->StringData(1, 599), u"typed on the last record"_s);
+  EXPECT_TRUE(Data()->CellIsChanged(1, 599));
+}
+
 } // namespace
 
 // The cells show their values as the options say: a date in the date pattern (SQLite's dates,
