@@ -644,6 +644,21 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
   return (FViewMode != vmForm || FFormView->PostFocusedEditor()) && FGrid->PostEditor();
 }
 
+void TDataEditFrame::NavigatorAfterAction(TKNavigateBtn button)
+{
+  if (button == nbCancel) {
+    // A text typed into a side editor and not yet written is dropped with the edits: the editors
+    // show the cell again.
+    FSidePane->SetEditor(true);
+    if (FGrid->IsEditing())
+      FGrid->CancelEditor();
+  }
+  // The tree was built anew by the move to the added row (in the shape of the row before) or by
+  // the discard; the pending bar follows the rows here.
+  if ((button == nbAppend || button == nbCancel) && FViewMode == vmTree)
+    ShowHidePostAllPanel();
+}
+
 void TDataEditFrame::DisableControls()
 {
   // A second call while the controls are off keeps the place saved first.

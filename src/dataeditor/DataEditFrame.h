@@ -621,6 +621,10 @@ private:
   TNavigatorState NavigatorState() const override;
   void NavigatorAction(TKNavigateBtn button) override;
   bool NavigatorBeforeAction(TKNavigateBtn button);
+  // After a navigator click's own action: Cancel leaves the side editors and the cell editor with
+  // the cells as the discard left them; Append and Cancel bring the pending bar up to date while
+  // the tree view shows.
+  void NavigatorAfterAction(TKNavigateBtn button);
   int CurrentRow() const;
   void MoveToRow(int row);
   void SetupBottomBar();

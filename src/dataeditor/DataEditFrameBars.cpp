@@ -59,6 +59,7 @@ void TDataEditFrame::SetupBottomBar()
   FNavigator->setFocusPolicy(Qt::NoFocus);
   FNavigator->SetConfirmDelete(false);
   FNavigator->BeforeAction = [this](TKNavigateBtn button) { return NavigatorBeforeAction(button); };
+  FNavigator->AfterAction = [this](TKNavigateBtn button) { NavigatorAfterAction(button); };
   layout->addWidget(FNavigator);
   layout->addStretch(1);
   SetupPageBar();

@@ -1079,6 +1079,35 @@ TEST_F(DataEditFrameTest, AMultiCellEditLeavesTheFrozenColumnsOut)
   EXPECT_EQ(FFrame->PendingRecordCount(), 0);
 }
 
+// Cancel on the navigator drops the edit typed into the text side editor: the side editor then
+// shows the cell as read, and nothing it held is written back afterwards.
+TEST_F(DataEditFrameTest, CancelOnTheNavigatorShowsTheCellAsReadInTheTextSideEditor)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  QTest::keyClick(line, Qt::Key_F2);
+  ASSERT_TRUE(FFrame->SidePane()->IsShowing(aetText));
+  QPlainTextEdit* text = FFrame->SidePane()->TextEditor();
+  QTest::keyClicks(text, u"!"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Data()->StringData(1, 2) == u"item 3!"_s; }, GenerousMs));
+  QTest::keyClicks(text, u"?"_s);
+
+  FFrame->Navigator()->BtnClick(nbCancel);
+  EXPECT_EQ(Data()->StringData(1, 2), u"item 3"_s);
+  EXPECT_EQ(text->toPlainText(), u"item 3"_s);
+  EXPECT_FALSE(Grid()->IsEditing());
+  // The text typed last is not written back once the side editor's delay has passed.
+  FFrame->SidePane()->FlushTextEdit();
+  EXPECT_EQ(Data()->StringData(1, 2), u"item 3"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(1, 2));
+}
+
 TEST_F(DataEditFrameTest, F2OpensTheCellEditorAndThenHandsTheEditOverToTheTextSideEditor)
 {
   SetOption(DeverirOptions.AutoApplyChanges, false);

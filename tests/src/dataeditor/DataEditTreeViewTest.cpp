@@ -852,6 +852,25 @@ TEST_F(DataEditTreeViewTest, ANewRowTakesTheKeysAndTypesOfTheRowBefore)
             R"({"name":"","n":0,"tags":["",""],"inner":{"ok":false,"x.y key":""}})");
 }
 
+// Append and Cancel from the navigator: the tree shows the new row and then the rows as read, and
+// the pending bar comes and goes with the added row.
+TEST_F(DataEditTreeViewTest, AppendAndCancelFromTheNavigatorShowTheRowsTreeAndThePendingBarFollows)
+{
+  const bool autoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
+  const auto restore = qScopeGuard([autoApply] { DeverirOptions.AutoApplyChanges = autoApply; });
+  FFrame->Navigator()->BtnClick(nbAppend);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->DatasetRowIndex == 2; }, GenerousMs));
+  EXPECT_EQ(Lines().value(0), u"id =  (Null)"_s);
+  EXPECT_TRUE(FFrame->PostAllBar()->isVisible());
+
+  FFrame->Navigator()->BtnClick(nbCancel);
+  ASSERT_EQ(Grid()->model()->rowCount(), 2);
+  // The added row is gone, and with it the record: no tree shows, and nothing waits to be applied.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->DatasetRowIndex == Grid()->currentIndex().row(); }, GenerousMs));
+  EXPECT_EQ(Lines().isEmpty(), Grid()->currentIndex().row() < 0);
+  EXPECT_FALSE(FFrame->PostAllBar()->isVisible());
+}
+
 // A document opens with its top level only; its nodes are read when a line opens, a search, a
 // path, an added field or a save's failing node goes below, and edits made there are saved.
 TEST_F(DataEditTreeViewTest, CollapsedPartsAreReadWhenNeeded)
