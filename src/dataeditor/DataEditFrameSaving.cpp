@@ -195,6 +195,12 @@ void TDataEditFrame::DeleteRecords()
   FGrid->clearSelection();
   MoveToRow(ordered.last());
   FGrid->viewport()->update();
+  // A tree shown is built again for its row as it now stands (marked for deletion, or another
+  // row), and the pending bar shows the deletions.
+  if (FViewMode == vmTree) {
+    RefreshTreeView();
+    ShowHidePostAllPanel();
+  }
   FNavigator->EnableBtnsAll();
   // The deletions stay pending until the user applies them, unless changes apply at once.
   if (applyAtOnce)

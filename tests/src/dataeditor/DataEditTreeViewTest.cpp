@@ -871,6 +871,20 @@ TEST_F(DataEditTreeViewTest, AppendAndCancelFromTheNavigatorShowTheRowsTreeAndTh
   EXPECT_FALSE(FFrame->PostAllBar()->isVisible());
 }
 
+// A record deleted from the navigator while its tree shows: the tree is built again for the row as
+// it now stands, marked for deletion, and the pending bar shows the deletion.
+TEST_F(DataEditTreeViewTest, DeleteFromTheNavigatorShowsTheTreeOfTheRowMarkedForDeletion)
+{
+  const bool autoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
+  const auto restore = qScopeGuard([autoApply] { DeverirOptions.AutoApplyChanges = autoApply; });
+  ASSERT_EQ(Tree()->DatasetRowIndex, 0);
+  FFrame->Navigator()->BtnClick(nbDelete);
+  ASSERT_EQ(Data()->RecordStatus(0), drsDelete);
+  EXPECT_EQ(Tree()->DatasetRowIndex, 0);
+  EXPECT_EQ(Tree()->DatasetRowStatus, drsDelete);
+  EXPECT_TRUE(FFrame->PostAllBar()->isVisible());
+}
+
 // A document opens with its top level only; its nodes are read when a line opens, a search, a
 // path, an added field or a save's failing node goes below, and edits made there are saved.
 TEST_F(DataEditTreeViewTest, CollapsedPartsAreReadWhenNeeded)
