@@ -6,9 +6,10 @@
 // again; the cell menu's "Value Type" giving a cell another type (or saying why not), "Delete
 // Value" taking a field out of its document (also inside an opened array), the row-indicator
 // menu's document items, and Copy As's statements for documents and an opened array's elements;
-// the grid's set items and typed texts giving cells values kept until Apply or Discard; the
-// navigator's hints, Ctrl+G and the delete question speaking of documents or elements, Add on an
-// empty collection opening the document dialog, and the JSON view of the documents.
+// the grid's set items and typed texts giving cells values kept until Apply or Discard, and a
+// field a document lacks shown as "(N/A)" apart from NULL; the navigator's hints, Ctrl+G and the
+// delete question speaking of documents or elements, Add on an empty collection opening the
+// document dialog, and the JSON view of the documents.
 #include "core/DeverirOptions.h"
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditFrame.h"

@@ -1,7 +1,8 @@
 // The data edit frame over a table view's dataset: the navigator's buttons in the grid layout and
 // as the cursor moves, appending and cancelling, deleting records with their confirmation, the
 // question before cached changes are left (word for word, with each answer), the page and rows
-// boxes, the zoom bar and the fetching overlay.
+// boxes, the zoom bar and the fetching overlay; the form view on a record not read yet, and Cancel
+// with the text side editor open.
 #include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
