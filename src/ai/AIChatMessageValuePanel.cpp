@@ -347,7 +347,7 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
   palette.setColor(QPalette::Text, FFontColor);
   FRichEdit->setPalette(palette);
   FRichEdit->setVerticalScrollBarPolicy(FMemoRect.height() >= TextMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                             : Qt::ScrollBarAlwaysOff);
+                                                                            : Qt::ScrollBarAlwaysOff);
   FRichEdit->setGeometry(FMemoRect);
   if (created || FNeedUpdate) {
     FOldFontSize = ChatFont().pointSizeF();
