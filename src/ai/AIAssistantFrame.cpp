@@ -707,6 +707,7 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
     connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
+    connect(panel, &TAIAssistantChatSessionPanel::NewQueryRequested, this, &TAIAssistantFrame::NewQueryRequested);
     connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });

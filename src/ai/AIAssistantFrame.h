@@ -3,7 +3,8 @@
 // user or asks them to enable the assistant. It keeps the chat sessions of the service, one
 // session panel per session shown, remembers the last session and the chat's zoom. No window of
 // this build hosts it; a host creates it, calls ApplyTheme and PrepareShow, and hears
-// OptionsRequested when the user asks for the AI options.
+// OptionsRequested when the user asks for the AI options and NewQueryRequested when they ask for
+// a query of a code block's text.
 #pragma once
 
 #include "ai/AIChatService.h"
@@ -129,6 +130,9 @@ signals:
   void OptionsRequested();
   // The user asked to widen or narrow the pane (ExpandButton's hint says which); the host does it.
   void ExpandCollapseClicked();
+  // The user asked for a new query holding a code block's text; the host opens a query editor
+  // tab with it.
+  void NewQueryRequested(const QString& text);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

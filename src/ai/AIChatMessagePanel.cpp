@@ -186,6 +186,8 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
         if (FMessage && !FMessage->DestinationSessionUuid.isEmpty())
           emit JumpClicked(FMessage->DestinationSessionUuid);
       });
+      connect(panel, &TAIAssistantChatMessageValuePanel::CopyToNewQueryClicked, this,
+              &TAIAssistantChatMessagePanel::CopyToNewQueryClicked);
       connect(panel, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked, this,
               &TAIAssistantChatMessagePanel::CopyRawMessage);
       connect(panel, &TAIAssistantChatMessageValuePanel::ScrollRectIntoView, this,

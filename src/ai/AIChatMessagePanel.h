@@ -69,6 +69,8 @@ signals:
   void ForkClicked(int64_t messageId);
   // The user clicked a note that leads to the chat of the UUID.
   void JumpClicked(const QString& sessionUuid);
+  // The user asked for a new query holding a code block's text.
+  void CopyToNewQueryClicked(const QString& text);
   // The fork button came (while the mouse is over an answer) or went (nil).
   void ForkButtonChanged(QToolButton* button);
   void Entered();

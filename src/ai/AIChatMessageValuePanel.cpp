@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolButton>
@@ -345,6 +346,9 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
   palette.setColor(QPalette::Base, FPanelColor);
   palette.setColor(QPalette::Text, FFontColor);
   FRichEdit->setPalette(palette);
+  FRichEdit->setVerticalScrollBarPolicy(FMemoRect.height() >= TextMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                            : Qt::ScrollBarAlwaysOff);
+  FRichEdit->setGeometry(FMemoRect);
   if (created || FNeedUpdate) {
     FOldFontSize = ChatFont().pointSizeF();
     if (FMeasuredDocument)
@@ -353,9 +357,6 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
       FillTextDocument(*FRichEdit->document());
     FRichEdit->setCursor(Qt::IBeamCursor);
   }
-  FRichEdit->setVerticalScrollBarPolicy(FMemoRect.height() >= TextMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                             : Qt::ScrollBarAlwaysOff);
-  FRichEdit->setGeometry(FMemoRect);
   FRichEdit->show();
   if (created)
     HighlightFindText();
@@ -367,6 +368,14 @@ void TAIAssistantChatMessageValuePanel::HandOverMeasuredDocument()
   // The edit deletes a document it made itself when it takes another; one handed over earlier
   // belongs to the edit as its child and is deleted here. Asked before, as the edit's own is gone after.
   const bool handedOverEarlier = previous->parent() == FRichEdit;
+  // The edit lays its document out again at its viewport's width as it takes it, and once more
+  // when it hears of a new size: it takes its size while it still holds its empty document.
+  for (QWidget* widget : {static_cast<QWidget*>(FRichEdit), FRichEdit->viewport()})
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+      QResizeEvent resized(widget->size(), QSize());
+      QCoreApplication::sendEvent(widget, &resized);
+      widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
   TChatTextDocument* document = FMeasuredDocument.release();
   document->setParent(FRichEdit);
   FRichEdit->setDocument(document);

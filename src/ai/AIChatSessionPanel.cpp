@@ -354,6 +354,8 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
   connect(panel, &TAIAssistantChatMessagePanel::JumpClicked, this, &TAIAssistantChatSessionPanel::JumpRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::CopyToNewQueryClicked, this,
+          &TAIAssistantChatSessionPanel::NewQueryRequested);
   connect(panel, &TAIAssistantChatMessagePanel::ForkButtonChanged, this,
           &TAIAssistantChatSessionPanel::ForkButtonChanged);
   connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {

@@ -130,6 +130,8 @@ signals:
   void ForkRequested(int64_t messageId);
   // The user clicked a note that leads to another chat.
   void JumpRequested(const QString& sessionUuid);
+  // The user asked for a new query holding a code block's text.
+  void NewQueryRequested(const QString& text);
   // An answer's fork button came (the mouse is over it) or went (nil).
   void ForkButtonChanged(QToolButton* button);
   // A find that waited for the older history went on: whether it selected a match.

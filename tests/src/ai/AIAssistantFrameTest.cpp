@@ -2887,6 +2887,39 @@ namespace {
 
 // The top bar's last button offers to widen the pane while it is narrower than 600 pixels and
 // to narrow it from 600 on; what it does is the host's, told by the frame's signal.
+// Copy to New Query on a streamed answer's code block hands the block's text, and only it, to
+// the host, which opens a query editor tab with it; each click opens one more.
+TEST_F(AIAssistantFrameTest, CopyToNewQueryOpensTheHostsQueryEditorTabWithTheCodeBlock)
+{
+  OpenFrame();
+  auto* tabs = new QTabWidget(FWindow.get());
+  FWindow->layout()->addWidget(tabs);
+  QObject::connect(FFrame, &TAIAssistantFrame::NewQueryRequested, tabs, [tabs](const QString& text) {
+    auto* editor = new QPlainTextEdit(text);
+    tabs->setCurrentIndex(tabs->addTab(editor, u"New Query"_s));
+  });
+  NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  TAIAssistantChatMessageValuePanel* code = Panel()->MessagePanels()[1]->ValuePanels()[1];
+  ASSERT_EQ(code->MessageValue().Type, AIAssistantChatMessageValueTypeCodeBlock);
+
+  const QPoint centre = code->rect().center();
+  QCursor::setPos(code->mapToGlobal(centre));
+  QEnterEvent enter(centre, centre, code->mapToGlobal(centre));
+  QApplication::sendEvent(code, &enter);
+  QTRY_COMPARE(code->CodeBlockButtons().size(), 2);
+  QToolButton* copy = code->CodeBlockButtons()[1];
+  ASSERT_EQ(copy->toolTip(), u"Copy to New Query"_s);
+  for (int opened = 1; opened <= 2; ++opened) {
+    QTest::mouseClick(copy, Qt::LeftButton);
+    ASSERT_EQ(tabs->count(), opened);
+    const auto* editor = qobject_cast<QPlainTextEdit*>(tabs->currentWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), u"SELECT name\n  FROM customers;"_s) << "the block alone, without its fence";
+  }
+}
+
 TEST_F(AIAssistantFrameTest, TheExpandButtonOffersWhatTheWidthCalls)
 {
   OpenFrame();
