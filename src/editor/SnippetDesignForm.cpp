@@ -14,7 +14,6 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
-#include "model/CMCloud.h"
 #include "model/CMObject.h"
 #include "model/CMObjectType.h"
 #include "model/CMSnippet.h"

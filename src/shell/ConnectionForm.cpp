@@ -19,7 +19,6 @@
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
 #include "cloud/ResolveConflictDialogForm.h"
-#include "model/CMCloud.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 #include "model/CMVirtualGroup.h"
