@@ -17,6 +17,7 @@
 //
 // FILE is an SQLite database with the tables orders and orders_tenth; when it does not exist it
 // is made with N rows (default 1000000) and a tenth of them, and kept.
+#include "DirectPage.h"
 #include "PeakMemory.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
@@ -44,7 +45,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -188,21 +188,7 @@ bool ReadDirectPage(QSqlDatabase& db, const QString& table, long long page)
   if (!count.exec(u"SELECT COUNT(*) FROM %1"_s.arg(table)) || !count.next())
     return false;
   benchmark::DoNotOptimize(count.value(0).toLongLong());
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  query.prepare(u"SELECT * FROM %1 LIMIT ? OFFSET ?"_s.arg(table));
-  query.addBindValue(PageRows);
-  query.addBindValue(page * PageRows);
-  if (!query.exec())
-    return false;
-  const int columns = query.record().count();
-  int rows = 0;
-  while (query.next()) {
-    for (int column = 0; column < columns; ++column)
-      benchmark::DoNotOptimize(query.value(column).toString().size());
-    ++rows;
-  }
-  return rows > 0;
+  return ReadTablePage(db, table, PageRows, page * PageRows) > 0;
 }
 
 void OpenDirect(QSqlDatabase& db, const QString& name)

@@ -12,6 +12,7 @@
 //
 // FILE is an SQLite database with a table orders(id INTEGER PRIMARY KEY, …); when it does not
 // exist it is made with N rows (default 1000000) and kept.
+#include "DirectPage.h"
 #include "PeakMemory.h"
 #include "query/EngineDatasets.h"
 #include "query/EngineTableView.h"
@@ -23,7 +24,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -74,21 +74,7 @@ bool ReadViewScreen(Engine::TTableView& view, int64_t first)
 
 bool ReadDirectScreen(QSqlDatabase& db, int64_t first)
 {
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  query.prepare(u"SELECT * FROM orders LIMIT ? OFFSET ?"_s);
-  query.addBindValue(ScreenRows);
-  query.addBindValue(qlonglong(first));
-  if (!query.exec())
-    return false;
-  const int columns = query.record().count();
-  int rows = 0;
-  while (query.next()) {
-    for (int column = 0; column < columns; ++column)
-      benchmark::DoNotOptimize(query.value(column).toString().size());
-    ++rows;
-  }
-  return rows == ScreenRows;
+  return ReadTablePage(db, u"orders"_s, ScreenRows, first) == ScreenRows;
 }
 
 // The rows a round reads: a stretch scrolled a screen at a time from a place that moves on with

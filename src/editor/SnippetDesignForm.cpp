@@ -9,11 +9,11 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/CloudUpgradeOffer.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
-#include "model/CMCloud.h"
 #include "model/CMObject.h"
 #include "model/CMObjectType.h"
 #include "model/CMSnippet.h"
@@ -23,14 +23,12 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -583,32 +581,11 @@ void TSnippetDesignForm::OnDeverirCloudSaveFileQuotaExceeded(void*, const QStrin
   if (!subject || subject != FSavingToCloud || !DeverirThreadCenter)
     return;
   const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  // The dialog stays as it is whatever the user answers.
   const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, subject, message] {
+  DeverirThreadCenter->Queue([formID, subject, message] {
     if (IsFormIDAlive(formID))
-      OfferUpgrade(subject, message);
-  });
-}
-
-// The service's upgrade page is asked for first, then the box offers it; the dialog stays as it
-// is whatever the user answers.
-void TSnippetDesignForm::OfferUpgrade(TDeverirHandle cloud, const QString& message)
-{
-  auto* wrapper = dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, false));
-  if (!wrapper)
-    return;
-  const QString uuid = wrapper->FCloudInstanceUUID_Cache;
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([formID, uuid, message] {
-    const QString url = CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(uuid);
-    DeverirThreadCenter->Queue([formID, url, message] {
-      if (!IsFormIDAlive(formID))
-        return;
-      const int answer =
-        WConfirm(message, nullptr, Translate(u"Deverir Cloud"_s), Translate(u"Upgrade"_s), false, 32515, true);
-      if (answer == mrOk && !url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
-    });
+      OfferCloudUpgrade(formID, subject, message);
   });
 }
 

@@ -138,7 +138,6 @@ private:
   bool FormCloseQuery();
   void PrepareCompleted(TDeverirHandle objectHandle, bool isDuplicate);
   void SaveCompleted(int32_t result);
-  void OfferUpgrade(TDeverirHandle cloud, const QString& message);
   void ResolveConflict(TDeverirHandle object);
 
   void edSnippetNameChange();

@@ -90,13 +90,8 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
   FThreadOpened = true;
 
   const auto errorStep = [this, tmpFormID, bookmark] {
-    if (!IsFormIDAlive(tmpFormID))
-      return;
-    FCanClose = true;
-    BuildTitleCaption();
-    FStatusCap = ErrorStatusCap();
-    RefreshCaption();
-    FThreadOpened = false;
+    if (IsFormIDAlive(tmpFormID))
+      EndPreparing(ErrorStatusCap());
   };
   DeverirThreadCenter->StartThread([=, this] {
     WaitForPrepareEvent(*tmpEvent);
@@ -157,11 +152,7 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
       EnableUI(*bookmark);
       FPropertySet_ObjectRelated = related;
       AfterObjectRelatedProperties();
-      FCanClose = true;
-      BuildTitleCaption();
-      FStatusCap.clear();
-      RefreshCaption();
-      FThreadOpened = false;
+      EndPreparing(QString());
       PrepareShowCompleted();
       PrepareJumpInfo(JumpFollowUpInfoHandle);
       FIsPrepareShowLibCCWaitingForSingleObject = false;

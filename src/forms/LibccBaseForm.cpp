@@ -132,13 +132,8 @@ void TLibccBaseForm::PrepareShowLibcc_HolderDesign(TCCConnType connType, TDeveri
   FPrepareShowEvent->ResetEvent();
 
   const auto errorStep = [this, tmpFormID, bookmark] {
-    if (!IsFormIDAlive(tmpFormID))
-      return;
-    FCanClose = true;
-    BuildTitleCaption();
-    FStatusCap = ErrorStatusCap();
-    RefreshCaption();
-    FThreadOpened = false;
+    if (IsFormIDAlive(tmpFormID))
+      EndPreparing(ErrorStatusCap());
   };
   DeverirThreadCenter->StartThread([=, this] {
     WaitForPrepareEvent(*tmpEvent);
@@ -171,14 +166,20 @@ void TLibccBaseForm::PrepareShowLibcc_HolderDesign(TCCConnType connType, TDeveri
       EnableUI(*bookmark);
       FPropertySet_ObjectRelated = related;
       AfterObjectRelatedProperties();
-      FCanClose = true;
-      BuildTitleCaption();
-      FStatusCap.clear();
-      RefreshCaption();
+      EndPreparing(QString());
       setEnabled(true);
       PrepareShowCompleted();
     });
   });
+}
+
+void TLibccBaseForm::EndPreparing(const QString& statusCap)
+{
+  FCanClose = true;
+  BuildTitleCaption();
+  FStatusCap = statusCap;
+  RefreshCaption();
+  FThreadOpened = false;
 }
 
 TDeverirHandle TLibccBaseForm::GetUsingHolder()

@@ -117,6 +117,9 @@ protected:
   // Moves the dirty wrapper to the handle, ending its open bracket and opening one on the new
   // handle (none on nil).
   void SetDirtyObjectHandle(TDeverirHandle handle);
+  // The preparation worker is done, or failed: the form may close, its caption shows statusCap
+  // (empty once prepared) and no worker is counted open.
+  void EndPreparing(const QString& statusCap);
 
   TCMFormType FFormType = FormTypeDesignForm;
   TDeverirHandle FCSFormHandle = 0;

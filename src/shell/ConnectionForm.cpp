@@ -14,11 +14,11 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
+#include "forms/CloudUpgradeOffer.h"
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
 #include "cloud/ResolveConflictDialogForm.h"
-#include "model/CMCloud.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 #include "model/CMVirtualGroup.h"
@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -1458,10 +1457,9 @@ void TConnectionForm::OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&,
   FQuotaNoticed = true;
   const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
   const uint32_t formID = FormID();
-  const QPointer<TConnectionForm> target(this);
-  DeverirThreadCenter->Queue([target, formID, subject, message] {
-    if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
-      form->OfferUpgrade(subject, message);
+  DeverirThreadCenter->Queue([formID, subject, message] {
+    if (IsFormIDAlive(formID))
+      OfferCloudUpgrade(formID, subject, message);
   });
 }
 
@@ -1482,27 +1480,6 @@ void TConnectionForm::ResolveSaveConflict(TDeverirHandle object)
   TResolveConflictDialogForm box(this);
   box.PrepareShow(QList<TDeverirHandle>{object});
   box.exec();
-}
-
-// The upgrade page is asked of the service first, then the box offers it.
-void TConnectionForm::OfferUpgrade(TDeverirHandle cloud, const QString& message)
-{
-  auto* wrapper = dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, false));
-  if (!wrapper)
-    return;
-  const QString uuid = wrapper->FCloudInstanceUUID_Cache;
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([this, formID, uuid, message] {
-    const QString url = CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(uuid);
-    DeverirThreadCenter->Queue([this, formID, url, message] {
-      if (!IsFormIDAlive(formID))
-        return;
-      const int answer =
-        WConfirm(message, nullptr, Translate(u"Deverir Cloud"_s), Translate(u"Upgrade"_s), false, 32515, true);
-      if (answer == mrOk && !url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
-    });
-  });
 }
 
 // ---- Closing -------------------------------------------------------------------------------

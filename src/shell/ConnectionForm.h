@@ -261,7 +261,6 @@ private:
   // Sends the settings to the chosen cloud project instead of saving them here.
   void SaveToCloudProject();
   void ResolveSaveConflict(TDeverirHandle object);
-  void OfferUpgrade(TDeverirHandle cloud, const QString& message);
   void CreateKindChoiceRows(QFormLayout* form);
   void CreateConfigMethodRow(QFormLayout* form);
   void CreateMemberListRows(QFormLayout* form);

@@ -48,6 +48,17 @@ protected:
     TableViewDataset::TearDown();
   }
 
+  // In place of the items: a result whose flag column reads as a Boolean field, NULL, true and
+  // false in its three rows.
+  void ShowFlagsGrid()
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE flags (id INTEGER PRIMARY KEY, flag BOOLEAN)");
+    Exec("INSERT INTO flags VALUES (1, NULL), (2, 1), (3, 0)");
+    OpenTable(QStringLiteral("flags"), {16, 4}, ccUnknown);
+    ShowGrid();
+  }
+
   void SelectRange(int top, int left, int bottom, int right)
   {
     QItemSelectionModel* selection = FGrid->selectionModel();

@@ -1,4 +1,5 @@
-// A SQLite connection of an engine context's local project on a database file the test makes.
+// A SQLite database file the test makes, and a SQLite connection of an engine context's local
+// project on it.
 #pragma once
 
 #include "sql/EngineServers.h"
@@ -13,22 +14,30 @@
 
 #include <gtest/gtest.h>
 
-// Makes the file by running the statements, each expected to run, and adds a connection named name
-// on it to the context's local project; the connection.
-inline TDeverirHandle AddLocalSqliteConnection(TDeverirHandle context, const QString& name, const QString& file,
-                                               const QStringList& statements)
+// Makes the SQLite file by running the statements, each expected to run.
+inline void MakeSqliteFile(const QString& file, const QStringList& statements)
 {
   const QString maker = QStringLiteral("local-sqlite-maker");
+  bool opened = false;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), maker);
     db.setDatabaseName(file);
-    EXPECT_TRUE(db.open());
-    for (const QString& statement : statements) {
+    opened = db.open();
+    for (const QString& statement : opened ? statements : QStringList()) {
       QSqlQuery query(db);
       EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
     }
   }
   QSqlDatabase::removeDatabase(maker);
+  ASSERT_TRUE(opened) << file.toStdString();
+}
+
+// Makes the file as MakeSqliteFile does and adds a connection named name on it to the context's
+// local project; the connection.
+inline TDeverirHandle AddLocalSqliteConnection(TDeverirHandle context, const QString& name, const QString& file,
+                                               const QStringList& statements)
+{
+  MakeSqliteFile(file, statements);
   const TDeverirHandle server =
     Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
       .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));

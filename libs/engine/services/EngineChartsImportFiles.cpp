@@ -75,23 +75,6 @@ QString StartFromFile(TImportFormService& import, const QString& importType, con
                           : LocaliseText(u"The file %1 cannot be imported: %2"_s).arg(shown, reason);
 }
 
-// Why the file cannot be imported in place of the one a file connection was imported from;
-// empty when it is a readable file.
-QString ImportedFileError(const QString& path)
-{
-  const QString shown = QDir::toNativeSeparators(path);
-  if (path.trimmed().isEmpty())
-    return LocaliseText(u"No file is given."_s);
-  const QFileInfo info(path);
-  if (!info.exists())
-    return LocaliseText(u"The file %1 does not exist."_s).arg(shown);
-  if (!info.isFile())
-    return LocaliseText(u"%1 is no file."_s).arg(shown);
-  if (!info.isReadable())
-    return LocaliseText(u"The file %1 cannot be read."_s).arg(shown);
-  return {};
-}
-
 // Runs the import of the file the session started from into the session's database; empty when
 // every table came in, else why not. The one table of a file of one table keeps the name of the
 // one table the data source reads, so that a file of another name stands in for the old one.
@@ -341,7 +324,7 @@ QString TChartsWorkspaceService::TakeImportedDatabase(TDeverirHandle source, TDe
 QString TChartsWorkspaceService::ReimportLinkedFile(TDeverirHandle source, TDeverirHandle fileServer,
                                                     const QString& path, const QStringList& tables)
 {
-  if (const QString error = ImportedFileError(path); !error.isEmpty())
+  if (const QString error = UnreadablePathError(path, false); !error.isEmpty())
     return error;
   QString error;
   const TDeverirHandle session = OpenImportFileSession(fileServer, QFileInfo(path).absoluteFilePath(), error);

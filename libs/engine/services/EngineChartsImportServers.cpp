@@ -8,6 +8,7 @@
 #include "store/EngineLinkedFileCache.h"
 #include "sql/EngineConnectionStore.h"
 #include "store/EngineContext.h"
+#include "store/EngineDataFiles.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
@@ -170,16 +171,11 @@ namespace {
 // it can: it exists, is a readable regular file, is an SQLite database and holds every table.
 QString LinkedFileError(const QString& path, const QStringList& tables)
 {
+  if (QString error = UnreadablePathError(path, false); !error.isEmpty())
+    return error;
   const QString shown = QDir::toNativeSeparators(path);
-  if (path.trimmed().isEmpty())
-    return LocaliseText(u"No file is given."_s);
-  const QFileInfo info(path);
-  if (!info.exists())
-    return LocaliseText(u"The file %1 does not exist."_s).arg(shown);
-  if (!info.isFile())
-    return LocaliseText(u"%1 is no file."_s).arg(shown);
   QFile file(path);
-  if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly))
     return LocaliseText(u"The file %1 cannot be read."_s).arg(shown);
   if (file.read(16) != QByteArray("SQLite format 3\0", 16))
     return LocaliseText(u"The file %1 is no SQLite database."_s).arg(shown);
@@ -237,16 +233,8 @@ QString FolderCollectionsError(const QString& folder, const TDataSource& source)
 // Why the folder cannot be the one a data source reads its collections from; empty when it can.
 QString DocumentFolderError(const QString& path, const TDataSource& source)
 {
-  const QString shown = QDir::toNativeSeparators(path);
-  if (path.trimmed().isEmpty())
-    return LocaliseText(u"No folder is given."_s);
-  const QFileInfo info(path);
-  if (!info.exists())
-    return LocaliseText(u"The folder %1 does not exist."_s).arg(shown);
-  if (!info.isDir())
-    return LocaliseText(u"%1 is no folder."_s).arg(shown);
-  if (!info.isReadable())
-    return LocaliseText(u"The folder %1 cannot be read."_s).arg(shown);
+  if (QString error = UnreadablePathError(path, true); !error.isEmpty())
+    return error;
   return FolderCollectionsError(path, source);
 }
 

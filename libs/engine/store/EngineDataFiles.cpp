@@ -1,5 +1,7 @@
 #include "store/EngineDataFiles.h"
 
+#include "store/EngineCallbacks.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,21 @@ namespace Engine {
 QString EngineDataFolder()
 {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/deverir-dravent"_s;
+}
+
+QString UnreadablePathError(const QString& path, bool folder)
+{
+  const QString shown = QDir::toNativeSeparators(path);
+  if (path.trimmed().isEmpty())
+    return LocaliseText(folder ? u"No folder is given."_s : u"No file is given."_s);
+  const QFileInfo info(path);
+  if (!info.exists())
+    return LocaliseText(folder ? u"The folder %1 does not exist."_s : u"The file %1 does not exist."_s).arg(shown);
+  if (folder ? !info.isDir() : !info.isFile())
+    return LocaliseText(folder ? u"%1 is no folder."_s : u"%1 is no file."_s).arg(shown);
+  if (!info.isReadable())
+    return LocaliseText(folder ? u"The folder %1 cannot be read."_s : u"The file %1 cannot be read."_s).arg(shown);
+  return {};
 }
 
 bool CheckDataFileName(const QString& noun, const QString& name, QString& error)

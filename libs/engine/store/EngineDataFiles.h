@@ -18,6 +18,10 @@ namespace Engine {
 
 // The data folder, without a trailing separator.
 QString EngineDataFolder();
+// Why path names no file (folder false) or no folder (folder true) that can be read, in the
+// user's language and naming the path: none given, missing, of the other kind, unreadable. Empty
+// when it can be read.
+QString UnreadablePathError(const QString& path, bool folder);
 // Whether name may name a file of the data folder: not empty, no path separator, NUL character or
 // "..". Otherwise error says why, calling the object by noun ("query", "snippet").
 [[nodiscard]] bool CheckDataFileName(const QString& noun, const QString& name, QString& error);

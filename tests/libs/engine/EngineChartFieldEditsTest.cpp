@@ -11,6 +11,7 @@
 #include "store/EngineObjectStore.h"
 
 #include "support/QtPrinters.h"
+#include "support/QueryRows.h"
 #include "support/SampleWorkspace.h"
 
 #include "SampleChartsService.h"
@@ -122,14 +123,7 @@ protected:
     for (const QVariant& value : values)
       query.addBindValue(value);
     EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString() << " in " << sql.toStdString();
-    QList<QVariantList> rows;
-    while (query.next()) {
-      QVariantList row;
-      for (int i = 0; i < query.record().count(); ++i)
-        row << query.value(i);
-      rows << row;
-    }
-    return RowTexts(rows);
+    return RowTexts(QueryRows(query));
   }
   static QStringList Sorted(QStringList rows)
   {

@@ -10,6 +10,8 @@
 #include "services/EngineFormServices.h"
 #include "store/EngineObjectStore.h"
 #include "support/LocaleFixture.h"
+#include "support/QueryRows.h"
+#include "SampleChartsService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,12 +91,9 @@ protected:
                  .toJson());
     file.close();
     FContext = ContextCreate(0);
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(file.fileName(), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    OpenChartsService(FContext, file.fileName(), FHandle, FService);
+    if (HasFatalFailure())
+      return;
     FDatabase = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"chart-types-direct"_s);
     FDatabase.setDatabaseName(SampleDatabase());
     ASSERT_TRUE(FDatabase.open());
@@ -136,14 +135,7 @@ protected:
   {
     QSqlQuery query(FDatabase);
     EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
-    QList<QVariantList> rows;
-    while (query.next()) {
-      QVariantList row;
-      for (int i = 0; i < query.record().count(); ++i)
-        row.append(query.value(i));
-      rows.append(row);
-    }
-    return rows;
+    return QueryRows(query);
   }
 
   static QList<TSceneMark> MarksOf(const TChartScene& scene, TSceneMarkKind kind)

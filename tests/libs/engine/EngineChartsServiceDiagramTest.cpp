@@ -12,6 +12,7 @@
 #include "services/EngineFormServices.h"
 #include "store/EngineObjectStore.h"
 #include "support/LocaleFixture.h"
+#include "SampleChartsService.h"
 #include "cc_engine.h"
 
 #include <QCoreApplication>
@@ -43,13 +44,10 @@ protected:
   void SetUp() override
   {
     FContext = ContextCreate(0);
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(
-      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    OpenChartsService(FContext, QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s),
+                      FHandle, FService);
+    if (HasFatalFailure())
+      return;
     FChart = FService->Objects(ChartsProp::Charts).front();
   }
   void TearDown() override
@@ -165,12 +163,7 @@ protected:
                  .toJson());
     file.close();
     FContext = ContextCreate(0);
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(file.fileName(), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    OpenChartsService(FContext, file.fileName(), FHandle, FService);
   }
   // The scene of the chart named name, once its data has come.
   QJsonObject Scene(const QString& name)

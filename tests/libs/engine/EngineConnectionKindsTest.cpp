@@ -5,6 +5,7 @@
 #include "query/EngineChartQuery.h"
 #include "sql/EngineConnections.h"
 #include "support/QtPrinters.h"
+#include "support/QueryRows.h"
 #include "support/TestServers.h"
 #include "support/Waiting.h"
 
@@ -118,12 +119,7 @@ protected:
         query.addBindValue(value);
       if (!values.isEmpty() && !query.exec())
         return query.lastError().text();
-      while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-          row.append(query.value(i));
-        rows.append(row);
-      }
+      rows = QueryRows(query);
       return QString();
     });
     EXPECT_EQ(error, QString()) << sql.toStdString();

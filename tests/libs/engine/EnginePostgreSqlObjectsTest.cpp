@@ -59,14 +59,7 @@ protected:
   // The test schema, fetched down from the connection.
   TDeverirHandle Schema()
   {
-    const TDeverirHandle context = FConnections.Context();
-    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer)) << FShown.Text();
-    TDeverirHandle catalog = 0;
-    for (const TDeverirHandle candidate : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
-      if (NameOf(candidate) == FSettings.Database)
-        catalog = candidate;
-    EXPECT_NE(catalog, 0u);
-    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog)) << FShown.Text();
+    const TDeverirHandle catalog = FetchedCatalog();
     for (const TDeverirHandle schema : ListOf(catalog, Pg::CatalogSchemas))
       if (NameOf(schema) == SchemaName)
         return schema;

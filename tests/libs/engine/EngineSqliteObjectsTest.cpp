@@ -64,10 +64,7 @@ protected:
 
   TDeverirHandle TableNamed(TDeverirHandle schema, const QString& name)
   {
-    for (const TDeverirHandle table : ListOf(schema, Sq::SchemaTables))
-      if (NameOf(table) == name)
-        return table;
-    return 0;
+    return ObjectNamed(ListOf(schema, Sq::SchemaTables), name);
   }
 
   QTemporaryDir FFolder;

@@ -52,11 +52,7 @@ protected:
     if (databases.empty())
       return 0;
     EXPECT_TRUE(Engine::FetchTables(FConnections.Context(), databases.front(), 1));
-    for (const TDeverirHandle table :
-         HeldValue<Engine::TObjectList>(databases.front(), Engine::SqliteProp::SchemaTables))
-      if (NameOf(table) == name)
-        return table;
-    return 0;
+    return ObjectNamed(ListOf(databases.front(), Engine::SqliteProp::SchemaTables), name);
   }
 
   QTemporaryDir FFolder;

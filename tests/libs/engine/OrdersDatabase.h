@@ -5,6 +5,7 @@
 #include "sql/EngineConnections.h"
 
 #include "support/QtPrinters.h"
+#include "support/QueryRows.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -61,14 +62,7 @@ protected:
     for (const QVariant& value : values)
       query.addBindValue(value);
     EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString() << " in " << sql;
-    QList<QVariantList> rows;
-    while (query.next()) {
-      QVariantList row;
-      for (int i = 0; i < query.record().count(); ++i)
-        row.append(query.value(i));
-      rows.append(row);
-    }
-    return rows;
+    return QueryRows(query);
   }
 
   QSqlDatabase Direct()

@@ -1,4 +1,5 @@
-// The engine tests' charts-workspace form service over the bundled sample, opened and fetched.
+// The engine tests' charts-workspace form service over a workspace file (the bundled sample),
+// opened and fetched.
 #pragma once
 
 #include "services/EngineChartsFormService.h"
@@ -12,16 +13,24 @@
 
 namespace Engine {
 
-// Creates the service in the context (handle: its handle), opens it and fetches the sample.
-inline void OpenSampleChartsService(TDeverirHandle context, TDeverirHandle& handle,
-                                    std::shared_ptr<TChartsWorkspaceService>& service)
+// Creates the service in the context (handle: its handle), opens it and fetches the workspace
+// file at path.
+inline void OpenChartsService(TDeverirHandle context, const QString& path, TDeverirHandle& handle,
+                              std::shared_ptr<TChartsWorkspaceService>& service)
 {
   handle = CreateFormService(context, FormTypeChartsWorkspace);
   service = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(handle));
   ASSERT_TRUE(service);
   service->Open();
-  service->PrepareExternalFileSource(SamplePath(), 0);
+  service->PrepareExternalFileSource(path, 0);
   ASSERT_TRUE(service->Fetch()) << service->LastError().toStdString();
+}
+
+// The same over the bundled sample.
+inline void OpenSampleChartsService(TDeverirHandle context, TDeverirHandle& handle,
+                                    std::shared_ptr<TChartsWorkspaceService>& service)
+{
+  OpenChartsService(context, SamplePath(), handle, service);
 }
 
 } // namespace Engine

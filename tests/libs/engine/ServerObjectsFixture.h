@@ -8,6 +8,8 @@
 
 #include "support/TestServers.h"
 
+#include "cc_engine.h"
+
 #include <QSqlDatabase>
 
 #include <span>
@@ -52,6 +54,19 @@ protected:
   QStringList Direct(const QString& sql, const QVariantList& values = {})
   {
     return DirectRows(FObjects.DirectConnection, FSettings, sql, values);
+  }
+
+  // The catalog of the test server's database among the server's children, with its own
+  // children fetched.
+  TDeverirHandle FetchedCatalog()
+  {
+    const TDeverirHandle context = FConnections.Context();
+    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer)) << FShown.Text();
+    const TDeverirHandle catalog =
+      ObjectNamed(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)), FSettings.Database);
+    EXPECT_NE(catalog, 0u);
+    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog)) << FShown.Text();
+    return catalog;
   }
 
   Engine::TConnectionSettings FSettings;

@@ -13,6 +13,9 @@
 
 #include "../workspace/WorkspaceWindowFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -45,6 +48,20 @@ protected:
     if (beforeOpen)
       beforeOpen();
     OpenWorkspace(WriteSampleCopy(folder, QStringLiteral("Sales.qbi"), {}, true));
+  }
+
+  // A window on a writable copy of the sample in folder with its document collection beside it;
+  // source: the copy's data source over that collection.
+  void OpenDocumentsSampleCopy(const QTemporaryDir& folder, TDeverirHandle& source)
+  {
+    ASSERT_TRUE(folder.isValid());
+    const QString path = WriteSampleCopy(folder, QStringLiteral("Sales.qbi"), {}, true);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("documents")));
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(QStringLiteral("documents/orders.json")),
+                            folder.filePath(QStringLiteral("documents/orders.json"))));
+    OpenWorkspace(path);
+    source = DataSourceNamed(QStringLiteral("Sales Lines"));
+    ASSERT_TRUE(source);
   }
 
   // The workspace window with the file open and its object list filled.

@@ -1,8 +1,6 @@
 #include "src/core/OptionsFixture.h"
 
-#include "core/OracleClientLocator.h"
 #include "platform/DeverirRegistry.h"
-#include "platform/LibraryFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,28 +12,10 @@ void TOptionsFixture::SetUp()
   ASSERT_TRUE(QDir().mkpath(Home()));
   FEnvironment.Set("HOME", QFile::encodeName(Home()));
   FEnvironment.Set("PATH", QByteArray(""));
-  FOracleClientPath = OracleClientPath();
-  FOracleClientCandidates = OracleClientCandidates();
-  FOptions = DeverirOptions;
-  FOptionDefaults = DeverirOptionDefaults;
-  FFolderOptions = FolderOptions;
-  FFolderOptionDefaults = FolderOptionDefaults;
-  FToolPaths = ToolPaths;
-  FDataFolders = DataFolders;
+  FLoaded.emplace();
 }
 
-void TOptionsFixture::TearDown()
-{
-  OracleClientPath() = FOracleClientPath;
-  OracleClientCandidates() = FOracleClientCandidates;
-  DeverirOptions = FOptions;
-  DeverirOptionDefaults = FOptionDefaults;
-  FolderOptions = FFolderOptions;
-  FolderOptionDefaults = FFolderOptionDefaults;
-  ToolPaths = FToolPaths;
-  DataFolders = FDataFolders;
-  SetLibraryFolder(QString());
-}
+void TOptionsFixture::TearDown() { FLoaded.reset(); }
 
 QString TOptionsFixture::Home() const { return FRegistry.Path() + u"/home"_s; }
 

@@ -8,6 +8,7 @@
 
 #include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"
+#include "support/LoadedOptionsScope.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 using TStoredValue = std::variant<uint32_t, QString>;
@@ -33,12 +35,5 @@ protected:
 
 private:
   // What the options load changes, given back as it was.
-  QString FOracleClientPath;
-  QStringList FOracleClientCandidates;
-  TDeverirOptions FOptions;
-  TDeverirOptions FOptionDefaults;
-  TFolderOptions FFolderOptions;
-  TFolderOptions FFolderOptionDefaults;
-  TToolPaths FToolPaths;
-  TDataFolders FDataFolders;
+  std::optional<TLoadedOptionsScope> FLoaded;
 };

@@ -203,15 +203,7 @@ TEST_F(DeverirGridNumbersTest, APasswordColumnShowsOneStarACharacter)
 
 class DeverirGridCheckBoxTest : public DeverirGridDisplayTest {
 protected:
-  // A result whose flag column reads as a Boolean field.
-  void SetUp() override
-  {
-    MakeDatabase();
-    Exec("CREATE TABLE flags (id INTEGER PRIMARY KEY, flag BOOLEAN)");
-    Exec("INSERT INTO flags VALUES (1, NULL), (2, 1), (3, 0)");
-    OpenTable(u"flags"_s, {16, 4}, ccUnknown);
-    ShowGrid();
-  }
+  void SetUp() override { ShowFlagsGrid(); }
 
   // The strongest ink inside the check box in the middle of a cell: the tick's.
   double TickInk(const QImage& image, int row, TDeverirTheme theme) const

@@ -347,15 +347,7 @@ TEST_F(DeverirGridMarkersTest, TextTypedIntoACellStaysWhenItsRowsArriveAgain)
 
 class DeverirGridBooleanTest : public DeverirGridMarkersTest {
 protected:
-  // A result whose flag column reads as a Boolean field.
-  void SetUp() override
-  {
-    MakeDatabase();
-    Exec("CREATE TABLE flags (id INTEGER PRIMARY KEY, flag BOOLEAN)");
-    Exec("INSERT INTO flags VALUES (1, NULL), (2, 1), (3, 0)");
-    OpenTable(u"flags"_s, {16, 4}, ccUnknown);
-    ShowGrid();
-  }
+  void SetUp() override { ShowFlagsGrid(); }
 };
 
 TEST_F(DeverirGridBooleanTest, SpaceTurnsABooleanCellOver)

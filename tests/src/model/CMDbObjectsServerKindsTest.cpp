@@ -105,12 +105,7 @@ protected:
   TDeverirHandle Schema()
   {
     const TDeverirHandle context = FConnections.Context();
-    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer)) << FShown.Text();
-    TDeverirHandle catalog = 0;
-    for (const TDeverirHandle candidate : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
-      if (NameOf(candidate) == FSettings.Database)
-        catalog = candidate;
-    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog)) << FShown.Text();
+    const TDeverirHandle catalog = FetchedCatalog();
     const TDeverirHandle schema = ObjectNamed(ListOf(catalog, Pg::CatalogSchemas), PgSchemaName);
     EXPECT_TRUE(Engine::FetchTables(context, schema, 1)) << FShown.Text();
     EXPECT_TRUE(Engine::FetchTableFieldsComplete(context, schema, 1)) << FShown.Text();

@@ -209,15 +209,8 @@ protected:
     TChartTabFixture::SetUp();
     if (HasFatalFailure())
       return;
-    ASSERT_TRUE(FFolder.isValid());
     ASSERT_NO_FATAL_FAILURE(MarkParameterHintSeen());
-    const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
-    ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
-    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
-                            FFolder.filePath(u"documents/orders.json"_s)));
-    OpenWorkspace(path);
-    FSource = DataSourceNamed(u"Sales Lines"_s);
-    ASSERT_TRUE(FSource);
+    ASSERT_NO_FATAL_FAILURE(OpenDocumentsSampleCopy(FFolder, FSource));
     FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
     FForm->resize(1200, 800);
     QSignalSpy lists(FForm->Frame(), &TAggregationPipelineDesignFrame::ChoiceListsLoaded);

@@ -42,6 +42,7 @@
 #include "support/LoopbackMongoServer.h"
 #include "support/LoopbackSqlServerBrowser.h"
 #include "support/ImageCollectionsInUse.h"
+#include "support/LocalSqliteConnection.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
@@ -1206,14 +1207,7 @@ TEST_F(ConnectionFormTest, TestConnectionShowsTheOutcomeInTheStripAndTheBar)
 {
   QTemporaryDir folder;
   const QString file = folder.filePath(u"sales.db"_s);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"dialog-sqlite"_s);
-    db.setDatabaseName(file);
-    ASSERT_TRUE(db.open());
-    QSqlQuery(db).exec(u"create table t(a int)"_s);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"dialog-sqlite"_s);
+  ASSERT_NO_FATAL_FAILURE(MakeSqliteFile(file, {u"create table t(a int)"_s}));
 
   struct TCase {
     const char* Name;
@@ -1265,14 +1259,7 @@ TEST_F(ConnectionFormTest, TheSuccessNoticeReadsInBothThemes)
 {
   QTemporaryDir folder;
   const QString file = folder.filePath(u"sales.db"_s);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"dialog-sqlite"_s);
-    db.setDatabaseName(file);
-    ASSERT_TRUE(db.open());
-    QSqlQuery(db).exec(u"create table t(a int)"_s);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"dialog-sqlite"_s);
+  ASSERT_NO_FATAL_FAILURE(MakeSqliteFile(file, {u"create table t(a int)"_s}));
   OpenNew(ccSQLITE);
   FForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
@@ -1957,14 +1944,7 @@ TEST_F(ConnectionFormTest, TestConnectionTestsTheProfileSelectedInTheTree)
 {
   QTemporaryDir folder;
   const QString file = folder.filePath(u"sales.db"_s);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"profile-sqlite"_s);
-    db.setDatabaseName(file);
-    ASSERT_TRUE(db.open());
-    QSqlQuery(db).exec(u"create table t(a int)"_s);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"profile-sqlite"_s);
+  ASSERT_NO_FATAL_FAILURE(MakeSqliteFile(file, {u"create table t(a int)"_s}));
   const TDeverirHandle server = FConnections.Add(Engine::TServerKind::Sqlite, u"sales"_s, {.Database = file});
   OpenWithProfiles(FForm, server);
   FForm->show();

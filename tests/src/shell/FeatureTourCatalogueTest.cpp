@@ -2,7 +2,7 @@
 // which of them take part while the core library offers none of the features they present, what
 // a card holds, where "Learn More" leads, and how a card of each kind of picture draws in both
 // themes.
-#include "src/widgets/WidgetsFixture.h"
+#include "FeatureTourFixture.h"
 
 #include "core/DeverirOptions.h"
 #include "icons/ImageControl.h"
@@ -19,23 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FeatureTourCatalogue : public WidgetsFixture {
+class FeatureTourCatalogue : public TFeatureTourFixture {
 protected:
-  void SetUp() override
-  {
-    WidgetsFixture::SetUp();
-    TFeatureTour::ResetSharedProgress();
-    FForm = std::make_unique<QWidget>();
-    FForm->resize(760, 560);
-    ASSERT_TRUE(ShowActive(*FForm));
-  }
-  void TearDown() override
-  {
-    FForm.reset();
-    TFeatureTour::ResetSharedProgress();
-    WidgetsFixture::TearDown();
-  }
-
   // The tour shown on the card of the type, reached with "Next" as the user does.
   QPointer<TFeatureTour> ShowOnCard(TFeatureTour* tour, TFeatureCardType type)
   {
@@ -74,8 +59,6 @@ protected:
       }
     return double(same) / (picture.width() * picture.height());
   }
-
-  std::unique_ptr<QWidget> FForm;
 };
 
 // Every tour type lists its cards in tour order; while the core library offers none of the

@@ -1,4 +1,4 @@
-#include "src/widgets/WidgetsFixture.h"
+#include "FeatureTourFixture.h"
 
 #include "core/DeverirOptions.h"
 #include "icons/ImageControl.h"
@@ -12,22 +12,8 @@
 
 namespace {
 
-class FeatureTourTest : public WidgetsFixture {
+class FeatureTourTest : public TFeatureTourFixture {
 protected:
-  void SetUp() override
-  {
-    WidgetsFixture::SetUp();
-    TFeatureTour::ResetSharedProgress();
-    FForm = std::make_unique<QWidget>();
-    FForm->resize(760, 560);
-    ASSERT_TRUE(ShowActive(*FForm));
-  }
-  void TearDown() override
-  {
-    FForm.reset();
-    TFeatureTour::ResetSharedProgress();
-    WidgetsFixture::TearDown();
-  }
   QPointer<TFeatureTour> Open(TFeatureTourType type, bool skipRegistry = true, bool restart = true)
   {
     TFeatureTour* tour = CreateFeatureTour(FForm.get(), FForm.get(), type);
@@ -49,8 +35,6 @@ protected:
     ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\") + ProductKey + QStringLiteral("\\FeatureTour18"), true));
     registry.WriteDword(name, value);
   }
-
-  std::unique_ptr<QWidget> FForm;
 };
 
 TEST_F(FeatureTourTest, WhatsNewTourShowsTheVisibleBICardsOneByOne)

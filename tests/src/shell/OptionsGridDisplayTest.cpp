@@ -2,15 +2,13 @@
 // and grouped numbers change in an open grid as soon as OK is pressed.
 #include "grid/GridOptions.h"
 
-#include "core/DeverirFolders.h"
-#include "core/OracleClientLocator.h"
-#include "platform/LibraryFolder.h"
 #include "shell/OptionForm.h"
 #include "startup/OptionsLoading.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/DeverirGridFixture.h"
+#include "support/LoadedOptionsScope.h"
 #include "support/Waiting.h"
 
 #include <QApplication>
@@ -19,6 +17,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,16 +47,9 @@ protected:
   void TearDown() override
   {
     DeverirGridFixture::TearDown();
-    DeverirOptions = FOptions;
-    DeverirOptionDefaults = FOptionDefaults;
-    FolderOptions = FFolderOptions;
-    FolderOptionDefaults = FFolderOptionDefaults;
-    ToolPaths = FToolPaths;
-    DataFolders = FDataFolders;
-    OracleClientPath() = FOracleClientPath;
-    OracleClientCandidates() = FOracleClientCandidates;
-    SetLibraryFolder(QString());
-    FOptions.DeverirTheme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    const bool dark = FLoaded->Found.DeverirTheme == themeDark;
+    FLoaded.reset();
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
   }
 
   QColor Background(int row) const
@@ -77,14 +70,8 @@ protected:
   }
 
   TTemporaryRegistry FRegistry;
-  const TDeverirOptions FOptions = DeverirOptions;
-  const TDeverirOptions FOptionDefaults = DeverirOptionDefaults;
-  const TFolderOptions FFolderOptions = FolderOptions;
-  const TFolderOptions FFolderOptionDefaults = FolderOptionDefaults;
-  const TToolPaths FToolPaths = ToolPaths;
-  const TDataFolders FDataFolders = DataFolders;
-  const QString FOracleClientPath = OracleClientPath();
-  const QStringList FOracleClientCandidates = OracleClientCandidates();
+  // What loading the options changes, as the test found it.
+  std::optional<TLoadedOptionsScope> FLoaded{std::in_place};
 };
 
 TEST_F(OptionsGridDisplayTest, OKReshadesTheRowsAndGroupsTheNumbersOfAnOpenGrid)
