@@ -386,7 +386,7 @@ private:
     S.Challenges.insert(challenge, account.UserUuid);
     if (account.TwoFactor && done.isEmpty())
       return Json({{QStringLiteral("step"), QStringLiteral("two_factor")}, {QStringLiteral("challenge"), challenge},
-                   {QStringLiteral("method"), 1}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
+                   {QStringLiteral("method"), 2}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
                    {QStringLiteral("resendIntervalSeconds"), S.ResendIntervalSeconds}});
     if (account.AgreementPending)
       return Json({{QStringLiteral("step"), QStringLiteral("agreement")}, {QStringLiteral("challenge"), challenge},
