@@ -897,6 +897,40 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
   EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
 }
 
+// A sign-in that failed at a closed port leaves its red line; once the user puts the server's
+// right port in, the line about the old one goes.
+TEST_F(CloudManager, EditingAServersPortTakesTheOldPortsErrorOffTheSignInPage)
+{
+  TCloudTestService tls;
+  tls.AddAccount({CloudUserId, CloudPassword});
+  const quint16 closed = [] {
+    TCloudTestService gone;
+    return gone.Port();
+  }();
+  OpenManager();
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, closed, false, false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  FManager->vtCloud->setCurrentRow(1);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY_WITH_TIMEOUT(!Login()->laSignInErrorMessage->text().isEmpty(), 20000);
+  QTRY_VERIFY(Login()->btSignIn->isEnabled());
+  EXPECT_TRUE(Login()->laSignInErrorMessage->isVisible());
+
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    EXPECT_EQ(dialog.edPort->text(), QString::number(closed));
+    RetypeText(dialog.edPort, QString::number(tls.Port()));
+    ClickMiddle(dialog.btOK);
+    QTRY_VERIFY(!dialog.isVisible());
+  });
+  FManager->PreparePopup(false);
+  FManager->acEditCloud->trigger();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+  EXPECT_TRUE(Login()->laSignInErrorMessage->text().isEmpty()) << Login()->laSignInErrorMessage->text().toStdString();
+  EXPECT_FALSE(Login()->laSignInErrorMessage->isVisible());
+}
+
 TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsTheValues)
 {
   OpenManager();
