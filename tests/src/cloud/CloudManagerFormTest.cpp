@@ -693,6 +693,42 @@ TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
   FService.ReleaseHeld();
 }
 
+// A server that takes the connection and never answers: the dialog says the test runs and keeps
+// Cancel, which stops the test and closes the dialog without saving.
+TEST_F(CloudManager, CancelStopsATestConnectionTheServerNeverAnswers)
+{
+  TCloudTestService tls;
+  OpenManager();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  tls.HoldCall(u"GET"_s, u"/instance"_s);
+  bool closed = false;
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    RetypeText(dialog.edHost, u"127.0.0.1"_s);
+    RetypeText(dialog.edPort, QString::number(tls.Port()));
+    dialog.ckVerifyServerCert->setChecked(false);
+    ClickMiddle(dialog.btTestConnection);
+    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
+    EXPECT_TRUE(dialog.laTesting->isVisible());
+    EXPECT_TRUE(dialog.laTesting->isEnabled());
+    EXPECT_EQ(dialog.laTesting->text(), u"Testing..."_s);
+    EXPECT_FALSE(dialog.btTestConnection->isEnabled());
+    EXPECT_FALSE(dialog.btOK->isEnabled());
+    EXPECT_FALSE(dialog.edHost->isEnabled());
+    ASSERT_TRUE(dialog.btCancel->isEnabled());
+    ClickMiddle(dialog.btCancel);
+    closed = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+  });
+  FManager->acNewCloud->trigger();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QTRY_COMPARE(tls.OpenHeldRequests(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+  tls.ReleaseHeld();
+}
+
 TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithItsReason)
 {
   TCloudTestService tls;
