@@ -591,6 +591,9 @@ void TCloudManagerForm::NewOrEditPrivateCloud(TCMCloud* cloud)
   if (cloud) {
     RefetchCloud(cloud);
     RefreshCloudNode(FindRowByCloudHandle(cloud->CCHandle()));
+    // A failure of the old address says nothing about the new one.
+    if (TCloudPanel* panel = PanelOf(cloud))
+      panel->LoginFrame()->ClearErrorMessages();
   }
   SelectCloudByHandle(FCMCloudHandleToBeSelected);
 }

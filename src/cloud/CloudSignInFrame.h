@@ -102,6 +102,8 @@ public:
   // without an account.
   void PrepareShow();
   void RefreshControls() { RefreshPages(); }
+  // Empties the pages' error lines: what they named no longer holds (the account's server changed).
+  void ClearErrorMessages();
   void SetUsername(const QString& username);
   QWidget* ObtainDefaultActiveControl() const;
   // Enter runs the page's action (handled); Space clicks the focused button (not handled).
@@ -187,7 +189,6 @@ private:
   void SetControlsEnabled(bool enabled);
   void ClearPasswords();
   void ClearSecretInputs();
-  void ClearErrorMessages();
   void StopSignInTimers();
   void BusyStep();
   void ResendStep();

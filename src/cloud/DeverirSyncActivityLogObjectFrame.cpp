@@ -111,6 +111,7 @@ void TDeverirSyncActivityLogObjectFrame::RecycleRows()
   FStretched.clear();
   FUploading = nullptr;
   FHasMemo = false;
+  FHasCloudLinks = false;
   FObject = nullptr;
 }
 
@@ -295,11 +296,10 @@ int TDeverirSyncActivityLogObjectFrame::AddPropertyRow(int y, const QString& cap
     const bool pendingRow = caption == Translate(u"Pending File Upload"_s);
     if (cloud && (pendingRow || caption == Translate(u"Conflict Files"_s))) {
       edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(value) + 8);
-      AddCloudLinks(y, edit, label, pendingRow);
-    } else {
-      Stretch(edit);
-      AddCopyButton(edit, [edit] { return edit->text(); });
+      return AddCloudLinks(y, edit, label, pendingRow) + 10;
     }
+    Stretch(edit);
+    AddCopyButton(edit, [edit] { return edit->text(); });
     return y + edit->height() + 10;
   }
   QPlainTextEdit* memo = FSpare.Memos.isEmpty() ? new QPlainTextEdit(plContent) : FSpare.Memos.takeFirst();
@@ -329,27 +329,39 @@ int TDeverirSyncActivityLogObjectFrame::AddPropertyRow(int y, const QString& cap
 }
 
 // A cloud's pending row: the pending icon, "Upload Now" and "Last Upload Result", or
-// "Uploading..." while its upload runs; its conflict row: the conflict icon and "Details".
-void TDeverirSyncActivityLogObjectFrame::AddCloudLinks(int y, QLineEdit* edit, QLabel* caption, bool pendingRow)
+// "Uploading..." while its upload runs; its conflict row: the conflict icon and "Details". A link
+// that would pass the frame's right edge goes to a line of its own under the value. Answers the
+// bottom of the row.
+int TDeverirSyncActivityLogObjectFrame::AddCloudLinks(int y, QLineEdit* edit, QLabel* caption, bool pendingRow)
 {
   auto* cloud = dynamic_cast<TCMCloud*>(FObject);
   int x = edit->x() + edit->width();
+  int bottom = y + edit->height();
+  FHasCloudLinks = true;
+  const auto addLink = [&](const QString& text, void (TDeverirSyncActivityLogObjectFrame::*raise)()) {
+    QLabel* link = AddLink(x, y, text, raise);
+    if (x != edit->x() && link->geometry().right() > width() - 8) {
+      y = bottom + 2;
+      link->move(edit->x(), y + std::max(0, (edit->height() - link->height()) / 2));
+      bottom = y + edit->height();
+    }
+    x = link->geometry().right() + 1 + 8;
+  };
   if (!pendingRow) {
     if (cloud->FConflictCount_Cache > 0) {
       AddStatusIcon(caption, ConflictImage);
-      AddLink(x, y, Translate(u"Details"_s), &TDeverirSyncActivityLogObjectFrame::RaiseShowConflictDetails);
+      addLink(Translate(u"Details"_s), &TDeverirSyncActivityLogObjectFrame::RaiseShowConflictDetails);
     }
-    return;
+    return bottom;
   }
   if (cloud->FPendingCount_Cache > 0)
     AddStatusIcon(caption, PendingImage);
   if (CCDeverir->queryNamedOperationID(u"UploadPending"_s, cloud->CCHandle()) < 1) {
     if (cloud->FPendingCount_Cache > 0)
-      x = AddLink(x, y, Translate(u"Upload Now"_s), &TDeverirSyncActivityLogObjectFrame::RaisePendingSyncNow)->geometry().right() +
-          1 + 8;
+      addLink(Translate(u"Upload Now"_s), &TDeverirSyncActivityLogObjectFrame::RaisePendingSyncNow);
     if (cloud->FLastUploadResultUnixTimestamp_Cache > 0)
-      AddLink(x, y, Translate(u"Last Upload Result"_s), &TDeverirSyncActivityLogObjectFrame::RaiseShowLastUploadResult);
-    return;
+      addLink(Translate(u"Last Upload Result"_s), &TDeverirSyncActivityLogObjectFrame::RaiseShowLastUploadResult);
+    return bottom;
   }
   FUploading = TakeLabel(FSpare.Labels);
   FUploading->setText(Translate(u"Uploading"_s) + u"..."_s);
@@ -358,6 +370,7 @@ void TDeverirSyncActivityLogObjectFrame::AddCloudLinks(int y, QLineEdit* edit, Q
   FUploading->adjustSize();
   FUploading->move(x, y + (edit->height() - FUploading->height()) / 2);
   FLabels.append(FUploading);
+  return bottom;
 }
 
 QLabel* TDeverirSyncActivityLogObjectFrame::AddStatusIcon(QLabel* caption, int imageIndex)
@@ -468,13 +481,14 @@ bool TDeverirSyncActivityLogObjectFrame::eventFilter(QObject* watched, QEvent* e
   return QFrame::eventFilter(watched, event);
 }
 
-// The rows follow the width; blocks of text wrap anew, so a load lays them out again.
+// The rows follow the width; blocks of text and a cloud's links wrap anew, so a load lays them out
+// again.
 void TDeverirSyncActivityLogObjectFrame::resizeEvent(QResizeEvent* event)
 {
   QFrame::resizeEvent(event);
   if (event->size().width() == FLaidOutWidth)
     return;
-  if (FHasMemo && FObject) {
+  if ((FHasMemo || FHasCloudLinks) && FObject) {
     LoadObject(FObject);
     return;
   }

@@ -63,7 +63,7 @@ private:
   int AddHeaderRow(int y, const QString& imagePath, const QString& iconLine, const QString& text, int64_t object,
                    bool avatar);
   int AddPropertyRow(int y, const QString& caption, const QString& value);
-  void AddCloudLinks(int y, QLineEdit* edit, QLabel* caption, bool pendingRow);
+  int AddCloudLinks(int y, QLineEdit* edit, QLabel* caption, bool pendingRow);
   QLabel* AddStatusIcon(QLabel* caption, int imageIndex);
   QLabel* AddLink(int x, int y, const QString& text, void (TDeverirSyncActivityLogObjectFrame::*raise)());
   void AddCopyButton(QWidget* valueBox, std::function<QString()> text);
@@ -92,5 +92,7 @@ private:
   // What each link shown now raises.
   QHash<QLabel*, void (TDeverirSyncActivityLogObjectFrame::*)()> FLinkActions;
   bool FHasMemo = false;
+  // A cloud's links, which take a line of their own when the row is too narrow for them.
+  bool FHasCloudLinks = false;
   int FLaidOutWidth = -1;
 };

@@ -67,7 +67,11 @@ TPrivateCloudDesignForm::TPrivateCloudDesignForm(TCMCloud* cloud, QWidget* owner
   btOK->setDefault(true);
   btCancel = new QPushButton(Translate(u"Cancel"_s), this);
   btCancel->setObjectName(u"btCancel"_s);
+  laTesting = new QLabel(Translate(u"Testing"_s) + u"..."_s, this);
+  laTesting->setObjectName(u"laTesting"_s);
+  laTesting->hide();
   buttons->addWidget(btTestConnection);
+  buttons->addWidget(laTesting);
   buttons->addStretch(1);
   buttons->addWidget(btOK);
   buttons->addWidget(btCancel);
@@ -106,6 +110,7 @@ void TPrivateCloudDesignForm::SetBusy(const QString& status)
 void TPrivateCloudDesignForm::SetIdle()
 {
   setWindowTitle(FTitle);
+  laTesting->hide();
   EnableUIOwn();
 }
 
@@ -115,6 +120,11 @@ void TPrivateCloudDesignForm::TestConnection()
   const int32_t port = PortValue();
   const bool verify = ckVerifyServerCert->isChecked();
   SetBusy(Translate(u"Testing"_s));
+  // A server that never answers must not hold the dialog: Cancel stops the test and closes it.
+  Panel1->setEnabled(true);
+  btCancel->setEnabled(true);
+  laTesting->setEnabled(true);
+  laTesting->show();
   FTesting = true;
   const uint32_t formID = FormID();
   DeverirThreadCenter->StartThread([this, host, port, verify, formID] {

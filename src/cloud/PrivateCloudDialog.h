@@ -32,10 +32,12 @@ public:
   QPushButton* btTestConnection;
   QPushButton* btOK;
   QPushButton* btCancel;
+  // "Testing..." while the connection is tested.
+  QLabel* laTesting;
   QLabel* laMessage;
 
 protected:
-  // Closing while the connection is tested stops the test.
+  // Closing while the connection is tested (Cancel stays usable for that) stops the test.
   void done(int result) override;
 
 private:

@@ -510,6 +510,14 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
           &TChartsWorkspaceDesignForm::ApplyDataSourceQuery);
   connect(FNotifications, &TNotifications::EditParameterCurrentValue, this,
           [this](TDeverirHandle parameter) { EditParameterObject(parameter, true); });
+  connect(FNotifications, &TNotifications::ProjectObjectsListed, this, [this](TDeverirHandle project) {
+    // A rename of the open workspace in its project is listed with the project's objects.
+    const TDeverirHandle opened = FCSFormHandle ? CCDeverir->designFormGetContextObjectRef(FCSFormHandle) : 0;
+    if (!opened || TCCDeverir::getProject(opened) != project)
+      return;
+    BuildTitleCaption();
+    RefreshCaption();
+  });
   connect(FNotifications, &TNotifications::ProjectSnippetsCached, this, [this](TDeverirHandle project) {
     // Only a project that has its wrapper can be shown by a snippet list.
     if (!ObtainCMBase(project, false))
@@ -985,9 +993,13 @@ QString TChartsWorkspaceDesignForm::TitleName() const
   QString name;
   if (TCMChartsWorkspace* workspace = OpenWorkspace()) {
     const QString path = workspace->Path();
+    const TDeverirHandle opened = FCSFormHandle ? CCDeverir->designFormGetContextObjectRef(FCSFormHandle) : 0;
     if (workspace->IsExternalWorkspace() && !path.isEmpty())
       name = QFileInfo(path).completeBaseName();
-    else
+    else if (opened && TCCDeverir::getCloud(opened))
+      // The open copy keeps the name it was read with; a rename goes to the project's workspace.
+      name = FetchNameOfHandle(opened, true);
+    if (name.isEmpty())
       name = workspace->GetStringProperty(TCMChartsWorkspace::pnName);
   }
   return name.isEmpty() ? Translate(u"Untitled"_s) : name;

@@ -50,7 +50,7 @@ const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
 const QStringList FetchedObjectObservers = {u"DeverirCloudSaveFileConflict"_s};
 const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s,
                                          u"ChartsDataSourceQueryApplyRequired"_s, u"ProjectObjectListCached"_s,
-                                         u"ChartsChartTypeChanged"_s};
+                                         u"ChartsChartTypeChanged"_s, u"ProjectObjectListFetched"_s};
 // Kept when the workspace closes, until the window goes; registered once however often a
 // workspace opens in the window.
 const QStringList KeptObservers = {u"ChartsEditParameterCurrentValue"_s, u"ChartsWorkspaceCompatibleStateChanged"_s,
@@ -353,6 +353,12 @@ void TChartsWorkspaceNotifications::OnProjectObjectListCached(void*, const QStri
   QueueIfAlive([this, project] { emit ProjectSnippetsCached(project); });
 }
 
+void TChartsWorkspaceNotifications::OnProjectObjectListFetched(void*, const QString&, TDeverirHandle project, void*,
+                                                               void*)
+{
+  QueueIfAlive([this, project] { emit ProjectObjectsListed(project); });
+}
+
 DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectValidityChanged),
@@ -382,4 +388,5 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                                                         OnChartsDataSourceQueryApplyRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
                                                         OnChartsEditParameterCurrentValue),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnProjectObjectListCached))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnProjectObjectListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnProjectObjectListFetched))

@@ -90,6 +90,7 @@ public:
   void OnChartsDataSourceQueryApplyRequired(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsEditParameterCurrentValue(void*, const QString&, TDeverirHandle, void*, void*);
   void OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnProjectObjectListFetched(void*, const QString&, TDeverirHandle, void*, void*);
 
 signals:
   // The workspace's charts changed: caption and tab marks follow.
@@ -134,6 +135,8 @@ signals:
   void EditParameterCurrentValue(TDeverirHandle parameter);
   // The project's snippets were listed anew.
   void ProjectSnippetsCached(TDeverirHandle project);
+  // The project's objects were listed anew (one was added, renamed or removed).
+  void ProjectObjectsListed(TDeverirHandle project);
 
 private:
   void Observe(const QStringList& names, TDeverirHandle subject);

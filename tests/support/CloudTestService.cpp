@@ -134,6 +134,22 @@ struct TCloudTestService::TState {
   // The template of the activity each accepted upload adds; empty: uploads add none.
   QString UploadActivityTemplate;
 
+  // The uploaded object as "o": a link the client opens for the kinds it opens (a workspace, a
+  // connection), plain text for the others.
+  static QJsonObject ObjectTag(const TCloudTestObject& object)
+  {
+    QJsonObject tag{{QStringLiteral("type"), QStringLiteral("object")},
+                    {QStringLiteral("name"), QStringLiteral("o")},
+                    {QStringLiteral("value"), object.Name}};
+    if (object.Kind == QStringLiteral("chartsWorkspace"))
+      tag.insert(QStringLiteral("action"),
+                 QJsonObject{{QStringLiteral("action_type"), 1}, {QStringLiteral("wi"), object.ObjectUuid}});
+    else if (object.Kind == QStringLiteral("connection"))
+      tag.insert(QStringLiteral("action"),
+                 QJsonObject{{QStringLiteral("action_type"), 2}, {QStringLiteral("ci"), object.ObjectUuid}});
+    return tag;
+  }
+
   // The activity an accepted upload of the user adds when the service is told to: the user as
   // "u", the object as "o" (its kind as "k"), and the change its watch hears of.
   void NoteUpload(TCloudTestProject& project, const TCloudTestAccount& user, const TCloudTestObject& object)
@@ -151,8 +167,7 @@ struct TCloudTestService::TState {
        QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("ui")}, {QStringLiteral("name"), QStringLiteral("u")},
                               {QStringLiteral("value"), user.UserUuid}, {QStringLiteral("firstName"), user.FirstName},
                               {QStringLiteral("lastName"), user.LastName}, {QStringLiteral("userId"), user.UserId}},
-                  QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("name"), QStringLiteral("o")},
-                              {QStringLiteral("value"), object.Name}},
+                  ObjectTag(object),
                   QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("name"), QStringLiteral("k")},
                               {QStringLiteral("value"), object.Kind}}}}});
     ActivityChanges.append(QJsonObject{{QStringLiteral("sequence"), qint64(ActivityChanges.size() + 1)},
@@ -386,7 +401,7 @@ private:
     S.Challenges.insert(challenge, account.UserUuid);
     if (account.TwoFactor && done.isEmpty())
       return Json({{QStringLiteral("step"), QStringLiteral("two_factor")}, {QStringLiteral("challenge"), challenge},
-                   {QStringLiteral("method"), 1}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
+                   {QStringLiteral("method"), 2}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
                    {QStringLiteral("resendIntervalSeconds"), S.ResendIntervalSeconds}});
     if (account.AgreementPending)
       return Json({{QStringLiteral("step"), QStringLiteral("agreement")}, {QStringLiteral("challenge"), challenge},

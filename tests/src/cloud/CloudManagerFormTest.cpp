@@ -693,6 +693,42 @@ TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
   FService.ReleaseHeld();
 }
 
+// A server that takes the connection and never answers: the dialog says the test runs and keeps
+// Cancel, which stops the test and closes the dialog without saving.
+TEST_F(CloudManager, CancelStopsATestConnectionTheServerNeverAnswers)
+{
+  TCloudTestService tls;
+  OpenManager();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  tls.HoldCall(u"GET"_s, u"/instance"_s);
+  bool closed = false;
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    RetypeText(dialog.edHost, u"127.0.0.1"_s);
+    RetypeText(dialog.edPort, QString::number(tls.Port()));
+    dialog.ckVerifyServerCert->setChecked(false);
+    ClickMiddle(dialog.btTestConnection);
+    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
+    EXPECT_TRUE(dialog.laTesting->isVisible());
+    EXPECT_TRUE(dialog.laTesting->isEnabled());
+    EXPECT_EQ(dialog.laTesting->text(), u"Testing..."_s);
+    EXPECT_FALSE(dialog.btTestConnection->isEnabled());
+    EXPECT_FALSE(dialog.btOK->isEnabled());
+    EXPECT_FALSE(dialog.edHost->isEnabled());
+    ASSERT_TRUE(dialog.btCancel->isEnabled());
+    ClickMiddle(dialog.btCancel);
+    closed = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+  });
+  FManager->acNewCloud->trigger();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QTRY_COMPARE(tls.OpenHeldRequests(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+  tls.ReleaseHeld();
+}
+
 TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithItsReason)
 {
   TCloudTestService tls;
@@ -895,6 +931,40 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
   }
   // Cancel saved nothing.
   EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+}
+
+// A sign-in that failed at a closed port leaves its red line; once the user puts the server's
+// right port in, the line about the old one goes.
+TEST_F(CloudManager, EditingAServersPortTakesTheOldPortsErrorOffTheSignInPage)
+{
+  TCloudTestService tls;
+  tls.AddAccount({CloudUserId, CloudPassword});
+  const quint16 closed = [] {
+    TCloudTestService gone;
+    return gone.Port();
+  }();
+  OpenManager();
+  CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, closed, false, false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  FManager->vtCloud->setCurrentRow(1);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY_WITH_TIMEOUT(!Login()->laSignInErrorMessage->text().isEmpty(), 20000);
+  QTRY_VERIFY(Login()->btSignIn->isEnabled());
+  EXPECT_TRUE(Login()->laSignInErrorMessage->isVisible());
+
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    EXPECT_EQ(dialog.edPort->text(), QString::number(closed));
+    RetypeText(dialog.edPort, QString::number(tls.Port()));
+    ClickMiddle(dialog.btOK);
+    QTRY_VERIFY(!dialog.isVisible());
+  });
+  FManager->PreparePopup(false);
+  FManager->acEditCloud->trigger();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+  EXPECT_TRUE(Login()->laSignInErrorMessage->text().isEmpty()) << Login()->laSignInErrorMessage->text().toStdString();
+  EXPECT_FALSE(Login()->laSignInErrorMessage->isVisible());
 }
 
 TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsTheValues)

@@ -571,6 +571,28 @@ TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStan
   QTest::mouseClick(frame->Links()[0], Qt::LeftButton);
   QTest::mouseClick(frame->Links()[1], Qt::LeftButton);
   EXPECT_EQ(raised, (QList<std::pair<QString, TCMCloud*>>{{u"upload"_s, cloud}, {u"result"_s, cloud}}));
+  // A pane too narrow for both puts the second under the first, inside the pane and above the
+  // next row; widened again, they stand side by side.
+  const int sideBySide = frame->Links()[1]->mapTo(frame, QPoint(frame->Links()[1]->width(), 0)).x();
+  log.resize(sideBySide - 20, 640);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return frame->width() < sideBySide && frame->Links().size() == 2; }));
+  {
+    const auto placeOf = [frame](const QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+    const QRect first = placeOf(frame->Links()[0]);
+    const QRect second = placeOf(frame->Links()[1]);
+    EXPECT_GT(second.top(), first.bottom()) << "on a line of its own";
+    EXPECT_LE(second.right(), frame->width()) << "inside the pane";
+    const QWidget* conflictCaption = nullptr;
+    for (const QLabel* label : frame->findChildren<QLabel*>())
+      if (label->isVisibleTo(frame) && label->text() == u"Conflict Files"_s)
+        conflictCaption = label;
+    ASSERT_NE(conflictCaption, nullptr);
+    EXPECT_LT(second.bottom(), placeOf(conflictCaption).top()) << "above the next row";
+  }
+  log.resize(360, 640);
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return frame->Links().size() == 2 && frame->Links()[0]->geometry().right() < frame->Links()[1]->x();
+  }));
 
   // While the upload runs the row says so instead of offering it again.
   FService.HoldCall(u"POST"_s, UploadPath());

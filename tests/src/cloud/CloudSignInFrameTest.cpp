@@ -57,7 +57,7 @@ TEST_F(CloudSignIn, AWrongCodeShowsItsMessageUnderTheCodeAndTheRightOneSignsInWh
   OpenManager();
   SignInAs(account.UserId, CloudPassword);
   QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
-  EXPECT_EQ(Login()->la2FAEnterCode->text(), u"Enter the code sent to your mobile (u***@example.com)."_s);
+  EXPECT_EQ(Login()->la2FAEnterCode->text(), u"Enter the code sent to your email (u***@example.com)."_s);
   // The first second of the 30 the service asks for is counted at once.
   EXPECT_EQ(Login()->la2FAResendCode->text(), u"Send Code Again (29s)"_s);
   EXPECT_FALSE(Login()->la2FAResendCode->isEnabled());

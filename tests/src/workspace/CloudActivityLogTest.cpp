@@ -855,6 +855,49 @@ TEST_F(CloudActivityLog, AnAIActionSavedInTheProjectGoesUpAndShowsInItsLog)
   EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
+// A workspace renamed from the page goes up; the service's entry for it slides into the project
+// log with the workspace's new name as a link, which opens it.
+TEST_F(CloudActivityLog, AnEntryThatSlidesInAfterARenameLinksItsWorkspace)
+{
+  FService.SetActivityTemplates(
+    u"en"_s, {QJsonObject{{u"templateId"_s, u"shared"_s}, {u"content"_s, u"[u] shared [w] with [m] as [r]"_s}},
+              QJsonObject{{u"templateId"_s, u"uploaded"_s}, {u"content"_s, u"[u] updated [o]"_s}}});
+  FService.AddUploadActivities(u"uploaded"_s);
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
+  TDeverirSyncActivityLogActivityFrame* list = page->ProjectActivityLog()->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
+
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Rename"_s));
+  auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  ASSERT_TRUE(view);
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QLineEdit* child : view->viewport()->findChildren<QLineEdit*>())
+      editor = child->isVisible() ? child : editor;
+    return editor != nullptr;
+  }));
+  editor->selectAll();
+  editor->insert(u"North Sales"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 51; })) << list->EntryCount();
+  EXPECT_EQ(Sentences(list).first(), u"Test User updated North Sales"_s);
+  const TActivityContent entry = list->Entry(0);
+  ASSERT_EQ(entry.ActionJsons.size(), 2);
+  EXPECT_TRUE(entry.ActionJsons.at(1).contains(FWorkspace)) << entry.ActionJsons.at(1).toStdString();
+  EXPECT_TRUE(entry.ActionHints.at(1).endsWith(u"BI Workspace"_s)) << entry.ActionHints.at(1).toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return list->ShownEntry(0) != nullptr; }));
+  list->ShownEntry(0)->ActivityLinkClicked(1);
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(FWindow->windowTitle().startsWith(u"North Sales"_s)) << FWindow->windowTitle().toStdString();
+}
+
 TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
 {
   FService.AddActivity(FProject, Edited(FNow, u"editor@example.com"_s, FWorkspace));

@@ -777,6 +777,37 @@ TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInThe
   }
 }
 
+// A workspace open in one window and renamed from another window's start page: the open window's
+// title takes the new name.
+TEST_F(StartPageCloudMenu, TheOpenWorkspacesWindowTitleTakesItsNewName)
+{
+  OpenSalesTeam();
+  ASSERT_TRUE(Select(u"Regional Sales"_s));
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Open Workspace"_s));
+  TChartsWorkspaceDesignForm* opened = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (opened = WindowShowingAWorkspace()) != nullptr; }));
+  Settle();
+  EXPECT_TRUE(opened->windowTitle().startsWith(u"Regional Sales @Sales Team"_s)) << opened->windowTitle().toStdString();
+
+  // A second window's start page, in the project, renames the workspace.
+  TChartsWorkspaceDesignForm* other = OpenStartupWorkspaceForm();
+  ASSERT_TRUE(other);
+  ASSERT_NE(other, opened);
+  other->resize(1200, 800);
+  other->show();
+  FWindow = other;
+  FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
+  FPage = FWindow->StartPage();
+  ASSERT_TRUE(FPage);
+  FPage->showListView();
+  ASSERT_TRUE(WaitUntil([&] { return Rows().contains(u"Sales Team"_s); })) << Rows().join(u',').toStdString();
+  OpenSalesTeam();
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == u"North Sales"_s; }));
+  EXPECT_TRUE(WaitUntil([&] { return opened->windowTitle().startsWith(u"North Sales @Sales Team"_s); }))
+    << opened->windowTitle().toStdString();
+}
+
 // A delete is the service's first: a refusal keeps the workspace in the list and on the service,
 // told with the service's reason; a delete the service took does not come back with the list.
 TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
