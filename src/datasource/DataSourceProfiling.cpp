@@ -17,6 +17,7 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -222,8 +223,6 @@ void TDataSourceProfiling::CreateStrip()
   FQuality->setChecked(FShowQuality && FProfilingMode);
   FStatistic->setChecked(FShowStatistic && FProfilingMode);
   UpdateToggleImages();
-  // A theme switched later draws the toggles' pictures in its colours.
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TDataSourceProfiling::UpdateToggleImages);
   connect(FQuality, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleQuality);
   connect(FStatistic, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleStatistic);
   connect(FExit, &QToolButton::clicked, this, &TDataSourceProfiling::ExitProfiling);
@@ -414,18 +413,13 @@ void TDataSourceProfiling::SetSpotlightMode()
   FFrame->NGrid()->viewport()->update();
 }
 
+// The toggles' pictures follow the theme and the screen's density through their binding.
 void TDataSourceProfiling::UpdateToggleImages()
 {
   if (!FStrip)
     return;
-  const bool dark = IsDarkTheme();
-  TImageLoadFunctions::LoadImageFromResourceName(
-    FStrip, FQuality,
-    DarkResourceName(FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, dark), false, true);
-  TImageLoadFunctions::LoadImageFromResourceName(
-    FStrip, FStatistic,
-    DarkResourceName(FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, dark), false,
-    true);
+  BindThemePicture(FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s);
+  BindThemePicture(FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s);
 }
 
 TDataSourceProfiling::TSampling TDataSourceProfiling::SourceSampling() const

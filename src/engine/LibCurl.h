@@ -52,6 +52,8 @@ inline constexpr curl_socket_t CURL_SOCKET_BAD = -1;
 // Every part of libcurl's global set-up (TLS included).
 inline constexpr long CURL_GLOBAL_ALL = 3;
 inline constexpr CURLINFO CURLINFO_RESPONSE_CODE = 0x200002;
+// The size of the buffer that CURLOPT_ERRORBUFFER names.
+inline constexpr int CURL_ERROR_SIZE = 256;
 
 inline constexpr int CURLFORM_COPYNAME = 1;
 inline constexpr int CURLFORM_COPYCONTENTS = 4;
@@ -68,6 +70,7 @@ inline constexpr int CURL_LOCK_DATA_SSL_SESSION = 4;
 #define DEVERIR_CURL_OPTIONS(X)                                                                                        \
   X(CURLOPT_WRITEDATA, 10001)                                                                                          \
   X(CURLOPT_URL, 10002)                                                                                                \
+  X(CURLOPT_ERRORBUFFER, 10010)                                                                                        \
   X(CURLOPT_PROXY, 10004)                                                                                              \
   X(CURLOPT_TIMEOUT, 13)                                                                                               \
   X(CURLOPT_LOW_SPEED_LIMIT, 19)                                                                                       \

@@ -23,6 +23,16 @@ void TDeverirGrid::wheelEvent(QWheelEvent* event)
     QTableView::wheelEvent(event);
 }
 
+// A cell cut by the view's right edge lays its text out in the part that shows (the delegate). A
+// sideways scroll moves the pixels shown and draws only the strip it uncovers, which would leave
+// such a text laid out for the old edge beside the part drawn anew: the whole view is drawn again.
+void TDeverirGrid::scrollContentsBy(int dx, int dy)
+{
+  QTableView::scrollContentsBy(dx, dy);
+  if (dx != 0)
+    viewport()->update();
+}
+
 bool TDeverirGrid::WheelTurned(QWheelEvent* event)
 {
   if (!FModel || FModel->rowCount() == 0)

@@ -864,7 +864,9 @@ QWidget* TAggregationPipelineDesignFrame::StageEditor() const { return FStageEdi
 
 QWidget* TAggregationPipelineDesignFrame::CreateOutputPage()
 {
-  FResultPreview = new TPipelinePreviewPane(Translate(u"Output Preview"_s), FParentFormID, this);
+  // The lower area's title already says "Output Preview" above this pane: it shows no title of
+  // its own, only its view buttons.
+  FResultPreview = new TPipelinePreviewPane(QString(), FParentFormID, this);
   FResultPreview->setObjectName(u"plOutputMainPanel"_s);
   return FResultPreview;
 }

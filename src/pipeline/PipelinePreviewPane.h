@@ -1,4 +1,4 @@
-// One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
+// One preview of the pipeline designer: a title (none for an empty one), then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
 // held where it may not be the whole collection, wrapped onto more lines in a narrow pane) or

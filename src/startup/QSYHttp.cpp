@@ -95,6 +95,9 @@ TQSYHttp::~TQSYHttp()
 {
   if (FCurlOwner && FCurl)
     curl_easy_cleanup(FCurl);
+  // A borrowed handle outlives this object: it must not keep writing into its error buffer.
+  else if (FCurl)
+    curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   FreeRequestParts();
 }
 
@@ -179,11 +182,14 @@ bool TQSYHttp::Perform()
   // A request that lacks one of its options (its proxy, its checks) is not sent at all.
   if (!SetupRequest())
     return false;
+  FTransferError[0] = 0;
   const CURLcode code = curl_easy_perform(FCurl);
   ForgetSocket();
   // The cap's own error stands for the write error that stopping the transfer gave.
   if (code != CURLE_OK && FErrorNo == 704)
     return false;
+  if (code != CURLE_OK && FTransferError[0])
+    return Fail(500 + static_cast<uint32_t>(code), QByteArray("curl_easy_perform: ") + FTransferError);
   return Succeeded(code, "curl_easy_perform") && CheckResponseCode() && CheckReceived();
 }
 
@@ -202,6 +208,7 @@ bool TQSYHttp::SetupMethod()
 bool TQSYHttp::SetupTransfer()
 {
   return SetOption(CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds) && SetOption(CURLOPT_URL, FURL.constData()) &&
+         SetOption(CURLOPT_ERRORBUFFER, static_cast<char*>(FTransferError)) &&
          SetOption(CURLOPT_OPENSOCKETFUNCTION, &SocketRoutine) && SetOption(CURLOPT_OPENSOCKETDATA, this) &&
          SetOption(CURLOPT_WRITEFUNCTION, &WriteRoutine) && SetOption(CURLOPT_WRITEDATA, this) &&
          SetOption(CURLOPT_NOPROGRESS, 0L) && SetOption(CURLOPT_PROGRESSDATA, this) &&

@@ -145,6 +145,9 @@ private:
   int32_t FResponseCode = 0;
   uint32_t FErrorNo = 0;
   QByteArray FErrorMsg;
+  // libcurl's own words on a failed transfer: what went wrong with this request, where its
+  // number's general text may name what the request never used.
+  char FTransferError[LibCurl::CURL_ERROR_SIZE] = {};
   bool FCurlOwner;
 };
 

@@ -11,8 +11,10 @@ class QWidget;
 
 // Binds the widget's picture (a label's pixmap, a button's icon) to the picture of that name, the
 // program's own or else the shared-forms or the charts library's: the widget shows the current
-// theme's variant now, and the program's style gives it the variant of each theme it switches to
-// (polish). An empty name unbinds the widget and takes its picture away.
+// theme's variant drawn for its screen's density (1x, 1.5x, 2x) now, the program's style gives it
+// the variant of each theme it switches to (polish), and a move to a screen of another density
+// draws it for that density. An empty name unbinds the widget and takes its picture away.
 void BindThemePicture(QWidget* widget, const QString& name);
-// The bound picture of the widget set to the theme's variant; nothing for a widget without one.
+// The bound picture of the widget set to the theme's variant at the widget's density; nothing for a
+// widget without one.
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme);

@@ -490,15 +490,52 @@ void ShowPicture(QWidget* widget, const QPixmap& picture)
     button->setIcon(QIcon(picture));
 }
 
+// The pictures' density variants, each with the device pixels per logical pixel it is drawn for,
+// as the forms' resource look-up picks them: a screen above 1.5 takes the double size, one above
+// 1 the size and a half.
+struct TDensityVariant {
+  QString Suffix;
+  qreal Ratio;
+};
+
+TDensityVariant DensityVariantFor(qreal ratio)
+{
+  if (ratio > 1.5)
+    return {QStringLiteral("_200"), 2.0};
+  if (ratio > 1.0)
+    return {QStringLiteral("_150"), 1.5};
+  return {QString(), 1.0};
+}
+
+// A bound picture drawn anew when its widget moves to a screen of another density.
+class TBoundPictureScreenWatch final : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::ScreenChangeInternal && watched->isWidgetType())
+      ApplyBoundThemePicture(static_cast<QWidget*>(watched), AppTheme());
+    return false;
+  }
+};
+
+QObject* BoundPictureScreenWatch()
+{
+  static auto* const watch = new TBoundPictureScreenWatch;
+  return watch;
+}
+
 } // namespace
 
 void BindThemePicture(QWidget* widget, const QString& name)
 {
   widget->setProperty(BoundThemePictureProperty, name);
-  if (name.isEmpty())
+  if (name.isEmpty()) {
+    widget->removeEventFilter(BoundPictureScreenWatch());
     ShowPicture(widget, {});
-  else
-    ApplyBoundThemePicture(widget, AppTheme());
+    return;
+  }
+  widget->installEventFilter(BoundPictureScreenWatch());
+  ApplyBoundThemePicture(widget, AppTheme());
 }
 
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
@@ -506,7 +543,8 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
   const QString name = widget->property(BoundThemePictureProperty).toString();
   if (name.isEmpty())
     return;
-  const QString variant = DarkResourceName(name, theme == themeDark);
+  const TDensityVariant density = DensityVariantFor(widget->devicePixelRatioF());
+  const QString variant = DarkResourceName(name, theme == themeDark) + density.Suffix;
   // The program's own pictures first, then the two resource libraries', as the forms look them up.
   QImage picture;
   for (const auto module :
@@ -515,6 +553,8 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
     if (!picture.isNull())
       break;
   }
+  // Drawn for the density, the picture shows at its plain size in logical pixels.
+  picture.setDevicePixelRatio(density.Ratio);
   ShowPicture(widget, QPixmap::fromImage(picture));
 }
 

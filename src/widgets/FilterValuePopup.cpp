@@ -337,7 +337,10 @@ void TFilterValuePopupEditForm::UpdateLayout()
   }
   // The pickers have a size of their own: the popup takes it and is not resized by hand.
   SetResizable(!picker);
-  setMinimumSize(picker ? QSize(0, 0) : QSize(FMinWidth, FMinHeight));
+  // Never narrower than its rows need: the check box under the values keeps its caption whole
+  // beside OK and Cancel.
+  const int least = picker || !layout() ? FMinWidth : std::max(FMinWidth, layout()->minimumSize().width());
+  setMinimumSize(picker ? QSize(0, 0) : QSize(least, FMinHeight));
   if (picker)
     resize(ScaleValue(this, 241), sizeHint().height());
 }

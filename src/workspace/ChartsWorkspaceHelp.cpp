@@ -39,7 +39,7 @@ const QString CustomerCenterSetting = QStringLiteral("CustomerCenterURL");
 
 // The customer centre's page at path (its root page for an empty path) through the desktop. The
 // address is the user's setting, read when asked for; only a web address opens. Without one the
-// box names the setting to fill in.
+// box names the setting to fill in and the settings file that holds it.
 void OpenCustomerCenterPage(const QString& path)
 {
   TDeverirRegistry registry;
@@ -47,9 +47,10 @@ void OpenCustomerCenterPage(const QString& path)
                          ? registry.ReadString(CustomerCenterSetting).value_or(QString()).trimmed()
                          : QString();
   if (base.isEmpty()) {
-    ShowErrorBox(HelpText("No customer center address is configured. Set the text value \"%1\" under \"%2\" to "
-                          "the customer center's web address.")
-                   .arg(CustomerCenterSetting, ProductKey));
+    ShowErrorBox(HelpText("No customer center address is configured. Set the text value \"%1\" of the key \"%2\" "
+                          "in the settings file \"%3\" to the customer center's web address.")
+                   .arg(CustomerCenterSetting, QString(ProductKey).replace(u'\\', u'/'),
+                        TDeverirRegistry::FileName(TRegRoot::CurrentUser)));
     return;
   }
   QString address = base;

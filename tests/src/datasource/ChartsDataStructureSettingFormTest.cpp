@@ -302,7 +302,8 @@ TEST_F(DataStructureSettingForm, TheFilterBarsFoldingHoldsItsSplitterAndItsPictu
 
 // The value editor of the dialog's filter lists the table's values of the field and, after them,
 // the workspace's parameters; "Show Parameters Only" keeps only those. The first time a one-time
-// hint points at that box; clicking the box closes it for good, so the next dialog shows none. A
+// hint points at that box, leaving its whole caption in sight; clicking the box closes it for
+// good, so the next dialog shows none. A
 // value picked there and applied narrows the preview to its rows.
 TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoesForGoodOnceTheBoxIsClicked)
 {
@@ -352,6 +353,10 @@ TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoes
   ASSERT_TRUE(WaitUntil([box] { return ShownHintAt(*box); })) << "the first time, a hint at the box";
   EXPECT_EQ(ShownHintAt(*box)->FeatureLabel()->text(), u"Parameters can be used here"_s);
   EXPECT_EQ(ShownHintAt(*box)->HintInfo()->RegistryValueName, u"ParameterFilterTourHint"_s);
+  // The box shows its whole caption, and the hint leaves it in sight.
+  EXPECT_GE(box->width(), box->sizeHint().width()) << "the caption is cut";
+  const QRect hint(ShownHintAt(*box)->mapToGlobal(QPoint(0, 0)), ShownHintAt(*box)->size());
+  EXPECT_FALSE(hint.intersects(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()))) << "the hint covers the box";
 
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(ShownSamples(*popup), parameters);

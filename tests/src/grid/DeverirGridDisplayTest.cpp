@@ -12,6 +12,7 @@
 
 #include "support/DeverirGridFixture.h"
 #include "support/ImageChecks.h"
+#include "support/OnScreen.h"
 #include "support/Waiting.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -109,6 +113,54 @@ TEST_F(DeverirGridDisplayTest, RowsAreShadedEveryThirdAndSixthFromThePaletteInBo
     }
     EXPECT_GT(InkContrast(image, CellArea(5, 2), c3), 4.5);
     EXPECT_GT(InkContrast(image, CellArea(2, 2), c2), 4.5);
+  }
+}
+
+// A cell cut by the view's right edge lays its text out in the part that shows; scrolled sideways
+// by the bar or the wheel, the window shows each cell as the grid draws it whole, not a cut cell's
+// text moved along with a strip of the cell drawn anew beside it (a number shown twice).
+TEST_F(DeverirGridDisplayTest, ScrolledSidewaysTheCutCellsShowWhatAWholeRepaintDraws)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  ASSERT_GE(model->columnCount(), 2);
+  // Every column a little wider than half the view: one is always cut by the right edge.
+  for (int column = 0; column < model->columnCount(); ++column)
+    FGrid->setColumnWidth(column, FGrid->viewport()->width() * 3 / 5);
+  // The rows below the current record's, whose frame the window and a drawing of the grid alone
+  // dot unlike.
+  const auto below = [&](const QImage& image) {
+    const int row = FGrid->currentIndex().row() + 1;
+    const int top = FGrid->rowViewportPosition(row) * image.height() / FGrid->viewport()->height();
+    return image.copy(0, top, image.width(), image.height() - top).convertToFormat(QImage::Format_RGB32);
+  };
+  QScrollBar* sideways = FGrid->horizontalScrollBar();
+  sideways->setValue(0);
+  QApplication::processEvents();
+  ASSERT_GT(sideways->maximum(), 0);
+  QWidget* view = FGrid->viewport();
+  const QPoint middle = view->rect().center();
+  const std::pair<const char*, std::function<void()>> steps[] = {
+    {"a step of the bar", [&] { sideways->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+    {"the bar's value", [&] { sideways->setValue(sideways->value() + 37); }},
+    {"a sideways turn of the wheel", [&] {
+       QWheelEvent turn(middle, view->mapToGlobal(middle), {}, {-120, 0}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+       QApplication::sendEvent(view, &turn);
+     }},
+    {"Shift and the wheel", [&] {
+       QWheelEvent turn(middle, view->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton, Qt::ShiftModifier,
+                        Qt::NoScrollPhase, false);
+       QApplication::sendEvent(view, &turn);
+     }},
+    {"a page back", [&] { sideways->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    const int before = sideways->value();
+    step();
+    QApplication::processEvents();
+    ASSERT_NE(sideways->value(), before) << "nothing scrolled";
+    EXPECT_EQ(below(OnScreen(view)), below(view->grab().toImage())) << "scrolled to " << sideways->value();
   }
 }
 

@@ -542,6 +542,34 @@ TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
   EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
 }
 
+// Each node's lower area names each of its previews once: the output's title stands above its
+// preview, which repeats it not.
+TEST_F(PipelineDesigner, TheLowerAreaNamesEachPreviewOnce)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  const auto shown = [this](const QString& text) {
+    int count = 0;
+    for (const QLabel* label : Frame()->findChildren<QLabel*>()) {
+      const auto* elided = qobject_cast<const TElidedLabel*>(label);
+      count += label->isVisible() && (elided ? elided->FullText() : label->text()) == text;
+    }
+    return count;
+  };
+  struct TCase {
+    int Selection;
+    int Inputs;
+    int Outputs;
+  };
+  for (const TCase& item : {TCase{TAggregationPipelineDesignFrame::SelectionOutput, 0, 1}, TCase{0, 1, 1}}) {
+    SCOPED_TRACE(item.Selection);
+    Frame()->Select(item.Selection);
+    EXPECT_EQ(shown(u"Input Preview"_s), item.Inputs);
+    EXPECT_EQ(shown(u"Output Preview"_s), item.Outputs);
+  }
+}
+
 TEST_F(PipelineDesigner, EditingAStageChangesItsPreviewAndAStageThatDoesNotReadIsNamed)
 {
   ASSERT_TRUE(Preview());

@@ -244,7 +244,11 @@ TEST_F(QSYHttpTest, RefusedConnectionFailsWithLibcurlsText)
   close(reserved);
   constexpr int CouldNotConnect = 7;
   EXPECT_EQ(http.ErrorNo(), 500u + CouldNotConnect);
-  EXPECT_EQ(http.ErrorMsg(), QByteArray("curl_easy_perform: ") + LibCurl::curl_easy_strerror(CouldNotConnect));
+  // libcurl's words on this transfer: the general text and the port it tried.
+  const QByteArray told = http.ErrorMsg();
+  EXPECT_TRUE(told.startsWith("curl_easy_perform: ")) << told.toStdString();
+  EXPECT_TRUE(told.contains(LibCurl::curl_easy_strerror(CouldNotConnect))) << told.toStdString();
+  EXPECT_TRUE(told.contains(" port " + QByteArray::number(ntohs(address.sin_port)))) << told.toStdString();
 }
 
 TEST_F(QSYHttpTest, RefusedOptionSendsNothing)
@@ -400,11 +404,12 @@ TEST_F(QSYHttpTest, CertificateChecksFollowVerifyCACert)
     bool Verify;
     QByteArray CACert;
     uint32_t ErrorNo;
+    const char* Told; // a part of the error text, for a failure
   };
-  const TCase cases[] = {{"trusted bundle", true, QFile::encodeName(trusted), 0},
-                         {"system bundle", true, QByteArray(), AnyError},
-                         {"missing bundle", true, missing, 500 + 77},
-                         {"checks off", false, missing, 0}};
+  const TCase cases[] = {{"trusted bundle", true, QFile::encodeName(trusted), 0, ""},
+                         {"system bundle", true, QByteArray(), AnyError, "certificate"},
+                         {"missing bundle", true, missing, 500 + 77, "none.pem"},
+                         {"checks off", false, missing, 0, ""}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TLoopbackHttpServer server([](const TRequest&) { return TLoopbackHttpServer::Response(200, "secure"); }, true);
@@ -419,6 +424,9 @@ TEST_F(QSYHttpTest, CertificateChecksFollowVerifyCACert)
       EXPECT_GT(http.ErrorNo(), 500u);
     else
       EXPECT_EQ(http.ErrorNo(), c.ErrorNo) << http.ErrorMsg().toStdString();
+    // A refused certificate is told as such, never as an SSH key this request had none of.
+    EXPECT_TRUE(http.ErrorMsg().contains(c.Told)) << http.ErrorMsg().toStdString();
+    EXPECT_FALSE(http.ErrorMsg().contains("SSH")) << http.ErrorMsg().toStdString();
   }
 }
 

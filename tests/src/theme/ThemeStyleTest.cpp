@@ -6,15 +6,21 @@
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedPageControl.h"
 
+#include "ThemeImages.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QTest>
 
 #include <utility>
 
@@ -239,6 +245,57 @@ TEST_F(ThemeStyle, AMenuButtonsArrowStandsBesideItsCaption)
       EXPECT_EQ(withCaption.copy(corner), without.copy(corner)) << "the caption reaches into the arrow's corner";
       EXPECT_GE(captioned.width(), captioned.fontMetrics().horizontalAdvance(captioned.text()) + arrow);
     }
+}
+
+// A bound picture is drawn for the density of the screen its widget shows on (these cases run at
+// 1x and at 2x), sharp at its plain size in logical pixels, in the variant of the theme on; moved
+// to a screen of another density, it is drawn anew for that one.
+TEST_F(ThemeStyle, ABoundPictureIsDrawnForItsScreensDensityInTheThemesVariant)
+{
+  const QString name = QStringLiteral("PROFILING_EXPAND_UP");
+  const QSize plain = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name).size();
+  ASSERT_FALSE(plain.isEmpty());
+  QWidget window;
+  auto* button = new QToolButton(&window);
+  auto* label = new QLabel(&window);
+  label->move(0, 40);
+  for (QWidget* widget : std::initializer_list<QWidget*>{button, label})
+    BindThemePicture(widget, name);
+  window.resize(120, 120);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The pictures the label and the button hold.
+  const auto pictures = [&] {
+    const qreal ratio = label->pixmap().devicePixelRatio();
+    return std::pair(label->pixmap().toImage(),
+                     button->icon().pixmap(plain, ratio).toImage().convertToFormat(label->pixmap().toImage().format()));
+  };
+  // Each holds one picture of the density's device pixels, marked as drawn for it.
+  const auto expectDrawnFor = [&](qreal ratio) {
+    EXPECT_EQ(label->pixmap().devicePixelRatio(), ratio);
+    EXPECT_EQ(label->pixmap().size(), plain * ratio);
+    EXPECT_EQ(button->icon().availableSizes(), QList<QSize>{plain * ratio});
+  };
+  expectDrawnFor(window.devicePixelRatioF());
+  const QImage light = pictures().first;
+  EXPECT_EQ(pictures().second, light);
+  SwitchTo(themeDark);
+  expectDrawnFor(window.devicePixelRatioF());
+  EXPECT_NE(pictures().first, light) << "the dark theme shows the light variant";
+  EXPECT_EQ(pictures().second, pictures().first);
+  SwitchTo(themeWindows);
+  EXPECT_EQ(pictures().first, light);
+
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const auto other = std::find_if(screens.begin(), screens.end(), [&](const QScreen* screen) {
+    return screen->devicePixelRatio() != window.devicePixelRatioF();
+  });
+  if (other == screens.end())
+    return; // one density only: the two-screen run moves the window
+  window.move((*other)->geometry().topLeft() + QPoint(50, 50));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.screen() == *other; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label->pixmap().devicePixelRatio() == (*other)->devicePixelRatio(); }));
+  expectDrawnFor((*other)->devicePixelRatio());
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST_F(WorkspaceMenus, TheHelpMenuOffersItsEntriesAndTheShortcutSheetOnlyWhereOn
 
 // Customer Center and Feedback open the customer centre's root page and its survey page at the
 // address of the user's setting, through the desktop and only for the web; without an address the
-// box names the setting to fill in.
+// box names the setting to fill in and the settings file that holds it, as a path of this system.
 TEST_F(WorkspaceMenus, TheCustomerCenterEntriesOpenTheConfiguredAddressOrNameTheSetting)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
@@ -257,17 +257,18 @@ TEST_F(WorkspaceMenus, TheCustomerCenterEntriesOpenTheConfiguredAddressOrNameThe
   struct TCase {
     QString Setting;        // nothing stored for an empty one
     QStringList Urls;       // what Customer Center, then Feedback, opened
-    QString Told;           // a part of each box shown instead
+    QStringList Told;       // parts of each box shown instead
   };
+  const QString settingsFile = TDeverirRegistry::FileName(TRegRoot::CurrentUser);
   const TCase cases[] = {
-    {QString(), {}, u"\"CustomerCenterURL\""_s},
+    {QString(), {}, {u"\"CustomerCenterURL\""_s, u"\"Software/Ambervale/DeverirOrvanta\""_s, settingsFile}},
     {u"https://support.example.com"_s,
      {u"https://support.example.com"_s, u"https://support.example.com/en/support/survey"_s},
-     QString()},
+     {}},
     {u"http://support.example.com/"_s,
      {u"http://support.example.com/"_s, u"http://support.example.com/en/support/survey"_s},
-     QString()},
-    {u"file:///home/user/page.html"_s, {}, u"only web addresses"_s},
+     {}},
+    {u"file:///home/user/page.html"_s, {}, {u"only web addresses"_s}},
   };
   for (const TCase& item : cases) {
     SCOPED_TRACE(item.Setting.toStdString());
@@ -290,8 +291,11 @@ TEST_F(WorkspaceMenus, TheCustomerCenterEntriesOpenTheConfiguredAddressOrNameThe
       continue;
     }
     ASSERT_EQ(FBoxes.size(), 2);
-    for (const QString& box : FBoxes)
-      EXPECT_TRUE(box.contains(item.Told)) << box.toStdString();
+    for (const QString& box : FBoxes) {
+      for (const QString& part : item.Told)
+        EXPECT_TRUE(box.contains(part)) << box.toStdString();
+      EXPECT_FALSE(box.contains(u'\\')) << box.toStdString();
+    }
   }
 }
 
