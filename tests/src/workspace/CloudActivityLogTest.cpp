@@ -273,7 +273,13 @@ protected:
                                TDeverirSyncActivityLogActivityFrame* list, bool dark)
   {
     const QColor secondary = ThemeQColor(TThemeColor::CloudSecondaryText, dark ? themeDark : themeWindows);
-    ExpectLabelInk(shot, page, list->Title(), secondary);
+    // The log's name in its dark grey (light grey in the dark theme); the list's caption dimmer,
+    // yet readable.
+    const auto grey = [](int level) { return QColor(level, level, level); };
+    for (TDeverirSyncActivityLog* log : {page->GeneralActivityLog(), page->ProjectActivityLog()})
+      if (log->isVisibleTo(page))
+        ExpectLabelInk(shot, page, log->TitleLabel(), dark ? grey(176) : grey(85));
+    ExpectLabelInk(shot, page, list->Title(), dark ? grey(142) : grey(118));
     ASSERT_TRUE(list->ShownEntry(0));
     ExpectLabelInk(shot, page, list->ShownEntry(0)->ElapsedTime(), secondary);
     const TDeverirTheme theme = dark ? themeDark : themeWindows;
