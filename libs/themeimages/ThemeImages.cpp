@@ -608,6 +608,18 @@ QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
   return image;
 }
 
+// A state's badge alone; a picture whose name carries no state (a selected tab, "copied") is the
+// plain square with the badge in the mark's blue, never a badge of no colour, which draws black.
+void DrawStateBadge(QImage& image, QStringView name, bool dark)
+{
+  const QColor state = BadgeColorIn(name);
+  if (!state.isValid())
+    DrawSquare(image, dark);
+  DrawBadge(image, state.isValid() ? state : NamedColor(u"Blue"), false);
+}
+
+} // namespace
+
 QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height, bool dark)
 {
   QImage image = TransparentImage(width, height);
@@ -618,7 +630,7 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case Blank:
     break;
   case Badge:
-    DrawBadge(image, BadgeColorIn(name), false);
+    DrawStateBadge(image, name, dark);
     break;
   case Count:
     DrawCount(image, name);
@@ -647,6 +659,8 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   }
   return image;
 }
+
+namespace {
 
 // The row's icon for the logical size at the ratio, or our glyph when the row names no icon or no
 // theme has it.

@@ -46,6 +46,10 @@ struct TImageRow {
 
 std::span<const TImageRow> Rows();
 
+// What we draw for the row where no icon fits or the theme lacks the icon: the row's glyph for the
+// item or resource name, width by height device pixels, in the theme's colours.
+QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height, bool dark);
+
 // The row of a collection item: the longest key that is the whole name or its first words.
 const TImageRow* FindCollectionRow(QStringView itemName);
 // The row of a resource of one module by its base name, ignoring letter case as resource names do.

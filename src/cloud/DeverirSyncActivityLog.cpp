@@ -231,6 +231,7 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   laTitle = new TRevealLabel(plTitle);
   laTitle->setObjectName(u"laTitle"_s);
   laTitle->setTextFormat(Qt::PlainText);
+  BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::CloudLogTitleText);
   // A long name is cut to the pane's width rather than widening it.
   laTitle->setSizePolicy(QSizePolicy::Ignored, laTitle->sizePolicy().verticalPolicy());
   QFont titleFont = laTitle->font();

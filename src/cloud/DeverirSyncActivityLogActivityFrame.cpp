@@ -570,7 +570,7 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   auto* layout = NewColumnLayout(this);
   laTitle = new QLabel(Translate(u"Activities"_s), this);
   laTitle->setObjectName(u"laActivityTitle"_s);
-  BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::CloudActivityListTitleText);
   QFont bold = laTitle->font();
   bold.setBold(true);
   laTitle->setFont(bold);

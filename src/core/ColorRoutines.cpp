@@ -27,7 +27,7 @@ constexpr std::optional<TSystemColor> SystemColors[] = {
   TSystemColor{QPalette::Active, QPalette::WindowText},      // menu text
   TSystemColor{QPalette::Active, QPalette::Text},            // window text
   TSystemColor{QPalette::Active, QPalette::HighlightedText}, // caption text
-  TSystemColor{QPalette::Active, QPalette::Window},          // active border
+  TSystemColor{QPalette::Active, QPalette::Mid},             // active border: a frame that shows on window and base
   TSystemColor{QPalette::Active, QPalette::Window},          // inactive border
   TSystemColor{QPalette::Active, QPalette::Mid},             // application workspace
   TSystemColor{QPalette::Active, QPalette::Highlight},       // highlight

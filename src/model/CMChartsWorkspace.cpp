@@ -1,6 +1,7 @@
 #include "model/CMChartsWorkspace.h"
 
 #include "core/Localization.h"
+#include "core/SizeDateTexts.h"
 #include "model/CMChartsObject.h"
 
 using namespace Qt::StringLiterals;
@@ -62,5 +63,11 @@ void TCMChartsWorkspace::getObjectInfo(TCMInfoLines& AInfo)
 
 bool TCMChartsWorkspace::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {
+  // A cloud workspace's file is the service's copy until a change of its own waits here: its size
+  // is the one the service told, unknown (shown as such) when it told none.
+  if (objectEnum == FileSizeInfoKey && FIsCloudObject_Cache && !IsPendingOrConflict()) {
+    HandledString = FCloudFileSizeInByte_Cache < 0 ? QString() : FormatByteSizeWithBytes(FCloudFileSizeInByte_Cache);
+    return true;
+  }
   return FormatFileInfo(objectEnum, objectPointer, HandledString);
 }

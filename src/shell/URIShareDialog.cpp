@@ -1,5 +1,6 @@
 #include "shell/URIShareDialog.h"
 
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
@@ -114,9 +115,16 @@ void TURIShareDialogForm::PrepareShow()
     return;
   // Pictures get the device pixels of the dialog's screen, so that they stay sharp on a dense one.
   const qreal ratio = devicePixelRatioF();
-  imgObject->setPixmap(
-    PixmapFittedAtRatio(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, FCMBase->GetImage64Str(), ratio),
-                        QSize(64, 64), ratio));
+  // The object's picture is the program's own or, as a workspace's, a resource library's.
+  const QString name = DarkResourceName(FCMBase->GetImage64Str(), IsDarkTheme());
+  QImage picture;
+  for (const auto module :
+       {ThemeImages::TImageModule::Program, ThemeImages::TImageModule::ResXL, ThemeImages::TImageModule::ResCharts}) {
+    picture = ThemeImages::ResourceImage(module, name, ratio);
+    if (!picture.isNull())
+      break;
+  }
+  imgObject->setPixmap(PixmapFittedAtRatio(picture, QSize(64, 64), ratio));
   laObjectName->setText(FCMBase->FName_Cache);
   laObjectName->adjustSize();
   laObjectType->setText(FCMBase->GetObjectTypeString());

@@ -245,7 +245,10 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudUsageBar, RGB(58, 173, 218), RGB(0x1C, 0x7F, 0xA8)},
   {TThemeColor::CloudUsageAlmostFullBar, RGB(247, 162, 51), RGB(0xB8, 0x6A, 0x00)},
   {TThemeColor::CloudUsageFullBar, RGB(249, 90, 73), RGB(0xC4, 0x1E, 0x1E)},
-  {TThemeColor::CloudErrorText, RGB(0xFF, 0x9C, 0x9C), RGB(0xC4, 0x1E, 0x1E)},
+  // The sign-in frame's red #EE6363 (238, 99, 99), in the same hue and saturation lightened
+  // or darkened to read 4.5:1 on every face an error shows on: the manager's page and the private
+  // cloud dialog's form in the dark theme, the window and the form in the light one.
+  {TThemeColor::CloudErrorText, RGB(0xF3, 0x93, 0x93), RGB(0xD4, 0x17, 0x17)},
   {TThemeColor::CloudSecondaryText, RGB(176, 176, 176), RGB(0x5E, 0x5E, 0x5E)},
   {TThemeColor::CloudLearnMoreButton, RGB(69, 173, 168), RGB(69, 173, 168)},
   {TThemeColor::CloudLearnMorePressed, RGB(49, 153, 148), RGB(49, 153, 148)},
@@ -262,6 +265,10 @@ constexpr TThemeColorValues ThemeColors[] = {
   // The light theme's grey text reads 4:1 on the page; this grey of the usage frame reads 6.5:1.
   {TThemeColor::CloudBackLinkText, clDarkText, RGB(0x5E, 0x5E, 0x5E)},
   {TThemeColor::CloudMembersMemoBorder, RGB(112, 112, 112), clSystemColor | SystemActiveBorder},
+  {TThemeColor::CloudLogTitleText, RGB(176, 176, 176), RGB(85, 85, 85)},
+  // A dimmed grey caption: 170 on white and 120 on the dark list read under 3.5:1, so the greys
+  // nearest them that read 4.5:1.
+  {TThemeColor::CloudActivityListTitleText, RGB(142, 142, 142), RGB(118, 118, 118)},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
   {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},

@@ -298,6 +298,8 @@ enum class TThemeColor {
   CloudServerNameText,      // the server's name over the sign-in fields
   CloudBackLinkText,        // the "Back" link of the two-factor page
   CloudMembersMemoBorder,   // the one-pixel frame around the members dialog's addresses
+  CloudLogTitleText,        // the name over an activity log
+  CloudActivityListTitleText, // the caption over an activity list ("Project Activities")
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms

@@ -298,13 +298,25 @@ QJsonObject UserJson(const TCloudTestAccount& account)
   return user;
 }
 
-QJsonObject ObjectJson(const TCloudTestObject& object)
+// Every object was made at the same time, and last changed at a later one by the project's owner.
+constexpr qint64 ObjectsCreatedAt = 1690000000;
+constexpr qint64 ObjectsUpdatedAt = 1700000000;
+
+QJsonObject ObjectJson(const TCloudTestObject& object, const TCloudTestAccount* owner)
 {
   QJsonObject json{{QStringLiteral("objectUuid"), object.ObjectUuid}, {QStringLiteral("kind"), object.Kind},
                    {QStringLiteral("name"), object.Name}, {QStringLiteral("revision"), object.Revision},
-                   {QStringLiteral("updatedAt"), 1700000000}};
+                   {QStringLiteral("updatedAt"), ObjectsUpdatedAt}};
   if (!object.GroupUuid.isEmpty())
     json.insert(QStringLiteral("groupUuid"), object.GroupUuid);
+  if (object.TellsDetails) {
+    json.insert(QStringLiteral("createdAt"), ObjectsCreatedAt);
+    json.insert(QStringLiteral("size"), qint64(object.Content.size()));
+    if (owner) {
+      json.insert(QStringLiteral("updatedBy"), owner->UserId);
+      json.insert(QStringLiteral("updatedByUuid"), owner->UserUuid);
+    }
+  }
   return json;
 }
 
@@ -564,7 +576,7 @@ private:
     if (what == u"objects" && Path.size() == 3) {
       QJsonArray objects;
       for (const TCloudTestObject& object : project->Objects)
-        objects.append(ObjectJson(object));
+        objects.append(ObjectJson(object, S.AccountByUuid(project->OwnerUuid)));
       QJsonArray groups;
       for (const TCloudTestGroup& group : project->Groups)
         groups.append(GroupJson(group));
@@ -583,7 +595,7 @@ private:
     if (what == u"objects" && Path.size() == 4)
       for (const TCloudTestObject& object : project->Objects)
         if (object.ObjectUuid == Path.value(3))
-          return Json({{QStringLiteral("object"), ObjectJson(object)},
+          return Json({{QStringLiteral("object"), ObjectJson(object, S.AccountByUuid(project->OwnerUuid))},
                        {QStringLiteral("content"), QString::fromLatin1(object.Content.toBase64())}});
     if (what == u"activities" || Path.value(4) == u"activities")
       return Activities(*project, Path.value(4) == u"activities" ? Path.value(3) : QString());
@@ -810,7 +822,7 @@ private:
           conflicts.append(QJsonObject{{QStringLiteral("objectUuid"), object.ObjectUuid},
                                        {QStringLiteral("name"), object.Name},
                                        {QStringLiteral("serverRevision"), object.Revision},
-                                       {QStringLiteral("updatedAt"), 1700000000},
+                                       {QStringLiteral("updatedAt"), ObjectsUpdatedAt},
                                        {QStringLiteral("updatedBy"), owner ? owner->UserId : QString()},
                                        {QStringLiteral("updatedByUuid"), project.OwnerUuid}});
     return Json({{QStringLiteral("conflicts"), conflicts}});
@@ -861,6 +873,7 @@ private:
   // the server's revision, or becomes a new object of the new name.
   TAnswer Resolve(TCloudTestProject& project, const QString& uuid)
   {
+    const TCloudTestAccount* owner = S.AccountByUuid(project.OwnerUuid);
     auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
                                [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
     if (object == project.Objects.end())
@@ -868,7 +881,7 @@ private:
     const QString keep = Body.value(u"keep").toString();
     const QByteArray content = QByteArray::fromBase64(Body.value(u"content").toString().toLatin1());
     if (keep == u"server")
-      return Json({{QStringLiteral("object"), ObjectJson(*object)}});
+      return Json({{QStringLiteral("object"), ObjectJson(*object, owner)}});
     if (keep == u"local") {
       if (object->Revision != Body.value(u"baseRevision").toInt())
         return Error(409, QStringLiteral("conflict"), QStringLiteral("The object changed on the service."));
@@ -876,14 +889,14 @@ private:
         object->Content = content;
       object->Name = Body.value(u"name").toString(object->Name);
       ++object->Revision;
-      return Json({{QStringLiteral("object"), ObjectJson(*object)}});
+      return Json({{QStringLiteral("object"), ObjectJson(*object, owner)}});
     }
     const QString name = Body.value(u"newName").toString();
     if (keep != u"both" || name.trimmed().isEmpty())
       return Error(400, QStringLiteral("invalid_request"), QStringLiteral("Keep server, local or both with a new name."));
-    const QJsonObject kept = ObjectJson(*object);
+    const QJsonObject kept = ObjectJson(*object, owner);
     project.Objects.append({NewUuid(), object->Kind, name, 1, Body.contains(u"content") ? content : object->Content});
-    return Json({{QStringLiteral("object"), kept}, {QStringLiteral("newObject"), ObjectJson(project.Objects.last())}});
+    return Json({{QStringLiteral("object"), kept}, {QStringLiteral("newObject"), ObjectJson(project.Objects.last(), owner)}});
   }
 
   // An object leaves the project when the client's copy was made from the service's revision; a

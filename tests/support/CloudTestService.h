@@ -76,6 +76,9 @@ struct TCloudTestObject {
   QByteArray Content;
   // The project's group the object is in; empty for none.
   QString GroupUuid;
+  // Whether the service tells when the object was made, its size and who changed it last (the
+  // project's owner), as a service of an older protocol does not.
+  bool TellsDetails = true;
 };
 
 // A group of a project's objects of one kind.

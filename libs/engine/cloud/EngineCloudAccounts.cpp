@@ -1406,6 +1406,23 @@ TCloudGroup CloudGroupFromJson(const QJsonObject& json)
 
 } // namespace
 
+// An object as the service tells it; a size it does not tell, or one that is not a whole number of
+// bytes, stays unknown.
+static TCloudObject CloudObjectFromJson(const QJsonObject& json)
+{
+  const QJsonValue size = json.value(u"size");
+  return {json.value(u"objectUuid").toString(),
+          json.value(u"kind").toString(),
+          json.value(u"name").toString(),
+          json.value(u"revision").toInt(),
+          json.value(u"updatedAt").toInteger(),
+          json.value(u"groupUuid").toString(),
+          json.value(u"createdAt").toInteger(),
+          size.isDouble() && size.toInteger(-1) >= 0 ? size.toInteger() : -1,
+          json.value(u"updatedBy").toString(),
+          json.value(u"updatedByUuid").toString()};
+}
+
 std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                      QList<TCloudGroup>* groups)
 {
@@ -1413,12 +1430,8 @@ std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanc
   if (!answer.Ok)
     return std::nullopt;
   QList<TCloudObject> objects;
-  for (const QJsonValue value : answer.Json.value(u"objects").toArray()) {
-    const QJsonObject json = value.toObject();
-    objects.append({json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
-                    json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger(),
-                    json.value(u"groupUuid").toString()});
-  }
+  for (const QJsonValue value : answer.Json.value(u"objects").toArray())
+    objects.append(CloudObjectFromJson(value.toObject()));
   if (groups)
     for (const QJsonValue value : answer.Json.value(u"groups").toArray())
       groups->append(CloudGroupFromJson(value.toObject()));
@@ -1455,7 +1468,6 @@ bool MoveCloudObjectsToGroup(const QString& cloudInstanceUuid, const QString& pr
     .Ok;
 }
 
-static TCloudObject CloudObjectFromJson(const QJsonObject& json);
 
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                   const QString& objectUuid, TCloudObject* version)
@@ -1535,11 +1547,6 @@ std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString
   return versions;
 }
 
-static TCloudObject CloudObjectFromJson(const QJsonObject& json)
-{
-  return {json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
-          json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger(), json.value(u"groupUuid").toString()};
-}
 
 std::optional<TCloudResolution> ResolveCloudConflictOnService(const QString& cloudInstanceUuid,
                                                               const QString& projectUuid, const QString& objectUuid,

@@ -101,6 +101,12 @@ struct TCloudObject {
   int64_t UpdatedAt = 0;
   // The group of the project the object is in; empty for none.
   QString GroupUuid;
+  // When it was made (unix seconds, 0: not told), its content's size in bytes (-1: not told), and
+  // the user ID and UUID of whoever changed it last (empty: not told).
+  int64_t CreatedAt = 0;
+  int64_t Size = -1;
+  QString UpdatedBy;
+  QString UpdatedByUuid;
 };
 
 // A group of a project's objects of one kind ("chartsWorkspace").

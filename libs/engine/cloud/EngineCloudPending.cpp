@@ -303,9 +303,8 @@ bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCl
   }
   if (IsChartsWorkspaceObject(object)) {
     SetWorkspaceNames(object, version.Name);
+    SetCloudWorkspaceVersion(object, version);
     TObjectWriter writer(object);
-    writer.Set(WorkspaceProp::CloudRevision, version.Revision);
-    writer.Set(WorkspaceProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
     writer.Set(WorkspaceProp::CloudSyncStatus, SyncStatusReady);
     writer.Set(WorkspaceProp::CloudExistInServer, true);
     return true;
@@ -370,11 +369,12 @@ TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, cons
   if (kept.Change.Kind == u"chartsWorkspace"_s) {
     const TDeverirHandle copy = TObjectWriter(project).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
     SetWorkspaceNames(copy, made.Name);
-    TObjectWriter writer(copy);
-    writer.Set(WorkspaceProp::IsCloudObject, true);
-    writer.Set(WorkspaceProp::CloudObjectUUID, made.ObjectUuid);
-    writer.Set(WorkspaceProp::CloudRevision, made.Revision);
-    writer.Set(WorkspaceProp::CloudModifiedUnixTimestamp, int64_t(made.UpdatedAt));
+    {
+      TObjectWriter writer(copy);
+      writer.Set(WorkspaceProp::IsCloudObject, true);
+      writer.Set(WorkspaceProp::CloudObjectUUID, made.ObjectUuid);
+    }
+    SetCloudWorkspaceVersion(copy, made);
     return copy;
   }
   const TDeverirHandle copy = ConnectionFromJson(project, QJsonDocument::fromJson(kept.Change.Content).object());

@@ -131,8 +131,26 @@ QJsonObject ObjectJson(const TCloudObject& object)
 {
   return {{u"objectUuid"_s, object.ObjectUuid}, {u"kind"_s, object.Kind}, {u"name"_s, object.Name},
           {u"revision"_s, object.Revision},     {u"updatedAt"_s, qint64(object.UpdatedAt)},
-          {u"groupUuid"_s, object.GroupUuid}};
+          {u"groupUuid"_s, object.GroupUuid},   {u"createdAt"_s, qint64(object.CreatedAt)},
+          {u"size"_s, qint64(object.Size)},     {u"updatedBy"_s, object.UpdatedBy},
+          {u"updatedByUuid"_s, object.UpdatedByUuid}};
 }
+
+} // namespace
+
+void SetCloudWorkspaceVersion(TDeverirHandle workspace, const TCloudObject& object)
+{
+  namespace W = WorkspaceProp;
+  TObjectWriter writer(workspace);
+  writer.Set(W::CloudRevision, object.Revision);
+  writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+  writer.Set(W::CloudCreatedUnixTimestamp, int64_t(object.CreatedAt));
+  writer.Set(W::CloudFileSizeInByte, int64_t(object.Size));
+  writer.Set(W::CloudModifiedUser, object.UpdatedBy);
+  writer.Set(W::CloudModifiedUserUUID, object.UpdatedByUuid);
+}
+
+namespace {
 
 // A list of the service's objects may be older than the project's objects: one saved or removed
 // here while the list was on its way. Of the objects held now (by UUID), those that may leave as
@@ -192,9 +210,8 @@ bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const std::
       writer.Set(W::DisplayName, object.Name);
       writer.Set(W::IsCloudObject, true);
       writer.Set(W::CloudObjectUUID, object.ObjectUuid);
-      writer.Set(W::CloudRevision, object.Revision);
-      writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
     }
+    SetCloudWorkspaceVersion(workspace, object);
     // A change kept from before the program ended, waiting or in conflict, stays the local version.
     ApplyKeptCloudChange(workspace);
   }

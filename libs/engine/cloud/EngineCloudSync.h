@@ -25,6 +25,12 @@
 
 namespace Engine {
 
+struct TCloudObject;
+
+// What the service tells of a charts workspace's version: its revision, when it was made and last
+// changed, by whom, and its size.
+void SetCloudWorkspaceVersion(TDeverirHandle workspace, const TCloudObject& object);
+
 // The projects of the account, then (as asked) the connections and charts workspaces of each;
 // false when a request failed (what was read before it is kept).
 bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces);

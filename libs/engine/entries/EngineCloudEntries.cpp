@@ -11,6 +11,7 @@
 #include "cloud/EngineCloudUserData.h"
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
+#include "cloud/EngineCloudWorkspaceUris.h"
 #include "model/EngineWorkspaceGroups.h"
 #include "sql/EngineConnectionUris.h"
 #include "sql/EngineServers.h"
@@ -1011,12 +1012,35 @@ void RequestCloudManager(TDeverirHandle context, TDeverirHandle hCloud, const QS
 
 } // namespace
 
+// Connections and the charts workspaces of cloud projects have URIs.
+uint8_t IsSupportDeverirURI(TDeverirHandle context, TDeverirHandle hCMBase)
+{
+  return ContextObject(context) != 0 &&
+         (IsServerType(ObjectTypeOf(hCMBase)) || !CloudWorkspaceUri(hCMBase, QString()).isEmpty());
+}
+
+void GenerateURI(TDeverirHandle context, TDeverirHandle hCMBase, const char* /*forAction*/, uint8_t showHostInfo,
+                 uint8_t showPassword, const char* scheme, char** uri)
+{
+  if (!uri)
+    return;
+  *uri = nullptr;
+  if (ContextObject(context) == 0)
+    return;
+  const QString schemeText = TextOf(scheme);
+  HandOut(IsServerType(ObjectTypeOf(hCMBase)) ? ConnectionUri(hCMBase, showHostInfo != 0, showPassword != 0, schemeText)
+                                              : CloudWorkspaceUri(hCMBase, schemeText),
+          uri);
+}
+
 // A URI asked for under the on-prem server feature that names such a server adds it as a new
-// private cloud, which the cloud list then shows and the cloud manager chooses; any other text is
-// a connection URI's case.
+// private cloud, which the cloud list then shows and the cloud manager chooses. One that names a
+// cloud workspace, asked for under no feature, opens it; any other text is a connection URI's case.
 uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
 {
   const QString text = TextOf(uri).trimmed();
+  if (ContextObject(context) != 0 && (!features || StrVectorCount(features) == 0) && IsCloudWorkspaceUri(text))
+    return OpenCloudWorkspaceUri(context, text) ? 1 : 0;
   if (ContextObject(context) == 0 || !HasFeature(features, "onpremserver") || !IsPrivateCloudUri(text))
     return HandleConnectionURIForFeatures(context, uri, features, userInfo);
   QString error;
@@ -1033,6 +1057,14 @@ uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHa
   ListChangedClouds(context);
   RequestCloudManager(context, saved, PrivateCloudUsernameOfUri(text));
   return 1;
+}
+
+uint8_t HandleURI(TDeverirHandle context, const char* uri, void* /*filterFunc*/, const char* errorCode,
+                  const char* errorMessage, void* userInfo)
+{
+  if (ContextObject(context) == 0 || !uri || RefuseUriWithError(errorCode, errorMessage))
+    return 0;
+  return HandleURIForFeatures(context, uri, 0, userInfo);
 }
 
 void DeverirSyncGeneratePrivateCloudURI(TDeverirHandle, TDeverirHandle hCloud, char** uri)

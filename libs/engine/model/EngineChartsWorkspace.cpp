@@ -54,6 +54,8 @@ TPropertyDefs WorkspaceProperties()
     {IsCloudObject, {Bool}},
     {CloudModifiedUser, {Text}},
     {CloudModifiedUnixTimestamp, {Int64}},
+    {CloudCreatedUnixTimestamp, {Int64}},
+    {CloudFileSizeInByte, {Int64}},
     {CloudObjectUUID, {Text}},
     {CloudModifiedUserUUID, {Text}},
     {CloudExistInServer, {Bool}},

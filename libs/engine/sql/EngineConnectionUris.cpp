@@ -273,23 +273,6 @@ void AppendServerLines(TDeverirHandle server, TDeverirHandle values, int lineCou
 
 } // namespace
 
-uint8_t IsSupportDeverirURI(TDeverirHandle context, TDeverirHandle hCMBase)
-{
-  return ContextObject(context) != 0 && IsServerType(ObjectTypeOf(hCMBase));
-}
-
-void GenerateURI(TDeverirHandle context, TDeverirHandle hCMBase, const char* /*forAction*/, uint8_t showHostInfo,
-                 uint8_t showPassword, const char* scheme, char** uri)
-{
-  if (!uri)
-    return;
-  *uri = nullptr;
-  if (!IsSupportDeverirURI(context, hCMBase))
-    return;
-  const QString text = ConnectionUri(hCMBase, showHostInfo != 0, showPassword != 0, QString::fromUtf8(scheme));
-  *uri = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
-}
-
 // A URI of this program that names a connection adds it to the saved connections, or, asked for by
 // a window (the user information's "subject"), opens that window's connection dialog on it; any
 // other text is refused with an error that says why, as is every URI asked for under a feature.
@@ -311,18 +294,14 @@ uint8_t HandleConnectionURIForFeatures(TDeverirHandle context, const char* uri, 
   return OpenOwnUri(context, text);
 }
 
-uint8_t HandleURI(TDeverirHandle context, const char* uri, void* /*filterFunc*/, const char* errorCode,
-                  const char* errorMessage, void* userInfo)
+bool RefuseUriWithError(const char* errorCode, const char* errorMessage)
 {
-  if (ContextObject(context) == 0 || !uri)
-    return 0;
-  if (const QString code = QString::fromUtf8(errorCode).trimmed(); !code.isEmpty()) {
-    const QString message = QString::fromUtf8(errorMessage).trimmed();
-    ShowUriError(message.isEmpty() ? u"The URI came back with the error %1."_s.arg(code)
-                                   : u"%1 (%2)"_s.arg(message, code));
-    return 0;
-  }
-  return HandleConnectionURIForFeatures(context, uri, 0, userInfo);
+  const QString code = QString::fromUtf8(errorCode).trimmed();
+  if (code.isEmpty())
+    return false;
+  const QString message = QString::fromUtf8(errorMessage).trimmed();
+  ShowUriError(message.isEmpty() ? u"The URI came back with the error %1."_s.arg(code) : u"%1 (%2)"_s.arg(message, code));
+  return true;
 }
 
 void ObtainURIServerDisplayProperties(TDeverirHandle context, TDeverirHandle selectedServerRef,

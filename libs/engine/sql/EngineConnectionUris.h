@@ -42,5 +42,7 @@ void ShowUriError(const QString& message);
 // for under a feature (features: a string vector of feature names, nil for none), with the reason.
 uint8_t HandleConnectionURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features,
                                        void* userInfo);
+// Shows the error a browser brought back with a URI; false, and nothing shown, when it brought none.
+bool RefuseUriWithError(const char* errorCode, const char* errorMessage);
 
 } // namespace Engine

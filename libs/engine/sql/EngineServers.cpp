@@ -2,6 +2,7 @@
 
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineFilterCriteria.h"
+#include "sql/EngineServerUsers.h"
 #include "sql/EngineSqlCipher.h"
 #include "store/EngineFilterSorts.h"
 #include "sql/EngineMongoDbObjects.h"

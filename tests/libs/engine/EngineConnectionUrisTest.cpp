@@ -138,6 +138,12 @@ TEST_F(EngineConnectionUris, AUriThatCannotBeOpenedIsRefusedWithAnError)
     {"deverir://bi@connection/mysql?name=a", features, "", "cannot be used for this feature"},
     {"deverir://bi@connection/mysql?name=a&port=0", 0, "", "not a port"},
     {"deverir://bi@connection/mysql?name=a", 0, "access_denied", "The sign-in was refused. (access_denied)"},
+    // A workspace URI names a project and a workspace by the service's UUIDs, and a cloud set up here.
+    {"deverir://bi@workspace/p1/..%2F..%2Fsecrets?cloud=public", 0, "", "does not name a BI workspace"},
+    {"deverir://bi@workspace/p1?cloud=public", 0, "", "does not name a BI workspace"},
+    {"deverir://bi@workspace/p1/w1?cloud=https%3A%2F%2Fexample.org%3A1", 0, "", "not one of your cloud accounts"},
+    {"deverir://bi@workspace/p1/w1", 0, "", "does not name a BI workspace"},
+    {"deverir://bi@workspace/p1/w1?cloud=public", features, "", "cannot be used for this feature"},
   };
   for (const TCase& test : cases) {
     TShownErrors shown;

@@ -15,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using ThemeImages::TImageGlyph;
 using ThemeImages::TImageModule;
+using ThemeImages::TImageRow;
 
 namespace {
 
@@ -252,6 +253,33 @@ TEST(ThemeImages, StatusBadgesTakeTheColourOfTheStateTheirNameCarries)
     const QColor middle = image.pixelColor(image.width() * 3 / 4, image.height() * 3 / 4);
     EXPECT_EQ(middle.rgb(), badge.Colour.rgb()) << QStringView(badge.Name).toString().toStdString();
   }
+}
+
+
+// Where the icon theme lacks the icon of a picture that marks no state (a selected tab, "copied",
+// a star), the drawn picture is the plain square with a blue badge, in either theme: never a lone
+// badge of no colour, which draws black.
+TEST(ThemeImages, ABadgedPictureWithoutAStateIsTheSquareWithABlueBadge)
+{
+  const QColor blue(0x42, 0x85, 0xf4);
+  for (const char16_t* name : {u"INFO_GENERAL_SELECTED", u"EXPAND_LEFT_SELECTED", u"BTN_COPIED", u"OBJECT_STARRED"}) {
+    const TImageRow* row = ThemeImages::FindResourceRow(TImageModule::Program, name);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Glyph, TImageGlyph::Badge);
+    for (const bool dark : {false, true}) {
+      const std::string what = QStringView(name).toString().toStdString() + (dark ? " dark" : " light");
+      const QImage image = ThemeImages::GlyphImage(*row, name, 32, 32, dark);
+      EXPECT_EQ(image.pixelColor(24, 24).rgb(), blue.rgb()) << what;
+      // The square's face in the middle, in the theme's fill.
+      EXPECT_EQ(image.pixelColor(12, 12).rgb(), QColor(dark ? 0x606060 : 0xd0d0d0).rgb()) << what;
+    }
+  }
+  // A state's name keeps its colour and nothing else.
+  const TImageRow* conflict = ThemeImages::FindResourceRow(TImageModule::Program, u"CONFLICT_64");
+  ASSERT_NE(conflict, nullptr);
+  const QImage image = ThemeImages::GlyphImage(*conflict, u"CONFLICT_64", 32, 32, false);
+  EXPECT_EQ(image.pixelColor(24, 24).rgb(), QColor(0xfd, 0xd8, 0x35).rgb());
+  EXPECT_EQ(qAlpha(image.pixel(8, 8)), 0);
 }
 
 } // namespace

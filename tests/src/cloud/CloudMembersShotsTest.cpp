@@ -92,7 +92,8 @@ TEST_F(CloudMembersShots, TheMembersDialogReadsInBothThemes)
 }
 
 // The addresses the user types for new members show in the editor font of the options, framed by
-// one pixel of the active border's colour (a mid grey in the dark theme), and in the dark theme on
+// one pixel of the active border's colour (a mid grey in the dark theme) that shows against the
+// memo and the dialog in both themes, and in the dark theme on
 // the editor options' dark background in their text colour.
 TEST_F(CloudMembersShots, TheMembersAddressesTakeTheEditorsFontAndDarkColoursInAFrameOfOnePixel)
 {
@@ -130,6 +131,10 @@ TEST_F(CloudMembersShots, TheMembersAddressesTakeTheEditorsFontAndDarkColoursInA
     for (const QPoint edge : {QPoint(0, border->height() / 2), QPoint(border->width() / 2, border->height() - 1)})
       EXPECT_EQ(at(edge), frame) << edge.x() << "," << edge.y();
     EXPECT_EQ(at(QPoint(1, border->height() - 2)), back);
+    // The frame shows: it stands out from the memo inside it and from the dialog around it.
+    const QColor around = at(QPoint(-2, border->height() / 2));
+    EXPECT_GE(ContrastRatio(frame, back), 1.5) << frame.name().toStdString() << " in " << back.name().toStdString();
+    EXPECT_GE(ContrastRatio(frame, around), 1.5) << frame.name().toStdString() << " on " << around.name().toStdString();
     EXPECT_GE(InkContrast(image, line, back), TextContrastMinimum);
     if (!dark)
       return;

@@ -162,10 +162,16 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
 
   SignInAs(CloudUserId, u"not the password"_s);
   QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
-  ShootAndCheck(u"sign-in-error"_s, [&](bool, const QImage& shot, qreal) {
+  ShootAndCheck(u"sign-in-error"_s, [&](bool dark, const QImage& shot, qreal) {
     QLabel* error = Login()->laSignInErrorMessage;
     const QRect area(error->mapTo(FManager, QPoint()), error->size());
     EXPECT_GE(AreaContrast(shot, area), TextContrastMinimum);
+    // The error's red is that of #EE6363, its hue and saturation, lighter or darker by theme.
+    const QColor red = ThemeQColor(TThemeColor::CloudErrorText, dark ? themeDark : themeWindows);
+    const QColor given(0xEE, 0x63, 0x63);
+    EXPECT_EQ(red.hslHue(), given.hslHue());
+    EXPECT_NEAR(red.hslSaturationF(), given.hslSaturationF(), 0.02);
+    ExpectLabelInk(shot, FManager, error, red);
   });
 
   SignInAs(account.UserId, CloudPassword);

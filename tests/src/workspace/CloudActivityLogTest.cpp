@@ -24,8 +24,11 @@
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "core/MessageBoxes.h"
+#include "core/SizeDateTexts.h"
 #include "shell/ManageConnectionsForm.h"
 #include "shell/StartupScreenFrame.h"
+#include "shell/URIShareDialog.h"
+#include "forms/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
 
@@ -39,6 +42,7 @@
 #include "store/EngineObjectStore.h"
 
 #include "support/CloudTestService.h"
+#include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
@@ -48,6 +52,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,7 +278,13 @@ protected:
                                TDeverirSyncActivityLogActivityFrame* list, bool dark)
   {
     const QColor secondary = ThemeQColor(TThemeColor::CloudSecondaryText, dark ? themeDark : themeWindows);
-    ExpectLabelInk(shot, page, list->Title(), secondary);
+    // The log's name in its dark grey (light grey in the dark theme); the list's caption dimmer,
+    // yet readable.
+    const auto grey = [](int level) { return QColor(level, level, level); };
+    for (TDeverirSyncActivityLog* log : {page->GeneralActivityLog(), page->ProjectActivityLog()})
+      if (log->isVisibleTo(page))
+        ExpectLabelInk(shot, page, log->TitleLabel(), dark ? grey(176) : grey(85));
+    ExpectLabelInk(shot, page, list->Title(), dark ? grey(142) : grey(118));
     ASSERT_TRUE(list->ShownEntry(0));
     ExpectLabelInk(shot, page, list->ShownEntry(0)->ElapsedTime(), secondary);
     const TDeverirTheme theme = dark ? themeDark : themeWindows;
@@ -976,6 +987,13 @@ TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
       modified = rows->index(RowNamed(page, u"Regional Sales"_s), column).data().toString().simplified();
   ASSERT_FALSE(modified.isEmpty());
   EXPECT_EQ(details->Values().value(1), modified) << details->Values().join(u", "_s).toStdString();
+  // What the service told of it besides: when it was made, who changed it last, its size.
+  const QString created =
+    QDateTime::fromSecsSinceEpoch(1690000000).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+  ASSERT_GT(CloudSample().size(), 0);
+  EXPECT_EQ(details->Values().value(0), created);
+  EXPECT_EQ(details->Values().value(2), LogUserId);
+  EXPECT_EQ(details->Values().value(3), FormatByteSizeWithBytes(CloudSample().size()));
   // The workspace's own activities follow under the details.
   TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
@@ -991,6 +1009,87 @@ TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
   EXPECT_EQ(details->Captions().first(), QString());
   EXPECT_FALSE(details->Captions().contains(u"229"_s));
   EXPECT_EQ(details->Values().value(0), u"Made by a newer version"_s);
+}
+
+// A service that tells only when a workspace last changed: its other details read as unknown, "--",
+// never a size of 0 bytes or a date of its own.
+TEST_F(CloudActivityLog, AWorkspaceWhoseServiceToldNoDetailsShowsThemAsUnknown)
+{
+  TCloudTestObject plain{QString(), u"chartsWorkspace"_s, u"Plain Numbers"_s, 1, CloudSample()};
+  plain.TellsDetails = false;
+  FService.AddObject(FProject, plain);
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Plain Numbers"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Plain Numbers"_s));
+  TDeverirSyncActivityLogObjectFrame* details = page->GeneralActivityLog()->ObjectFrame();
+  ASSERT_EQ(details->Captions(), (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Modified User"_s, u"File Size"_s}));
+  const QStringList values = details->Values();
+  EXPECT_EQ(values.value(0), u"--"_s);
+  EXPECT_EQ(values.value(1), QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+  EXPECT_EQ(values.value(2), u"--"_s);
+  EXPECT_EQ(values.value(3), u"--"_s);
+}
+
+// A cloud workspace is shared by a URI that names its project and cloud: its menu's "Share..." and
+// its log's Share link show it. Pasted into "Open with Deverir URI", the URI opens the workspace
+// from the user's own account, and it draws its charts; one of a cloud that is not set up here
+// says so and opens nothing.
+TEST_F(CloudActivityLog, ACloudWorkspacesShareURIOpensIt)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  EXPECT_TRUE(general->ShareLink()->isVisibleTo(general));
+  QString uri;
+  OnModalDialog<TURIShareDialogForm>([&](TURIShareDialogForm& dialog) {
+    uri = dialog.FURIMemo->toPlainText();
+    EXPECT_EQ(dialog.laObjectName->text(), u"Regional Sales"_s);
+    EXPECT_FALSE(dialog.imgObject->pixmap().isNull()) << "the workspace's picture";
+    dialog.reject();
+  });
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Share..."_s));
+  EXPECT_EQ(uri, u"deverir://bi@workspace/%1/%2?cloud=public&name=Regional%20Sales"_s.arg(FProject, FWorkspace));
+
+  QStringList messages;
+  const TMessagePresenter kept = MessagePresenter();
+  const auto restore = qScopeGuard([&] { SetMessagePresenter(kept); });
+  SetMessagePresenter([&](const QString& message, int) { messages.append(message); });
+  const auto openWithUri = [&](const QString& text) {
+    OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+      dialog.meURI->setPlainText(text);
+      dialog.btOK->click();
+      ASSERT_TRUE(WaitUntil([&] { return !dialog.isVisible() || (!messages.isEmpty() && dialog.btOK->isEnabled()); }));
+      // A refused URI leaves the dialog open for another.
+      if (dialog.isVisible())
+        dialog.reject();
+    });
+    FindWindowAction(FWindow, TWindowAction::acOpenURI)->trigger();
+  };
+  QString elsewhere = uri;
+  elsewhere.replace(u"cloud=public"_s, u"cloud=https%3A%2F%2Fclouds.example.com%3A8443"_s);
+  openWithUri(elsewhere);
+  EXPECT_EQ(messages, QStringList{u"The BI workspace is in the cloud \"https://clouds.example.com:8443\", which is not "
+                                  u"one of your cloud accounts. Add it in Manage Cloud and sign in to open the workspace."_s});
+  EXPECT_TRUE(FWindow->IsStartPageShown());
+
+  messages.clear();
+  openWithUri(uri);
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+  EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Regional Sales"_s)) << FWindow->windowTitle().toStdString();
+  TChartsChartDesignForm* designer = OpenChart(ChartNamed(u"Amount by Region"_s));
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = DiagramScene(DiagramOf(designer));
+    return scene && !scene->Marks.empty();
+  }));
 }
 
 // A workspace link opens one added on another device after the sign-in's sync, which the lists

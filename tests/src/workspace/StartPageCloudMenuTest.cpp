@@ -288,9 +288,11 @@ TEST_F(StartPageCloudMenu, TheMenuOffersWhatTheViewAndTheSelectedRowAllow)
 {
   TItems shared = OwnProjectItems;
   shared.insert(5, {u"Quit Project..."_s, true});
+  // A cloud workspace has a URI to share; a project has none.
   const TItems workspace = {{u"Open Workspace"_s, true},    {u"Delete Workspace"_s, true}, {u"-"_s, true},
                             {u"Manage Group"_s, true},      {u"Copy"_s, true},             {u"Rename"_s, true},
-                            {u"-"_s, true},                 {u"Open Containing Folder..."_s, true},
+                            {u"Share..."_s, true},          {u"-"_s, true},
+                            {u"Open Containing Folder..."_s, true},
                             {u"-"_s, true},                 {u"Refresh"_s, true}};
   ClearSelection();
   EXPECT_EQ(FPage->PopupMenuItems(), CloudViewItems);
