@@ -66,6 +66,10 @@ struct TAccount {
   uint64_t Conversation = 0;
   QString Challenge;
   bool Maintenance = false;
+  // The requests sent so far, and the one whose answer last told whether the service is under
+  // maintenance: an answer sent before it, arriving later, is older news and leaves the state.
+  uint64_t RequestsSent = 0;
+  uint64_t MaintenanceToldBy = 0;
   // What the instance offers, as its last instance information listed it.
   QStringList Features;
   // The names of the last instance information answered from the instance's present address.
@@ -294,8 +298,10 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
   TCloudInstance instance;
   QByteArray token;
   uint64_t session = 0;
+  uint64_t sent = 0;
   {
     const std::lock_guard lock(account.Lock);
+    sent = ++account.RequestsSent;
     instance = account.Instance;
     token = withToken ? account.Token : QByteArray();
     session = withToken ? account.Session : 0;
@@ -329,8 +335,11 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
   }
   {
     const std::lock_guard lock(account.Lock);
-    if (answer.Ok || answer.ErrorCode == u"maintenance"_s)
-      account.Maintenance = !answer.Ok;
+    // The instance information tells the maintenance in its answer, any other call by its refusal.
+    if ((answer.Ok || answer.ErrorCode == u"maintenance"_s) && sent > account.MaintenanceToldBy) {
+      account.Maintenance = !answer.Ok || answer.Json.value(u"maintenance").toBool();
+      account.MaintenanceToldBy = sent;
+    }
   }
   if (answer.Ok) {
     SetLastCloudErrorTicket(0);
@@ -778,7 +787,6 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
   const TCloudInstanceServerInfo info{answer.Json.value(u"company").toString(), answer.Json.value(u"name").toString()};
   {
     const std::lock_guard lock(account->Lock);
-    account->Maintenance = answer.Json.value(u"maintenance").toBool();
     account->Features.clear();
     for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
       account->Features.append(feature.toString());

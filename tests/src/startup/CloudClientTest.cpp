@@ -203,6 +203,25 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
   FService.SetMaintenance(false);
 }
 
+// Answers that arrive out of order: the instance information asked before a maintenance began
+// arrives after a sign-in met it, and leaves the maintenance standing; the one asked after it ends
+// it.
+TEST_F(CloudClient, AnAnswerSentBeforeANewerOneLeavesTheMaintenanceItTold)
+{
+  FService.HoldCall(u"GET"_s, u"/instance"_s, 1, TCloudTestService::THeldAnswer::OnArrival);
+  std::thread worker([&] { FetchCloudInstanceInfo(FCloud); });
+  while (FService.HeldRequests() == 0)
+    std::this_thread::yield();
+  FService.SetMaintenance(true);
+  EXPECT_EQ(CloudSignIn(FCloud, CloudUserId, CloudPassword).Result, TCloudSignInResult::Maintenance);
+  FService.ReleaseHeld();
+  worker.join();
+  EXPECT_TRUE(IsCloudUnderMaintenance(FCloud));
+  FService.SetMaintenance(false);
+  ASSERT_TRUE(FetchCloudInstanceInfo(FCloud));
+  EXPECT_FALSE(IsCloudUnderMaintenance(FCloud));
+}
+
 // The e-mail goes again only to an account whose address still waits for its verification; a
 // text that is no user ID is refused before any request.
 TEST_F(CloudClient, TheVerificationEmailIsSentAgainOnlyForAnAddressStillToBeVerified)
