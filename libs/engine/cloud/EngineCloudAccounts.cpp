@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -238,7 +239,11 @@ thread_local uint64_t ThreadRequestTag = 0;
 struct TTaggedRequests {
   std::mutex Lock;
   std::multimap<uint64_t, std::atomic<bool>*> Running;
+  // The cancelled tags, kept until the last thread that carries one lets it go: a request started
+  // meanwhile fails at once.
   std::set<uint64_t> Cancelled;
+  // How many threads carry each tag now.
+  std::map<uint64_t, int> Carriers;
 };
 
 TTaggedRequests& TaggedRequests()
@@ -1053,7 +1058,17 @@ void CancelCloudRequests(const QString& cloudInstanceUuid)
     *flag = true;
 }
 
-void SetThreadCloudRequestTag(uint64_t tag) { ThreadRequestTag = tag; }
+void SetThreadCloudRequestTag(uint64_t tag)
+{
+  TTaggedRequests& tagged = TaggedRequests();
+  const std::lock_guard lock(tagged.Lock);
+  if (const uint64_t old = std::exchange(ThreadRequestTag, tag); old != 0 && --tagged.Carriers[old] <= 0) {
+    tagged.Carriers.erase(old);
+    tagged.Cancelled.erase(old);
+  }
+  if (tag != 0)
+    ++tagged.Carriers[tag];
+}
 
 void CancelTaggedCloudRequests(uint64_t tag)
 {

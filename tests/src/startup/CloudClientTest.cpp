@@ -439,6 +439,34 @@ TEST_F(CloudClient, ACancelledSignOutKeepsTheSession)
   EXPECT_FALSE(QFileInfo::exists(SessionFilePath()));
 }
 
+// A cancelled tag fails the requests of every thread that carries it, also those started after
+// the cancel, and is forgotten once the last of them lets it go.
+TEST_F(CloudClient, ACancelledTagFailsItsCarriersRequestsUntilTheLastLetsItGo)
+{
+  SignIn();
+  constexpr uint64_t tag = 4711;
+  const QString cancelled = u"The request to the cloud service was cancelled."_s;
+  SetThreadCloudRequestTag(tag);
+  CancelTaggedCloudRequests(tag);
+  EXPECT_FALSE(FetchCloudUser(FCloud));
+  EXPECT_EQ(LastError(), cancelled);
+  QString other;
+  std::thread carrier([&] {
+    SetThreadCloudRequestTag(tag);
+    if (!FetchCloudUser(FCloud))
+      other = LastError();
+    SetThreadCloudRequestTag(0);
+  });
+  carrier.join();
+  EXPECT_EQ(other, cancelled);
+  EXPECT_FALSE(FetchCloudUser(FCloud));
+  SetThreadCloudRequestTag(0);
+  EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+  SetThreadCloudRequestTag(tag);
+  EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+  SetThreadCloudRequestTag(0);
+}
+
 TEST_F(CloudClient, ASessionTheServiceNoLongerAcceptsEndsAtOnceWithoutRetries)
 {
   SignIn();
