@@ -605,7 +605,8 @@ TEST_F(CloudManager, NewServerWithUriTakesACopiedUriAndRefusesAMalformedOne)
   FManager->PreparePopup(true);
   FManager->acNewCloudWithURI->trigger();
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
-  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
+  // The second server of the host takes a name of its own.
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1 (2)"_s}));
   QSet<QString> instances;
   for (int row : {1, 2}) {
     instances.insert(
@@ -628,9 +629,10 @@ TEST_F(CloudManager, AServerMadeFromAUriIsChosenWithTheUserNameItSuggests)
   const struct {
     QString Username; // as the URI holds it
     QString Shown;
-  } cases[] = {{u"&username=pat%40example.com"_s, u"pat@example.com"_s},
-               {QString(), QString()},
-               {u"&username=pat%0Aexample"_s, QString()}};
+    QString Row; // each new server of the host takes a name of its own
+  } cases[] = {{u"&username=pat%40example.com"_s, u"pat@example.com"_s, u"127.0.0.1"_s},
+               {QString(), QString(), u"127.0.0.1 (2)"_s},
+               {u"&username=pat%0Aexample"_s, QString(), u"127.0.0.1 (3)"_s}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Username.toStdString());
     FManager->vtCloud->setCurrentRow(0);
@@ -645,7 +647,7 @@ TEST_F(CloudManager, AServerMadeFromAUriIsChosenWithTheUserNameItSuggests)
     FManager->PreparePopup(true);
     FManager->acNewCloudWithURI->trigger();
     QTRY_VERIFY(CloudAt(FManager->vtCloud->currentRow()) && !before.contains(CloudAt(FManager->vtCloud->currentRow())));
-    EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+    EXPECT_EQ(CurrentRowText(), c.Row);
     QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
     EXPECT_EQ(Login()->edSignInID->text(), c.Shown);
   }
@@ -748,9 +750,10 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
-// A new name another on-prem server has, in any letter case, is refused with the reason and
-// changes nothing; a free one renames the row.
-TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
+// No two on-prem servers share a name: a new server of a host another server is named by takes
+// the first free numbered name, and a new name another server has, in any letter case, is refused
+// with the reason and changes nothing; a free one renames the row.
+TEST_F(CloudManager, TwoServersNeverShareANameWhetherNewOrRenamed)
 {
   TCloudTestService tls;
   OpenManager();
@@ -758,6 +761,10 @@ TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
   QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
   AddPrivateCloud(u"localhost"_s, tls.Port(), false);
   QTRY_COMPARE(CurrentRowText(), u"localhost"_s);
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1 (2)"_s);
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1 (3)"_s);
   const auto rename = [&](const QString& row, const QString& name) {
     FManager->vtCloud->setCurrentRow(RowOf(row));
     OnModalDialog<TWDialogForm>([name](TWDialogForm& box) {
@@ -787,7 +794,7 @@ TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
       EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
     }
   }
-  EXPECT_EQ(Rows().size(), 3);
+  EXPECT_EQ(Rows().size(), 5);
 }
 
 // A signed-in account stays signed in over a restart. The next run's first context defines the
