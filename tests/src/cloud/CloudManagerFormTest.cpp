@@ -483,6 +483,29 @@ TEST_F(CloudManager, EscapeAndTheCloseKeysCloseTheWindowWhereverTheFocusIs)
   QWidget* focus = FManager->focusWidget() ? FManager->focusWidget() : FManager.data();
   QTest::keyClick(focus, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open when signed in";
+  CCDeverir->deverirSyncSignOut(Engine::CloudObjectOf(u"public"_s), nullptr);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+
+  // While the service holds the sign-in its fields are disabled: the focus stays on the sign-in
+  // page, not in the search box, so Escape typed where the focus is closes the window.
+  delete FManager.data();
+  OpenManager();
+  FManager->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FManager));
+  FService.HoldCall(u"POST"_s, u"/sign-in"_s);
+  RetypeText(Login()->edSignInID, CloudUserId);
+  RetypeText(Login()->edSignInPassword, CloudPassword);
+  Login()->edSignInPassword->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Login()->edSignInPassword->hasFocus(); }));
+  QTest::keyClick(Login()->edSignInPassword, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FService.HeldRequests() == 1 && !Login()->edSignInPassword->isEnabled(); }));
+  QWidget* const waiting = QApplication::focusWidget();
+  ASSERT_TRUE(waiting);
+  EXPECT_NE(waiting, FManager->beTextFilter);
+  QTest::keyClick(waiting, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open while signing in";
+  FService.ReleaseHeld();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
 }
 
 // The on-prem server page's message shows all its wrapped lines, in the window as it opens and
