@@ -25,9 +25,6 @@
 
 namespace Engine {
 
-// The public cloud's instance UUID; its address is the program's setting (SetPublicCloudAddress).
-inline constexpr char PublicCloudInstanceUuid[] = "public";
-
 struct TCloudUser {
   QString UserUuid;
   QString UserId;

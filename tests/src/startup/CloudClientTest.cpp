@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -697,7 +698,19 @@ TEST_F(CloudClient, TheServicesCertificateIsCheckedUnlessTheCloudTurnsTheCheckOf
     if (!c.SignsIn)
       EXPECT_TRUE(message.startsWith(u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(FService.Port())))
         << message.toStdString();
+    if (!c.SignsIn)
+      EXPECT_TRUE(message.endsWith(u"or turn off Verify Server Certificate for this private cloud."_s)) << message.toStdString();
   }
+  // The public cloud is checked against the program's authorities, which never signed the test
+  // service's certificate; it has no switch to turn the check off, and the message offers none.
+  SetPublicCloudAddress(FService.Address());
+  const auto restore = qScopeGuard([] { SetPublicCloudAddress(QString()); });
+  const TCloudSignInStep step = CloudSignIn(QString::fromLatin1(PublicCloudInstanceUuid), CloudUserId, CloudPassword);
+  EXPECT_EQ(step.Result, TCloudSignInResult::Failed);
+  const QString message = RetrieveCloudError(step.Ticket);
+  EXPECT_TRUE(message.startsWith(u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(FService.Port())))
+    << message.toStdString();
+  EXPECT_TRUE(message.endsWith(u"). Check its certificate."_s)) << message.toStdString();
 }
 
 TEST_F(CloudClient, PlainHttpIsRefusedExceptOnLoopbackAndThePublicCloudNeedsAnAddress)
