@@ -305,7 +305,7 @@ void TDeverirSyncAddProjectMembersForm::PrepareShow(TDeverirHandle hCloud, const
   btAdd->setEnabled(false);
   const uint32_t formID = FormID();
   const QString projectUUID = project.projectUUID;
-  DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID] {
+  StartDialogRequest(formID, [this, formID, hCloud, projectUUID] {
     QList<STCloudProjectMemberCandidateInfo> candidates;
     const bool fetched = CCDeverir->deverirSyncProjectMemberFetchCandidatesCached(hCloud, projectUUID, 500, candidates);
     const QString message = fetched ? QString() : TakeLastCloudError();
@@ -314,6 +314,16 @@ void TDeverirSyncAddProjectMembersForm::PrepareShow(TDeverirHandle hCloud, const
         CandidatesFetched(fetched, candidates, message);
     });
   });
+}
+
+void TDeverirSyncAddProjectMembersForm::done(int result)
+{
+  // A new form id drops the cancelled request's answer: the closed dialog is told nothing.
+  if (tiCandidateLoading.isActive()) {
+    CancelDialogRequests(FormID());
+    RenewFormID();
+  }
+  TBaseForm::done(result);
 }
 
 void TDeverirSyncAddProjectMembersForm::CandidatesFetched(bool fetched,

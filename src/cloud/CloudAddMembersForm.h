@@ -99,6 +99,9 @@ public:
   QPushButton* btCancel = nullptr;
   QMenu* PopupMenuCandidate = nullptr;
 
+  // Closing while the candidates load stops their request.
+  void done(int result) override;
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,6 +19,7 @@
 
 #include "ThemeImages.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
 #include <QHBoxLayout>
@@ -680,13 +681,25 @@ void TCloudLoginFrame::ShowUserAvatar(const QString& userUUID)
   });
 }
 
+// A field that has the focus as it is disabled would pass the focus on along the window's chain,
+// to the cloud list's search box, which keeps Escape for itself: the frame holds the focus
+// meanwhile, and hands it back to that field when it is enabled again.
 void TCloudLoginFrame::SetControlsEnabled(bool enabled)
 {
+  QWidget* const focused = QApplication::focusWidget();
+  if (!enabled && focused && isAncestorOf(focused)) {
+    FFocusWhileDisabled = focused;
+    setFocus();
+  }
   for (QWidget* widget : std::initializer_list<QWidget*>{
          btMaintenanceRefresh, edSignInID, edSignInPassword, btSignIn, btSignInGoogle, laSignInCreateDeverirID,
          laSignInForgotPassword, laSignInWhatIsDeverirCloud, edExpiredPassword, btExpiredSignIn, laExpiredSignOut,
          laExpiredForgotPassword, ed2FACode, img2FABack, la2FABack, bt2FAVerify, la2FAHelp})
     widget->setEnabled(enabled);
+  if (enabled && FFocusWhileDisabled && hasFocus())
+    FocusIfPossible(FFocusWhileDisabled);
+  if (enabled)
+    FFocusWhileDisabled = nullptr;
 }
 
 void TCloudLoginFrame::ClearPasswords()

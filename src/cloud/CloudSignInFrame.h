@@ -12,6 +12,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -250,6 +251,8 @@ private:
   QJsonObject FInstanceInfo;
   // The user whose avatar the expired page shows or is loading.
   QString FAvatarUserUUID;
+  // The control that had the focus when the controls were disabled.
+  QPointer<QWidget> FFocusWhileDisabled;
   QStackedLayout* FPages;
   QWidget* FNoPage;
 };

@@ -18,6 +18,12 @@ public:
   using QAbstractTableModel::QAbstractTableModel;
 
   const QList<TRow>& Rows() const { return FRows; }
+  // Every row's data is to be asked again (a state the rows show from their host changed).
+  void RowsChanged()
+  {
+    if (!FRows.isEmpty() && columnCount() > 0)
+      emit this->dataChanged(index(0, 0), index(int(FRows.size()) - 1, columnCount() - 1));
+  }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override
   {
     return parent.isValid() ? 0 : int(FRows.size());

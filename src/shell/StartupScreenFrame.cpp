@@ -280,6 +280,9 @@ QVariant TStartupObjectListModel::data(const QModelIndex& index, int role) const
     return index.column() == 0 ? QVariant(SmallCollectionIcon(row.ImageIndex)) : QVariant();
   case Qt::ToolTipRole:
     return OnInfoTip && row.Data ? OnInfoTip(row.Data) : row.Caption;
+  case Qt::ForegroundRole:
+    return OnBusy && row.Data && OnBusy(row.Data) ? QVariant(QApplication::palette().brush(QPalette::Disabled, QPalette::Text))
+                                                  : QVariant();
   default:
     return {};
   }
@@ -323,7 +326,8 @@ void TStartupObjectListModel::SetObjects(const QList<TCMBase*>& objects)
 Qt::ItemFlags TStartupObjectListModel::flags(const QModelIndex& index) const
 {
   const Qt::ItemFlags flags = TRelayedRowsModel::flags(index);
-  return OnEdited && index.isValid() && index.column() == 0 ? flags | Qt::ItemIsEditable : flags;
+  const bool busy = OnBusy && index.isValid() && index.row() < FRows.size() && OnBusy(Row(index.row()).Data);
+  return OnEdited && index.isValid() && index.column() == 0 && !busy ? flags | Qt::ItemIsEditable : flags;
 }
 
 bool TStartupObjectListModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -473,8 +477,10 @@ void TStartupScreenFrame::BuildControls()
   auto* projectLayout = new QVBoxLayout(plCloudAllProjectsInfo);
   projectLayout->setContentsMargins(0, 8, 0, 0);
   FProjectInfoModel = new TStartupObjectListModel(this);
-  for (TStartupObjectListModel* model : {FCloudObjectInfoModel, FProjectInfoModel})
+  for (TStartupObjectListModel* model : {FCloudObjectInfoModel, FProjectInfoModel}) {
     model->OnEdited = [this](TCMBase* object, const QString& name) { ListViewEdited(object, name); };
+    model->OnBusy = [this](TCMBase* object) { return IsBeingChanged(object); };
+  }
   plCloudProjectEmptyView = new QWidget(plCloudAllProjectsInfo);
   auto* projectEmptyLayout = new QVBoxLayout(plCloudProjectEmptyView);
   laCloudProjectEmpty = new QLabel(plCloudProjectEmptyView);
@@ -798,6 +804,12 @@ void TStartupScreenFrame::BuildObjectViews()
   projectGrid->Model()->OnEdited = [this](int row, const QString& caption) {
     if (FProjectList && row < FProjectList->size())
       ListViewEdited(FProjectList->at(row), caption);
+  };
+  objectGrid->Model()->OnBusy = [this](int row) {
+    return FObjectList && row < FObjectList->size() && IsBeingChanged(FObjectList->at(row));
+  };
+  projectGrid->Model()->OnBusy = [this](int row) {
+    return FProjectList && row < FProjectList->size() && IsBeingChanged(FProjectList->at(row));
   };
 }
 

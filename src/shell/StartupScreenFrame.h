@@ -356,9 +356,14 @@ private:
   void RenameProject(TCMProject* project, const QString& name);
   void StartRenameOfPendingHandle();
   // waiting, when given, is what the status bar tells while the command runs (with dots that
-  // count the half seconds).
+  // count the half seconds); the objects it changes show as being changed until it ends.
   void RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure,
-                        const QString& waiting = QString());
+                        const QString& waiting = QString(), const QList<TDeverirHandle>& changed = {});
+  // Whether a command changing the object (or one of the selected objects) still runs: it shows
+  // greyed, and no other change of it starts from the page meanwhile.
+  bool IsBeingChanged(const TCMBase* object) const;
+  bool SelectionBeingChanged() const;
+  void CountChanging(const QList<TDeverirHandle>& objects, int step);
   void WaitingStep();
   TCMBase* ListedHolder();
   void SelectInfoPaneTab(int tab);
@@ -507,6 +512,8 @@ private:
   QTimer* FRightPanelResizeTimer;
   // What the commands still running wait for, the latest last, and the dots its text shows.
   QStringList FWaits;
+  // The objects the commands still running change, with how many change each.
+  QHash<TDeverirHandle, int> FChanging;
   QTimer* FWaitingTimer;
   int FWaitingDots = 0;
   QLabel* FGetStartedLabel = nullptr;
@@ -536,6 +543,9 @@ public:
   // Set, the caption of a row may be edited; the typed name goes here, the row keeps its caption
   // until the list is read again.
   std::function<void(TCMBase*, const QString&)> OnEdited;
+  // Whether a change of the row's object is under way: its caption then cannot be edited and is
+  // drawn in the disabled text colour until RowsChanged after it ended.
+  std::function<bool(TCMBase*)> OnBusy;
 
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;

@@ -20,6 +20,7 @@
 #include "model/CMHolder.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
+#include "theme/CardGridView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -72,12 +73,13 @@ void TStartupScreenFrame::AddCloudViewItems(QMenu& menu, TCMBase* object)
 {
   AddItem(menu, Translate(u"New Project"_s), true, [this] { NewProjectClick(); });
   if (object) {
-    AddItem(menu, Translate(u"Delete Project"_s), true, [this] { deleteMenuExecute(); });
-    AddItem(menu, Translate(u"Rename"_s), true, [this] { renameMenuExecute(); });
+    const bool free = !SelectionBeingChanged();
+    AddItem(menu, Translate(u"Delete Project"_s), free, [this] { deleteMenuExecute(); });
+    AddItem(menu, Translate(u"Rename"_s), free, [this] { renameMenuExecute(); });
     menu.addSeparator();
     AddItem(menu, Translate(u"Manage Members"_s) + u"..."_s, true, [this] { manageMembersMenuExecute(); });
     if (auto* project = dynamic_cast<TCMProject*>(object); project && project->FCloudProjectIsSharedByOthers_Cache)
-      AddItem(menu, Translate(u"Quit Project"_s) + u"..."_s, true, [this] { quitProjectMenuExecute(); });
+      AddItem(menu, Translate(u"Quit Project"_s) + u"..."_s, free, [this] { quitProjectMenuExecute(); });
   }
   menu.addSeparator();
   AddItem(menu, Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
@@ -86,8 +88,9 @@ void TStartupScreenFrame::AddCloudViewItems(QMenu& menu, TCMBase* object)
 void TStartupScreenFrame::AddGroupItems(QMenu& menu)
 {
   AddItem(menu, Translate(u"New Group"_s), true, [this] { newGroupMenuExecute(); });
-  AddItem(menu, Translate(u"Delete Group"_s), true, [this] { deleteMenuExecute(); });
-  AddItem(menu, Translate(u"Rename"_s), true, [this] { renameMenuExecute(); });
+  const bool free = !SelectionBeingChanged();
+  AddItem(menu, Translate(u"Delete Group"_s), free, [this] { deleteMenuExecute(); });
+  AddItem(menu, Translate(u"Rename"_s), free, [this] { renameMenuExecute(); });
   menu.addSeparator();
   AddItem(menu, Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
   menu.addSeparator();
@@ -103,12 +106,13 @@ void TStartupScreenFrame::AddCloudFileItems(QMenu& menu, TCMBase* object)
   const auto every = [&selected](TCMCloudSyncStatus status) {
     return std::ranges::all_of(selected, [status](TCMBase* one) { return one->FCloudSyncStatus_Cache == status; });
   };
+  const bool free = !SelectionBeingChanged();
   if (every(CloudSyncStatusConflict)) {
-    AddItem(menu, Translate(u"Resolve Conflict"_s), true, [this] { resolveConflictMenuExecute(); });
+    AddItem(menu, Translate(u"Resolve Conflict"_s), free, [this] { resolveConflictMenuExecute(); });
   } else if (every(CloudSyncStatusPending)) {
     const QString caption =
       dynamic_cast<TCMChartsWorkspace*>(object) ? Translate(u"Upload Pending Workspace"_s) : Translate(u"Upload Now"_s);
-    AddItem(menu, caption, true, [this] { uploadNowMenuExecute(); });
+    AddItem(menu, caption, free, [this] { uploadNowMenuExecute(); });
   } else {
     return;
   }
@@ -118,19 +122,21 @@ void TStartupScreenFrame::AddCloudFileItems(QMenu& menu, TCMBase* object)
 void TStartupScreenFrame::AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* object, int selected)
 {
   AddCloudFileItems(menu, object);
+  const bool free = !SelectionBeingChanged();
   AddItem(menu, FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
   if (FSupportNewObject)
     AddItem(menu, FNewObjectItem.caption, true, FNewObjectItem.action);
-  AddItem(menu, FDeleteObjectCaption, true, [this] { deleteMenuExecute(); });
+  AddItem(menu, FDeleteObjectCaption, free, [this] { deleteMenuExecute(); });
   menu.addSeparator();
   QMenu* group = menu.addMenu(Translate(u"Manage Group"_s));
   AddNewGroupItem(*group, base);
   QMenu* moveTo = group->addMenu(Translate(u"Move To"_s));
   SetupPopupMoveToVGroup(*moveTo, GetCurrentProject(), object);
-  AddItem(*group, Translate(u"Exclude From Group"_s), object->FVirtualGroupHandle_Cache != 0,
+  moveTo->setEnabled(moveTo->isEnabled() && free);
+  AddItem(*group, Translate(u"Exclude From Group"_s), object->FVirtualGroupHandle_Cache != 0 && free,
           [this] { excludeFromGroupMenuExecute(); });
   AddItem(menu, Translate(u"Copy"_s), true, [this] { copyMenuExecute(); });
-  AddItem(menu, Translate(u"Rename"_s), selected == 1, [this] { renameMenuExecute(); });
+  AddItem(menu, Translate(u"Rename"_s), selected == 1 && free, [this] { renameMenuExecute(); });
   if (CCDeverir && CCDeverir->isSupportDeverirURI(object->CCHandle()))
     AddItem(menu, Translate(u"Share"_s) + u"..."_s, selected == 1, [this] { shareMenuExecute(); });
   menu.addSeparator();
@@ -170,7 +176,7 @@ void TStartupScreenFrame::SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder,
 // (unless failure is empty), then the holder's list is fetched again either way. While it runs the
 // status bar tells what it waits for, when given: a service that is slow to answer shows at once.
 void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure,
-                                           const QString& waiting)
+                                           const QString& waiting, const QList<TDeverirHandle>& changed)
 {
   const uint32_t formID = FParentFormID;
   auto* holder = dynamic_cast<TCMHolder*>(refetch);
@@ -180,13 +186,15 @@ void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBas
     FWaitingTimer->start();
     UpdateStatusBar();
   }
-  DeverirThreadCenter->StartThread([this, formID, holder, command = std::move(command), failure, waiting] {
+  CountChanging(changed, 1);
+  DeverirThreadCenter->StartThread([this, formID, holder, command = std::move(command), failure, waiting, changed] {
     const bool done = command();
     const QString reason =
       done || !CCDeverir ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason, waiting] {
+    DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason, waiting, changed] {
       if (!IsFormIDAlive(formID))
         return;
+      CountChanging(changed, -1);
       if (!waiting.isEmpty() && FWaits.removeOne(waiting)) {
         if (FWaits.isEmpty())
           FWaitingTimer->stop();
@@ -198,6 +206,31 @@ void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBas
         FFetchObjectCallback(holder);
     });
   });
+}
+
+bool TStartupScreenFrame::IsBeingChanged(const TCMBase* object) const
+{
+  return object && FChanging.contains(object->CCHandle());
+}
+
+bool TStartupScreenFrame::SelectionBeingChanged() const
+{
+  const QList<TCMBase*> selected = GetSelectedObjects();
+  return std::ranges::any_of(selected, [this](const TCMBase* object) { return IsBeingChanged(object); });
+}
+
+// The rows of every list and grid ask again whether their object is being changed.
+void TStartupScreenFrame::CountChanging(const QList<TDeverirHandle>& objects, int step)
+{
+  if (objects.isEmpty())
+    return;
+  for (const TDeverirHandle object : objects)
+    if ((FChanging[object] += step) <= 0)
+      FChanging.remove(object);
+  for (TStartupObjectListModel* model : {FObjectInfoModel, FCloudObjectInfoModel, FProjectInfoModel})
+    model->RowsChanged();
+  for (TCustomDrawGridView* grid : {FGridViewFrame->GridView(), FCloudAllProjectsGridViewFrame->GridView()})
+    grid->Model()->RowsChanged();
 }
 
 // The waiting text's dots: none to three, a step each half second.
@@ -231,7 +264,7 @@ void TStartupScreenFrame::deleteMenuExecute()
   if (!FCurrentViewTarget || !CCDeverir || !list || IsListReadOnly(list))
     return;
   const QList<TCMBase*> selected = GetSelectedObjects();
-  if (selected.isEmpty())
+  if (selected.isEmpty() || SelectionBeingChanged())
     return;
   {
     TAskDeleteDialogForm dialog(this);
@@ -259,7 +292,7 @@ void TStartupScreenFrame::deleteMenuExecute()
         done = CCDeverir->deleteMultipleObjects(handles, false, ForeignKeyChecksTypeDefault, false) && done;
       return done;
     },
-    ListedHolder(), Translate(u"Not everything selected could be deleted."_s));
+    ListedHolder(), Translate(u"Not everything selected could be deleted."_s), QString(), HandlesOf(selected));
 }
 
 // The caption of the selected row opens for editing in the list; the typed name is applied by
@@ -267,7 +300,7 @@ void TStartupScreenFrame::deleteMenuExecute()
 void TStartupScreenFrame::renameMenuExecute()
 {
   auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
-  if (!view || SelectedCount() != 1)
+  if (!view || SelectedCount() != 1 || SelectionBeingChanged())
     return;
   QModelIndex index = view->selectionModel()->selectedRows().value(0);
   if (!index.isValid())
@@ -282,7 +315,7 @@ void TStartupScreenFrame::renameMenuExecute()
 void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
 {
   // An emptied caption cancels the rename: no object goes without a name.
-  if (!object || !CCDeverir || name == object->FName_Cache || name.trimmed().isEmpty())
+  if (!object || !CCDeverir || name == object->FName_Cache || name.trimmed().isEmpty() || IsBeingChanged(object))
     return;
   if (auto* project = dynamic_cast<TCMProject*>(object); project && !project->FCloudProjectUUID_Cache.isEmpty()) {
     RenameProject(project, name);
@@ -291,7 +324,7 @@ void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
   const TDeverirHandle handle = object->CCHandle();
   RunListedCommand([handle, name] { return CCDeverir->renameObject(handle, name); }, ListedHolder(),
                    Translate(u"\"%1\" could not be renamed."_s).arg(object->FDisplayName_Cache),
-                   RenamingText(object->FDisplayName_Cache, name));
+                   RenamingText(object->FDisplayName_Cache, name), {handle});
 }
 
 // The service names the project anew; the account's projects are read again afterwards.
@@ -302,7 +335,7 @@ void TStartupScreenFrame::RenameProject(TCMProject* project, const QString& name
   RunListedCommand([cloud, uuid, name] { return CCDeverir->deverirSyncProjectRename(cloud, uuid, name, nullptr); },
                    ObtainCMBase(cloud, false),
                    Translate(u"The project \"%1\" could not be renamed."_s).arg(project->FDisplayName_Cache),
-                   RenamingText(project->FDisplayName_Cache, name));
+                   RenamingText(project->FDisplayName_Cache, name), {project->CCHandle()});
 }
 
 void TStartupScreenFrame::manageMembersMenuExecute()
@@ -316,7 +349,7 @@ void TStartupScreenFrame::manageMembersMenuExecute()
 void TStartupScreenFrame::quitProjectMenuExecute()
 {
   auto* project = dynamic_cast<TCMProject*>(FirstSelectedObject());
-  if (!project || !CCDeverir)
+  if (!project || !CCDeverir || IsBeingChanged(project))
     return;
   if (WConfirmWarning(Translate(u"Confirm Quit"_s), Translate(u"Quit"_s), Translate(u"Are you sure to quit the project?"_s),
                       false) != mrOk)
@@ -325,7 +358,8 @@ void TStartupScreenFrame::quitProjectMenuExecute()
   const QString uuid = project->FCloudProjectUUID_Cache;
   RunListedCommand([cloud, uuid] { return CCDeverir->deverirSyncProjectQuit(cloud, uuid, nullptr); },
                    ObtainCMBase(cloud, false),
-                   Translate(u"The project \"%1\" could not be quit."_s).arg(project->FDisplayName_Cache));
+                   Translate(u"The project \"%1\" could not be quit."_s).arg(project->FDisplayName_Cache), QString(),
+                   {project->CCHandle()});
 }
 
 // The core library names the group; its caption editing starts once a refresh lists it. A
@@ -382,7 +416,7 @@ void TStartupScreenFrame::moveToGroupMenuExecute(TDeverirHandle group)
   if (!group || handles.isEmpty() || !CCDeverir)
     return;
   RunListedCommand([handles, group] { return CCDeverir->addObjectToVirtualGroup(handles, group); }, GetCurrentProject(),
-                   Translate(u"The selected objects could not be moved to the group."_s));
+                   Translate(u"The selected objects could not be moved to the group."_s), QString(), handles);
 }
 
 void TStartupScreenFrame::excludeFromGroupMenuExecute()
@@ -391,7 +425,7 @@ void TStartupScreenFrame::excludeFromGroupMenuExecute()
   if (handles.isEmpty() || !CCDeverir)
     return;
   RunListedCommand([handles] { return CCDeverir->removeObjectFromVirtualGroup(handles); }, GetCurrentProject(),
-                   Translate(u"The selected objects could not be taken out of their group."_s));
+                   Translate(u"The selected objects could not be taken out of their group."_s), QString(), handles);
 }
 
 // The selected pending files go up in one call; what was not taken stays pending in the list,
@@ -405,7 +439,7 @@ void TStartupScreenFrame::uploadNowMenuExecute()
   if (handles.isEmpty() || !CCDeverir)
     return;
   RunListedCommand([handles] { return CCDeverir->deverirSyncConflictUploadMultiple(handles, nullptr); }, ListedHolder(),
-                   QString());
+                   QString(), QString(), handles);
 }
 
 void TStartupScreenFrame::resolveConflictMenuExecute()

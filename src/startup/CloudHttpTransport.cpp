@@ -11,10 +11,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <cstring>
 
 namespace {
+
+// Set as the program ends: every request running stops, and every later one fails at once.
+std::atomic<bool> RequestsStopped = false;
 
 // libcurl's numbers of the failures a user can tell apart.
 int32_t FailureOfCurlCode(uint32_t code)
@@ -118,6 +122,10 @@ void AddHeaderLines(TQSYHttp& http, const char* lines)
 void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResult* result)
 {
   *result = STCloudHttpResult{};
+  if (RequestsStopped) {
+    result->failure = CC_CLOUD_HTTP_CANCELLED;
+    return;
+  }
   std::unique_ptr<TQSYHttp> owned =
     request->streamed ? std::make_unique<TStreamedHttp>(request) : std::make_unique<TQSYHttp>();
   TQSYHttp& http = *owned;
@@ -141,7 +149,9 @@ void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResul
   SetUpProxy(http);
   http.FStallSeconds = request->stallSeconds;
   http.FAnswerCap = request->answerCap;
-  http.FIsCancelled = [request] { return request->isCancelled && request->isCancelled(request->cancelToken) != 0; };
+  http.FIsCancelled = [request] {
+    return RequestsStopped || (request->isCancelled && request->isCancelled(request->cancelToken) != 0);
+  };
   const bool performed = http.Init() && http.Perform();
   if (performed || http.ResponseCode() >= 400) {
     result->status = http.ResponseCode();
@@ -163,7 +173,14 @@ void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResul
   SetMessage(result, http.ErrorMsg());
 }
 
-void RegisterCloudHttpTransport() { TCCDeverir::registerCloudHttpTransport(&PerformCloudHttpRequest); }
+void StopCloudHttpRequests() { RequestsStopped = true; }
+
+// A start (again) carries requests until its end stops them.
+void RegisterCloudHttpTransport()
+{
+  RequestsStopped = false;
+  TCCDeverir::registerCloudHttpTransport(&PerformCloudHttpRequest);
+}
 
 QString PublicCloudAddressSetting()
 {

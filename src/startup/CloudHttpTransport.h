@@ -11,6 +11,9 @@
 void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResult* result);
 // Hands it to the engine; start-up calls it once the core library is loaded.
 void RegisterCloudHttpTransport();
+// Cancels the requests now running and fails every later one as cancelled, for the program's end:
+// no worker then waits for a slow service.
+void StopCloudHttpRequests();
 
 // The public cloud's address: the value PublicCloudAddress of the settings key Cloud, empty by
 // default (no public cloud service).

@@ -199,6 +199,8 @@ void FinalizeDeverir()
   if (!Initialized)
     return;
   Initialized = false;
+  // The workers waited for below end at once instead of waiting for a cloud service's answer.
+  StopCloudHttpRequests();
   UnloadResXLLibrary();
   UnloadResChartsLibrary();
   delete CONotificationCenter;

@@ -200,7 +200,8 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
   if (!editing) {
     if (captionIcon.Present())
       captionIcon.Draw(painter, k);
-    painter.setPen(v.palette().color(QPalette::Text));
+    const bool busy = v.Model()->IsBusy(index);
+    painter.setPen(v.palette().color(busy ? QPalette::Disabled : QPalette::Normal, QPalette::Text));
     painter.drawText(c, textFlags, caption);
   }
 }
@@ -255,7 +256,12 @@ Qt::ItemFlags TCardGridModel::flags(const QModelIndex& index) const
 {
   const Qt::ItemFlags flags = TRelayedRowsModel::flags(index);
   const bool card = index.isValid() && index.row() < Rows().size() && !Rows().at(index.row()).Placeholder;
-  return OnEdited && card ? flags | Qt::ItemIsEditable : flags;
+  return OnEdited && card && !IsBusy(index) ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool TCardGridModel::IsBusy(const QModelIndex& index) const
+{
+  return OnBusy && index.isValid() && index.row() < FItemCount && OnBusy(index.row());
 }
 
 bool TCardGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

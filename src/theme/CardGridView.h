@@ -71,6 +71,10 @@ public:
   std::function<quint64(int index)> OnKey;
   // The caption typed for the card at index, when it differs from the card's.
   std::function<void(int index, const QString& caption)> OnEdited;
+  // Whether a change of the card's object is under way: its caption then cannot be edited and is
+  // drawn in the disabled text colour until RowsChanged after it ended.
+  std::function<bool(int index)> OnBusy;
+  bool IsBusy(const QModelIndex& index) const;
 
 protected:
   quint64 RowKey(const TCardGridRow& row) const override { return row.Key; }

@@ -18,6 +18,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -116,6 +117,7 @@ struct TCloudTestService::TState {
     QString Method;
     QString Path;
     int Count = 1;
+    bool AnsweredOnArrival = false;
   };
   QList<THold> Holds;
   struct THeld {
@@ -125,8 +127,12 @@ struct TCloudTestService::TState {
     QUrlQuery Query;
     QJsonObject Body;
     QString Token;
+    // The reply made as the request arrived; empty: it is made when released.
+    QByteArray Reply;
   };
   QList<THeld> Held;
+  // How long every answer waits before it is written, in milliseconds.
+  int StallMilliseconds = 0;
   // Activity templates by language, and what changed in the projects, oldest first.
   QMap<QString, QJsonArray> ActivityTemplates;
   QByteArray TermsDocument;
@@ -1013,15 +1019,27 @@ protected:
       return true;
     }
     const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-    if (TakeHold(method, path)) {
+    const std::optional<bool> hold = TakeHold(method, path);
+    if (hold && !*hold) {
       FState->Held.append({socket, method, path, QUrlQuery(request.url()), body, token});
       return true;
     }
-    const TAnswer answer = TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts),
-                                           QUrlQuery(request.url()), body, token)
-                             .Handle();
+    const QByteArray reply = Bytes(TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts),
+                                                   QUrlQuery(request.url()), body, token)
+                                     .Handle());
+    if (hold) {
+      FState->Held.append({socket, method, path, QUrlQuery(request.url()), body, token, reply});
+      return true;
+    }
+    if (const int stall = FState->StallMilliseconds; stall > 0) {
+      QTimer::singleShot(stall, this, [socket = QPointer(socket), reply] {
+        if (socket)
+          socket->write(reply);
+      });
+      return true;
+    }
     lock.unlock();
-    Write(socket, answer);
+    socket->write(reply);
     return true;
   }
 
@@ -1032,11 +1050,14 @@ public:
     QMutexLocker lock(&FState->Lock);
     const QList<TState::THeld> held = std::exchange(FState->Held, {});
     for (const TState::THeld& request : held) {
-      const TAnswer answer = TRequestHandler(*FState, request.Method, request.Path.mid(1).split(u'/', Qt::SkipEmptyParts),
-                                             request.Query, request.Body, request.Token)
-                               .Handle();
+      const QByteArray reply =
+        !request.Reply.isEmpty() ? request.Reply
+                                 : Bytes(TRequestHandler(*FState, request.Method,
+                                                         request.Path.mid(1).split(u'/', Qt::SkipEmptyParts),
+                                                         request.Query, request.Body, request.Token)
+                                           .Handle());
       if (request.Socket)
-        Write(request.Socket, answer);
+        request.Socket->write(reply);
     }
   }
 
@@ -1063,23 +1084,27 @@ private:
     return std::nullopt;
   }
 
-  bool TakeHold(const QString& method, const QString& path)
+  // Whether the call is held, and then whether its answer is made on arrival; counted down.
+  std::optional<bool> TakeHold(const QString& method, const QString& path)
   {
     for (qsizetype i = 0; i < FState->Holds.size(); ++i) {
       TState::THold& hold = FState->Holds[i];
       if (hold.Method != method || hold.Path != path)
         continue;
+      const bool onArrival = hold.AnsweredOnArrival;
       if (--hold.Count <= 0)
         FState->Holds.removeAt(i);
-      return true;
+      return onArrival;
     }
-    return false;
+    return std::nullopt;
   }
 
-  static void Write(QTcpSocket* socket, const TAnswer& answer)
+  static QByteArray Bytes(const TAnswer& answer)
   {
-    socket->write(Head(answer.Status, answer.ContentType, answer.Body.size()) + answer.Body);
+    return Head(answer.Status, answer.ContentType, answer.Body.size()) + answer.Body;
   }
+
+  static void Write(QTcpSocket* socket, const TAnswer& answer) { socket->write(Bytes(answer)); }
 
   static void Misbehave(QTcpSocket* socket, TCloudFault fault)
   {
@@ -1364,11 +1389,17 @@ void TCloudTestService::ClearFaults()
   FState->Faults.clear();
 }
 
-void TCloudTestService::HoldCall(const QString& method, const QString& path, int count)
+void TCloudTestService::HoldCall(const QString& method, const QString& path, int count, THeldAnswer made)
 {
   QMutexLocker lock(&FState->Lock);
   if (count > 0)
-    FState->Holds.append({method, path, count});
+    FState->Holds.append({method, path, count, made == THeldAnswer::OnArrival});
+}
+
+void TCloudTestService::StallAnswers(int milliseconds)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->StallMilliseconds = std::max(milliseconds, 0);
 }
 
 int TCloudTestService::HeldRequests() const

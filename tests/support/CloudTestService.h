@@ -205,8 +205,13 @@ public:
   // How many requests of the call the faults set for it still wait for.
   int FaultsLeft(const QString& method, const QString& path) const;
   // The next count requests of exactly this call are read and kept unanswered until ReleaseHeld,
-  // which answers them as the service stands then (a slow answer that meets a later change).
-  void HoldCall(const QString& method, const QString& path, int count = 1);
+  // which answers them as the service stands then (a slow answer that meets a later change), or
+  // with the answer made as each arrived (an answer that arrives after newer ones).
+  enum class THeldAnswer { AsReleased, OnArrival };
+  void HoldCall(const QString& method, const QString& path, int count = 1, THeldAnswer made = THeldAnswer::AsReleased);
+  // From now on every answer is made as its request arrives and written that many milliseconds
+  // later (0, the default: at once), as a slow service answers; faults and held calls go as set.
+  void StallAnswers(int milliseconds);
   int HeldRequests() const;
   // How many held requests still have their connection open: a client that gave up closed its own.
   int OpenHeldRequests() const;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +67,10 @@ struct TAccount {
   uint64_t Conversation = 0;
   QString Challenge;
   bool Maintenance = false;
+  // The requests sent so far, and the one whose answer last told whether the service is under
+  // maintenance: an answer sent before it, arriving later, is older news and leaves the state.
+  uint64_t RequestsSent = 0;
+  uint64_t MaintenanceToldBy = 0;
   // What the instance offers, as its last instance information listed it.
   QStringList Features;
   // The names of the last instance information answered from the instance's present address.
@@ -234,7 +239,11 @@ thread_local uint64_t ThreadRequestTag = 0;
 struct TTaggedRequests {
   std::mutex Lock;
   std::multimap<uint64_t, std::atomic<bool>*> Running;
+  // The cancelled tags, kept until the last thread that carries one lets it go: a request started
+  // meanwhile fails at once.
   std::set<uint64_t> Cancelled;
+  // How many threads carry each tag now.
+  std::map<uint64_t, int> Carriers;
 };
 
 TTaggedRequests& TaggedRequests()
@@ -294,8 +303,10 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
   TCloudInstance instance;
   QByteArray token;
   uint64_t session = 0;
+  uint64_t sent = 0;
   {
     const std::lock_guard lock(account.Lock);
+    sent = ++account.RequestsSent;
     instance = account.Instance;
     token = withToken ? account.Token : QByteArray();
     session = withToken ? account.Session : 0;
@@ -329,8 +340,11 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
   }
   {
     const std::lock_guard lock(account.Lock);
-    if (answer.Ok || answer.ErrorCode == u"maintenance"_s)
-      account.Maintenance = !answer.Ok;
+    // The instance information tells the maintenance in its answer, any other call by its refusal.
+    if ((answer.Ok || answer.ErrorCode == u"maintenance"_s) && sent > account.MaintenanceToldBy) {
+      account.Maintenance = !answer.Ok || answer.Json.value(u"maintenance").toBool();
+      account.MaintenanceToldBy = sent;
+    }
   }
   if (answer.Ok) {
     SetLastCloudErrorTicket(0);
@@ -778,7 +792,6 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
   const TCloudInstanceServerInfo info{answer.Json.value(u"company").toString(), answer.Json.value(u"name").toString()};
   {
     const std::lock_guard lock(account->Lock);
-    account->Maintenance = answer.Json.value(u"maintenance").toBool();
     account->Features.clear();
     for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
       account->Features.append(feature.toString());
@@ -1045,7 +1058,17 @@ void CancelCloudRequests(const QString& cloudInstanceUuid)
     *flag = true;
 }
 
-void SetThreadCloudRequestTag(uint64_t tag) { ThreadRequestTag = tag; }
+void SetThreadCloudRequestTag(uint64_t tag)
+{
+  TTaggedRequests& tagged = TaggedRequests();
+  const std::lock_guard lock(tagged.Lock);
+  if (const uint64_t old = std::exchange(ThreadRequestTag, tag); old != 0 && --tagged.Carriers[old] <= 0) {
+    tagged.Carriers.erase(old);
+    tagged.Cancelled.erase(old);
+  }
+  if (tag != 0)
+    ++tagged.Carriers[tag];
+}
 
 void CancelTaggedCloudRequests(uint64_t tag)
 {

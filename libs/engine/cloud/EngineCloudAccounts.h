@@ -25,9 +25,6 @@
 
 namespace Engine {
 
-// The public cloud's instance UUID; its address is the program's setting (SetPublicCloudAddress).
-inline constexpr char PublicCloudInstanceUuid[] = "public";
-
 struct TCloudUser {
   QString UserUuid;
   QString UserId;
@@ -246,7 +243,8 @@ void CancelCloudRequests(const QString& cloudInstanceUuid);
 // Tags the calling thread's following requests (0: none), of any instance.
 void SetThreadCloudRequestTag(uint64_t tag);
 // Stops the running requests that carry the tag; each fails as cancelled, and so does every
-// request the tag starts later.
+// request the tag starts later, until the last thread that carries the tag lets it go (a tag
+// taken again after that is a fresh one).
 void CancelTaggedCloudRequests(uint64_t tag);
 
 std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid);

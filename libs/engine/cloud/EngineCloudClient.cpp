@@ -52,6 +52,10 @@ TCloudAnswer TransportFailure(const TCloudInstance& instance, const TCloudHttpRe
     if (!instance.VerifyCertificate)
       return Failure(u"certificate"_s, u"No secure connection to the cloud service at %1 could be opened (%2). Check that "
                                        u"it serves HTTPS at that port."_s.arg(host, reply.Message));
+    // The public cloud has no switch for the check to point to.
+    if (instance.Uuid == QLatin1String(PublicCloudInstanceUuid))
+      return Failure(u"certificate"_s, u"The cloud service at %1 could not be verified (%2). Check its certificate."_s
+                                         .arg(host, reply.Message));
     return Failure(u"certificate"_s,
                    u"The cloud service at %1 could not be verified (%2). Check its certificate, or turn off Verify "
                    u"Server Certificate for this private cloud."_s.arg(host, reply.Message));

@@ -15,6 +15,9 @@
 namespace Engine {
 
 // A cloud instance: its UUID and where its service answers.
+// The public cloud's instance UUID; its address is the program's setting (SetPublicCloudAddress).
+inline constexpr char PublicCloudInstanceUuid[] = "public";
+
 struct TCloudInstance {
   QString Uuid;
   // "https://host:port"; plain http only on a loopback host.

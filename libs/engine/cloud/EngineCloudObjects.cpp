@@ -234,6 +234,25 @@ QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const Q
   return uuid;
 }
 
+// Whether a saved server other than the one of that UUID has the name, in any letter case: two
+// servers of one name could not be told apart in the lists.
+bool IsServerNameTaken(TCloudObjects& objects, const QString& name, const QString& uuid)
+{
+  return std::any_of(objects.Saved.cbegin(), objects.Saved.cend(), [&](const QString& other) {
+    return other != uuid && ReadText(objects.ByUuid[other], CloudProp::Name).compare(name, Qt::CaseInsensitive) == 0;
+  });
+}
+
+// A new server is named by its host; when another server has that name already, the first of
+// "host (2)", "host (3)", ... that none has.
+QString FreeServerName(TCloudObjects& objects, const QString& host)
+{
+  QString name = host;
+  for (int number = 2; IsServerNameTaken(objects, name, QString()); ++number)
+    name = u"%1 (%2)"_s.arg(host).arg(number);
+  return name;
+}
+
 } // namespace
 
 TDeverirHandle DefineCloudObject(const QString& cloudInstanceUuid, const QString& address, bool verifyCertificate)
@@ -300,7 +319,7 @@ TDeverirHandle SavePrivateCloud(TDeverirHandle hCloud, const TPrivateCloudSettin
     uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
   }
   const TDeverirHandle object = MakeCloudObject(uuid, AddressOf(settings), settings.VerifyCertificate);
-  ApplySaved(object, hCloud ? QString() : settings.Host, settings);
+  ApplySaved(object, hCloud ? QString() : FreeServerName(objects, settings.Host), settings);
   if (!hCloud)
     objects.Saved.append(uuid);
   return WriteSavedClouds(objects) ? object : 0;
@@ -332,11 +351,7 @@ bool RenamePrivateCloud(TDeverirHandle hCloud, const QString& name)
   const QString uuid = SavedUnsignedUuid(objects, hCloud, u"Please sign out before renaming cloud."_s);
   if (uuid.isEmpty())
     return false;
-  // Two servers of one name could not be told apart in the lists.
-  const bool taken = std::any_of(objects.Saved.cbegin(), objects.Saved.cend(), [&](const QString& other) {
-    return other != uuid && ReadText(objects.ByUuid[other], CloudProp::Name).compare(trimmed, Qt::CaseInsensitive) == 0;
-  });
-  if (taken) {
+  if (IsServerNameTaken(objects, trimmed, uuid)) {
     Refuse(u"The on-prem server name is either invalid or already exists."_s);
     return false;
   }

@@ -483,6 +483,29 @@ TEST_F(CloudManager, EscapeAndTheCloseKeysCloseTheWindowWhereverTheFocusIs)
   QWidget* focus = FManager->focusWidget() ? FManager->focusWidget() : FManager.data();
   QTest::keyClick(focus, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open when signed in";
+  CCDeverir->deverirSyncSignOut(Engine::CloudObjectOf(u"public"_s), nullptr);
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+
+  // While the service holds the sign-in its fields are disabled: the focus stays on the sign-in
+  // page, not in the search box, so Escape typed where the focus is closes the window.
+  delete FManager.data();
+  OpenManager();
+  FManager->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FManager));
+  FService.HoldCall(u"POST"_s, u"/sign-in"_s);
+  RetypeText(Login()->edSignInID, CloudUserId);
+  RetypeText(Login()->edSignInPassword, CloudPassword);
+  Login()->edSignInPassword->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Login()->edSignInPassword->hasFocus(); }));
+  QTest::keyClick(Login()->edSignInPassword, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FService.HeldRequests() == 1 && !Login()->edSignInPassword->isEnabled(); }));
+  QWidget* const waiting = QApplication::focusWidget();
+  ASSERT_TRUE(waiting);
+  EXPECT_NE(waiting, FManager->beTextFilter);
+  QTest::keyClick(waiting, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FManager->isVisible(); })) << "still open while signing in";
+  FService.ReleaseHeld();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
 }
 
 // The on-prem server page's message shows all its wrapped lines, in the window as it opens and
@@ -605,7 +628,8 @@ TEST_F(CloudManager, NewServerWithUriTakesACopiedUriAndRefusesAMalformedOne)
   FManager->PreparePopup(true);
   FManager->acNewCloudWithURI->trigger();
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
-  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
+  // The second server of the host takes a name of its own.
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1 (2)"_s}));
   QSet<QString> instances;
   for (int row : {1, 2}) {
     instances.insert(
@@ -628,9 +652,10 @@ TEST_F(CloudManager, AServerMadeFromAUriIsChosenWithTheUserNameItSuggests)
   const struct {
     QString Username; // as the URI holds it
     QString Shown;
-  } cases[] = {{u"&username=pat%40example.com"_s, u"pat@example.com"_s},
-               {QString(), QString()},
-               {u"&username=pat%0Aexample"_s, QString()}};
+    QString Row; // each new server of the host takes a name of its own
+  } cases[] = {{u"&username=pat%40example.com"_s, u"pat@example.com"_s, u"127.0.0.1"_s},
+               {QString(), QString(), u"127.0.0.1 (2)"_s},
+               {u"&username=pat%0Aexample"_s, QString(), u"127.0.0.1 (3)"_s}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Username.toStdString());
     FManager->vtCloud->setCurrentRow(0);
@@ -645,7 +670,7 @@ TEST_F(CloudManager, AServerMadeFromAUriIsChosenWithTheUserNameItSuggests)
     FManager->PreparePopup(true);
     FManager->acNewCloudWithURI->trigger();
     QTRY_VERIFY(CloudAt(FManager->vtCloud->currentRow()) && !before.contains(CloudAt(FManager->vtCloud->currentRow())));
-    EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+    EXPECT_EQ(CurrentRowText(), c.Row);
     QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
     EXPECT_EQ(Login()->edSignInID->text(), c.Shown);
   }
@@ -784,9 +809,10 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
-// A new name another on-prem server has, in any letter case, is refused with the reason and
-// changes nothing; a free one renames the row.
-TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
+// No two on-prem servers share a name: a new server of a host another server is named by takes
+// the first free numbered name, and a new name another server has, in any letter case, is refused
+// with the reason and changes nothing; a free one renames the row.
+TEST_F(CloudManager, TwoServersNeverShareANameWhetherNewOrRenamed)
 {
   TCloudTestService tls;
   OpenManager();
@@ -794,6 +820,10 @@ TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
   QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
   AddPrivateCloud(u"localhost"_s, tls.Port(), false);
   QTRY_COMPARE(CurrentRowText(), u"localhost"_s);
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1 (2)"_s);
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1 (3)"_s);
   const auto rename = [&](const QString& row, const QString& name) {
     FManager->vtCloud->setCurrentRow(RowOf(row));
     OnModalDialog<TWDialogForm>([name](TWDialogForm& box) {
@@ -823,7 +853,7 @@ TEST_F(CloudManager, RenameRefusesTheNameOfAnotherServer)
       EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
     }
   }
-  EXPECT_EQ(Rows().size(), 3);
+  EXPECT_EQ(Rows().size(), 5);
 }
 
 // A signed-in account stays signed in over a restart. The next run's first context defines the

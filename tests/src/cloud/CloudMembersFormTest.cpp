@@ -375,6 +375,27 @@ TEST_F(CloudMembersForm, ClosingWhileTheServiceHoldsTheListCancelsItAndShowsNoth
   EXPECT_TRUE(background.get());
 }
 
+// The add-members dialog closed while the service holds its candidates stops that request alone,
+// and the closed dialog lists nothing of it.
+TEST_F(CloudMembersForm, ClosingTheAddMembersDialogWhileItsCandidatesLoadCancelsOnlyThatRequest)
+{
+  SignIn(FOwner.UserId);
+  std::future<bool> background = HoldBackgroundFetch();
+  FService.HoldCall(u"GET"_s, u"/projects/"_s + FProjectUuid + u"/candidates"_s);
+  TDeverirSyncAddProjectMembersForm picker;
+  picker.PrepareShow(FCloud, Project(), {});
+  picker.show();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 2; }));
+  picker.close();
+  EXPECT_TRUE(FCenters.Threads().WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picker.vtCandidate->model()->rowCount(), 0);
+  EXPECT_TRUE(FBoxes.isEmpty()) << BoxTexts().join(u" | "_s).toStdString();
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return FService.OpenHeldRequests() == 1; }));
+  FService.ReleaseHeld();
+  EXPECT_TRUE(background.get());
+}
+
 // One notch of the wheel moves the rows 40 points, either way. While a rights box has the focus
 // the wheel moves no row, over the box or anywhere else over the rows.
 TEST_F(CloudMembersForm, TheWheelMovesTheRowsAFixedStepButNotWhileARightsBoxHasTheFocus)

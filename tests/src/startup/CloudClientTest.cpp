@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -201,6 +202,25 @@ TEST_F(CloudClient, TheSignInConversationFollowsTheServicesStepsToASessionOrOneC
       EXPECT_EQ(CloudSignedInUser(cloud).value_or(TCloudUser{}).UserId, userId);
   }
   FService.SetMaintenance(false);
+}
+
+// Answers that arrive out of order: the instance information asked before a maintenance began
+// arrives after a sign-in met it, and leaves the maintenance standing; the one asked after it ends
+// it.
+TEST_F(CloudClient, AnAnswerSentBeforeANewerOneLeavesTheMaintenanceItTold)
+{
+  FService.HoldCall(u"GET"_s, u"/instance"_s, 1, TCloudTestService::THeldAnswer::OnArrival);
+  std::thread worker([&] { FetchCloudInstanceInfo(FCloud); });
+  while (FService.HeldRequests() == 0)
+    std::this_thread::yield();
+  FService.SetMaintenance(true);
+  EXPECT_EQ(CloudSignIn(FCloud, CloudUserId, CloudPassword).Result, TCloudSignInResult::Maintenance);
+  FService.ReleaseHeld();
+  worker.join();
+  EXPECT_TRUE(IsCloudUnderMaintenance(FCloud));
+  FService.SetMaintenance(false);
+  ASSERT_TRUE(FetchCloudInstanceInfo(FCloud));
+  EXPECT_FALSE(IsCloudUnderMaintenance(FCloud));
 }
 
 // The e-mail goes again only to an account whose address still waits for its verification; a
@@ -418,6 +438,34 @@ TEST_F(CloudClient, ACancelledSignOutKeepsTheSession)
   EXPECT_TRUE(CloudSignOut(FCloud));
   EXPECT_EQ(LastCloudErrorTicket(), 0);
   EXPECT_FALSE(QFileInfo::exists(SessionFilePath()));
+}
+
+// A cancelled tag fails the requests of every thread that carries it, also those started after
+// the cancel, and is forgotten once the last of them lets it go.
+TEST_F(CloudClient, ACancelledTagFailsItsCarriersRequestsUntilTheLastLetsItGo)
+{
+  SignIn();
+  constexpr uint64_t tag = 4711;
+  const QString cancelled = u"The request to the cloud service was cancelled."_s;
+  SetThreadCloudRequestTag(tag);
+  CancelTaggedCloudRequests(tag);
+  EXPECT_FALSE(FetchCloudUser(FCloud));
+  EXPECT_EQ(LastError(), cancelled);
+  QString other;
+  std::thread carrier([&] {
+    SetThreadCloudRequestTag(tag);
+    if (!FetchCloudUser(FCloud))
+      other = LastError();
+    SetThreadCloudRequestTag(0);
+  });
+  carrier.join();
+  EXPECT_EQ(other, cancelled);
+  EXPECT_FALSE(FetchCloudUser(FCloud));
+  SetThreadCloudRequestTag(0);
+  EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+  SetThreadCloudRequestTag(tag);
+  EXPECT_TRUE(FetchCloudUser(FCloud)) << LastError().toStdString();
+  SetThreadCloudRequestTag(0);
 }
 
 TEST_F(CloudClient, ASessionTheServiceNoLongerAcceptsEndsAtOnceWithoutRetries)
@@ -650,7 +698,19 @@ TEST_F(CloudClient, TheServicesCertificateIsCheckedUnlessTheCloudTurnsTheCheckOf
     if (!c.SignsIn)
       EXPECT_TRUE(message.startsWith(u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(FService.Port())))
         << message.toStdString();
+    if (!c.SignsIn)
+      EXPECT_TRUE(message.endsWith(u"or turn off Verify Server Certificate for this private cloud."_s)) << message.toStdString();
   }
+  // The public cloud is checked against the program's authorities, which never signed the test
+  // service's certificate; it has no switch to turn the check off, and the message offers none.
+  SetPublicCloudAddress(FService.Address());
+  const auto restore = qScopeGuard([] { SetPublicCloudAddress(QString()); });
+  const TCloudSignInStep step = CloudSignIn(QString::fromLatin1(PublicCloudInstanceUuid), CloudUserId, CloudPassword);
+  EXPECT_EQ(step.Result, TCloudSignInResult::Failed);
+  const QString message = RetrieveCloudError(step.Ticket);
+  EXPECT_TRUE(message.startsWith(u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(FService.Port())))
+    << message.toStdString();
+  EXPECT_TRUE(message.endsWith(u"). Check its certificate."_s)) << message.toStdString();
 }
 
 TEST_F(CloudClient, PlainHttpIsRefusedExceptOnLoopbackAndThePublicCloudNeedsAnAddress)

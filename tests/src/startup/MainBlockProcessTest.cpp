@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -209,6 +210,41 @@ protected:
 
   int CountOf(const QString& event) const { return FHome.UsageEvents().count(event); }
 
+  // A private cloud of the service saved in the home with a session of user@example.com, as a
+  // sign-in of the last run left them; the session's file (empty when the sign-in failed).
+  QString KeepSignedInPrivateCloud(TCloudTestService& service)
+  {
+    service.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+    const QString cloud = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString cloudFolder = FHome.ConfigFolder() + u"/deverir-dravent/cloud"_s;
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
+    QFile saved(cloudFolder + u"/private-clouds.json"_s);
+    if (!QDir().mkpath(cloudFolder) || !saved.open(QIODevice::WriteOnly))
+      return QString();
+    const QJsonObject entry{{u"uuid"_s, cloud},         {u"name"_s, u"127.0.0.1"_s}, {u"host"_s, u"127.0.0.1"_s},
+                            {u"port"_s, service.Port()}, {u"verify"_s, false},       {u"pushSync"_s, false}};
+    saved.write(QJsonDocument(QJsonArray{entry}).toJson());
+    saved.close();
+    const TFacadeContext facade;
+    if (!facade.IsOpen())
+      return QString();
+    RegisterEngineCallbacks();
+    Engine::DefineCloudInstance({cloud, service.Address(), false, QString()});
+    const Engine::TCloudSignInStep signedIn =
+      Engine::CloudSignIn(cloud, u"user@example.com"_s, u"correct horse battery"_s);
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+    const QString sessionFile = cloudFolder + u'/' + cloud + u".session"_s;
+    return signedIn.Result == Engine::TCloudSignInResult::SignedIn && QFileInfo::exists(sessionFile) ? sessionFile
+                                                                                                  : QString();
+  }
+
+  static bool AskedWithToken(const TCloudTestService& service)
+  {
+    const QList<TCloudTestRequest> requests = service.Requests();
+    return std::any_of(requests.begin(), requests.end(), [](const TCloudTestRequest& r) { return r.HasToken; });
+  }
+
   TProgramHome FHome;
 };
 
@@ -271,35 +307,8 @@ TEST_F(MainBlockProcess, ASignalWithAChartOpenEndsTheProgramInOrder)
 TEST_F(MainBlockProcess, ACloudAccountSignedInStaysSignedInAtTheNextStartUntilTheServiceRefusesItsSession)
 {
   TCloudTestService service;
-  service.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
-  const QString cloud = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const QString cloudFolder = FHome.ConfigFolder() + u"/deverir-dravent/cloud"_s;
-  const QString sessionFile = cloudFolder + u'/' + cloud + u".session"_s;
-  {
-    // The saved private cloud and its session, as a sign-in of the last run left them in the home.
-    TScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
-    ASSERT_TRUE(QDir().mkpath(cloudFolder));
-    QFile saved(cloudFolder + u"/private-clouds.json"_s);
-    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-    const QJsonObject entry{{u"uuid"_s, cloud},         {u"name"_s, u"127.0.0.1"_s}, {u"host"_s, u"127.0.0.1"_s},
-                            {u"port"_s, service.Port()}, {u"verify"_s, false},       {u"pushSync"_s, false}};
-    saved.write(QJsonDocument(QJsonArray{entry}).toJson());
-    saved.close();
-    const TFacadeContext facade;
-    ASSERT_TRUE(facade.IsOpen());
-    RegisterEngineCallbacks();
-    Engine::DefineCloudInstance({cloud, service.Address(), false, QString()});
-    const Engine::TCloudSignInStep signedIn =
-      Engine::CloudSignIn(cloud, u"user@example.com"_s, u"correct horse battery"_s);
-    TCCDeverir::registerCloudHttpTransport(nullptr);
-    ASSERT_EQ(signedIn.Result, Engine::TCloudSignInResult::SignedIn);
-    ASSERT_TRUE(QFileInfo::exists(sessionFile));
-  }
-  const auto askedWithToken = [&] {
-    const QList<TCloudTestRequest> requests = service.Requests();
-    return std::any_of(requests.begin(), requests.end(), [](const TCloudTestRequest& r) { return r.HasToken; });
-  };
+  const QString sessionFile = KeepSignedInPrivateCloud(service);
+  ASSERT_FALSE(sessionFile.isEmpty());
 
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "accepted");
@@ -308,12 +317,30 @@ TEST_F(MainBlockProcess, ACloudAccountSignedInStaysSignedInAtTheNextStartUntilTh
     service.ClearRequests();
     TProgramRun program(FHome, {});
     StartFirst(program);
-    ASSERT_TRUE(ProcessEventsUntil(askedWithToken, ProcessBoundMs)) << program.Output().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return AskedWithToken(service); }, ProcessBoundMs)) << program.Output().toStdString();
     if (refused)
       EXPECT_TRUE(ProcessEventsUntil([&] { return !QFileInfo::exists(sessionFile); }, ProcessBoundMs));
     EndInOrder(program, SIGTERM);
     EXPECT_EQ(QFileInfo::exists(sessionFile), !refused);
   }
+}
+
+// The program ends while its request waits for a service that does not answer: the request is
+// cancelled, so the end waits for no worker, and the session stays for the next start.
+TEST_F(MainBlockProcess, TheEndCancelsACloudRequestWaitingForTheService)
+{
+  TCloudTestService service;
+  const QString sessionFile = KeepSignedInPrivateCloud(service);
+  ASSERT_FALSE(sessionFile.isEmpty());
+  service.StallAnswers(int(std::chrono::milliseconds(std::chrono::minutes(10)).count()));
+  service.ClearRequests();
+  TProgramRun program(FHome, {});
+  StartFirst(program);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return AskedWithToken(service); }, ProcessBoundMs)) << program.Output().toStdString();
+  EndInOrder(program, SIGTERM);
+  // The output of the finished program, read whole.
+  EXPECT_FALSE(program.Shows(u"did not stop in time"_s)) << program.Output().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(sessionFile));
 }
 
 TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)

@@ -460,7 +460,8 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
 }
 
 // A rename waiting for the service says so in the status bar, its dots counting, from the moment
-// the name is typed until the answer; one whose service stopped answering is told with the reason.
+// the name is typed until the answer, and its row is greyed and cannot be changed again meanwhile;
+// one whose service stopped answering is told with the reason.
 TEST_F(StartPageCloudMenu, ARenameWaitingForTheServiceSaysSoAndAStalledOneTellsWhy)
 {
   QStringList boxes;
@@ -471,10 +472,23 @@ TEST_F(StartPageCloudMenu, ARenameWaitingForTheServiceSaysSoAndAStalledOneTellsW
     FService.HoldCall(u"POST"_s, path);
     RenameRow(from, to);
     EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText().startsWith(waiting); })) << FPage->StatusText().toStdString();
+    // Meanwhile its row is greyed, and neither the menu nor the edit key starts a second change of it.
+    ASSERT_TRUE(Select(from));
+    const QModelIndex row = View()->currentIndex().siblingAtColumn(0);
+    EXPECT_EQ(row.data().toString(), from);
+    EXPECT_EQ(row.data(Qt::ForegroundRole).value<QBrush>().color(), View()->palette().color(QPalette::Disabled, QPalette::Text));
+    const TItems items = FPage->PopupMenuItems();
+    EXPECT_TRUE(items.contains(std::pair(u"Rename"_s, false)));
+    EXPECT_FALSE(items.contains(std::pair(u"Rename"_s, true)));
+    QTest::keyClick(View(), Qt::Key_F2);
+    EXPECT_FALSE(OpenEditor());
     EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == waiting + u"..."_s; })) << FPage->StatusText().toStdString();
     FService.ReleaseHeld();
     EXPECT_TRUE(WaitUntil([&] { return Rows().contains(to); })) << Rows().join(u',').toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !FPage->StatusText().startsWith(u"Renaming"_s); }));
+    ASSERT_TRUE(Select(to));
+    EXPECT_FALSE(View()->currentIndex().siblingAtColumn(0).data(Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(FPage->PopupMenuItems().contains(std::pair(u"Rename"_s, true)));
   };
   waits(u"Sales Team"_s, u"Sales Crew"_s, u"/projects/%1/rename"_s.arg(FSales));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
