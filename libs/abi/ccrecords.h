@@ -107,6 +107,11 @@ struct STSearchDatasetInfo {
   int64_t matchedCount;
   int64_t replacedCount;
   TDeverirHandle hiddenColumnNameList; // a string vector; Init leaves it to the caller
+  // What a grid's find asks besides; Init leaves them to the caller, and a new record has none.
+  uint8_t isWholeValue = 0;               // a cell's whole text is the search text
+  const char* excludedText = nullptr;     // a cell whose text is exactly this never matches
+  TDeverirHandle columnOrderList = 0;     // an int vector: the columns searched, in order; 0: all
+  TDeverirHandle replacedCellList = 0;    // an int vector the library appends column, row to
   void Init();
 };
 
@@ -177,7 +182,7 @@ static_assert(sizeof(STMiscFilterCriteriaParams) == 2);
 static_assert(offsetof(STMiscServerTypeListParams, value4) == 4 && offsetof(STMiscServerTypeListParams, value8) == 8 &&
               offsetof(STMiscServerTypeListParams, flag12) == 12);
 static_assert(sizeof(STMiscAIQuerySuggestionParams) == 1);
-static_assert(sizeof(STSearchDatasetInfo) == 88 && offsetof(STSearchDatasetInfo, replaceStr) == 8 &&
+static_assert(sizeof(STSearchDatasetInfo) == 120 && offsetof(STSearchDatasetInfo, replaceStr) == 8 &&
               offsetof(STSearchDatasetInfo, isSearchNext) == 16 && offsetof(STSearchDatasetInfo, searchOption) == 20 &&
               offsetof(STSearchDatasetInfo, isCaseSensitive) == 24 &&
               offsetof(STSearchDatasetInfo, needMatchedCount) == 25 &&
@@ -186,7 +191,10 @@ static_assert(sizeof(STSearchDatasetInfo) == 88 && offsetof(STSearchDatasetInfo,
               offsetof(STSearchDatasetInfo, selectStartInByte) == 48 &&
               offsetof(STSearchDatasetInfo, selectLengthInByte) == 56 &&
               offsetof(STSearchDatasetInfo, matchedCount) == 64 && offsetof(STSearchDatasetInfo, replacedCount) == 72 &&
-              offsetof(STSearchDatasetInfo, hiddenColumnNameList) == 80);
+              offsetof(STSearchDatasetInfo, hiddenColumnNameList) == 80 &&
+              offsetof(STSearchDatasetInfo, isWholeValue) == 88 && offsetof(STSearchDatasetInfo, excludedText) == 96 &&
+              offsetof(STSearchDatasetInfo, columnOrderList) == 104 &&
+              offsetof(STSearchDatasetInfo, replacedCellList) == 112);
 static_assert(sizeof(STChartsObjectRelationNode) == 24 && offsetof(STChartsObjectRelationNode, usingList) == 8 &&
               offsetof(STChartsObjectRelationNode, usedByList) == 16);
 static_assert(sizeof(STQws2FAInfo) == 32 && offsetof(STQws2FAInfo, twoFAMethod) == 8 &&

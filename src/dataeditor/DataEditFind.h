@@ -17,10 +17,10 @@
 //
 // Find Field asks the dataset's own search (the core library) on a worker for the next field name
 // holding the text, the hidden columns left out, and selects that column on the current row.
-// Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
-// Replace All plans its new texts on a worker the same way and changes the cells when the plan
-// comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
-// drops the running one.
+// Find Data asks the dataset's own search on a worker (TDatasetFinder) and selects the cell it
+// finds; Replace All runs the dataset's own replace-all on a worker the same way, and the cells it
+// changed come back with what they held, for Cancel. The window stays usable meanwhile, and a new
+// search or replace, or closing the bar, drops the running one.
 //
 // The handler lives in this header alone: the frame's find bar (TDataEditFindBar) is its one user.
 //
@@ -94,8 +94,11 @@ private:
   TDatasetFinder& FinderFor(TCCDataset& dataset);
   void ReplaceInCurrentCell();
   void ReplaceAllCells();
-  // Checks the planned texts against their columns, then changes the cells, all or none.
-  void ApplyReplacements(const QList<TDatasetReplacement>& planned, int matched);
+  // Checks the new texts against their columns, taking all of them back when one does not fit,
+  // and holds posting back until Apply or Cancel.
+  void TakeInReplacements(const TDatasetReplaced& replaced);
+  // The text a replace gives the cell's text.
+  QString ReplacedText(const QString& text) const;
   void ShowReplaced();
   void ReleasePostAll();
   // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
@@ -247,9 +250,8 @@ inline TDatasetFinder& TSearchBar2HandlerForDataEdit::FinderFor(TCCDataset& data
     QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
     QObject::connect(FFinder.get(), &TDatasetFinder::ColumnFound, FFinder.get(),
                      [this](int32_t column) { ShowFoundColumn(column); });
-    QObject::connect(
-      FFinder.get(), &TDatasetFinder::Planned, FFinder.get(),
-      [this](const QList<TDatasetReplacement>& planned, int matched) { ApplyReplacements(planned, matched); });
+    QObject::connect(FFinder.get(), &TDatasetFinder::Replaced, FFinder.get(),
+                     [this](const TDatasetReplaced& replaced) { TakeInReplacements(replaced); });
   }
   return *FFinder;
 }
@@ -515,53 +517,69 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
 {
   TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
   const TDeverirGrid& grid = *FFrame.NGrid();
-  // The walk covers the rows the frame shows (one page), in the shown, editable text columns.
+  // The replace covers the rows the frame shows (one page), in the shown, editable text columns.
   TDatasetReplaceAll replace;
-  replace.Pattern = ReplacePattern();
+  replace.Text = FindText();
   replace.Replacement = FSearchBar2Frame->ReplaceEdit()->text();
+  replace.CaseSensitive = FSearchBar2Frame->miMatchCase->isChecked();
+  replace.WholeValue = FSearchBar2Frame->miWholeWord->isChecked();
   for (int column = 0; column < dataset.FieldCount(); ++column)
     if (DataEditFindDetail::HoldsReplaceableText(dataset, grid, column))
       replace.Columns.append(column);
-  FinderFor(dataset).PlanReplaceAll(replace);
+  FinderFor(dataset).ReplaceAll(replace);
 }
 
-inline void TSearchBar2HandlerForDataEdit::ApplyReplacements(const QList<TDatasetReplacement>& planned, int matched)
+inline QString TSearchBar2HandlerForDataEdit::ReplacedText(const QString& text) const
+{
+  const QRegularExpressionMatch match = ReplacePattern().match(text);
+  if (!match.hasMatch())
+    return text;
+  return text.left(match.capturedStart()) + FSearchBar2Frame->ReplaceEdit()->text() + text.mid(match.capturedEnd());
+}
+
+inline void TSearchBar2HandlerForDataEdit::TakeInReplacements(const TDatasetReplaced& replaced)
 {
   TCCDataset* shown = FFrame.CCDatasetForDisplay();
-  if (!shown || shown != FFinderDataset || !shown->Active() || shown->ReadOnly())
+  if (!shown || shown != FFinderDataset || !shown->Active())
     return;
   TCCDataset& dataset = *shown;
   TDeverirGrid& grid = *FFrame.NGrid();
-  // Every new text is checked against its column before any cell changes.
-  for (const TDatasetReplacement& cell : planned)
-    if (!grid.ColumnAcceptsText(cell.Column, cell.Text)) {
-      ShowRefusal(cell.Row, cell.Column, cell.Text, {});
-      return;
+  if (!replaced.Refusal.isEmpty()) {
+    // The dataset took none of them; the cell that refused is named as the grid would name it.
+    if (replaced.RefusedColumn >= 0) {
+      const QString text = ReplacedText(dataset.StringData(replaced.RefusedColumn, replaced.RefusedRow));
+      const bool fits = grid.ColumnAcceptsText(replaced.RefusedColumn, text);
+      ShowRefusal(replaced.RefusedRow, replaced.RefusedColumn, text, fits ? replaced.Refusal : QString());
+    } else {
+      UpdateResultState(true);
+      FSearchBar2Frame->WarningLabel()->setText(replaced.Refusal);
+      FSearchBar2Frame->WarningLabel()->show();
     }
-  // A cell the dataset refuses takes back the cells this replace changed before it.
-  QList<TCCCellState> before;
-  for (const TDatasetReplacement& cell : planned) {
-    before.append(dataset.CellState(cell.Column, cell.Row));
-    if (const QString refused = dataset.SetCellText(cell.Column, cell.Row, cell.Text); !refused.isEmpty()) {
-      for (auto undo = before.crbegin(); undo != before.crend(); ++undo)
+    return;
+  }
+  // A new text the column does not take as typed takes every replacement back.
+  for (const TCCCellState& cell : replaced.Before)
+    if (const QString text = dataset.StringData(cell.Column, cell.Row); !grid.ColumnAcceptsText(cell.Column, text)) {
+      for (auto undo = replaced.Before.crbegin(); undo != replaced.Before.crend(); ++undo)
         dataset.RestoreCell(*undo);
-      ShowRefusal(cell.Row, cell.Column, cell.Text, refused);
+      dataset.SyncModified();
+      ShowRefusal(cell.Row, cell.Column, text, {});
       ShowReplaced();
       return;
     }
-  }
-  FReplaced.append(before);
+  dataset.SyncModified();
+  FReplaced.append(replaced.Before);
   if (!FHeldDataset && !FReplaced.isEmpty()) {
     dataset.SetDisablePostAll(true);
     FHeldDataset = &dataset;
   }
-  UpdateResultState(matched > 0);
+  UpdateResultState(replaced.Matched > 0);
   // Only replacements wait for Apply or Discard.
   SetReplaceAllMode(!FReplaced.isEmpty());
-  if (matched > 0)
+  if (replaced.Matched > 0)
     FSearchBar2Frame->SetMessageText(false,
                                      QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))),
-                                                       matched, int(planned.size())));
+                                                       int(replaced.Matched), int(replaced.Before.size())));
   ShowReplaced();
   // The pending-changes bar shows the replacements at once, however the dataset's counts settle.
   FFrame.ShowHidePostAllPanel();

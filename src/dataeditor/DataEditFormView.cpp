@@ -32,15 +32,16 @@ QString FormEditorText(const QWidget* editor)
   return {};
 }
 
-void SetFormEditorText(QWidget* editor, const QString& text, bool isNull)
+// hint: what an empty editor says instead of a value ("(NULL)", "(N/A)", "(Error)"), or empty.
+void SetFormEditorText(QWidget* editor, const QString& text, const QString& hint)
 {
   if (auto* line = qobject_cast<QLineEdit*>(editor)) {
     line->setText(text);
-    line->setPlaceholderText(isNull ? QStringLiteral("(NULL)") : QString());
+    line->setPlaceholderText(hint);
     line->setModified(false);
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
     memo->setPlainText(text);
-    memo->setPlaceholderText(isNull ? QStringLiteral("(NULL)") : QString());
+    memo->setPlaceholderText(hint);
     memo->document()->setModified(false);
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
     combo->setCurrentText(text);
@@ -217,9 +218,9 @@ void TDataEditFormView::ShowRecord(int row)
   FLoading = true;
   for (int column = 0; column < FEditors.size(); ++column) {
     const bool exists = FRow >= 0 && FDataset->CellExists(column, FRow);
-    const bool isNull = exists && FDataset->CellIsNull(column, FRow);
-    const QString text = !exists || isNull ? QString() : FDataset->StringData(column, FRow);
-    SetFormEditorText(FEditors.at(column), text, isNull);
+    const QString hint = exists ? CellHint(column) : QString();
+    const QString text = !exists || !hint.isEmpty() ? QString() : FDataset->StringData(column, FRow);
+    SetFormEditorText(FEditors.at(column), text, hint);
     ShowPicture(column);
     FEditors.at(column)->setEnabled(editable);
     if (QToolButton* button = PickerButton(column))
@@ -230,6 +231,16 @@ void TDataEditFormView::ShowRecord(int row)
   FLoading = false;
   if (FWaiting)
     emit RecordNeeded(FRow);
+}
+
+QString TDataEditFormView::CellHint(int column) const
+{
+  // As the grid says it: a field the document lacks, a value the core library marks invalid, NULL.
+  if (!FDataset->GetCellDataIsExist(column + 1, FRow + 1))
+    return QStringLiteral("(N/A)");
+  if (!FDataset->CellIsValid(column, FRow))
+    return QStringLiteral("(Error)");
+  return FDataset->CellIsNull(column, FRow) ? QStringLiteral("(NULL)") : QString();
 }
 
 QLabel* TDataEditFormView::Label(int column) const
@@ -326,7 +337,7 @@ void TDataEditFormView::Write(int column)
     return;
   }
   FLabels.at(column)->setToolTip(FDataset->FieldInfos().at(column).FieldName);
-  SetFormEditorText(editor, text, false);
+  SetFormEditorText(editor, text, QString());
   Recolour(column);
   emit ValueWritten(column);
 }
@@ -353,5 +364,8 @@ void TDataEditFormView::Recolour(int column)
                    changed ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
                    : found ? FindHighlightColor()
                            : QPalette().color(QPalette::Base));
+  // The hints take the colour the grid gives "(NULL)".
+  palette.setColor(QPalette::PlaceholderText,
+                   ThemeQColor(TThemeColor::GridNullText, DrawsDark(this) ? themeDark : themeWindows));
   editor->setPalette(palette);
 }

@@ -95,6 +95,8 @@ private:
   void Write(int column);
   void Recolour(int column);
   QWidget* MakeEditor(int column);
+  // What the empty editor of the shown record's cell says instead of a value; empty for a value.
+  QString CellHint(int column) const;
   void ShowPicture(int column);
 
   TCCDataset* FDataset = nullptr;

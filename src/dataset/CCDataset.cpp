@@ -345,6 +345,10 @@ int32_t TCCDataset::ObtainRowAtDatasetFromStackedDataset(TDeverirHandle atDatase
 
 TDeverirHandle TCCDataset::RestoreAsRootDataset() const { return FDeverir.restoreAsRootDataset(FCCHandle); }
 
+QString TCCDataset::EditError() const { return FDeverir.obtainDatasetEditError(FCCHandle); }
+
+void TCCDataset::SyncModified() { SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle)); }
+
 void TCCDataset::Search(STSearchDatasetInfo* searchDatasetInfo) const
 {
   FDeverir.searchDataset(FCCHandle, searchDatasetInfo);

@@ -180,6 +180,10 @@ public:
   // Searches from the position the record gives and writes the match (and counts) back into it;
   // replacing changes the cached edits (one match, or all). May run on a worker while the caller
   // holds the dataset still.
+  // Why the core library refused the last edit of the dataset's cells, empty when it took it.
+  QString EditError() const;
+  // Takes in whether the core library holds edits, after it changed cells itself (a replace-all).
+  void SyncModified();
   void Search(STSearchDatasetInfo* searchDatasetInfo) const;
   void SearchAndReplace(STSearchDatasetInfo* searchDatasetInfo, bool isReplaceAll) const;
 

@@ -4,86 +4,168 @@
 #include "engine/CCDeverirConventions.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 
 namespace {
-
-// Rows read at a time by a search.
-constexpr int64_t FindBlockRows = 256;
 
 struct TFoundCell {
   int64_t Row = -1;
   int32_t Column = -1;
 };
 
-// The walk: the columns after the start in the start row, then every row in turn (wrapping
-// around once) with all its columns, back to the start row's columns before the start.
-TFoundCell WalkRows(const TCCDataset& dataset, const TDatasetFind& find, int64_t startRow, int startPosition,
-                    const std::atomic<bool>& cancelled)
-{
-  const int64_t rows = dataset.RecordCount();
-  const int positions = int(find.Columns.size());
-  if (rows <= 0 || positions == 0)
-    return {};
-  const int step = find.Forward ? 1 : -1;
-  int64_t row = std::clamp<int64_t>(startRow, 0, rows - 1);
-  int position = startPosition + step;
-  int64_t loadedFirst = -1;
-  // One more row than there are rows: the start row comes round again for its columns before
-  // the start cell.
-  for (int64_t visited = 0; visited <= rows; ++visited) {
-    if (loadedFirst < 0 || row < loadedFirst || row >= loadedFirst + FindBlockRows) {
-      loadedFirst = find.Forward ? row : std::max<int64_t>(0, row - FindBlockRows + 1);
-      dataset.LoadRows(loadedFirst, FindBlockRows);
-    }
-    for (; position >= 0 && position < positions; position += step) {
-      if (cancelled.load())
-        return {};
-      if (visited == rows && (find.Forward ? position >= startPosition : position <= startPosition))
-        return {};
-      const int32_t column = find.Columns.at(position);
-      if (!dataset.CellIsNull(column, row) && CellTextMatches(dataset.StringData(column, row), find))
-        return {row, column};
-    }
-    row = (row + step + rows) % rows;
-    position = find.Forward ? 0 : positions - 1;
+// A place past every text: a search backward from it looks at the whole text.
+constexpr int64_t PastTheText = std::numeric_limits<int32_t>::max();
+
+// The record of a search of the cells with the find's options; the texts and the column list
+// live as long as the record is used.
+struct TCellSearch {
+  QByteArray Text, Excluded, Column;
+  TCCIntVector Columns;
+  STSearchDatasetInfo Info;
+
+  TCellSearch(const TDatasetFind& find) : Text(find.Text.toUtf8()), Excluded(find.Excluded.toUtf8())
+  {
+    Columns = TCCIntVector::Of(find.Columns);
+    Info.Init();
+    Info.searchStr = Text.constData();
+    Info.isSearchNext = find.Forward ? 1 : 0;
+    Info.searchOption = sdoData;
+    Info.isCaseSensitive = find.CaseSensitive ? 1 : 0;
+    Info.needMatchedCount = 0;
+    Info.isWholeValue = find.WholeValue ? 1 : 0;
+    Info.excludedText = find.Excluded.isNull() ? nullptr : Excluded.constData();
+    Info.columnOrderList = Columns.Handle();
+    Info.hiddenColumnNameList = 0;
   }
+};
+
+// The cell the dataset's search finds from the cell on, that cell included; from the first (last)
+// cell without one.
+TFoundCell AskCell(const TCCDataset& dataset, const TDatasetFind& find, const TFoundCell& from)
+{
+  TCellSearch search(find);
+  if (from.Row >= 0) {
+    search.Column = dataset.FieldInfos().at(from.Column).CoreName.toUtf8();
+    search.Info.currentColumnName = search.Column.constData();
+  }
+  search.Info.currentRowIndex = int32_t(from.Row);
+  // An empty selection at the start (end) of the text: the search looks at the whole cell first.
+  search.Info.selectStartInByte = from.Row < 0 ? -1 : find.Forward ? 0 : PastTheText;
+  search.Info.selectLengthInByte = 0;
+  dataset.Search(&search.Info);
+  if (search.Info.selectStartInByte < 0 || !search.Info.currentColumnName)
+    return {};
+  const QString name = QString::fromUtf8(search.Info.currentColumnName);
+  for (const int32_t column : find.Columns)
+    if (column < dataset.FieldCount() && dataset.FieldInfos().at(column).CoreName == name)
+      return {search.Info.currentRowIndex, column};
   return {};
 }
 
-struct TReplacePlan {
-  QList<TDatasetReplacement> Cells;
-  int Matched = 0;
+// The first cell a search looks at: the one after (before) the start cell, in the next (previous)
+// row past the row's end; none when that lies past the data, where the search starts over.
+TFoundCell FirstCell(const TDatasetFind& find, int64_t rows, int64_t startRow, int startPosition)
+{
+  const int positions = int(find.Columns.size());
+  int64_t row = std::clamp<int64_t>(startRow, 0, rows - 1);
+  int position = std::clamp(startPosition + (find.Forward ? 1 : -1), -1, positions);
+  if (position == positions) {
+    ++row;
+    position = 0;
+  } else if (position < 0) {
+    --row;
+    position = positions - 1;
+  }
+  if (row < 0 || row >= rows)
+    return {};
+  return {row, find.Columns.at(position)};
+}
+
+// Whether a cell comes before another in the search's walking order.
+bool Before(const TDatasetFind& find, const TFoundCell& cell, const TFoundCell& other)
+{
+  const qsizetype at = find.Columns.indexOf(cell.Column), otherAt = find.Columns.indexOf(other.Column);
+  if (cell.Row != other.Row)
+    return find.Forward == (cell.Row < other.Row);
+  return find.Forward == (at < otherAt) && at != otherAt;
+}
+
+// From the first cell to the end (start) of the data, then from the other end up to that cell.
+TFoundCell FindCell(const TCCDataset& dataset, const TDatasetFind& find, int64_t startRow, int startPosition,
+                    const std::atomic<bool>& cancelled)
+{
+  const int64_t rows = dataset.RecordCount();
+  if (rows <= 0 || find.Columns.isEmpty())
+    return {};
+  const TFoundCell first = FirstCell(find, rows, startRow, startPosition);
+  if (first.Row >= 0)
+    if (const TFoundCell found = AskCell(dataset, find, first); found.Row >= 0)
+      return found;
+  if (cancelled.load())
+    return {};
+  const TFoundCell found = AskCell(dataset, find, {});
+  return found.Row >= 0 && (first.Row < 0 || Before(find, found, first)) ? found : TFoundCell{};
+}
+
+struct TReplaceRun {
+  TDatasetReplaced Result;
   bool Cancelled = false;
 };
 
-// Every row once, a block at a time: the cells whose text matches, and the new texts of those
-// whose text changes.
-TReplacePlan PlanRows(const TCCDataset& dataset, const TDatasetReplaceAll& replace, const std::atomic<bool>& cancelled)
+// What the changed cells of the columns hold, before the replace-all writes over some of them.
+QHash<QPair<int32_t, int64_t>, TCCCellState> ChangedCells(const TCCDataset& dataset, const QList<int32_t>& columns,
+                                                          const std::atomic<bool>& cancelled)
 {
-  TReplacePlan plan;
-  const int64_t rows = dataset.RecordCount();
-  for (int64_t first = 0; first < rows; first += FindBlockRows) {
-    dataset.LoadRows(first, std::min(FindBlockRows, rows - first));
-    for (int64_t row = first; row < std::min(first + FindBlockRows, rows); ++row) {
-      for (const int32_t column : replace.Columns) {
-        if (cancelled.load()) {
-          plan.Cancelled = true;
-          return plan;
-        }
-        if (dataset.CellIsNull(column, row))
-          continue;
-        const QString text = dataset.StringData(column, row);
-        if (!replace.Pattern.match(text).hasMatch())
-          continue;
-        ++plan.Matched;
-        if (const QString changed = QString(text).replace(replace.Pattern, replace.Replacement); changed != text)
-          plan.Cells.append({column, row, changed});
-      }
-    }
+  QHash<QPair<int32_t, int64_t>, TCCCellState> changed;
+  for (int64_t row = 0; row < dataset.RecordCount() && !cancelled.load(); ++row)
+    for (const int32_t column : columns)
+      if (dataset.CellIsChanged(column, row))
+        changed.insert({column, row}, dataset.CellState(column, row));
+  return changed;
+}
+
+// The dataset's own replace-all; the cells it changed come back with what they held before.
+TReplaceRun RunReplaceAll(const TCCDataset& dataset, const TDatasetReplaceAll& replace,
+                          const std::atomic<bool>& cancelled)
+{
+  TReplaceRun run;
+  const auto changed = ChangedCells(dataset, replace.Columns, cancelled);
+  if (cancelled.load()) {
+    run.Cancelled = true;
+    return run;
   }
-  return plan;
+  const QByteArray text = replace.Text.toUtf8(), replacement = replace.Replacement.toUtf8();
+  const TCCIntVector columns = TCCIntVector::Of(replace.Columns);
+  const TCCIntVector cells = TCCIntVector::Create();
+  STSearchDatasetInfo info;
+  info.Init();
+  info.searchStr = text.constData();
+  info.replaceStr = replacement.constData();
+  info.isCaseSensitive = replace.CaseSensitive ? 1 : 0;
+  info.needMatchedCount = 1;
+  info.isWholeValue = replace.WholeValue ? 1 : 0;
+  info.columnOrderList = columns.Handle();
+  info.replacedCellList = cells.Handle();
+  info.hiddenColumnNameList = 0;
+  dataset.SearchAndReplace(&info, true);
+  run.Result.Matched = info.matchedCount;
+  run.Result.Refusal = dataset.EditError();
+  QList<int32_t> places;
+  PourIntVector(cells.Handle(), places);
+  for (qsizetype i = 0; i + 1 < places.size(); i += 2) {
+    const QPair<int32_t, int64_t> cell{places.at(i), places.at(i + 1)};
+    run.Result.Before.append(changed.value(cell, TCCCellState{cell.first, cell.second}));
+  }
+  if (!run.Result.Refusal.isEmpty() && info.currentColumnName) {
+    const QString name = QString::fromUtf8(info.currentColumnName);
+    for (const int32_t column : replace.Columns)
+      if (dataset.FieldInfos().at(column).CoreName == name)
+        run.Result.RefusedColumn = column;
+    run.Result.RefusedRow = info.currentRowIndex;
+  }
+  return run;
 }
 
 // The column whose field name the core library finds after (before) the field name, -1 for none.
@@ -115,15 +197,6 @@ int32_t AskColumn(const TCCDataset& dataset, const TDatasetColumnFind& find, con
 }
 
 } // namespace
-
-bool CellTextMatches(const QString& value, const TDatasetFind& find)
-{
-  if (value == find.Excluded && !find.Excluded.isNull())
-    return false;
-  if (find.WholeValue)
-    return QString::compare(find.Text, value, find.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
-  return value.contains(find.Text, find.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-}
 
 TDatasetFinder::TDatasetFinder(TCCDataset& dataset, QObject* parent) : QObject(parent), FDataset(dataset) {}
 
@@ -176,7 +249,7 @@ void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosit
 {
   Start<TFoundCell>(
     [find, row, columnPosition](const TCCDataset& dataset, const std::atomic<bool>& cancelled) {
-      return WalkRows(dataset, find, row, columnPosition, cancelled);
+      return FindCell(dataset, find, row, columnPosition, cancelled);
     },
     [](TDatasetFinder& finder, const TFoundCell& found) {
       if (found.Row >= 0)
@@ -202,12 +275,12 @@ void TDatasetFinder::FindColumn(const TDatasetColumnFind& find)
     });
 }
 
-void TDatasetFinder::PlanReplaceAll(const TDatasetReplaceAll& replace)
+void TDatasetFinder::ReplaceAll(const TDatasetReplaceAll& replace)
 {
-  Start<TReplacePlan>([replace](const TCCDataset& dataset,
-                                const std::atomic<bool>& cancelled) { return PlanRows(dataset, replace, cancelled); },
-                      [](TDatasetFinder& finder, const TReplacePlan& plan) {
-                        if (!plan.Cancelled)
-                          emit finder.Planned(plan.Cells, plan.Matched);
-                      });
+  Start<TReplaceRun>([replace](const TCCDataset& dataset,
+                               const std::atomic<bool>& cancelled) { return RunReplaceAll(dataset, replace, cancelled); },
+                     [](TDatasetFinder& finder, const TReplaceRun& run) {
+                       if (!run.Cancelled)
+                         emit finder.Replaced(run.Result);
+                     });
 }

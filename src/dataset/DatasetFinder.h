@@ -1,23 +1,23 @@
-// Find next and find previous over the cells of a TCCDataset, as the find bar asks them, and the
-// planning of a replace-all. The search walks the rows a block at a time on a worker, reading
-// them through the dataset (never by moving a cursor through the table), and wraps around once;
-// Cancel stops it between cells. Found reports the first matching cell after (or before) the
-// start cell, NotFound when the walk came back to the start without one; a cancelled search
-// reports nothing. A replace-all walks every row once and reports, in Planned, the new text of
-// each cell whose text changes and how many cells matched; it changes no cell itself. Cancel
-// (and so a new search or plan and the destructor) waits for the walk to end: once it returns,
-// nothing reads the dataset any more, and its owner may close or delete it.
+// Find next and find previous over the cells of a TCCDataset, as the find bar asks them, and its
+// replace-all, both through the dataset's own search (TCCDataset::Search and SearchAndReplace) on
+// a worker. A search asks from the start cell on; without a match after it, it asks again from the
+// first (last) cell, so it wraps around once and every cell is looked at once, the start cell
+// last. Found reports the cell, NotFound a search that came back to the start without one; a
+// cancelled search reports nothing. A replace-all changes every match in the columns given in the
+// dataset's cached edits and reports, in Replaced, the cells it changed with what they held
+// before, so that they can be taken back alone. Cancel (and so a new search or replace and the
+// destructor) waits for the worker to end: once it returns, nothing reads the dataset any more,
+// and its owner may close or delete it.
 //
 // FindColumn asks the core library for the next (previous) field name that holds the text, as
-// the dataset's own search (TCCDataset::Search) answers it, on the same worker; without one after
-// the start it asks again from the first (last) column, so a repeated search wraps round once.
+// the dataset's own search answers it, on the same worker; without one after the start it asks
+// again from the first (last) column, so a repeated search wraps round once.
 #pragma once
 
 #include "dataset/CCDataset.h"
 
 #include <QList>
 #include <QObject>
-#include <QRegularExpression>
 
 #include <atomic>
 #include <functional>
@@ -49,21 +49,24 @@ struct TDatasetColumnFind {
   QStringList Hidden;
 };
 
-// Whether the cell's text matches the search.
-bool CellTextMatches(const QString& value, const TDatasetFind& find);
-
-// A replace-all: every match of the pattern in the cells of the columns becomes the replacement.
+// A replace-all: every match of the text in the cells of the columns becomes the replacement.
 struct TDatasetReplaceAll {
-  QRegularExpression Pattern;
+  QString Text;
   QString Replacement;
+  bool WholeValue = false;
+  bool CaseSensitive = false;
   QList<int32_t> Columns;
 };
 
-// A cell's new text, planned before any is written.
-struct TDatasetReplacement {
-  int32_t Column = -1;
-  int64_t Row = -1;
-  QString Text;
+// What a replace-all did.
+struct TDatasetReplaced {
+  // The cells changed, each with what it held before, in the order they changed.
+  QList<TCCCellState> Before;
+  int64_t Matched = 0;
+  // Why nothing changed, empty when the replacements went in; then the cell that refused.
+  QString Refusal;
+  int32_t RefusedColumn = -1;
+  int64_t RefusedRow = -1;
 };
 
 class TDatasetFinder : public QObject {
@@ -77,9 +80,9 @@ public:
   void Find(const TDatasetFind& find, int64_t row, int columnPosition);
   // Starts a search of the field names; a running search or plan is cancelled.
   void FindColumn(const TDatasetColumnFind& find);
-  // Starts planning a replace-all over the null-free cells of every row; a running search or
-  // plan is cancelled.
-  void PlanReplaceAll(const TDatasetReplaceAll& replace);
+  // Starts a replace-all over the null-free cells of every row; a running search or replace is
+  // cancelled.
+  void ReplaceAll(const TDatasetReplaceAll& replace);
   // Stops a running search and waits until its walk has ended.
   void Cancel();
   bool Running() const { return FRunning; }
@@ -93,7 +96,7 @@ signals:
   // A field name holds the text: its column.
   void ColumnFound(int32_t column);
   void NotFound();
-  void Planned(const QList<TDatasetReplacement>& cells, int matched);
+  void Replaced(const TDatasetReplaced& replaced);
 
 private:
   // Runs the walk on a worker and its report back on the main thread, unless cancelled or

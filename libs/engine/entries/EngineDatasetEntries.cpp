@@ -149,6 +149,10 @@ TDatasetSearch SearchOf(const STSearchDatasetInfo& info)
   search.CaseSensitive = info.isCaseSensitive != 0;
   search.CountMatches = info.needMatchedCount != 0;
   search.HiddenColumns = StrSet(info.hiddenColumnNameList);
+  search.WholeValue = info.isWholeValue != 0;
+  if (info.excludedText)
+    search.Excluded = QString::fromUtf8(info.excludedText);
+  search.Columns = IntList(info.columnOrderList);
   search.Row = info.currentRowIndex;
   search.Column = QString::fromUtf8(info.currentColumnName ? info.currentColumnName : "");
   search.SelectStart = info.selectStartInByte;
@@ -188,25 +192,12 @@ TDatasetReplacePlan PlanReplacements(const TDatasetItem& item, const TDatasetSea
   return total;
 }
 
-// The matches of the search's text in a text, one after another as a replace-all takes them.
-int64_t MatchesIn(const QString& text, const TDatasetSearch& search)
-{
-  if (search.Text.isEmpty())
-    return 0;
-  const Qt::CaseSensitivity cs = search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  int64_t count = 0;
-  for (qsizetype at = text.indexOf(search.Text, 0, cs); at >= 0;
-       at = text.indexOf(search.Text, at + search.Text.size(), cs))
-    ++count;
-  return count;
-}
-
 // A collection's cells take their new texts as typed texts of the types they hold; a cell that
 // holds a document, an array or bytes, or the root's _id, is left alone. Every cell of the call
 // changes, or none: a cell that refuses its text takes back the cells changed before it, and its
 // refusal is the dataset's edit error.
 QString ReplaceInCollection(TDeverirHandle dataset, const TCollectionDatasetItem& item, const TDatasetSearch& search,
-                            bool all, TDatasetReplacePlan& plan)
+                            bool all, TDatasetReplacePlan& plan, TDatasetReplacement& refusedCell)
 {
   QList<TDatasetReplacement> editable;
   for (const TDatasetReplacement& cell : std::as_const(plan.Cells)) {
@@ -216,7 +207,7 @@ QString ReplaceInCollection(TDeverirHandle dataset, const TCollectionDatasetItem
     }
     // What the left cell would have taken is no replacement.
     const std::optional<QVariant> shown = item.Value(cell.Column, cell.Row);
-    plan.ReplacedCount -= !all ? plan.ReplacedCount : shown ? MatchesIn(DatasetCellText(*shown), search) : 0;
+    plan.ReplacedCount -= !all ? plan.ReplacedCount : shown ? CellMatchCount(DatasetCellText(*shown), search) : 0;
   }
   plan.Cells = editable;
   if (!all && editable.isEmpty()) {
@@ -232,8 +223,10 @@ QString ReplaceInCollection(TDeverirHandle dataset, const TCollectionDatasetItem
   for (const TDatasetReplacement& cell : std::as_const(plan.Cells)) {
     std::optional<Docs::TValue> before = CollectionCellValue(dataset, cell.Column, cell.Row);
     refused = SetCollectionCellText(dataset, cell.Column, cell.Row, 0, cell.Text);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
+      refusedCell = cell;
       break;
+    }
     changed.push_back({cell.Column, cell.Row, before ? std::move(*before) : Docs::TValue()});
   }
   if (!refused.isEmpty())
@@ -450,23 +443,39 @@ void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, ST
   TDatasetReplacePlan plan = PlanReplacements(view ? static_cast<const TDatasetItem&>(*view) : *collection, search,
                                               QString::fromUtf8(info.replaceStr ? info.replaceStr : ""), all);
   QString refused;
+  TDatasetReplacement refusedCell;
   if (view) {
     QList<TTableView::TCellEdit> edits;
     for (const TDatasetReplacement& cell : plan.Cells)
       edits.append({cell.Column, cell.Row, cell.Text});
-    refused = edits.isEmpty() ? QString() : view->View()->SetCells(edits);
+    qsizetype refusedAt = -1;
+    refused = edits.isEmpty() ? QString() : view->View()->SetCells(edits, &refusedAt);
+    if (refusedAt >= 0)
+      refusedCell = plan.Cells.at(refusedAt);
     view->SetLastEditError(refused);
   } else {
-    refused = ReplaceInCollection(hDataset, *collection, search, all, plan);
+    refused = ReplaceInCollection(hDataset, *collection, search, all, plan, refusedCell);
   }
   if (search.CountMatches)
     info.matchedCount = plan.MatchedCount;
   if (refused.isEmpty()) {
     info.replacedCount = plan.ReplacedCount;
+    for (const TDatasetReplacement& cell : std::as_const(plan.Cells)) {
+      IntVectorAppend(info.replacedCellList, cell.Column);
+      IntVectorAppend(info.replacedCellList, cell.Row);
+    }
     if (isReplaceAll == 0) {
       info.selectStartInByte = plan.SelectStart;
       info.selectLengthInByte = plan.SelectLength;
     }
+  } else if (refusedCell.Column >= 0) {
+    // The cell that refused its new text is the current place.
+    const auto item = DatasetItem(context, hDataset);
+    const std::lock_guard lock(HandedOutLock);
+    QByteArray& column = HandedOut[hDataset].SearchColumn;
+    column = item ? item->Column(refusedCell.Column).Name.toUtf8() : QByteArray();
+    info.currentColumnName = column.constData();
+    info.currentRowIndex = refusedCell.Row;
   }
   NotificationPostToContext(context,
                             isReplaceAll ? "CSDatasetReplaceAllDataCompleted" : "CSDatasetReplaceDataCompleted",

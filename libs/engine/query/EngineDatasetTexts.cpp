@@ -90,12 +90,23 @@ struct TPlace {
   int32_t Column;
 };
 
+// The columns searched, in walking order.
+QList<int32_t> SearchedColumns(const TDataset& dataset, const TDatasetSearch& search)
+{
+  QList<int32_t> order = search.Columns;
+  if (order.isEmpty())
+    for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
+      order.append(column);
+  QList<int32_t> columns;
+  for (const int32_t column : std::as_const(order))
+    if (column >= 0 && column < dataset.ColumnCount() && !search.HiddenColumns.contains(dataset.FieldName(column)))
+      columns.append(column);
+  return columns;
+}
+
 QList<TPlace> Places(const TDataset& dataset, const TDatasetSearch& search)
 {
-  QList<int32_t> columns;
-  for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
-    if (!search.HiddenColumns.contains(dataset.FieldName(column)))
-      columns.append(column);
+  const QList<int32_t> columns = SearchedColumns(dataset, search);
   QList<TPlace> places;
   if (search.ColumnNames) {
     for (const int32_t column : columns)
@@ -111,6 +122,39 @@ QList<TPlace> Places(const TDataset& dataset, const TDatasetSearch& search)
 QString PlaceText(const TDataset& dataset, const TPlace& place)
 {
   return place.Row < 0 ? dataset.FieldName(place.Column) : dataset.StringData(place.Column, place.Row);
+}
+
+Qt::CaseSensitivity SensitivityOf(const TDatasetSearch& search)
+{
+  return search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+// Whether a cell's text is one the search may match at all.
+bool CellTextSearched(const QString& text, const TDatasetSearch& search)
+{
+  return search.Excluded.isNull() || text != search.Excluded;
+}
+
+// Where the search's text starts in a place's text: forward, the first match from the character
+// position on; backward, the last that ends at or before it. -1 for none.
+qsizetype MatchIn(const QString& text, const TDatasetSearch& search, bool cell, qsizetype bound)
+{
+  const Qt::CaseSensitivity sensitivity = SensitivityOf(search);
+  if (cell && !CellTextSearched(text, search))
+    return -1;
+  if (cell && search.WholeValue) {
+    const bool whole = QString::compare(text, search.Text, sensitivity) == 0;
+    return whole && (search.Next ? bound == 0 : bound >= text.size()) ? 0 : -1;
+  }
+  if (search.Next)
+    return text.indexOf(search.Text, bound, sensitivity);
+  return bound >= search.Text.size() ? text.lastIndexOf(search.Text, bound - search.Text.size(), sensitivity) : -1;
+}
+
+// The length of a match found in a place's text.
+qsizetype MatchLength(const QString& text, const TDatasetSearch& search, bool cell)
+{
+  return cell && search.WholeValue ? text.size() : search.Text.size();
 }
 
 // Whether the cell holds a text that replacing may change.
@@ -163,6 +207,19 @@ QString RowAsJson(const TDataset& dataset, int32_t row)
   return JsonObject(dataset, columns, row);
 }
 
+int64_t CellMatchCount(const QString& text, const TDatasetSearch& search)
+{
+  if (search.Text.isEmpty() || !CellTextSearched(text, search))
+    return 0;
+  if (search.WholeValue)
+    return QString::compare(text, search.Text, SensitivityOf(search)) == 0 ? 1 : 0;
+  int64_t count = 0;
+  for (qsizetype at = text.indexOf(search.Text, 0, SensitivityOf(search)); at >= 0;
+       at = text.indexOf(search.Text, at + search.Text.size(), SensitivityOf(search)))
+    ++count;
+  return count;
+}
+
 TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch& search)
 {
   TDatasetSearchResult result;
@@ -170,11 +227,12 @@ TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch
   result.Column = search.Column;
   if (search.Text.isEmpty())
     return result;
-  const Qt::CaseSensitivity sensitivity = search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
   const QList<TPlace> places = Places(dataset, search);
   if (search.CountMatches)
     for (const TPlace& place : places)
-      result.MatchedCount += PlaceText(dataset, place).count(search.Text, sensitivity);
+      result.MatchedCount += place.Row < 0
+                               ? PlaceText(dataset, place).count(search.Text, SensitivityOf(search))
+                               : CellMatchCount(PlaceText(dataset, place), search);
 
   const std::optional<qsizetype> current = CurrentPlace(dataset, search, places);
   const qsizetype step = search.Next ? 1 : -1;
@@ -185,22 +243,20 @@ TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch
     index += step;
   for (; index >= 0 && index < places.size(); index += step, inCurrent = false) {
     const QString text = PlaceText(dataset, places[index]);
-    qsizetype found = -1;
-    if (search.Next) {
-      const qsizetype from = inCurrent ? CharacterOffset(text, search.SelectStart + search.SelectLength) : 0;
-      found = text.indexOf(search.Text, from, sensitivity);
-    } else {
-      // A match must end before the current selection starts.
-      const qsizetype before = inCurrent ? CharacterOffset(text, search.SelectStart) : text.size();
-      found =
-        before >= search.Text.size() ? text.lastIndexOf(search.Text, before - search.Text.size(), sensitivity) : -1;
-    }
+    const bool cell = places[index].Row >= 0;
+    // Forward a match starts after the current selection; backward it ends before it starts.
+    const qsizetype bound = !inCurrent     ? (search.Next ? 0 : text.size())
+                            : search.Next ? CharacterOffset(text, search.SelectStart + search.SelectLength)
+                                          : CharacterOffset(text, search.SelectStart);
+    const qsizetype found = cell && dataset.DataIsNull(places[index].Column, places[index].Row)
+                              ? -1
+                              : MatchIn(text, search, cell, bound);
     if (found >= 0) {
       result.Found = true;
       result.Row = search.ColumnNames ? search.Row : places[index].Row;
       result.Column = dataset.FieldName(places[index].Column);
       result.SelectStart = ByteOffset(text, found);
-      result.SelectLength = ByteOffset(text, found + search.Text.size()) - result.SelectStart;
+      result.SelectLength = ByteOffset(text, found + MatchLength(text, search, cell)) - result.SelectStart;
       return result;
     }
   }
@@ -212,18 +268,19 @@ TDatasetReplacePlan PlanReplaceAll(const TDataset& dataset, const TDatasetSearch
   TDatasetReplacePlan plan;
   if (search.Text.isEmpty())
     return plan;
-  const Qt::CaseSensitivity sensitivity = search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const QList<int32_t> columns = SearchedColumns(dataset, search);
   for (int32_t row = 0; row < dataset.RowCount(); ++row)
-    for (int32_t column = 0; column < dataset.ColumnCount(); ++column) {
+    for (const int32_t column : columns) {
       if (!ReplaceableCell(dataset, search, column, row))
         continue;
       QString text = dataset.StringData(column, row);
-      const qsizetype matches = text.count(search.Text, sensitivity);
+      const int64_t matches = CellMatchCount(text, search);
       if (matches == 0)
         continue;
       plan.MatchedCount += matches;
       plan.ReplacedCount += matches;
-      plan.Cells.append({column, row, text.replace(search.Text, replacement, sensitivity)});
+      plan.Cells.append(
+        {column, row, search.WholeValue ? replacement : text.replace(search.Text, replacement, SensitivityOf(search))});
     }
   return plan;
 }
@@ -238,12 +295,13 @@ TDatasetReplacePlan PlanReplaceOne(const TDataset& dataset, const TDatasetSearch
       !ReplaceableCell(dataset, search, column, search.Row))
     return plan;
   const QString text = dataset.StringData(column, search.Row);
-  const qsizetype from = search.SelectStart >= 0 ? CharacterOffset(text, search.SelectStart) : 0;
+  TDatasetSearch forward = search;
+  forward.Next = true;
   const qsizetype found =
-    text.indexOf(search.Text, from, search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    MatchIn(text, forward, true, search.SelectStart >= 0 ? CharacterOffset(text, search.SelectStart) : 0);
   if (found < 0)
     return plan;
-  const QString changed = text.left(found) + replacement + text.mid(found + search.Text.size());
+  const QString changed = text.left(found) + replacement + text.mid(found + MatchLength(text, search, true));
   plan.MatchedCount = plan.ReplacedCount = 1;
   plan.Cells.append({column, search.Row, changed});
   plan.SelectStart = ByteOffset(changed, found);

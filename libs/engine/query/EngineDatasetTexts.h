@@ -31,7 +31,14 @@ struct TDatasetSearch {
   bool ColumnNames = false; // in the field names, else in the cells
   bool CaseSensitive = true;
   bool CountMatches = false;
+  // A cell (never a field name) matches only with its whole text, with the case as CaseSensitive says.
+  bool WholeValue = false;
+  // A cell whose text is exactly this never matches; null for none.
+  QString Excluded;
   QSet<QString> HiddenColumns; // by name; neither searched nor counted
+  // The columns searched, in the order given (a grid's column order); empty: every column in
+  // dataset order.
+  QList<int32_t> Columns;
   // The current place: the row (-1 before the first), the column's name (empty for none) and the
   // selection in the text, its start -1 for none.
   int32_t Row = -1;
@@ -48,6 +55,9 @@ struct TDatasetSearchResult {
   int64_t SelectLength = 0;
   int64_t MatchedCount = 0; // only when asked for
 };
+
+// The matches of the search's text in a cell's text, one after another as a replace-all takes them.
+int64_t CellMatchCount(const QString& text, const TDatasetSearch& search);
 
 // The next (or previous) match after (or before) the current selection, walking the cells row by
 // row and column by column, or the field names in column order. It does not wrap around.
@@ -69,8 +79,8 @@ struct TDatasetReplacePlan {
   int64_t SelectLength = 0;
 };
 
-// Every match in the page's text cells (binary and null cells and the hidden columns are left
-// alone) replaced by the replacement, with the search's case sensitivity.
+// Every match in the page's text cells of the searched columns (binary and null cells and the
+// hidden columns are left alone) replaced by the replacement, with the search's options.
 TDatasetReplacePlan PlanReplaceAll(const TDataset& dataset, const TDatasetSearch& search, const QString& replacement);
 // The first match in the current cell (search.Row and search.Column) at or after the selection's
 // start (its whole text without one) replaced; nothing when that cell holds none.

@@ -225,7 +225,7 @@ public:
     int64_t Row = -1;
     QVariant Value;
   };
-  QString SetCells(const QList<TCellEdit>& edits);
+  QString SetCells(const QList<TCellEdit>& edits, qsizetype* refusedAt = nullptr);
   QString AddRow();
   QString DeleteRow(int64_t row);
   void CancelCell(int32_t column, int64_t row);

@@ -310,12 +310,17 @@ QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
   return refused;
 }
 
-QString TTableView::SetCells(const QList<TCellEdit>& edits)
+QString TTableView::SetCells(const QList<TCellEdit>& edits, qsizetype* refusedAt)
 {
   const std::lock_guard lock(FLock);
-  for (const TCellEdit& edit : edits)
-    if (const QString refused = CellRefusalLocked(edit.Column, edit.Row, edit.Value); !refused.isEmpty())
+  for (qsizetype i = 0; i < edits.size(); ++i) {
+    const TCellEdit& edit = edits.at(i);
+    if (const QString refused = CellRefusalLocked(edit.Column, edit.Row, edit.Value); !refused.isEmpty()) {
+      if (refusedAt)
+        *refusedAt = i;
       return u"Row %1: %2"_s.arg(edit.Row + 1).arg(refused);
+    }
+  }
   for (const TCellEdit& edit : edits)
     WriteCellLocked(edit.Column, edit.Row, edit.Value);
   return {};

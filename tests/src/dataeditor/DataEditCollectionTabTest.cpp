@@ -12,6 +12,7 @@
 // document dialog, and the JSON view of the documents.
 #include "core/DeverirOptions.h"
 #include "dataeditor/CachedUpdatesBar.h"
+#include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditTab.h"
@@ -460,9 +461,9 @@ TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApp
   EXPECT_EQ(saved.at(1).toObject().keys(), QStringList{u"_id"_s});
 }
 
-// A field a document lacks reads "(N/A)" in the null text's colour, also while NULL shows, and
-// stays apart from a NULL the document holds; it takes a typed value, and a value deleted from
-// its document leaves "(N/A)" behind.
+// A field a document lacks reads "(N/A)" in the null text's colour, also while NULL shows and in
+// the form view, and stays apart from a NULL the document holds; it takes a typed value, and a
+// value deleted from its document leaves "(N/A)" behind.
 TEST_F(DataEditCollectionTabTest, AFieldTheDocumentLacksShowsNotAvailableApartFromNull)
 {
   Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab", "k": null}, {"_id": 2, "k": 3}])");
@@ -500,6 +501,22 @@ TEST_F(DataEditCollectionTabTest, AFieldTheDocumentLacksShowsNotAvailableApartFr
   Grid()->GridModel()->SetDisplayFormats(formats);
   EXPECT_EQ(shown(1, u"n"_s), u"(N/A)"_s);
   EXPECT_EQ(shown(0, u"k"_s), QString());
+
+  // The form view's empty editors say the same, in the grid's colour for NULL.
+  Frame()->SetIsFormView(true);
+  TDataEditFormView* form = Frame()->FormView();
+  const auto hint = [&](int row, const QString& column) {
+    Grid()->setCurrentIndex(cell(row, column));
+    form->ShowRecord(row);
+    const auto* line = qobject_cast<const QLineEdit*>(form->Editor(int(Columns().indexOf(column))));
+    return line ? QStringList({line->placeholderText(), line->text()}) : QStringList();
+  };
+  EXPECT_EQ(hint(1, u"n"_s), QStringList({u"(N/A)"_s, QString()}));
+  EXPECT_EQ(hint(0, u"k"_s), QStringList({u"(NULL)"_s, QString()}));
+  EXPECT_EQ(hint(0, u"n"_s), QStringList({QString(), u"ab"_s}));
+  EXPECT_EQ(form->Editor(int(Columns().indexOf(u"n"_s)))->palette().color(QPalette::PlaceholderText),
+            Grid()->NullFontColor());
+  Frame()->SetIsFormView(false);
 
   // Typed into, the missing field is the document's.
   StandOn(1, u"n"_s);

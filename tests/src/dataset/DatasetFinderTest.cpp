@@ -1,5 +1,7 @@
-// Find next and previous over a table view's dataset, walked in blocks on a worker.
+// Find next and previous over a table view's dataset, and its replace-all, asked of the dataset's
+// own search on a worker.
 #include "dataset/DatasetFinder.h"
+#include "query/EngineDatasetTexts.h"
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 
@@ -87,14 +89,74 @@ TEST(DatasetFinderRules, AWholeValueIsTheWholeTextAPartIsAnywhere)
     {"Item10", false, false, "Item10", false},
   };
   for (const TCase& c : cases) {
-    TDatasetFind find;
-    find.Text = QStringLiteral("Item1");
-    find.WholeValue = c.Whole;
-    find.CaseSensitive = c.CaseSensitive;
-    find.Excluded = c.Excluded ? QString::fromUtf8(c.Excluded) : QString();
-    EXPECT_EQ(CellTextMatches(QString::fromUtf8(c.Value), find), c.Matches)
+    Engine::TDatasetSearch search;
+    search.Text = QStringLiteral("Item1");
+    search.WholeValue = c.Whole;
+    search.CaseSensitive = c.CaseSensitive;
+    search.Excluded = c.Excluded ? QString::fromUtf8(c.Excluded) : QString();
+    EXPECT_EQ(Engine::CellMatchCount(QString::fromUtf8(c.Value), search) > 0, c.Matches)
       << c.Value << (c.Whole ? " whole" : " part") << (c.CaseSensitive ? " with case" : "");
   }
+}
+
+// The replace-all changes the matches in the columns given, as the options say, and names each
+// cell it changed with what the cell held: taken back, an edit made before stays. A new text a
+// cell refuses changes nothing and names that cell.
+TEST_F(DatasetFinderTest, ReplaceAllNamesTheCellsItChangedWithWhatTheyHeld)
+{
+  constexpr int32_t Name = 1, Amount = 2;
+  ASSERT_EQ(FDataset->SetCellText(Name, 1, QStringLiteral("item 2 b")), QString());
+  TDatasetFinder finder(*FDataset);
+  QSignalSpy replaced(&finder, &TDatasetFinder::Replaced);
+  const auto replaceAll = [&](const char* text, const char* replacement, bool whole, QList<int32_t> columns) {
+    replaced.clear();
+    TDatasetReplaceAll replace;
+    replace.Text = QString::fromUtf8(text);
+    replace.Replacement = QString::fromUtf8(replacement);
+    replace.WholeValue = whole;
+    replace.Columns = columns;
+    finder.ReplaceAll(replace);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !finder.Running(); }, GenerousMs));
+    EXPECT_EQ(replaced.count(), 1);
+    return replaced.isEmpty() ? TDatasetReplaced() : replaced.first().first().value<TDatasetReplaced>();
+  };
+
+  // "item 2" in part: rows 1 (edited before), 19 ("item 20" is every fifth: NULL, left alone) and
+  // 20 to 28 but 24.
+  TDatasetReplaced result = replaceAll("ITEM 2", "x", false, {Name});
+  EXPECT_TRUE(result.Refusal.isEmpty()) << result.Refusal.toStdString();
+  QList<int64_t> rows;
+  for (const TCCCellState& cell : std::as_const(result.Before))
+    rows.append(cell.Row);
+  EXPECT_EQ(rows, QList<int64_t>({1, 20, 21, 22, 23, 25, 26, 27, 28}));
+  EXPECT_EQ(result.Matched, 9);
+  EXPECT_EQ(FDataset->StringData(Name, 1), QStringLiteral("x b"));
+  EXPECT_EQ(FDataset->StringData(Name, 20), QStringLiteral("x1"));
+  ASSERT_FALSE(result.Before.isEmpty());
+  EXPECT_TRUE(result.Before.first().Changed) << "the edit made before is what row 1 held";
+  for (auto undo = result.Before.crbegin(); undo != result.Before.crend(); ++undo)
+    FDataset->RestoreCell(*undo);
+  EXPECT_EQ(FDataset->StringData(Name, 1), QStringLiteral("item 2 b"));
+  EXPECT_TRUE(FDataset->CellIsChanged(Name, 1));
+  EXPECT_EQ(FDataset->StringData(Name, 20), QStringLiteral("item 21"));
+  EXPECT_FALSE(FDataset->CellIsChanged(Name, 20));
+
+  // The whole value only; a column not given is left alone.
+  result = replaceAll("item 3", "three", true, {Name});
+  EXPECT_EQ(result.Before.size(), 1);
+  EXPECT_EQ(FDataset->StringData(Name, 2), QStringLiteral("three"));
+  EXPECT_EQ(FDataset->StringData(Name, 30), QStringLiteral("item 31"));
+  result = replaceAll("4.5", "5", true, {Name});
+  EXPECT_TRUE(result.Before.isEmpty());
+  EXPECT_EQ(FDataset->StringData(Amount, 2), QStringLiteral("4.5"));
+
+  // A word in the amounts: refused at the first amount that holds the text, nothing changed.
+  result = replaceAll("1", "x", false, {Name, Amount});
+  EXPECT_FALSE(result.Refusal.isEmpty());
+  EXPECT_TRUE(result.Before.isEmpty());
+  EXPECT_EQ(result.RefusedColumn, Amount);
+  EXPECT_EQ(result.RefusedRow, 0);
+  EXPECT_EQ(FDataset->StringData(Name, 0), QStringLiteral("item 1"));
 }
 
 } // namespace

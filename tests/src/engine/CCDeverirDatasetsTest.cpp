@@ -269,3 +269,53 @@ TEST_F(CCDeverirDatasets, SearchWalksTheCellsAndTheFieldNames)
   CCDeverir->searchAndReplaceDataset(FDataset, &info, true);
   EXPECT_EQ(info.replacedCount, 0);
 }
+
+// A grid's find: the whole value, a text that never matches (what the grid shows for NULL) and the
+// columns in the grid's order, leaving out those not given.
+TEST_F(CCDeverirDatasets, SearchTakesTheWholeValueAnExcludedTextAndTheColumnOrder)
+{
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    bool Whole;
+    const char* Excluded;
+    QList<int32_t> Columns;
+    // The place searched from: the row (-1 before the first) and the cell's column.
+    int32_t Row;
+    const char* Column;
+    int32_t FoundRow; // -1: none
+    const char* FoundColumn;
+    int64_t Matched;
+  } cases[] = {
+    {"a part", "apple", false, nullptr, {}, -1, "", 0, "name", 2},
+    {"the whole value", "APPLE", true, nullptr, {}, -1, "", 0, "name", 1},
+    {"the whole value is the whole text", "pple", true, nullptr, {}, -1, "", -1, "", 0},
+    {"the excluded text never matches", "apple", false, "Apple", {}, -1, "", 2, "name", 1},
+    {"names first", "a", false, nullptr, {Name, Note}, 0, "name", 1, "name", 4},
+    {"notes first", "a", false, nullptr, {Note, Name}, 0, "name", 1, "note", 4},
+    {"a column not given is left out", "apple", false, nullptr, {Note, Price}, -1, "", -1, "", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QByteArray text = c.Text;
+    const TCCIntVector columns = TCCIntVector::Of(c.Columns);
+    STSearchDatasetInfo info;
+    info.Init();
+    info.hiddenColumnNameList = 0;
+    info.searchStr = text.constData();
+    info.isCaseSensitive = 0;
+    info.needMatchedCount = 1;
+    info.isWholeValue = c.Whole ? 1 : 0;
+    info.excludedText = c.Excluded;
+    info.columnOrderList = c.Columns.isEmpty() ? 0 : columns.Handle();
+    info.currentRowIndex = c.Row;
+    info.currentColumnName = c.Column;
+    CCDeverir->searchDataset(FDataset, &info);
+    EXPECT_EQ(info.matchedCount, c.Matched);
+    EXPECT_EQ(info.selectStartInByte >= 0, c.FoundRow >= 0);
+    if (c.FoundRow >= 0) {
+      EXPECT_EQ(info.currentRowIndex, c.FoundRow);
+      EXPECT_STREQ(info.currentColumnName, c.FoundColumn);
+    }
+  }
+}

@@ -102,6 +102,14 @@ TEST(CCRecords, TheSearchRecordStartsBeforeTheFirstCellAndKeepsTheCallersHiddenC
   EXPECT_EQ(info.matchedCount, 0);
   EXPECT_EQ(info.replacedCount, 0);
   EXPECT_EQ(info.hiddenColumnNameList, Scribble);
+  // The grid's own options are the caller's too; a new record asks for none of them.
+  EXPECT_EQ(info.columnOrderList, Scribble);
+  EXPECT_EQ(info.replacedCellList, Scribble);
+  STSearchDatasetInfo fresh;
+  EXPECT_EQ(fresh.isWholeValue, 0);
+  EXPECT_EQ(fresh.excludedText, nullptr);
+  EXPECT_EQ(fresh.columnOrderList, 0u);
+  EXPECT_EQ(fresh.replacedCellList, 0u);
 }
 
 TEST(CCRecords, RelationNodesAndAccountRecordsGetTheirDefaults)
