@@ -151,6 +151,17 @@ protected:
   }
 
   // Signs in through the cloud manager as the user does, then opens the start page's cloud view.
+  // Opens the project's row and selects its workspace "Regional Sales" once the project lists it.
+  bool SelectTheWorkspace(TStartupScreenFrame* page)
+  {
+    if (!WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }))
+      return false;
+    ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+    if (!WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }))
+      return false;
+    ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+    return true;
+  }
   TStartupScreenFrame* SignInAndShowTheCloudView()
   {
     FWindow = OpenStartupWorkspaceForm();
@@ -585,9 +596,7 @@ TEST_F(CloudActivityLog, AnObjectsLogFetchesTheAvatarOfAFormerMember)
 
   TStartupScreenFrame* page = SignInAndShowTheCloudView();
   ASSERT_TRUE(page);
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
   TDeverirSyncActivityLogActivityFrame* list = page->GeneralActivityLog()->ObjectActivityFrame();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() > 0 && list->ShownEntry(0); }));
@@ -876,10 +885,7 @@ TEST_F(CloudActivityLog, AnEntryThatSlidesInAfterARenameLinksItsWorkspace)
   FService.AddUploadActivities(u"uploaded"_s);
   TStartupScreenFrame* page = SignInAndShowTheCloudView();
   ASSERT_TRUE(page);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
   TDeverirSyncActivityLogActivityFrame* list = page->ProjectActivityLog()->ProjectActivityFrame();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
@@ -917,9 +923,7 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   TDeverirSyncActivityLog* project = ShowProjectLog(page);
   ASSERT_TRUE(project);
   ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->EntryCount() == 50; }));
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
@@ -954,10 +958,7 @@ TEST_F(CloudActivityLog, AWorkspacesDetailsTellWhereItLivesAndItsProperties)
 {
   TStartupScreenFrame* page = SignInAndShowTheCloudView();
   ASSERT_TRUE(page);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   ASSERT_TRUE(general->isVisible());
   EXPECT_TRUE(general->TitleLabel()->isVisible());
@@ -1041,10 +1042,7 @@ TEST_F(CloudActivityLog, ACloudWorkspacesShareURIOpensIt)
 {
   TStartupScreenFrame* page = SignInAndShowTheCloudView();
   ASSERT_TRUE(page);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   EXPECT_TRUE(general->ShareLink()->isVisibleTo(general));
   QString uri;
@@ -1216,9 +1214,7 @@ TEST_F(CloudActivityLog, AToldChangeRefreshesOnlyTheLogsItConcerns)
   TDeverirSyncActivityLog* project = ShowProjectLog(page);
   ASSERT_TRUE(project);
   ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->EntryCount() == 50; }));
-  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
-  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
-  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ASSERT_TRUE(SelectTheWorkspace(page));
   ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   ASSERT_TRUE(WaitUntil([&] { return general->ObjectActivityFrame()->EntryCount() == 50; }));
