@@ -100,8 +100,9 @@ function(_deverir_facade_parameter piece options entry decl_out arg_out pre_out 
   elseif(ptype STREQUAL "uint8_t")
     set(decl "bool ${pname}")
     set(arg "${pname}")
-  elseif(ptype STREQUAL "TDeverirHandle*")
-    set(decl "TDeverirHandle& ${pname}")
+  elseif(ptype MATCHES "^(TDeverirHandle|int32_t)\\*$")
+    # A handle or a number the entry hands out, written into the caller's variable.
+    set(decl "${CMAKE_MATCH_1}& ${pname}")
     set(arg "&${pname}")
   elseif(ptype MATCHES "${DEVERIR_FACADE_PLAIN_TYPES}")
     set(decl "${ptype} ${pname}")

@@ -52,15 +52,6 @@ TStringItems ObtainTypedFields(TEntry entry, TDeverirHandle context, TDeverirHan
 
 } // namespace
 
-void TCCDeverirChartsFamily::chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService,
-                                                                    const QList<TDeverirHandle>& hChartsCharts,
-                                                                    TDeverirHandle hChartsDataSource)
-{
-  const TCCPtrVector hChartsChartsVector = TCCPtrVector::Of(hChartsCharts);
-  LibCC::chartsWorkspaceFormSetChartsDataSource(FCCHandle, hCMFormService, hChartsChartsVector.Handle(),
-                                                hChartsDataSource);
-}
-
 bool TCCDeverirChartsFamily::chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMFormService,
                                                                       TDeverirHandle hChartsDataSource,
                                                                       TCMChartsFieldSortType fieldSortType,

@@ -10,10 +10,6 @@ public:
   // entry tables' rows marked FACADE(Charts).
 #include "CCDeverirChartsForwarders.inc"
 
-  // Charts, enumerated by index from 0.
-  void chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& hChartsCharts,
-                                              TDeverirHandle hChartsDataSource);
-
   // Field handles are appended to the caller's list, nil ones skipped.
   bool chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
                                                 TCMChartsFieldSortType fieldSortType, QList<TDeverirHandle>& fieldList);

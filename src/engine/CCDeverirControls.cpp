@@ -24,33 +24,3 @@ bool TCCDeverirControlsFamily::controlObtainGridViewClipboardText(TDeverirHandle
   clipboardStr = text.Text();
   return produced;
 }
-
-bool TCCDeverirControlsFamily::controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService,
-                                                                          TDeverirHandle hCMObject,
-                                                                          const QList<int32_t>& rowIndexes,
-                                                                          int32_t& clipboardHandleID)
-{
-  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
-  return LibCC::controlObtainGridViewClipboardInternalData(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
-                                                           &clipboardHandleID);
-}
-
-bool TCCDeverirControlsFamily::controlUpdateGridViewFromClipboard(TDeverirHandle hCMControlService,
-                                                                  TDeverirHandle hCMObject,
-                                                                  const QList<int32_t>& rowIndexes,
-                                                                  const QString& clipboardStr,
-                                                                  int32_t clipboardHandleID)
-{
-  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
-  return LibCC::controlUpdateGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
-                                                   TCCTextArg(clipboardStr), clipboardHandleID);
-}
-
-bool TCCDeverirControlsFamily::controlInsertIntoGridViewFromClipboard(TDeverirHandle hCMControlService,
-                                                                      TDeverirHandle hCMObject, int32_t rowIndex,
-                                                                      const QString& clipboardStr,
-                                                                      int32_t clipboardHandleID)
-{
-  return LibCC::controlInsertIntoGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, rowIndex,
-                                                       TCCTextArg(clipboardStr), clipboardHandleID);
-}

@@ -12,19 +12,9 @@ public:
   // Control services: a service per user of control trees, the counted use of a node, and the
   // user's edits, clicks and fetches (a fetch fills optionsStrings, a nil list asks nothing).
   void controlFetch(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, TStringItems* optionsStrings);
-  // Rows of grid views (indexes from 0): a new row's handle (nil when none was added), removals
-  // bracketed by begin and end, moves, duplicates; and the rows' clipboard text, the name of their
-  // private clipboard format (empty: none), their 32-bit id, and pastes over or before rows
-  // (whether the core library took the paste).
+  // The grid view rows' clipboard text (indexes from 0); whether the core library gave one.
   bool controlObtainGridViewClipboardText(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
                                           const QList<int32_t>& rowIndexes, QString& clipboardStr);
-  bool controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                  const QList<int32_t>& rowIndexes, int32_t& clipboardHandleID);
-  bool controlUpdateGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                          const QList<int32_t>& rowIndexes, const QString& clipboardStr,
-                                          int32_t clipboardHandleID);
-  bool controlInsertIntoGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                              int32_t rowIndex, const QString& clipboardStr, int32_t clipboardHandleID);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

@@ -210,14 +210,6 @@ void TCCDeverirDatasetsFamily::obtainBFileDirectoryAndFileName(TDeverirHandle hD
   name = QString::fromUtf8(nameBuffer.left(nameSize));
 }
 
-void TCCDeverirDatasetsFamily::updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex,
-                                                               int32_t rowIndex, const QByteArray& directoryName,
-                                                               const QByteArray& fileName)
-{
-  LibCC::updateBFileDirectoryAndFileName(FCCHandle, hDataset, columnIndex, rowIndex, directoryName.constData(),
-                                         fileName.constData());
-}
-
 TCCDatasetRowStatusFlag TCCDeverirDatasetsFamily::obtainRowStatus(TDeverirHandle hDataset, int32_t index)
 {
   if (hDataset == 0)
@@ -321,19 +313,9 @@ void TCCDeverirDatasetsFamily::obtainRawValueFromDatasetNode(TDeverirHandle hDat
   LibCC::obtainRawValueFromDatasetNode(FCCHandle, hDatasetNode, &rawValue, &size);
 }
 
-void TCCDeverirDatasetsFamily::setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value)
-{
-  LibCC::setValueToDatasetNode(FCCHandle, hDatasetNode, value.toUtf8().constData());
-}
-
 void TCCDeverirDatasetsFamily::setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size)
 {
   LibCC::setRawValueToDatasetNode(FCCHandle, hDatasetNode, rawValue, size);
-}
-
-void TCCDeverirDatasetsFamily::setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key)
-{
-  LibCC::setKeyToDatasetNode(FCCHandle, hDatasetNode, key.toUtf8().constData());
 }
 
 uint8_t TCCDeverirDatasetsFamily::deleteDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, char** error)

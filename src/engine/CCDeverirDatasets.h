@@ -33,8 +33,6 @@ public:
                            const char*& displayData, int64_t& size);
   void obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, QString& dir,
                                        QString& name);
-  void updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
-                                       const QByteArray& directoryName, const QByteArray& fileName);
   TCCDatasetRowStatusFlag obtainRowStatus(TDeverirHandle hDataset, int32_t index);
   bool obtainColumnIsChanged(TDeverirHandle hDataset, int32_t columnIndex);
   bool obtainCellIsChanged(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
@@ -65,9 +63,7 @@ public:
                             TDeverirHandle& errorNode);
   // The bytes stay the core library's, valid until the node is read again or its tree is freed.
   void obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue, int64_t& size);
-  void setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value);
   void setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size);
-  void setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key);
 
   // Collection cells and documents: a cell's value type and value, a document checked, inserted,
   // replaced or deleted and the collection saved into its file. Texts are UTF-8; an error text comes

@@ -24,13 +24,6 @@ bool TCCDeverirImportFamily::importFormInsertODBCSourceWithTableMapping(TDeverir
                                                            TCCTextArg(newConnStr), &hNewCMImportSource) != 0;
 }
 
-bool TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hCMImportSource, int32_t formProperty)
-{
-  return LibCC::importFormVerifyIsSupportPropertyForSource(FCCHandle, hCMFormService, hCMImportSource, formProperty) !=
-         0;
-}
-
 bool TCCDeverirImportFamily::importFormObtainFieldTypeDefaultLengthAndScale(TDeverirHandle hCMFormService,
                                                                             TCCConnType connType,
                                                                             const QString& fieldType, int32_t& length,

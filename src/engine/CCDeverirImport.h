@@ -15,8 +15,6 @@ public:
   bool importFormInsertODBCSourceWithTableMapping(TDeverirHandle hCMFormService,
                                                   TDeverirHandle hCMImportSourceInsertAfter, const QString& newConnStr,
                                                   TDeverirHandle& hNewCMImportSource);
-  bool importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource,
-                                         int32_t formProperty);
   // length and scale are written only when the answer is true.
   bool importFormObtainFieldTypeDefaultLengthAndScale(TDeverirHandle hCMFormService, TCCConnType connType,
                                                       const QString& fieldType, int32_t& length, int32_t& scale);

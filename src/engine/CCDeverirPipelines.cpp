@@ -15,26 +15,6 @@ int32_t AskImport(void* context, int32_t stageCount)
 
 } // namespace
 
-TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormAddStage(TDeverirHandle hCMFormService,
-                                                                          const QString& stageOp,
-                                                                          const QString& stageMQL, bool stageEnabled)
-{
-  return LibCC::aggregationPipelineFormAddStage(FCCHandle, hCMFormService, TCCTextArg(stageOp), TCCTextArg(stageMQL),
-                                                stageEnabled ? 1 : 0);
-}
-
-bool TCCDeverirPipelinesFamily::aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService,
-                                                                       int32_t stageIndex, bool enabled)
-{
-  return LibCC::aggregationPipelineFormSetStageEnabled(FCCHandle, hCMFormService, stageIndex, enabled ? 1 : 0) != 0;
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource,
-                                                               int32_t upToStage)
-{
-  LibCC::aggregationPipelineFormPreview(FCCHandle, hCMFormService, refreshSource ? 1 : 0, upToStage);
-}
-
 bool TCCDeverirPipelinesFamily::aggregationPipelineFormImportScript(TDeverirHandle hCMFormService,
                                                                     const QString& script, const QString& sourceName,
                                                                     const std::function<int32_t(int32_t)>& ask,

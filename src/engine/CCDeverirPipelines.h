@@ -22,12 +22,6 @@ public:
   // datasets (-1 the sample), the script, a script read in (ask answers 1 insert, 0 replace,
   // -1 cancel, on the calling thread), and the pipeline data source
   // the form edits.
-  TDeverirHandle aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
-                                                 const QString& stageMQL, bool stageEnabled);
-  // The form's pipeline takes over the collection, sample options and stages of another
-  // pipeline object; nothing changes for a handle that is no pipeline or while a preview runs.
-  bool aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled);
-  void aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource, int32_t upToStage);
   bool aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
                                            const QString& sourceName, const std::function<int32_t(int32_t)>& ask,
                                            QString& error);

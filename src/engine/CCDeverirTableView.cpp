@@ -13,20 +13,6 @@ int32_t TCCDeverirTableViewFamily::obtainDatasetPostError(TDeverirHandle hDatase
   return row;
 }
 
-void TCCDeverirTableViewFamily::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer,
-                                                          const QString& database, const QString& sql)
-{
-  LibCC::prepareQueryTableViewForm(FCCHandle, hFormService, hServer, database.toUtf8().constData(),
-                                   sql.toUtf8().constData());
-}
-
-void TCCDeverirTableViewFamily::prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer,
-                                                          const QString& schema, const QString& name)
-{
-  LibCC::prepareNamedTableViewForm(FCCHandle, hFormService, hServer, schema.toUtf8().constData(),
-                                   name.toUtf8().constData());
-}
-
 void TCCDeverirTableViewFamily::updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
                                                         int32_t rowIndex, const QString& data)
 {
@@ -41,55 +27,11 @@ void TCCDeverirTableViewFamily::setNullCellTableViewForm(TDeverirHandle hFormSer
   LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex, nullptr, 0);
 }
 
-bool TCCDeverirTableViewFamily::sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
-                                                         TCMTableColumnSortType sortType)
-{
-  return LibCC::sortFieldByTableViewForm(FCCHandle, hCMFormService, fieldName.toUtf8().constData(), sortType) != 0;
-}
-
 bool TCCDeverirTableViewFamily::appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName,
                                                           int32_t comparison, const QString& value)
 {
   return LibCC::appendFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData(), comparison, 0,
                                           value.toUtf8().constData(), 0, 0) != 0;
-}
-
-bool TCCDeverirTableViewFamily::removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName)
-{
-  return LibCC::removeFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()) != 0;
-}
-
-TCMTableColumnSortType TCCDeverirTableViewFamily::obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
-                                                                                          const QString& fieldName)
-{
-  return TCMTableColumnSortType(
-    LibCC::obtainAppliedFieldSortTypeTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()));
-}
-
-bool TCCDeverirTableViewFamily::saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName)
-{
-  return LibCC::saveFilterProfile(FCCHandle, hFormService, saveAs, profileName.toUtf8().constData()) != 0;
-}
-
-bool TCCDeverirTableViewFamily::loadFilterProfile(TDeverirHandle hFormService, const QString& profileName)
-{
-  return LibCC::loadFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
-}
-
-bool TCCDeverirTableViewFamily::deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName)
-{
-  return LibCC::deleteFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
-}
-
-bool TCCDeverirTableViewFamily::createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService,
-                                                                          const QString& script)
-{
-  return LibCC::createFilterFromFilterScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
-}
-
-bool TCCDeverirTableViewFamily::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
-{
-  return LibCC::applySortScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
 }
 
 void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject,
@@ -99,11 +41,4 @@ void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hForm
   TCCStrVector values;
   LibCC::obtainFilterSampleValueList(FCCHandle, hFormService, hCMObject, fieldName.toUtf8().constData(), values.Out());
   PourStrVector(values.Handle(), sampleValueList, TCCNilText::Skip);
-}
-
-bool TCCDeverirTableViewFamily::pasteClipboardStringToExistingFilterSort(const QString& clipboardString,
-                                                                         TDeverirHandle existingInstance)
-{
-  return LibCC::pasteClipboardStringToExistingFilterSort(FCCHandle, clipboardString.toUtf8().constData(),
-                                                         existingInstance) != 0;
 }

@@ -37,13 +37,6 @@ bool TCCDeverirVirtualGroupsFamily::exportConnectionsToFile(const QList<TDeverir
   return LibCC::exportConnectionsToFile(FCCHandle, vector.Handle(), TCCTextArg(targetFilePath), exportPassword) != 0;
 }
 
-bool TCCDeverirVirtualGroupsFamily::importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
-                                                              void* askReplaceConnectionCallback)
-{
-  return LibCC::importConnectionsFromFile(FCCHandle, TCCTextArg(sourceFilePath), hCMProject,
-                                          askReplaceConnectionCallback) != 0;
-}
-
 bool TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
                                                                      QString& outCompanyName, QString& outServerName)
 {

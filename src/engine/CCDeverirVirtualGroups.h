@@ -19,9 +19,6 @@ public:
   void saveServersToLocal(const QList<TDeverirHandle>* serverList);
   bool exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
                                bool exportPassword);
-  // No caller registers a callback for a connection that meets an existing one.
-  bool importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
-                                 void* askReplaceConnectionCallback);
 
   // A cloud instance's company and server names: those its service last answered, read without
   // a request; false (both empty, the reason under the last error ticket) while none was answered.
