@@ -6,6 +6,7 @@
 #include "cloud/EngineCloudObjects.h"
 #include "model/EngineChartsWorkspace.h"
 #include "sql/EngineConnectionUris.h"
+#include "store/EngineCallbacks.h"
 #include "store/EngineCommandManager.h"
 #include "store/EngineObjectStore.h"
 
@@ -97,8 +98,9 @@ bool OpenCloudWorkspaceUri(TDeverirHandle context, const QString& uri)
     return RefuseWorkspaceUri(u"The Deverir URI does not name a BI workspace of a cloud project."_s);
   const QString cloudInstanceUuid = CloudInstanceNamedInUri(cloud);
   if (cloudInstanceUuid.isEmpty())
-    return RefuseWorkspaceUri(u"The BI workspace is in the cloud \"%1\", which is not one of your cloud accounts. Add it in "
-                  u"Manage Cloud and sign in to open the workspace."_s.arg(cloud));
+    return RefuseWorkspaceUri(LocaliseText(u"The BI workspace is in the cloud \"%1\", which is not one of your cloud "
+                                           u"accounts. Add it in Manage Cloud and sign in to open the workspace."_s)
+                                .arg(cloud));
   if (!JumpOpenCloudWorkspace(context, cloudInstanceUuid, parts[0], parts[1]))
     return RefuseWorkspaceUri(RetrieveCloudError(LastCloudErrorTicket()));
   return true;

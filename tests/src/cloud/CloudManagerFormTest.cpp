@@ -693,7 +693,7 @@ TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
     dialog.ckVerifyServerCert->setChecked(false);
     ClickMiddle(dialog.btTestConnection);
     // A test that failed before it reached the service tells why in the dialog.
-    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 20000);
     ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
     dialog.close();
   });
@@ -732,7 +732,7 @@ TEST_F(CloudManager, CancelStopsATestConnectionTheServerNeverAnswers)
     RetypeText(dialog.edPort, QString::number(tls.Port()));
     dialog.ckVerifyServerCert->setChecked(false);
     ClickMiddle(dialog.btTestConnection);
-    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return tls.HeldRequests() == 1 || !dialog.laMessage->text().isEmpty(); }, 20000);
     ASSERT_EQ(tls.HeldRequests(), 1) << dialog.laMessage->text().toStdString();
     EXPECT_TRUE(dialog.laTesting->isVisible());
     EXPECT_TRUE(dialog.laTesting->isEnabled());

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <chrono>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -211,8 +212,13 @@ TEST_F(CloudClient, AnAnswerSentBeforeANewerOneLeavesTheMaintenanceItTold)
 {
   FService.HoldCall(u"GET"_s, u"/instance"_s, 1, TCloudTestService::THeldAnswer::OnArrival);
   std::thread worker([&] { FetchCloudInstanceInfo(FCloud); });
-  while (FService.HeldRequests() == 0)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (FService.HeldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
+  if (FService.HeldRequests() == 0) {
+    worker.join();
+    FAIL() << "the instance request never reached the service";
+  }
   FService.SetMaintenance(true);
   EXPECT_EQ(CloudSignIn(FCloud, CloudUserId, CloudPassword).Result, TCloudSignInResult::Maintenance);
   FService.ReleaseHeld();
