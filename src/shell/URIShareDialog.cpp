@@ -11,9 +11,9 @@
 #include "theme/BalloonHint.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 
-#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,14 +116,7 @@ void TURIShareDialogForm::PrepareShow()
   // Pictures get the device pixels of the dialog's screen, so that they stay sharp on a dense one.
   const qreal ratio = devicePixelRatioF();
   // The object's picture is the program's own or, as a workspace's, a resource library's.
-  const QString name = DarkResourceName(FCMBase->GetImage64Str(), IsDarkTheme());
-  QImage picture;
-  for (const auto module :
-       {ThemeImages::TImageModule::Program, ThemeImages::TImageModule::ResXL, ThemeImages::TImageModule::ResCharts}) {
-    picture = ThemeImages::ResourceImage(module, name, ratio);
-    if (!picture.isNull())
-      break;
-  }
+  const QImage picture = FormPicture(DarkResourceName(FCMBase->GetImage64Str(), IsDarkTheme()), ratio);
   imgObject->setPixmap(PixmapFittedAtRatio(picture, QSize(64, 64), ratio));
   laObjectName->setText(FCMBase->FName_Cache);
   laObjectName->adjustSize();

@@ -5,9 +5,14 @@
 
 #include "core/DeverirTheme.h"
 
+#include <QImage>
 #include <QString>
 
 class QWidget;
+
+// The picture of that full name (its theme and density variant named already), the program's own
+// or else the shared-forms or the charts library's, as the forms look them up; null when none has it.
+QImage FormPicture(const QString& fullName, qreal ratio = 1);
 
 // Binds the widget's picture (a label's pixmap, a button's icon) to the picture of that name, the
 // program's own or else the shared-forms or the charts library's: the widget shows the current

@@ -538,6 +538,17 @@ void BindThemePicture(QWidget* widget, const QString& name)
   ApplyBoundThemePicture(widget, AppTheme());
 }
 
+QImage FormPicture(const QString& fullName, qreal ratio)
+{
+  for (const auto module :
+       {ThemeImages::TImageModule::Program, ThemeImages::TImageModule::ResXL, ThemeImages::TImageModule::ResCharts}) {
+    QImage picture = ThemeImages::ResourceImage(module, fullName, ratio);
+    if (!picture.isNull())
+      return picture;
+  }
+  return {};
+}
+
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
 {
   const QString name = widget->property(BoundThemePictureProperty).toString();
@@ -545,14 +556,7 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
     return;
   const TDensityVariant density = DensityVariantFor(widget->devicePixelRatioF());
   const QString variant = DarkResourceName(name, theme == themeDark) + density.Suffix;
-  // The program's own pictures first, then the two resource libraries', as the forms look them up.
-  QImage picture;
-  for (const auto module :
-       {ThemeImages::TImageModule::Program, ThemeImages::TImageModule::ResXL, ThemeImages::TImageModule::ResCharts}) {
-    picture = ThemeImages::ResourceImage(module, variant);
-    if (!picture.isNull())
-      break;
-  }
+  QImage picture = FormPicture(variant);
   // Drawn for the density, the picture shows at its plain size in logical pixels.
   picture.setDevicePixelRatio(density.Ratio);
   ShowPicture(widget, QPixmap::fromImage(picture));
