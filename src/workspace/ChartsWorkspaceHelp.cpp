@@ -59,9 +59,16 @@ void OpenCustomerCenterPage(const QString& path)
       address.chop(1);
     address += path;
   }
-  if (!IsShellOpenableUri(address) || !QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)))
+  if (!IsShellOpenableUri(address)) {
     ShowErrorBox(HelpText("The customer center address \"%1\" could not be opened: only web addresses (http, https) "
                           "are opened.")
+                   .arg(address));
+    return;
+  }
+  // Without a web browser the desktop opens nothing: the box gives the address to open by hand.
+  if (!QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)))
+    ShowErrorBox(HelpText("The customer center address \"%1\" could not be opened: no web browser was found. "
+                          "Open the address in a web browser yourself.")
                    .arg(address));
 }
 

@@ -299,6 +299,43 @@ TEST_F(WorkspaceMenus, TheCustomerCenterEntriesOpenTheConfiguredAddressOrNameThe
   }
 }
 
+// With no web browser on the desktop, Customer Center and Feedback say so and give the address
+// to open by hand, rather than blaming the address.
+TEST_F(WorkspaceMenus, TheCustomerCenterEntriesWithoutAWebBrowserGiveTheAddress)
+{
+  QTemporaryDir nothing;
+  const QByteArray searchPath = qgetenv("PATH");
+  const QByteArray browser = qgetenv("BROWSER");
+  const auto restore = qScopeGuard([&] {
+    qputenv("PATH", searchPath);
+    qputenv("BROWSER", browser);
+  });
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  qunsetenv("BROWSER");
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ProductKey, true));
+  ASSERT_TRUE(registry.WriteString(u"CustomerCenterURL"_s, u"http://support.example.com"_s));
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->ActionMainMenuBarEnterMenuLoop();
+  QMenu* help = Menu(window, u"HelpMenu"_s);
+  ASSERT_TRUE(help);
+  QStringList entries;
+  for (QAction* action : help->actions())
+    if (action->text() == u"Deverir Customer Center..."_s || action->text() == u"Provide Deverir Feedback..."_s) {
+      entries << action->text();
+      action->trigger();
+    }
+  EXPECT_EQ(entries.size(), 2);
+  const QStringList addresses = {u"\"http://support.example.com\""_s,
+                                 u"\"http://support.example.com/en/support/survey\""_s};
+  ASSERT_EQ(FBoxes.size(), addresses.size()) << FBoxes.join(u'\n').toStdString();
+  for (qsizetype i = 0; i < FBoxes.size(); ++i) {
+    EXPECT_TRUE(FBoxes[i].contains(addresses[i])) << FBoxes[i].toStdString();
+    EXPECT_TRUE(FBoxes[i].contains(u"no web browser was found"_s)) << FBoxes[i].toStdString();
+    EXPECT_FALSE(FBoxes[i].contains(u"only web addresses"_s)) << FBoxes[i].toStdString();
+  }
+}
+
 // Help on a desktop with no program for PDF files says so in a box that names the manual's file.
 TEST_F(WorkspaceMenus, HelpWithoutAPdfReaderSaysWhereTheManualIs)
 {
