@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -268,7 +269,9 @@ TEST_F(WorkspaceInfoPane, ThePaneIsBuiltWhenTheObjectListFirstShowsInTheWindowsT
   for (const TCase& item : {TCase{false}, TCase{true}}) {
     DeverirOptions.DeverirTheme = item.Dark ? themeDark : themeWindows;
     item.Dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
-    TChartsWorkspaceDesignForm* window = NewWindow();
+    // Each case's window goes with it: one still showing the file would be brought forward instead.
+    const std::unique_ptr<TChartsWorkspaceDesignForm> owned(NewWindow());
+    TChartsWorkspaceDesignForm* window = owned.get();
     EXPECT_EQ(window->findChild<TInfoPageControlFrame*>(), nullptr) << item.Dark;
     OpenAndWait(window, SamplePath());
     auto* pane = window->findChild<TInfoPageControlFrame*>();
@@ -584,7 +587,9 @@ TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
   } cases[] = {{{960, 540}, "info-pane-long-remark-small"}, {{1600, 1000}, "info-pane-long-remark"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shot);
-    TChartsWorkspaceDesignForm* window = NewWindow();
+    // Each case's window goes with it: one still showing the file would be brought forward instead.
+    const std::unique_ptr<TChartsWorkspaceDesignForm> owned(NewWindow());
+    TChartsWorkspaceDesignForm* window = owned.get();
     ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
     window->resize(c.Window);
     window->show();
