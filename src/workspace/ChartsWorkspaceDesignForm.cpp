@@ -870,8 +870,11 @@ void TChartsWorkspaceDesignForm::ViewSelectItem()
   if (FCSFormHandle && FDirtyObject && !CCDeverir->designFormIsNew(FCSFormHandle) &&
       CCDeverir->isSupportDeverirURI(FDirtyObject->CCHandle()))
     share = [this] { ShowURIShareDialog(this, FDirtyObject.get()); };
-  FInfoPane->ShowWorkspace(name, std::move(share),
-                           FDirtyObject && FDirtyObjectAccessOpen ? FDirtyObject.get() : nullptr);
+  // Its file's size and times and its cloud details are read anew each time it is shown.
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  if (workspace)
+    workspace->fetchProperties();
+  FInfoPane->ShowWorkspace(name, std::move(share), workspace);
 }
 
 void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)

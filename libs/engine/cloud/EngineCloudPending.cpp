@@ -975,6 +975,10 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
     return false;
   if (keep == TCloudKeep::Local) {
     MarkSyncStatus(object, SyncStatusReady, resolution->Object.Revision, true);
+    // A workspace's new version on the service keeps the service's content under the local name:
+    // its details and the size of the copy here are that version's.
+    if (IsChartsWorkspaceObject(object))
+      SetCloudWorkspaceVersion(object, resolution->Object);
   } else if (!TakeServerVersion(place, object, resolution->Object)) {
     return false;
   }

@@ -146,6 +146,9 @@ void SetCloudWorkspaceVersion(TDeverirHandle workspace, const TCloudObject& obje
   writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
   writer.Set(W::CloudCreatedUnixTimestamp, int64_t(object.CreatedAt));
   writer.Set(W::CloudFileSizeInByte, int64_t(object.Size));
+  // The copy here is the service's version it takes: a rename alone never changes the content.
+  if (object.Size >= 0)
+    writer.Set(W::FileSize, int64_t(object.Size));
   writer.Set(W::CloudModifiedUser, object.UpdatedBy);
   writer.Set(W::CloudModifiedUserUUID, object.UpdatedByUuid);
 }

@@ -28,7 +28,7 @@ namespace Engine {
 struct TCloudObject;
 
 // What the service tells of a charts workspace's version: its revision, when it was made and last
-// changed, by whom, and its size.
+// changed, by whom, and its size, which is also the size of the local copy that takes it.
 void SetCloudWorkspaceVersion(TDeverirHandle workspace, const TCloudObject& object);
 
 // The projects of the account, then (as asked) the connections and charts workspaces of each;

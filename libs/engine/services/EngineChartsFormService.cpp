@@ -554,6 +554,18 @@ bool TChartsWorkspaceService::Fetch()
 
 namespace {
 std::atomic<TCloudWorkspaceFileFinder> CloudWorkspaceFileFinder{nullptr};
+
+// What the service told of a cloud workspace and its sync state, which the window's information
+// pane shows as the start page does: from the project's workspace object onto the form's.
+void CopyCloudDetails(TDeverirHandle from, TDeverirHandle accessor)
+{
+  using namespace WorkspaceProp;
+  for (const int32_t property : {CloudCreatedUnixTimestamp, CloudModifiedUnixTimestamp, CloudFileSizeInByte,
+                                 CloudModifiedUser, CloudModifiedUserUUID, CloudObjectUUID, CloudSyncStatus,
+                                 CloudExistInServer})
+    if (const std::optional<TPropertyValue> value = ReadObjectProperty(from, property))
+      WriteProperty(accessor, property, *value, -1);
+}
 } // namespace
 
 void SetCloudWorkspaceFileFinder(TCloudWorkspaceFileFinder finder) { CloudWorkspaceFileFinder = finder; }
@@ -602,7 +614,9 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample, bool fro
     WriteProperty(accessor, Name, name, -1);
     WriteProperty(accessor, DisplayName, name, -1);
     WriteProperty(accessor, FileSize, int64_t(file.size()), -1);
-    WriteProperty(accessor, CreateTime, FileTimeText(file.birthTime()), -1);
+    // Where the file system keeps no birth time, the last change of the file's entry stands for it.
+    WriteProperty(accessor, CreateTime,
+                  FileTimeText(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime()), -1);
     WriteProperty(accessor, ModifyTime, FileTimeText(file.lastModified()), -1);
     WriteProperty(accessor, AccessTime, FileTimeText(file.lastRead()), -1);
     WriteProperty(accessor, Path, file.absoluteFilePath(), -1);
@@ -611,6 +625,8 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample, bool fro
     WriteProperty(accessor, IsSample, isSample, -1);
     WriteProperty(accessor, WorkspaceVersionStr, QString::number(WorkspaceFormatVersion), -1);
     WriteProperty(accessor, TargetDirectory, file.absolutePath(), -1);
+    if (fromCloud)
+      CopyCloudDetails(ContextObject(), accessor);
     EndAccess(accessor);
   }
   const std::map<QString, QString> cachedFiles = CachedLinkedFiles(file.absoluteFilePath());

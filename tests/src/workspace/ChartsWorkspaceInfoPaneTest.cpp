@@ -6,6 +6,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "core/DeverirOptions.h"
+#include "core/SizeDateTexts.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "theme/ThemeStyle.h"
@@ -49,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -267,7 +269,9 @@ TEST_F(WorkspaceInfoPane, ThePaneIsBuiltWhenTheObjectListFirstShowsInTheWindowsT
   for (const TCase& item : {TCase{false}, TCase{true}}) {
     DeverirOptions.DeverirTheme = item.Dark ? themeDark : themeWindows;
     item.Dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
-    TChartsWorkspaceDesignForm* window = NewWindow();
+    // Each case's window goes with it: one still showing the file would be brought forward instead.
+    const std::unique_ptr<TChartsWorkspaceDesignForm> owned(NewWindow());
+    TChartsWorkspaceDesignForm* window = owned.get();
     EXPECT_EQ(window->findChild<TInfoPageControlFrame*>(), nullptr) << item.Dark;
     OpenAndWait(window, SamplePath());
     auto* pane = window->findChild<TInfoPageControlFrame*>();
@@ -276,7 +280,6 @@ TEST_F(WorkspaceInfoPane, ThePaneIsBuiltWhenTheObjectListFirstShowsInTheWindowsT
     EXPECT_TRUE(pane->isVisible()) << item.Dark;
     EXPECT_EQ(pane->TitleText(), u"Sales"_s);
     EXPECT_EQ(pane->palette().color(QPalette::Window) == QColor(0x28, 0x28, 0x28), item.Dark);
-    delete window;
   }
   DeverirOptions.DeverirTheme = themeWindows;
   ApplyLightStyle(false);
@@ -584,7 +587,9 @@ TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
   } cases[] = {{{960, 540}, "info-pane-long-remark-small"}, {{1600, 1000}, "info-pane-long-remark"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shot);
-    TChartsWorkspaceDesignForm* window = NewWindow();
+    // Each case's window goes with it: one still showing the file would be brought forward instead.
+    const std::unique_ptr<TChartsWorkspaceDesignForm> owned(NewWindow());
+    TChartsWorkspaceDesignForm* window = owned.get();
     ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
     window->resize(c.Window);
     window->show();
@@ -634,7 +639,6 @@ TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
         return QList<TContrastPlace>{{"remark", shown}, {"remark's last line", lastLine() & pane->rect()}};
       },
       [window](bool) { static_cast<TBaseForm*>(window)->ApplyTheme(); });
-    delete window;
   }
 }
 
@@ -743,6 +747,41 @@ TEST_F(WorkspaceInfoPane, CreatedAndModifiedDatesShowTheTimesTheFileHolds)
       return window->InfoPageControl()->TitleText() == c.Name && paneValue(u"Created Date"_s) == shownCreated &&
              paneValue(u"Modified Date"_s) == shownModified;
     })) << info->Captions().join(u'|').toStdString() << ": " << info->Values().join(u'|').toStdString();
+  }
+}
+
+// With nothing selected the pane describes the workspace's file as it lies on the disk: when it was
+// made and last changed, in local time, and its size with the byte count; also when the list comes
+// back to the workspace after showing a chart.
+TEST_F(WorkspaceInfoPane, TheWorkspaceShowsTheSizeAndTimesOfItsFile)
+{
+  QTemporaryDir folder;
+  const QString copy = WriteSampleCopy(folder, u"Dated.qbi"_s, {}, true);
+  ASSERT_FALSE(copy.isEmpty());
+  {
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)), QFileDevice::FileModificationTime));
+  }
+  const auto text = [](const QDateTime& time) { return time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s); };
+  for (const QString& path : {SamplePath(), copy}) {
+    SCOPED_TRACE(path.toStdString());
+    const QFileInfo file(path);
+    ASSERT_GT(file.size(), 0);
+    // Where the file system keeps no birth time, the last change of the file's entry stands for it.
+    const QString created = text(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime());
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
+    TChartsObjectInfoFrame* info = window->ObjectInfoFrame();
+    const auto paneValue = [info](const QString& caption) {
+      return info->Values().value(info->Captions().indexOf(caption));
+    };
+    for (const QStringList& selected : {QStringList(), QStringList{u"Amount by Region"_s}, QStringList()})
+      SelectRows(window, selected);
+    ASSERT_EQ(window->InfoPageControl()->SubtitleText(), u"BI Workspace"_s);
+    EXPECT_EQ(paneValue(u"File Size"_s), FormatByteSizeWithBytes(file.size()));
+    EXPECT_EQ(paneValue(u"Created Date"_s), created);
+    EXPECT_EQ(paneValue(u"Modified Date"_s), text(file.lastModified()));
   }
 }
 

@@ -31,6 +31,8 @@
 #include "forms/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
+#include "widgets/ChartsObjectInfoFrame.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include "ai/EngineAIQueries.h"
 #include "cloud/EngineCloudAccounts.h"
@@ -1032,6 +1034,66 @@ TEST_F(CloudActivityLog, AWorkspaceWhoseServiceToldNoDetailsShowsThemAsUnknown)
   EXPECT_EQ(values.value(1), QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
   EXPECT_EQ(values.value(2), u"--"_s);
   EXPECT_EQ(values.value(3), u"--"_s);
+}
+
+// Opened in its window, a cloud workspace's own pane tells what the service told of it, as the start
+// page's details do: when it was made and last changed, who changed it last, and its size.
+TEST_F(CloudActivityLog, AWorkspaceOpenInItsWindowShowsWhatTheServiceToldOfIt)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(SelectTheWorkspace(page));
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Open Workspace"_s));
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  TChartsObjectInfoFrame* info = FWindow->ObjectInfoFrame();
+  ASSERT_TRUE(info);
+  const auto paneValue = [info](const QString& caption) {
+    return info->Values().value(info->Captions().indexOf(caption));
+  };
+  const auto local = [](qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->InfoPageControl()->SubtitleText() == u"BI Workspace"_s; }));
+  EXPECT_EQ(paneValue(u"Created Date"_s), local(1690000000)) << info->Values().join(u'|').toStdString();
+  EXPECT_EQ(paneValue(u"Modified Date"_s), local(1700000000));
+  EXPECT_EQ(paneValue(u"Modified User"_s), LogUserId);
+  EXPECT_EQ(paneValue(u"File Size"_s), FormatByteSizeWithBytes(CloudSample().size()));
+}
+
+// A new name that waits for its upload makes the workspace's copy here the one the details show:
+// its size is that of the content the service gave, which a rename leaves as it was.
+TEST_F(CloudActivityLog, AWorkspaceWhoseRenameWaitsShowsTheSizeOfItsCopyHere)
+{
+  // Every upload fails, also those the watch's polls retry.
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/objects/upload"_s.arg(FProject), 1'000'000);
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(SelectTheWorkspace(page));
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Rename"_s));
+  auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  ASSERT_TRUE(view);
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QLineEdit* child : view->viewport()->findChildren<QLineEdit*>())
+      editor = child->isVisible() ? child : editor;
+    return editor != nullptr;
+  }));
+  editor->selectAll();
+  editor->insert(u"North Sales"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The row's menu offers the upload once the service refused to take the name.
+  ASSERT_TRUE(WaitUntil([&] {
+    const int row = RowNamed(page, u"North Sales"_s);
+    if (row < 0)
+      return false;
+    ClickRow(page, row);
+    return page->PopupMenuItems().value(0).first == u"Upload Pending Workspace"_s;
+  })) << page->PopupMenuItems().value(0).first.toStdString();
+  TDeverirSyncActivityLogObjectFrame* details = page->GeneralActivityLog()->ObjectFrame();
+  ASSERT_TRUE(WaitUntil([&] { return details->Captions().contains(u"File Size"_s); }));
+  EXPECT_EQ(details->Values().value(details->Captions().indexOf(u"File Size"_s)),
+            FormatByteSizeWithBytes(CloudSample().size()))
+    << details->Values().join(u'|').toStdString();
 }
 
 // A cloud workspace is shared by a URI that names its project and cloud: its menu's "Share..." and

@@ -21,6 +21,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "core/MessageBoxes.h"
+#include "core/SizeDateTexts.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "forms/AskDeleteDialogForm.h"
 #include "forms/WDialogForm.h"
@@ -555,6 +556,8 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
   for (const auto& resolve : cases) {
     SCOPED_TRACE(resolve.Choice);
     Settle();
+    // The copy here is the content the page listed; a rename leaves it as it is.
+    const qsizetype localSize = ServiceWorkspace()->Content.size();
     FService.ChangeObject(FSales, FWorkspace, QByteArray("{\"charts\": []}"));
     const QString listed = Rows().value(0);
     const QString kept = resolve.KeepMine ? resolve.Typed : listed;
@@ -563,9 +566,11 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
       << FirstEntryOf(resolve.Typed).toStdString();
     EXPECT_EQ(ServiceWorkspace()->Name, listed);
     QString description;
+    QString localInfo;
     OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
       ASSERT_TRUE(WaitUntil([&] { return !box.Busy(); }));
       description = box.laDescription->text();
+      localInfo = box.laKeepLocalInfo->text();
       QRadioButton* choice = resolve.KeepMine ? box.rbKeepLocal : box.rbKeepServer;
       QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
       QTest::mouseClick(box.btResolveNow, Qt::LeftButton);
@@ -574,6 +579,7 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Resolve Conflict"_s));
     EXPECT_EQ(description, u"Your local file \"%1\" conflicts with the one stored in the server. Choose the way you "
                            u"want to resolve it."_s.arg(resolve.Typed));
+    EXPECT_TRUE(localInfo.endsWith(u"\nSize: "_s + FormatByteSizeWithBytes(localSize))) << localInfo.toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{kept}; })) << Rows().join(u',').toStdString();
     EXPECT_EQ(ServiceWorkspace()->Name, kept);
     EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{\"charts\": []}"));
