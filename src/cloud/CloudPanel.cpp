@@ -14,6 +14,7 @@ TCloudPanel::TCloudPanel(QWidget* parent) : QWidget(parent)
   FUsageFrame = new TCloudUsageFrame(this);
   FFrames->addWidget(FLoginFrame);
   FFrames->addWidget(FUsageFrame);
+  connect(FLoginFrame, &TCloudLoginFrame::MaintenanceStateRefreshed, this, &TCloudPanel::RefreshControls);
 }
 
 void TCloudPanel::SetOnSignInCancel(std::function<void(TDeverirHandle)> onSignInCancel)

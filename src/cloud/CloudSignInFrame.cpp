@@ -1018,6 +1018,7 @@ void TCloudLoginFrame::RefreshMaintenanceState()
         FInstanceInfo = info;
       btMaintenanceRefresh->setEnabled(true);
       RefreshPages();
+      emit MaintenanceStateRefreshed();
     });
   });
 }

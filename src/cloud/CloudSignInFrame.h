@@ -175,6 +175,11 @@ public:
   QTimer tiExpiredSigningIn;
   QTimer ti2FAResendCode;
 
+signals:
+  // The service answered whether its maintenance is over: the host shows the account's page anew
+  // (a signed-in account's usage is no page of this frame).
+  void MaintenanceStateRefreshed();
+
 private:
   void BuildSignInPage();
   void BuildExpiredPage();

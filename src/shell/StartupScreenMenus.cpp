@@ -128,7 +128,9 @@ void TStartupScreenFrame::AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* ob
     AddItem(menu, FNewObjectItem.caption, true, FNewObjectItem.action);
   AddItem(menu, FDeleteObjectCaption, free, [this] { deleteMenuExecute(); });
   menu.addSeparator();
+  // Its group moves change the object too: none starts while a change of it waits.
   QMenu* group = menu.addMenu(Translate(u"Manage Group"_s));
+  group->setEnabled(free);
   AddNewGroupItem(*group, base);
   QMenu* moveTo = group->addMenu(Translate(u"Move To"_s));
   SetupPopupMoveToVGroup(*moveTo, GetCurrentProject(), object);

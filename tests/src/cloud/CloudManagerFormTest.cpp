@@ -195,6 +195,37 @@ TEST_F(CloudManager, MaintenanceBadgesTheAccountUntilTheNextSignIn)
   QTRY_VERIFY(!Badged(0));
 }
 
+// A maintenance met while signed in shows the maintenance page; once it is over, its Refresh brings
+// back the account's usage page, without choosing another account and back.
+TEST_F(CloudManager, RefreshAfterAMaintenanceMetWhileSignedInShowsTheUsageAgain)
+{
+  const auto settled = [this] { return FThreads.WaitThreadsTerminate(std::chrono::seconds(30)); };
+  TCloudTestService tls;
+  tls.AddAccount({CloudUserId, CloudPassword});
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
+  ASSERT_TRUE(settled());
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  ASSERT_TRUE(settled());
+
+  // Chosen again, the server is asked about itself and tells of its maintenance.
+  tls.SetMaintenance(true);
+  FManager->vtCloud->setCurrentRow(0);
+  FManager->vtCloud->setCurrentRow(RowOf(u"127.0.0.1"_s));
+  ASSERT_TRUE(settled());
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
+
+  tls.SetMaintenance(false);
+  ClickMiddle(Login()->btMaintenanceRefresh);
+  ASSERT_TRUE(settled());
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  EXPECT_TRUE(Usage()->isVisible());
+  EXPECT_EQ(CurrentRowText(), u"127.0.0.1"_s);
+}
+
 // A session that expired while no cloud manager was open, met by the program's own requests: the
 // manager opened afterwards carries the red dot on that account and shows its expired page.
 TEST_F(CloudManager, AnAccountWhoseSessionExpiredWhileNoManagerWasOpenCarriesTheRedDot)

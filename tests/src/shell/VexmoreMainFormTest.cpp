@@ -3,6 +3,7 @@
 // automatic update checks.
 #include "shell/VexmoreMainForm.h"
 
+#include "core/ApplicationTermination.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverirFetchObjects.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -123,15 +125,23 @@ TEST(FirstShowTasks, TurnAutomaticUpdateChecksOnUnlessTheUserDecided)
 }
 
 // A cloud account's projects or a project's workspaces that the core library does not fetch (this
-// build serves no cloud account) are named in an error box, not left as an empty list.
-TEST_F(VexmoreMainFormTest, AFetchTheCoreLibraryRefusesIsNamedInAnErrorBox)
+// build serves no cloud account) are named in an error box, not left as an empty list; a fetch that
+// fails while the program ends (its request cancelled by the end) shows no box over the closed windows.
+TEST_F(VexmoreMainFormTest, AFetchTheCoreLibraryRefusesIsNamedInAnErrorBoxUnlessTheProgramEnds)
 {
   TCCDeverirFetchObjects fetches;
   fetches.FCCHandle = FContext.Handle();
   TCCDeverirFetchObjects* const saved = std::exchange(CCDeverirFetchObjects, &fetches);
-  QStringList boxes;
-  SetMessagePresenter([&boxes](const QString& message, int) { boxes << message; });
-  {
+  const auto restore = qScopeGuard([saved] {
+    SetApplicationTerminating(false);
+    SetMessagePresenter({});
+    CCDeverirFetchObjects = saved;
+  });
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "ending" : "running");
+    SetApplicationTerminating(ending);
+    QStringList boxes;
+    SetMessagePresenter([&boxes](const QString& message, int) { boxes << message; });
     TVexmoreMainForm form;
     TCMPublicCloud cloud;
     cloud.FDisplayName_Cache = u"Team"_s;
@@ -139,16 +149,14 @@ TEST_F(VexmoreMainFormTest, AFetchTheCoreLibraryRefusesIsNamedInAnErrorBox)
     project.FDisplayName_Cache = u"Sales Project"_s;
     form.fetchProject(&cloud);
     form.fetchWorkspace(&project);
+    // The end's wait serves what the workers queued.
     FCenter.WaitThreadsTerminate();
-    const QDeadlineTimer deadline(10000);
-    while (boxes.size() < 2 && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    boxes.sort();
+    const QStringList told{u"The projects of \"Team\" could not be read."_s,
+                           u"The workspaces of \"Sales Project\" could not be read."_s};
+    EXPECT_EQ(boxes, ending ? QStringList() : told);
   }
-  SetMessagePresenter({});
-  CCDeverirFetchObjects = saved;
-  boxes.sort();
-  EXPECT_EQ(boxes, (QStringList{u"The projects of \"Team\" could not be read."_s,
-                                u"The workspaces of \"Sales Project\" could not be read."_s}));
 }
 
 } // namespace

@@ -480,7 +480,8 @@ TEST_F(StartPageCloudMenu, ARenameWaitingForTheServiceSaysSoAndAStalledOneTellsW
     EXPECT_EQ(row.data(Qt::ForegroundRole).value<QBrush>().color(), View()->palette().color(QPalette::Disabled, QPalette::Text));
     const TItems items = FPage->PopupMenuItems();
     EXPECT_TRUE(items.contains(std::pair(u"Rename"_s, false)));
-    EXPECT_FALSE(items.contains(std::pair(u"Rename"_s, true)));
+    for (const QString& change : {u"Rename"_s, u"Delete Project"_s, u"Delete Workspace"_s, u"Manage Group"_s})
+      EXPECT_FALSE(items.contains(std::pair(change, true))) << change.toStdString();
     QTest::keyClick(View(), Qt::Key_F2);
     EXPECT_FALSE(OpenEditor());
     EXPECT_TRUE(WaitUntil([&] { return FPage->StatusText() == waiting + u"..."_s; })) << FPage->StatusText().toStdString();
