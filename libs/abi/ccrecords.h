@@ -112,6 +112,7 @@ struct STSearchDatasetInfo {
   const char* excludedText = nullptr;     // a cell whose text is exactly this never matches
   TDeverirHandle columnOrderList = 0;     // an int vector: the columns searched, in order; 0: all
   TDeverirHandle replacedCellList = 0;    // an int vector the library appends column, row to
+  const char* refusedText = nullptr;      // out: the new text the cell that refused a replace was given
   void Init();
 };
 
@@ -182,7 +183,7 @@ static_assert(sizeof(STMiscFilterCriteriaParams) == 2);
 static_assert(offsetof(STMiscServerTypeListParams, value4) == 4 && offsetof(STMiscServerTypeListParams, value8) == 8 &&
               offsetof(STMiscServerTypeListParams, flag12) == 12);
 static_assert(sizeof(STMiscAIQuerySuggestionParams) == 1);
-static_assert(sizeof(STSearchDatasetInfo) == 120 && offsetof(STSearchDatasetInfo, replaceStr) == 8 &&
+static_assert(sizeof(STSearchDatasetInfo) == 128 && offsetof(STSearchDatasetInfo, replaceStr) == 8 &&
               offsetof(STSearchDatasetInfo, isSearchNext) == 16 && offsetof(STSearchDatasetInfo, searchOption) == 20 &&
               offsetof(STSearchDatasetInfo, isCaseSensitive) == 24 &&
               offsetof(STSearchDatasetInfo, needMatchedCount) == 25 &&
@@ -194,7 +195,8 @@ static_assert(sizeof(STSearchDatasetInfo) == 120 && offsetof(STSearchDatasetInfo
               offsetof(STSearchDatasetInfo, hiddenColumnNameList) == 80 &&
               offsetof(STSearchDatasetInfo, isWholeValue) == 88 && offsetof(STSearchDatasetInfo, excludedText) == 96 &&
               offsetof(STSearchDatasetInfo, columnOrderList) == 104 &&
-              offsetof(STSearchDatasetInfo, replacedCellList) == 112);
+              offsetof(STSearchDatasetInfo, replacedCellList) == 112 &&
+              offsetof(STSearchDatasetInfo, refusedText) == 120);
 static_assert(sizeof(STChartsObjectRelationNode) == 24 && offsetof(STChartsObjectRelationNode, usingList) == 8 &&
               offsetof(STChartsObjectRelationNode, usedByList) == 16);
 static_assert(sizeof(STQws2FAInfo) == 32 && offsetof(STQws2FAInfo, twoFAMethod) == 8 &&

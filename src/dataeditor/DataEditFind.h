@@ -4,7 +4,7 @@
 // current cell and finds the next; Replace All changes every match in the shown, editable text
 // cells of the loaded rows (never the hidden row identifier), says "Matched %d, Replaced %d" and
 // leaves the edits cached, with posting held back, until Apply saves them or Cancel takes the
-// replacements back (the edits made before stay). A replace that matches nothing writes and posts
+// replacements back (the edits made before stay, and so does an edit typed over a replacement). A replace that matches nothing writes and posts
 // nothing. A new text a column cannot take (a word in a number column) refuses the whole replace:
 // the bar names the row and the column, and no cell changes.
 //
@@ -20,7 +20,10 @@
 // Find Data asks the dataset's own search on a worker (TDatasetFinder) and selects the cell it
 // finds; Replace All runs the dataset's own replace-all on a worker the same way, and the cells it
 // changed come back with what they held, for Cancel. The window stays usable meanwhile, and a new
-// search or replace, or closing the bar, drops the running one.
+// search, or closing the bar, drops the running one. A replace-all writes into the cells, so the
+// frame's views and the bar take no edit while it runs, and once it has written it is never
+// dropped: a new search or closing the bar takes its replacements in at once, and a dataset that
+// leaves (a refresh, the frame closing) has them taken back.
 //
 // The handler lives in this header alone: the frame's find bar (TDataEditFindBar) is its one user.
 //
@@ -41,6 +44,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
+
+#include <optional>
 
 // The pattern of a find text (not empty): a part of a cell's text, or its whole text.
 QRegularExpression DataFindPattern(const QString& text, bool matchCase, bool wholeValue);
@@ -71,7 +77,8 @@ public:
   std::function<void(TSearchBarEventType)> OnSearchBarEvent;
 
 private:
-  void AnnounceSearch(bool running);
+  // A replace-all is told apart from a search: the host takes no edit while one runs.
+  void AnnounceSearch(bool running, bool replacing = false);
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
   // Find Field through the dataset's own search.
@@ -97,8 +104,8 @@ private:
   // Checks the new texts against their columns, taking all of them back when one does not fit,
   // and holds posting back until Apply or Cancel.
   void TakeInReplacements(const TDatasetReplaced& replaced);
-  // The text a replace gives the cell's text.
-  QString ReplacedText(const QString& text) const;
+  // The replacements of a dataset that leaves are taken back.
+  void UndoReplacements(const TDatasetReplaced& replaced);
   void ShowReplaced();
   void ReleasePostAll();
   // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
@@ -111,12 +118,19 @@ private:
   TDataEditFrame& FFrame;
   // The dataset whose posting a replace-all holds back until Apply or Cancel.
   QPointer<TCCDataset> FHeldDataset;
-  // What the cells the replace-alls changed held before, in the order they were changed.
-  QList<TCCCellState> FReplaced;
+  // A cell a replace-all changed: what it held before, and what the replace wrote into it.
+  struct TReplacedCell {
+    TCCCellState Before;
+    TCCCellState Written;
+  };
+  // The cells the replace-alls changed, in the order they were changed.
+  QList<TReplacedCell> FReplaced;
   // The search of the dataset it was made for.
   std::unique_ptr<TDatasetFinder> FFinder;
-  // A start was told and its end not yet.
-  bool FSearchAnnounced = false;
+  // The end to tell of the start told; none while nothing runs.
+  std::optional<TSearchBarEventType> FAnnouncedEnd;
+  // The finder stops because its dataset leaves.
+  bool FDatasetLeaving = false;
   QPointer<TCCDataset> FFinderDataset;
   // Whether a cell editor was open when the search started: it opens again on the cell found,
   // or on its own cell when nothing is found.
@@ -128,6 +142,20 @@ private:
 
 // What the handler's members use; nothing else should.
 namespace DataEditFindDetail {
+
+// Whether a cell holds what a state says: no edit, or the same edit.
+inline bool HoldsState(const TCCDataset& dataset, const TCCCellState& state)
+{
+  const TCCCellState now = dataset.CellState(state.Column, state.Row);
+  return now.Changed == state.Changed && now.Null == state.Null && now.Bytes == state.Bytes;
+}
+
+inline void TakeBack(TCCDataset& dataset, const QList<TCCCellState>& before)
+{
+  for (auto undo = before.crbegin(); undo != before.crend(); ++undo)
+    dataset.RestoreCell(*undo);
+  dataset.SyncModified();
+}
 
 inline bool HoldsReplaceableText(const TCCDataset& dataset, const TDeverirGrid& grid, int column)
 {
@@ -250,8 +278,12 @@ inline TDatasetFinder& TSearchBar2HandlerForDataEdit::FinderFor(TCCDataset& data
     QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
     QObject::connect(FFinder.get(), &TDatasetFinder::ColumnFound, FFinder.get(),
                      [this](int32_t column) { ShowFoundColumn(column); });
-    QObject::connect(FFinder.get(), &TDatasetFinder::Replaced, FFinder.get(),
-                     [this](const TDatasetReplaced& replaced) { TakeInReplacements(replaced); });
+    QObject::connect(FFinder.get(), &TDatasetFinder::Replaced, FFinder.get(), [this](const TDatasetReplaced& replaced) {
+      if (FDatasetLeaving)
+        UndoReplacements(replaced);
+      else
+        TakeInReplacements(replaced);
+    });
   }
   return *FFinder;
 }
@@ -320,13 +352,14 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundColumn(int32_t column)
   UpdateResultState(true);
 }
 
-inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running)
+inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running, bool replacing)
 {
-  if (FSearchAnnounced == running)
+  if (FAnnouncedEnd.has_value() == running)
     return;
-  FSearchAnnounced = running;
+  const TSearchBarEventType event = !running ? *FAnnouncedEnd : replacing ? stReplaceStart : stSearchStart;
+  FAnnouncedEnd = !running ? std::nullopt : std::optional(replacing ? stReplaceEnd : stSearchEnd);
   if (OnSearchBarEvent)
-    OnSearchBarEvent(running ? stSearchStart : stSearchEnd);
+    OnSearchBarEvent(event);
 }
 
 inline QLineEdit* TSearchBar2HandlerForDataEdit::OpenEditorLine() const
@@ -424,6 +457,10 @@ inline void TSearchBar2HandlerForDataEdit::FocusBackOnBar()
 
 inline void TSearchBar2HandlerForDataEdit::StopSearch()
 {
+  if (FFinder) {
+    const QScopedValueRollback leaving(FDatasetLeaving, true);
+    FFinder->Cancel();
+  }
   FFinder.reset();
   FFinderDataset = nullptr;
   AnnounceSearch(false);
@@ -526,19 +563,24 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
   for (int column = 0; column < dataset.FieldCount(); ++column)
     if (DataEditFindDetail::HoldsReplaceableText(dataset, grid, column))
       replace.Columns.append(column);
-  FinderFor(dataset).ReplaceAll(replace);
+  TDatasetFinder& finder = FinderFor(dataset);
+  // A search still running ends first: the replace-all is told of on its own.
+  finder.Cancel();
+  AnnounceSearch(false);
+  AnnounceSearch(true, true);
+  finder.ReplaceAll(replace);
 }
 
-inline QString TSearchBar2HandlerForDataEdit::ReplacedText(const QString& text) const
+inline void TSearchBar2HandlerForDataEdit::UndoReplacements(const TDatasetReplaced& replaced)
 {
-  const QRegularExpressionMatch match = ReplacePattern().match(text);
-  if (!match.hasMatch())
-    return text;
-  return text.left(match.capturedStart()) + FSearchBar2Frame->ReplaceEdit()->text() + text.mid(match.capturedEnd());
+  AnnounceSearch(false);
+  if (FFinderDataset && FFinderDataset->Active())
+    DataEditFindDetail::TakeBack(*FFinderDataset, replaced.Before);
 }
 
 inline void TSearchBar2HandlerForDataEdit::TakeInReplacements(const TDatasetReplaced& replaced)
 {
+  AnnounceSearch(false);
   TCCDataset* shown = FFrame.CCDatasetForDisplay();
   if (!shown || shown != FFinderDataset || !shown->Active())
     return;
@@ -547,7 +589,7 @@ inline void TSearchBar2HandlerForDataEdit::TakeInReplacements(const TDatasetRepl
   if (!replaced.Refusal.isEmpty()) {
     // The dataset took none of them; the cell that refused is named as the grid would name it.
     if (replaced.RefusedColumn >= 0) {
-      const QString text = ReplacedText(dataset.StringData(replaced.RefusedColumn, replaced.RefusedRow));
+      const QString& text = replaced.RefusedText;
       const bool fits = grid.ColumnAcceptsText(replaced.RefusedColumn, text);
       ShowRefusal(replaced.RefusedRow, replaced.RefusedColumn, text, fits ? replaced.Refusal : QString());
     } else {
@@ -560,15 +602,14 @@ inline void TSearchBar2HandlerForDataEdit::TakeInReplacements(const TDatasetRepl
   // A new text the column does not take as typed takes every replacement back.
   for (const TCCCellState& cell : replaced.Before)
     if (const QString text = dataset.StringData(cell.Column, cell.Row); !grid.ColumnAcceptsText(cell.Column, text)) {
-      for (auto undo = replaced.Before.crbegin(); undo != replaced.Before.crend(); ++undo)
-        dataset.RestoreCell(*undo);
-      dataset.SyncModified();
+      DataEditFindDetail::TakeBack(dataset, replaced.Before);
       ShowRefusal(cell.Row, cell.Column, text, {});
       ShowReplaced();
       return;
     }
   dataset.SyncModified();
-  FReplaced.append(replaced.Before);
+  for (const TCCCellState& cell : replaced.Before)
+    FReplaced.append({cell, dataset.CellState(cell.Column, cell.Row)});
   if (!FHeldDataset && !FReplaced.isEmpty()) {
     dataset.SetDisablePostAll(true);
     FHeldDataset = &dataset;
@@ -609,11 +650,13 @@ inline void TSearchBar2HandlerForDataEdit::Cancel(bool ResetData)
   if (!inMode)
     return;
   SetReplaceAllMode(false);
-  // The replaced cells get back what they held; edits made before the replace stay.
+  // The replaced cells get back what they held; edits made before the replace stay, and so does
+  // one typed over a replacement since.
   TCCDataset* dataset = FHeldDataset;
   if (dataset && dataset->Active() && !dataset->PostAllThreadActive() && ResetData)
     for (auto cell = FReplaced.crbegin(); cell != FReplaced.crend(); ++cell)
-      dataset->RestoreCell(*cell);
+      if (DataEditFindDetail::HoldsState(*dataset, cell->Written))
+        dataset->RestoreCell(cell->Before);
   ReleasePostAll();
   FFrame.NGrid()->viewport()->update();
   FFrame.SidePane()->SetEditor(true);

@@ -64,12 +64,18 @@ void TDataEditFindBar::Setup()
   handler->SetNGrid(FSearchGrid.get());
   handler->OnCustomCloseFind = [this] { CloseFind(); };
   handler->OnSearchBarEvent = [this](TSearchBarEventType eventType) {
-    if (eventType == stSearchStart) {
+    if (eventType == stSearchStart || eventType == stReplaceStart) {
       FCanClose = false;
-      emit SearchStarted();
+      if (eventType == stSearchStart)
+        emit SearchStarted();
+      else
+        emit ReplaceStarted();
       return;
     }
-    emit SearchEnded();
+    if (eventType == stSearchEnd)
+      emit SearchEnded();
+    else
+      emit ReplaceEnded();
     FCanClose = true;
   };
   FHandler = std::move(handler);

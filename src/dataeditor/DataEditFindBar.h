@@ -2,8 +2,8 @@
 // (most frames never show it) with the grid's handler (TSearchBar2HandlerForDataEdit), which
 // finds in the cells (marking them in the form view too) and replaces in the shown rows; the tree
 // and JSON views put their own handlers on the bar while they show and take them off again.
-// While a search walks the dataset the controller tells it (SearchStarted, SearchEnded) and the
-// frame cannot close. Closing the bar after a replace-all asks whether to apply or discard the
+// While a search walks the dataset the controller tells it (SearchStarted, SearchEnded), and a
+// replace-all likewise (ReplaceStarted, ReplaceEnded); meanwhile the frame cannot close. Closing the bar after a replace-all asks whether to apply or discard the
 // replacements first (through the saving), and the bar closes unless the question was cancelled.
 //
 // The controller owns the bar, the grid's handler and the search state. Main thread only.
@@ -59,6 +59,8 @@ public:
 signals:
   void SearchStarted();
   void SearchEnded();
+  void ReplaceStarted();
+  void ReplaceEnded();
 
 private:
   void Setup();

@@ -78,8 +78,8 @@ struct TStringItem;
 
 enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
 
-// The start and the end of a search of the find bar.
-enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
+// The start and the end of a search, and of a replace-all, of the find bar.
+enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1, stReplaceStart = 2, stReplaceEnd = 3 };
 
 class TDataEditFrame : public QWidget,
                        public TNotificationTarget,

@@ -233,6 +233,9 @@ void TDataEditFrame::SetupFindBar()
     if (OnEnableControls)
       OnEnableControls();
   });
+  // A replace-all writes into the cells on a worker: the views and the bar take no edit meanwhile.
+  connect(FFindBar, &TDataEditFindBar::ReplaceStarted, this, &TDataEditFrame::DisableControls);
+  connect(FFindBar, &TDataEditFindBar::ReplaceEnded, this, &TDataEditFrame::EnableControls);
 }
 
 void TDataEditFrame::ShowFetchingOverlay(TFetchingOverlayType type, QWidget* cover)

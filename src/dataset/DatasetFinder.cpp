@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <optional>
+
 namespace {
 
 struct TFoundCell {
@@ -109,29 +111,36 @@ TFoundCell FindCell(const TCCDataset& dataset, const TDatasetFind& find, int64_t
   return found.Row >= 0 && (first.Row < 0 || Before(find, found, first)) ? found : TFoundCell{};
 }
 
-struct TReplaceRun {
-  TDatasetReplaced Result;
-  bool Cancelled = false;
-};
+using TChangedCells = QHash<QPair<int32_t, int64_t>, TCCCellState>;
 
 // What the changed cells of the columns hold, before the replace-all writes over some of them.
-QHash<QPair<int32_t, int64_t>, TCCCellState> ChangedCells(const TCCDataset& dataset, const QList<int32_t>& columns,
-                                                          const std::atomic<bool>& cancelled)
+TChangedCells ChangedCells(const TCCDataset& dataset, const QList<int32_t>& columns)
 {
-  QHash<QPair<int32_t, int64_t>, TCCCellState> changed;
-  for (int64_t row = 0; row < dataset.RecordCount() && !cancelled.load(); ++row)
+  TChangedCells changed;
+  for (int64_t row = 0; row < dataset.RecordCount(); ++row)
     for (const int32_t column : columns)
       if (dataset.CellIsChanged(column, row))
         changed.insert({column, row}, dataset.CellState(column, row));
   return changed;
 }
 
-// The dataset's own replace-all; the cells it changed come back with what they held before.
+// What the dataset's own replace-all did: the cells it changed and, refused, the cell that refused
+// by its field name.
+struct TReplaceRun {
+  bool Cancelled = false;
+  int64_t Matched = 0;
+  QString Refusal;
+  QList<QPair<int32_t, int64_t>> Cells;
+  QString RefusedName;
+  int64_t RefusedRow = -1;
+  QString RefusedText;
+};
+
+// The dataset's own replace-all, on the worker; it reads nothing the main thread keeps.
 TReplaceRun RunReplaceAll(const TCCDataset& dataset, const TDatasetReplaceAll& replace,
                           const std::atomic<bool>& cancelled)
 {
   TReplaceRun run;
-  const auto changed = ChangedCells(dataset, replace.Columns, cancelled);
   if (cancelled.load()) {
     run.Cancelled = true;
     return run;
@@ -150,22 +159,37 @@ TReplaceRun RunReplaceAll(const TCCDataset& dataset, const TDatasetReplaceAll& r
   info.replacedCellList = cells.Handle();
   info.hiddenColumnNameList = 0;
   dataset.SearchAndReplace(&info, true);
-  run.Result.Matched = info.matchedCount;
-  run.Result.Refusal = dataset.EditError();
+  run.Matched = info.matchedCount;
+  run.Refusal = dataset.EditError();
   QList<int32_t> places;
   PourIntVector(cells.Handle(), places);
-  for (qsizetype i = 0; i + 1 < places.size(); i += 2) {
-    const QPair<int32_t, int64_t> cell{places.at(i), places.at(i + 1)};
-    run.Result.Before.append(changed.value(cell, TCCCellState{cell.first, cell.second}));
-  }
-  if (!run.Result.Refusal.isEmpty() && info.currentColumnName) {
-    const QString name = QString::fromUtf8(info.currentColumnName);
-    for (const int32_t column : replace.Columns)
-      if (dataset.FieldInfos().at(column).CoreName == name)
-        run.Result.RefusedColumn = column;
-    run.Result.RefusedRow = info.currentRowIndex;
+  for (qsizetype i = 0; i + 1 < places.size(); i += 2)
+    run.Cells.append({places.at(i), places.at(i + 1)});
+  if (!run.Refusal.isEmpty() && info.currentColumnName) {
+    run.RefusedName = QString::fromUtf8(info.currentColumnName);
+    run.RefusedRow = info.currentRowIndex;
+    run.RefusedText = info.refusedText ? QString::fromUtf8(info.refusedText) : QString();
   }
   return run;
+}
+
+// The report of a replace-all, with what the cells it changed held before it.
+TDatasetReplaced ReplacedOf(const TCCDataset& dataset, const TDatasetReplaceAll& replace, const TReplaceRun& run,
+                            const TChangedCells& changed)
+{
+  TDatasetReplaced result;
+  result.Matched = run.Matched;
+  result.Refusal = run.Refusal;
+  for (const QPair<int32_t, int64_t>& cell : run.Cells)
+    result.Before.append(changed.value(cell, TCCCellState{cell.first, cell.second}));
+  for (const int32_t column : replace.Columns)
+    if (!run.RefusedName.isEmpty() && column < dataset.FieldCount() &&
+        dataset.FieldInfos().at(column).CoreName == run.RefusedName) {
+      result.RefusedColumn = column;
+      result.RefusedRow = run.RefusedRow;
+      result.RefusedText = run.RefusedText;
+    }
+  return result;
 }
 
 // The column whose field name the core library finds after (before) the field name, -1 for none.
@@ -209,14 +233,16 @@ void TDatasetFinder::Cancel()
   // The walk stops at its next cell; the dataset must outlive it.
   if (FWalkEnded.valid())
     FWalkEnded.wait();
-  // The walk may still be on its way back: its answer is dropped.
+  // The walk may still be on its way back: its answer is dropped, unless it must be given.
   ++FSearch;
   FRunning = false;
+  if (const std::function<void()> report = std::exchange(FReportLeft, nullptr))
+    report();
 }
 
 template <class TResult>
 void TDatasetFinder::Start(std::function<TResult(const TCCDataset&, const std::atomic<bool>&)> walk,
-                           std::function<void(TDatasetFinder&, const TResult&)> report)
+                           std::function<void(TDatasetFinder&, const TResult&)> report, bool mustReport)
 {
   Cancel();
   FCancelled = std::make_shared<std::atomic<bool>>(false);
@@ -227,10 +253,20 @@ void TDatasetFinder::Start(std::function<TResult(const TCCDataset&, const std::a
   std::shared_ptr<std::atomic<bool>> cancelled = FCancelled;
   auto walkEnded = std::make_shared<std::promise<void>>();
   FWalkEnded = walkEnded->get_future();
-  QThreadPool::globalInstance()->start([self, dataset, walk, report, cancelled, search, walkEnded] {
+  // Written by the worker before the walk is told ended, read on the main thread after.
+  auto outcome = std::make_shared<std::optional<TResult>>();
+  if (mustReport)
+    FReportLeft = [this, report, outcome] {
+      if (outcome->has_value())
+        report(*this, **outcome);
+    };
+  QThreadPool::globalInstance()->start([self, dataset, walk, report, cancelled, search, walkEnded, outcome] {
     if (BeforeWalk)
       BeforeWalk();
     const TResult result = walk(*dataset, *cancelled);
+    *outcome = result;
+    if (AfterWalk)
+      AfterWalk();
     walkEnded->set_value();
     QMetaObject::invokeMethod(
       qApp,
@@ -239,6 +275,7 @@ void TDatasetFinder::Start(std::function<TResult(const TCCDataset&, const std::a
         if (!self || search != self->FSearch)
           return;
         self->FRunning = false;
+        self->FReportLeft = nullptr;
         report(*self, result);
       },
       Qt::QueuedConnection);
@@ -277,10 +314,18 @@ void TDatasetFinder::FindColumn(const TDatasetColumnFind& find)
 
 void TDatasetFinder::ReplaceAll(const TDatasetReplaceAll& replace)
 {
-  Start<TReplaceRun>([replace](const TCCDataset& dataset,
-                               const std::atomic<bool>& cancelled) { return RunReplaceAll(dataset, replace, cancelled); },
-                     [](TDatasetFinder& finder, const TReplaceRun& run) {
-                       if (!run.Cancelled)
-                         emit finder.Replaced(run.Result);
-                     });
+  // A search still running must end before the cells are read here.
+  Cancel();
+  // The cells' marks are the main thread's: what the changed cells hold is read here, before
+  // the worker writes.
+  const TChangedCells changed = ChangedCells(FDataset, replace.Columns);
+  Start<TReplaceRun>(
+    [replace](const TCCDataset& dataset, const std::atomic<bool>& cancelled) {
+      return RunReplaceAll(dataset, replace, cancelled);
+    },
+    [replace, changed](TDatasetFinder& finder, const TReplaceRun& run) {
+      if (!run.Cancelled)
+        emit finder.Replaced(ReplacedOf(finder.FDataset, replace, run, changed));
+    },
+    true);
 }

@@ -5,9 +5,11 @@
 // last. Found reports the cell, NotFound a search that came back to the start without one; a
 // cancelled search reports nothing. A replace-all changes every match in the columns given in the
 // dataset's cached edits and reports, in Replaced, the cells it changed with what they held
-// before, so that they can be taken back alone. Cancel (and so a new search or replace and the
-// destructor) waits for the worker to end: once it returns, nothing reads the dataset any more,
-// and its owner may close or delete it.
+// before (read on the main thread as it starts), so that they can be taken back alone; the
+// caller keeps the dataset's cells still until the report is in. Cancel (and so a new search or
+// replace and the destructor) waits for the worker to end: once it returns, nothing reads the
+// dataset any more, and its owner may close or delete it. A replace-all that has written is
+// never dropped: a Cancel after its write reports it at once.
 //
 // FindColumn asks the core library for the next (previous) field name that holds the text, as
 // the dataset's own search answers it, on the same worker; without one after the start it asks
@@ -63,10 +65,12 @@ struct TDatasetReplaced {
   // The cells changed, each with what it held before, in the order they changed.
   QList<TCCCellState> Before;
   int64_t Matched = 0;
-  // Why nothing changed, empty when the replacements went in; then the cell that refused.
+  // Why nothing changed, empty when the replacements went in; then the cell that refused and
+  // the new text it was given.
   QString Refusal;
   int32_t RefusedColumn = -1;
   int64_t RefusedRow = -1;
+  QString RefusedText;
 };
 
 class TDatasetFinder : public QObject {
@@ -87,9 +91,10 @@ public:
   void Cancel();
   bool Running() const { return FRunning; }
 
-  // Called on the worker before each walk; tests use it to hold a walk while its dataset is
-  // replaced.
+  // Called on the worker before each walk, and after it before its answer goes back; tests use
+  // them to hold a walk while its dataset is replaced, or to end a replace that has written.
   static inline std::function<void()> BeforeWalk;
+  static inline std::function<void()> AfterWalk;
 
 signals:
   void Found(int64_t row, int32_t column);
@@ -100,10 +105,10 @@ signals:
 
 private:
   // Runs the walk on a worker and its report back on the main thread, unless cancelled or
-  // overtaken meanwhile.
+  // overtaken meanwhile; a walk that must be reported is reported by the Cancel that drops it.
   template <class TResult>
   void Start(std::function<TResult(const TCCDataset&, const std::atomic<bool>&)> walk,
-             std::function<void(TDatasetFinder&, const TResult&)> report);
+             std::function<void(TDatasetFinder&, const TResult&)> report, bool mustReport = false);
 
   TCCDataset& FDataset;
   std::shared_ptr<std::atomic<bool>> FCancelled;
@@ -111,4 +116,7 @@ private:
   std::future<void> FWalkEnded;
   bool FRunning = false;
   int FSearch = 0;
+  // The report of the running walk that must not be dropped; it reports nothing until the walk
+  // has ended.
+  std::function<void()> FReportLeft;
 };

@@ -50,6 +50,7 @@ std::optional<QVariant> CellValue(TDeverirHandle context, TDeverirHandle dataset
 struct THandedOut {
   QByteArray RawData;
   QByteArray SearchColumn;
+  QByteArray RefusedText;
 };
 std::mutex HandedOutLock;
 std::map<TDeverirHandle, THandedOut> HandedOut;
@@ -472,10 +473,12 @@ void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, ST
     // The cell that refused its new text is the current place.
     const auto item = DatasetItem(context, hDataset);
     const std::lock_guard lock(HandedOutLock);
-    QByteArray& column = HandedOut[hDataset].SearchColumn;
-    column = item ? item->Column(refusedCell.Column).Name.toUtf8() : QByteArray();
-    info.currentColumnName = column.constData();
+    THandedOut& handedOut = HandedOut[hDataset];
+    handedOut.SearchColumn = item ? item->Column(refusedCell.Column).Name.toUtf8() : QByteArray();
+    handedOut.RefusedText = refusedCell.Text.toUtf8();
+    info.currentColumnName = handedOut.SearchColumn.constData();
     info.currentRowIndex = refusedCell.Row;
+    info.refusedText = handedOut.RefusedText.constData();
   }
   NotificationPostToContext(context,
                             isReplaceAll ? "CSDatasetReplaceAllDataCompleted" : "CSDatasetReplaceDataCompleted",

@@ -552,6 +552,88 @@ TEST_F(DataEditFindTest, ReplaceAllPlansOnAWorkerAndChangesTheCellsWhenThePlanIs
   EXPECT_EQ(Cell(1, Name), u"item 2"_s);
 }
 
+// A replace-all that has written is never dropped unseen: a new search takes its replacements in
+// at once (Cancel takes them back), closing the bar ends it as it ends one taken in (its cells
+// back), and a dataset that leaves gets its cells back. Each end comes after the write and before
+// its answer is back.
+TEST_F(DataEditFindTest, AReplaceAllThatHasWrittenIsTakenInOrTakenBackHoweverItEnds)
+{
+  QSemaphore written;
+  TDatasetFinder::AfterWalk = [&] { written.release(); };
+  const auto clearHook = qScopeGuard([] {
+    TDatasetFinder::AfterWalk = nullptr;
+    QThreadPool::globalInstance()->waitForDone();
+  });
+  enum TEnd { NewSearch, CloseBar, ReplaceDataset };
+  for (const TEnd end : {NewSearch, CloseBar, ReplaceDataset}) {
+    SCOPED_TRACE(end == NewSearch ? "a new search" : end == CloseBar ? "the bar closed" : "the dataset replaced");
+    Ask(u"item 2"_s, u"x"_s);
+    Handler().Replace(true);
+    ASSERT_TRUE(written.tryAcquire(1, GenerousMs));
+    if (end == NewSearch) {
+      Handler().SearchNext();
+    } else if (end == CloseBar) {
+      Handler().CloseFind(false);
+    } else {
+      auto fresh = std::make_unique<TCCDataset>(*CCDeverir);
+      fresh->SetCCHandle(FHandle);
+      fresh->SetCMHolder(FFacade.Handle());
+      fresh->Open();
+      FFrame->SetCCDataset(std::move(fresh));
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+    EXPECT_TRUE(FFrame->CanClose());
+    EXPECT_TRUE(Grid()->isEnabled());
+    if (end == NewSearch) {
+      EXPECT_EQ(Cell(1, Name), u"x"_s);
+      EXPECT_TRUE(Handler().ReplaceAllMode());
+      EXPECT_TRUE(Data()->DisablePostAll());
+      Handler().Cancel(true);
+    }
+    EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+    EXPECT_EQ(Cell(20, Name), u"item 21"_s);
+    EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+    EXPECT_FALSE(Data()->DisablePostAll());
+  }
+}
+
+// While a replace-all writes into the cells the views and the bar take nothing and the frame
+// cannot close; afterwards an edit typed over a replacement stays when Cancel takes the others back.
+TEST_F(DataEditFindTest, AReplaceAllHoldsEditsOffWhileItRunsAndCancelKeepsALaterEdit)
+{
+  QSemaphore walkStarted, walkReleased;
+  TDatasetFinder::BeforeWalk = [&] {
+    walkStarted.release();
+    walkReleased.tryAcquire(1, GenerousMs);
+  };
+  const auto clearHook = qScopeGuard([&] {
+    walkReleased.release();
+    QThreadPool::globalInstance()->waitForDone();
+    TDatasetFinder::BeforeWalk = nullptr;
+  });
+  Ask(u"item 2"_s, u"x"_s);
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+  ASSERT_TRUE(walkStarted.tryAcquire(1, GenerousMs));
+  EXPECT_FALSE(Grid()->isEnabled());
+  EXPECT_FALSE(bar->ReplaceAllButton()->isEnabled());
+  EXPECT_FALSE(FFrame->CanClose());
+  walkReleased.release();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  EXPECT_TRUE(Grid()->isEnabled());
+  EXPECT_TRUE(bar->ReplaceAllButton()->isEnabled());
+  EXPECT_TRUE(FFrame->CanClose());
+  ASSERT_EQ(Cell(20, Name), u"x1"_s);
+
+  ASSERT_EQ(Data()->SetCellText(Name, 20, u"typed"_s), QString());
+  Handler().Cancel(true);
+  EXPECT_EQ(Cell(20, Name), u"typed"_s);
+  EXPECT_TRUE(Data()->CellIsChanged(Name, 20));
+  EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+  EXPECT_EQ(Cell(21, Name), u"item 22"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 1);
+}
+
 TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
 {
   Ask(u"item 2"_s, u"x"_s);
@@ -1120,6 +1202,19 @@ TEST_F(DataEditReplaceBarTest, ARefusedReplacementNamesTheCellAndChangesNothing)
     EXPECT_TRUE(Bar()->ReplaceAllButton()->isEnabled()) << "another replacement may be tried";
     Reset();
   }
+}
+
+// The refused cell is named with the text the replace-all gave it: every match in it replaced.
+TEST_F(DataEditReplaceBarTest, ARefusalNamesTheTextWithEveryMatchOfTheCellReplaced)
+{
+  Grid()->setColumnHidden(Id, true);
+  ASSERT_EQ(Data()->SetCellText(Amount, 2, u"4.4"_s), QString());
+  Fill(u"4"_s, u"x"_s, false, false);
+  Click(Bar()->ReplaceAllButton());
+  EXPECT_EQ(Bar()->WarningLabel()->text(),
+            u"Row 3, column \"amount\": \"x.x\" is not a value of this column. Nothing was replaced."_s);
+  EXPECT_EQ(Shown(2, Amount), u"4.4"_s);
+  EXPECT_FALSE(Handler().ReplaceAllMode());
 }
 
 // Apply writes the replacements; Discard while the replace-all waits takes back only them, and an
