@@ -153,6 +153,24 @@ protected:
   }
 
   // Signs in through the cloud manager as the user does, then opens the start page's cloud view.
+  // Renames the selected row through its menu's "Rename", typing the name into the row's editor.
+  bool RenameSelectedRowInPlace(TStartupScreenFrame* page, const QString& name)
+  {
+    if (!page->RunPopupMenuItem(u"Rename"_s))
+      return false;
+    auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+    QLineEdit* editor = nullptr;
+    if (!view || !WaitUntil([&] {
+          for (QLineEdit* child : view->viewport()->findChildren<QLineEdit*>())
+            editor = child->isVisible() ? child : editor;
+          return editor != nullptr;
+        }))
+      return false;
+    editor->selectAll();
+    editor->insert(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+  }
   // Opens the project's row and selects its workspace "Regional Sales" once the project lists it.
   bool SelectTheWorkspace(TStartupScreenFrame* page)
   {
@@ -892,18 +910,7 @@ TEST_F(CloudActivityLog, AnEntryThatSlidesInAfterARenameLinksItsWorkspace)
   TDeverirSyncActivityLogActivityFrame* list = page->ProjectActivityLog()->ProjectActivityFrame();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
 
-  ASSERT_TRUE(page->RunPopupMenuItem(u"Rename"_s));
-  auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
-  ASSERT_TRUE(view);
-  QLineEdit* editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (QLineEdit* child : view->viewport()->findChildren<QLineEdit*>())
-      editor = child->isVisible() ? child : editor;
-    return editor != nullptr;
-  }));
-  editor->selectAll();
-  editor->insert(u"North Sales"_s);
-  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(RenameSelectedRowInPlace(page, u"North Sales"_s));
 
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 51; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Test User updated North Sales"_s);
@@ -1069,18 +1076,7 @@ TEST_F(CloudActivityLog, AWorkspaceWhoseRenameWaitsShowsTheSizeOfItsCopyHere)
   TStartupScreenFrame* page = SignInAndShowTheCloudView();
   ASSERT_TRUE(page);
   ASSERT_TRUE(SelectTheWorkspace(page));
-  ASSERT_TRUE(page->RunPopupMenuItem(u"Rename"_s));
-  auto* view = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
-  ASSERT_TRUE(view);
-  QLineEdit* editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (QLineEdit* child : view->viewport()->findChildren<QLineEdit*>())
-      editor = child->isVisible() ? child : editor;
-    return editor != nullptr;
-  }));
-  editor->selectAll();
-  editor->insert(u"North Sales"_s);
-  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(RenameSelectedRowInPlace(page, u"North Sales"_s));
   // The row's menu offers the upload once the service refused to take the name.
   ASSERT_TRUE(WaitUntil([&] {
     const int row = RowNamed(page, u"North Sales"_s);
