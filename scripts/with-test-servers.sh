@@ -104,7 +104,8 @@ host all deverir 127.0.0.1/32 scram-sha-256
 host all all 127.0.0.1/32 trust
 HBA
   runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -l "$WORK/pgsock/server.log" \
-    -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $WORK/pgsock $ssl" start >/dev/null || return 1
+    -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $WORK/pgsock $ssl" start >/dev/null ||
+    { tail -n 5 "$WORK/pgsock/server.log" >&2; return 1; }
   local password
   password=$(run_secret)
   runuser -u postgres -- psql -h 127.0.0.1 -p "$PG_PORT" -U postgres -q \
@@ -226,7 +227,7 @@ start_mariadb() {
     CREATE USER 'deverir'@'127.0.0.1' IDENTIFIED BY 'deverir';
     GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'127.0.0.1';
     CREATE USER 'deverir'@'localhost' IDENTIFIED BY 'deverir';
-    GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'localhost';" || return 1
+    GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'localhost';" || { tail -n 5 "$WORK/myrun/server.log" >&2; return 1; }
   export DEVERIR_TEST_MYSQL="host=127.0.0.1 port=$MY_PORT user=deverir dbname=deverir_test password=deverir"
   # The same server through its socket file, as a connection with a socket file reaches it.
   export DEVERIR_TEST_MYSQL_SOCKET="$WORK/myrun/server.sock"
