@@ -1,5 +1,5 @@
 // How the application ends: whether it has been told to terminate (from then on the program
-// shows no dialog on behalf of the engine; main thread for marking, any thread for asking), and
+// shows no message box, nor any dialog on behalf of the engine; main thread for marking, any thread for asking), and
 // whether it starts again afterwards.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "forms/WDialogs.h"
 
+#include "core/ApplicationTermination.h"
+
 #include "core/Localization.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogForm.h"
@@ -120,6 +122,9 @@ void InstallMessageBoxes() { SetMessageBox(WShowMessage); }
 
 void WMessageBox(const QString& message, bool detectLinks, int iconId)
 {
+  // Once the program is ending, what a worker still reports has no window to stand in.
+  if (ApplicationTerminating())
+    return;
   if (const TMessagePresenter& presenter = MessagePresenter()) {
     presenter(message, iconId);
     return;

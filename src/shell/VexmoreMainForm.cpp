@@ -1,7 +1,6 @@
 #include "shell/VexmoreMainForm.h"
 #include "model/GroupObjectLists.h"
 
-#include "core/ApplicationTermination.h"
 #include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -381,16 +380,13 @@ TDVChartThemeStyle ChartThemeStyleOf(TDeverirTheme theme)
 }
 
 // Runs the fetch on a worker; a fetch the core library refuses would leave the start page's list
-// empty without a word, so the user is told, on the main thread, what could not be read. A fetch
-// that the program's end cancelled is no failure to tell: the end shows no box.
+// empty without a word, so the user is told, on the main thread, what could not be read (no box
+// shows once the program is ending, when the end's cancelling made the fetch fail).
 void FetchOrSay(std::function<bool()> fetch, const QString& failure)
 {
   DeverirThreadCenter->StartThread([fetch = std::move(fetch), failure] {
     if (!fetch())
-      DeverirThreadCenter->Queue([failure] {
-        if (!ApplicationTerminating())
-          WShowError(failure);
-      });
+      DeverirThreadCenter->Queue([failure] { WShowError(failure); });
   });
 }
 

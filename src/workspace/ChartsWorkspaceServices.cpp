@@ -6,6 +6,7 @@
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/Dock2Form.h"
+#include "icons/ResourceImages.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
@@ -39,13 +40,7 @@ constexpr int BadgeSize = 16;
 QPixmap ScaledProgramPicture(const QString& name, int side, qreal ratio)
 {
   const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
-  if (image.isNull())
-    return {};
-  const int pixels = qRound(side * ratio);
-  QPixmap pixmap =
-    QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  pixmap.setDevicePixelRatio(ratio);
-  return pixmap;
+  return image.isNull() ? QPixmap() : PixmapFittedAtRatio(image, QSize(side, side), ratio);
 }
 
 } // namespace

@@ -75,6 +75,8 @@ struct TAccount {
   QStringList Features;
   // The names of the last instance information answered from the instance's present address.
   std::optional<TCloudInstanceServerInfo> ServerInfo;
+  // The address whose cached names were read from disk, found or not, so the cache is read once.
+  QString ServerInfoCacheReadFor;
   std::optional<TCloudUser> User;
   TCloudUsageExceedHistory UsageExceed;
   std::set<std::atomic<bool>*> Running;
@@ -817,16 +819,23 @@ std::optional<TCloudInstanceServerInfo> CloudInstanceServerInfo(const QString& c
   }
   std::optional<TCloudInstanceServerInfo> info;
   QString address;
+  bool cacheRead = false;
   {
     const std::lock_guard lock(account->Lock);
     info = account->ServerInfo;
     address = account->Instance.Address;
+    cacheRead = account->ServerInfoCacheReadFor == address;
   }
-  // The cache is read once: what it held stands for the service's answer until the next one.
-  if (!info && (info = CachedServerInfo(cloudInstanceUuid, address))) {
+  // The cache is read once per address, found or not: what it held stands for the service's answer
+  // until the next one.
+  if (!info && !cacheRead) {
+    info = CachedServerInfo(cloudInstanceUuid, address);
     const std::lock_guard lock(account->Lock);
-    if (!account->ServerInfo && account->Instance.Address == address)
-      account->ServerInfo = info;
+    if (account->Instance.Address == address) {
+      account->ServerInfoCacheReadFor = address;
+      if (!account->ServerInfo)
+        account->ServerInfo = info;
+    }
   }
   if (!info) {
     Fail(u"The cloud service has not told its name yet: its information was not fetched."_s);
