@@ -17,6 +17,15 @@ struct TFoundCell {
   int32_t Column = -1;
 };
 
+// The first of the columns whose core library name is that name; -1 when none is.
+int32_t ColumnNamed(const TCCDataset& dataset, const QString& name, const QList<int32_t>& columns)
+{
+  for (const int32_t column : columns)
+    if (!name.isEmpty() && column < dataset.FieldCount() && dataset.FieldInfos().at(column).CoreName == name)
+      return column;
+  return -1;
+}
+
 // A place past every text: a search backward from it looks at the whole text.
 constexpr int64_t PastTheText = std::numeric_limits<int32_t>::max();
 
@@ -59,11 +68,8 @@ TFoundCell AskCell(const TCCDataset& dataset, const TDatasetFind& find, const TF
   dataset.Search(&search.Info);
   if (search.Info.selectStartInByte < 0 || !search.Info.currentColumnName)
     return {};
-  const QString name = QString::fromUtf8(search.Info.currentColumnName);
-  for (const int32_t column : find.Columns)
-    if (column < dataset.FieldCount() && dataset.FieldInfos().at(column).CoreName == name)
-      return {search.Info.currentRowIndex, column};
-  return {};
+  const int32_t column = ColumnNamed(dataset, QString::fromUtf8(search.Info.currentColumnName), find.Columns);
+  return column < 0 ? TFoundCell{} : TFoundCell{search.Info.currentRowIndex, column};
 }
 
 // The first cell a search looks at: the one after (before) the start cell, in the next (previous)
@@ -182,13 +188,11 @@ TDatasetReplaced ReplacedOf(const TCCDataset& dataset, const TDatasetReplaceAll&
   result.Refusal = run.Refusal;
   for (const QPair<int32_t, int64_t>& cell : run.Cells)
     result.Before.append(changed.value(cell, TCCCellState{cell.first, cell.second}));
-  for (const int32_t column : replace.Columns)
-    if (!run.RefusedName.isEmpty() && column < dataset.FieldCount() &&
-        dataset.FieldInfos().at(column).CoreName == run.RefusedName) {
-      result.RefusedColumn = column;
-      result.RefusedRow = run.RefusedRow;
-      result.RefusedText = run.RefusedText;
-    }
+  if (const int32_t column = ColumnNamed(dataset, run.RefusedName, replace.Columns); column >= 0) {
+    result.RefusedColumn = column;
+    result.RefusedRow = run.RefusedRow;
+    result.RefusedText = run.RefusedText;
+  }
   return result;
 }
 
